@@ -1,0 +1,25 @@
+#pragma once
+#include <QtGlobal>
+
+// Rounding of quantities, prices and money.
+//
+// RoundTo2 / RoundTo6 round half away from zero at the 2nd / 6th decimal of the
+// value as it is written in decimal (the shortest text that reads back as the
+// same double), so 0.125 -> 0.13, 1.005 -> 1.01 and -0.125 -> -0.13.
+double RoundTo2(double value);
+double RoundTo6(double value);
+double RoundToDecimals(double value, int decimals);
+
+// The unit cost of a stock row after a change: amount / total, 0 when the total is 0.
+double MovingAverageCost(double amount, double total);
+
+// Money that is rounded to whole cents is computed in integer cents, so that a
+// product such as 25 % of 1.14 gives 0.29 and not 0.28.
+namespace Cents {
+qint64 fromAmount(double amount);        // 1.145 -> 115 (decimal value, half away from zero)
+double toAmount(qint64 cents);           // 115 -> 1.15
+// cents * percent / 100, rounded half away from zero to a whole cent.
+qint64 percentOf(qint64 cents, double percent);
+// cents * quantity, rounded half away from zero to a whole cent.
+qint64 times(qint64 cents, double quantity);
+}

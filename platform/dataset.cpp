@@ -1,0 +1,325 @@
+#include "platform/dataset.h"
+
+#include "platform/sqlexec.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+void Dataset::close()
+{
+    if (!m_active && m_rows.isEmpty())
+        return;
+    m_active = false;
+    m_rows.clear();
+    m_fields.clear();
+    m_state = State::Browse;
+    setCurrent(-1);
+    emit reloaded();
+}
+
+void Dataset::setSql(const QString &statement)
+{
+    close();
+    m_sql = statement;
+    m_params.clear();
+    m_table.clear();
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.startsWith(QLatin1Char(':')) ? name.mid(1) : name, value);
+}
+
+void Dataset::open()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q = Sql::exec(db, m_sql, m_params);
+    QStringList fields;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        fields << rec.fieldName(i);
+    QVector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    q.finish();
+    m_fields = fields;
+    m_rows = rows;
+    m_active = true;
+    m_state = State::Browse;
+    m_current = -2; // force the signal
+    setCurrent(m_rows.isEmpty() ? -1 : 0);
+    emit reloaded();
+}
+
+int Dataset::execSql()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q = Sql::exec(db, m_sql, m_params);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
+}
+
+void Dataset::open(const QString &statement, const QVariantMap &params)
+{
+    setSql(statement);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        setParam(it.key(), it.value());
+    open();
+}
+
+int Dataset::execSql(const QString &statement, const QVariantMap &params)
+{
+    setSql(statement);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        setParam(it.key(), it.value());
+    return execSql();
+}
+
+void Dataset::setCurrent(int row)
+{
+    const bool moved = row != m_current;
+    m_current = row;
+    m_bof = row <= 0;
+    m_eof = row < 0 || row >= m_rows.size();
+    if (moved)
+        emit currentChanged(row);
+}
+
+void Dataset::first() { setCurrent(m_rows.isEmpty() ? -1 : 0); }
+
+void Dataset::last() { setCurrent(m_rows.size() - 1); }
+
+void Dataset::next()
+{
+    if (m_rows.isEmpty() || m_current >= m_rows.size() - 1) {
+        m_eof = true;
+        return;
+    }
+    setCurrent(m_current + 1);
+}
+
+void Dataset::prior()
+{
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    setCurrent(m_current - 1);
+}
+
+void Dataset::moveTo(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    setCurrent(row);
+}
+
+int Dataset::fieldIndex(const QString &field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int Dataset::requireField(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    if (i < 0)
+        throw SqlError(QStringLiteral("字段不存在: ") + field, m_sql);
+    return i;
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    const int i = requireField(field);
+    if (m_state != State::Browse)
+        return m_editBuffer.value(i);
+    if (m_current < 0 || m_current >= m_rows.size())
+        return QVariant();
+    return m_rows.at(m_current).at(i);
+}
+
+QString Dataset::asString(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+double Dataset::asFloat(const QString &field) const { return value(field).toDouble(); }
+
+qint64 Dataset::asInteger(const QString &field) const
+{
+    const QVariant v = value(field);
+    bool ok = false;
+    const qint64 i = v.toLongLong(&ok);
+    return ok ? i : qint64(v.toDouble());
+}
+
+bool Dataset::asBool(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.userType() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return !(s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("false"));
+    }
+    return v.toDouble() != 0;
+}
+
+QVariant Dataset::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+        return QVariant();
+    return m_rows.at(row).at(column);
+}
+
+QString Dataset::table() const
+{
+    if (!m_table.isEmpty())
+        return m_table;
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(m_sql);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QStringList Dataset::tableColumns() const
+{
+    const QSqlRecord rec = QSqlDatabase::database(m_connection, false).record(table());
+    QStringList cols;
+    for (int i = 0; i < rec.count(); ++i)
+        cols << rec.fieldName(i);
+    return cols;
+}
+
+void Dataset::append()
+{
+    if (!m_active)
+        throw SqlError(QStringLiteral("数据集未打开"), m_sql);
+    m_state = State::Insert;
+    m_editBuffer = QVariantList();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_editBuffer << QVariant();
+    m_changed = QVector<bool>(m_fields.size(), false);
+}
+
+void Dataset::edit()
+{
+    if (m_current < 0 || m_current >= m_rows.size())
+        throw SqlError(QStringLiteral("没有可编辑的记录"), m_sql);
+    m_state = State::Edit;
+    m_editBuffer = m_rows.at(m_current);
+    m_changed = QVector<bool>(m_fields.size(), false);
+}
+
+void Dataset::setValue(const QString &field, const QVariant &value)
+{
+    if (m_state == State::Browse)
+        edit();
+    const int i = requireField(field);
+    m_editBuffer[i] = Sql::bindable(value);
+    m_changed[i] = true;
+}
+
+QString Dataset::whereForRow(const QVariantList &row, QVariantMap *binds) const
+{
+    // A row is found again by its original values in every column of the table
+    // that the result holds; the first such row is the one changed.
+    const QStringList cols = tableColumns();
+    QStringList terms;
+    int n = 0;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!cols.contains(m_fields.at(i), Qt::CaseInsensitive))
+            continue;
+        const QVariant v = row.at(i);
+        const QString col = QLatin1Char('"') + m_fields.at(i) + QLatin1Char('"');
+        if (v.isNull()) {
+            terms << col + QStringLiteral(" is null");
+        } else {
+            const QString p = QStringLiteral("w%1").arg(n++);
+            terms << col + QStringLiteral("=:") + p;
+            binds->insert(p, v);
+        }
+    }
+    return QStringLiteral("rowid=(select rowid from \"%1\" where %2 limit 1)")
+        .arg(table(), terms.isEmpty() ? QStringLiteral("1") : terms.join(QStringLiteral(" and ")));
+}
+
+void Dataset::post()
+{
+    if (m_state == State::Browse)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QStringList cols = tableColumns();
+    if (cols.isEmpty())
+        throw SqlError(QStringLiteral("无法写入: 表不存在"), m_sql);
+    QStringList names, holders, sets;
+    QVariantMap binds;
+    int n = 0;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_changed.at(i) || !cols.contains(m_fields.at(i), Qt::CaseInsensitive))
+            continue;
+        const QString p = QStringLiteral("v%1").arg(n++);
+        const QString col = QLatin1Char('"') + m_fields.at(i) + QLatin1Char('"');
+        names << col;
+        holders << QLatin1Char(':') + p;
+        sets << col + QStringLiteral("=:") + p;
+        binds.insert(p, m_editBuffer.at(i));
+    }
+    if (m_state == State::Insert) {
+        const QString stmt = names.isEmpty()
+            ? QStringLiteral("insert into \"%1\" default values").arg(table())
+            : QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                  .arg(table(), names.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
+        Sql::exec(db, stmt, binds).finish();
+        m_rows << m_editBuffer;
+        m_state = State::Browse;
+        setCurrent(m_rows.size() - 1);
+        emit reloaded();
+        return;
+    }
+    if (!sets.isEmpty()) {
+        const QString where = whereForRow(m_rows.at(m_current), &binds);
+        Sql::exec(db, QStringLiteral("update \"%1\" set %2 where %3").arg(table(), sets.join(QLatin1Char(',')), where), binds)
+            .finish();
+    }
+    m_rows[m_current] = m_editBuffer;
+    m_state = State::Browse;
+    emit rowChanged(m_current);
+}
+
+void Dataset::cancel()
+{
+    m_state = State::Browse;
+    m_editBuffer.clear();
+}
+
+void Dataset::deleteCurrent()
+{
+    if (m_current < 0 || m_current >= m_rows.size())
+        return;
+    QVariantMap binds;
+    const QString where = whereForRow(m_rows.at(m_current), &binds);
+    Sql::exec(QSqlDatabase::database(m_connection, false),
+              QStringLiteral("delete from \"%1\" where %2").arg(table(), where), binds)
+        .finish();
+    m_rows.removeAt(m_current);
+    m_state = State::Browse;
+    const int row = qMin(m_current, m_rows.size() - 1);
+    m_current = -2;
+    setCurrent(row);
+    emit reloaded();
+}

@@ -1,0 +1,117 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Dialogs {
+
+static Script *activeScript = nullptr;
+
+Script::Script() { activeScript = this; }
+
+Script::~Script()
+{
+    if (activeScript == this)
+        activeScript = nullptr;
+}
+
+QStringList Script::texts() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        out << s.text;
+    return out;
+}
+
+QString applicationTitle()
+{
+    return QStringLiteral("Merovan进销存");
+}
+
+static Answer scripted(const Shown &box)
+{
+    Script *s = activeScript;
+    s->shown << box;
+    Answer a;
+    if (s->onMessage && s->onMessage(box, &a))
+        return a;
+    if (!s->answers.isEmpty())
+        return s->answers.takeFirst();
+    return (box.buttons == Buttons::YesNo || box.buttons == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok;
+}
+
+Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon, Buttons buttons)
+{
+    const Shown shown{text, caption, icon, buttons};
+    if (activeScript)
+        return scripted(shown);
+
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    switch (icon) {
+    case Icon::None: break;
+    case Icon::Information: qicon = QMessageBox::Information; break;
+    case Icon::Warning: qicon = QMessageBox::Warning; break;
+    case Icon::Critical: qicon = QMessageBox::Critical; break;
+    case Icon::Question: qicon = QMessageBox::Question; break;
+    }
+    QMessageBox::StandardButtons qbuttons = QMessageBox::Ok;
+    switch (buttons) {
+    case Buttons::Ok: qbuttons = QMessageBox::Ok; break;
+    case Buttons::OkCancel: qbuttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: qbuttons = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: qbuttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(qicon, caption, text, qbuttons, parent);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+void showMessage(const QString &text, QWidget *parent)
+{
+    message(parent, text, applicationTitle(), Icon::None, Buttons::Ok);
+}
+
+bool askYesNo(QWidget *parent, const QString &text, const QString &caption)
+{
+    return message(parent, text, caption, Icon::Question, Buttons::YesNo) == Answer::Yes;
+}
+
+bool askOkCancel(QWidget *parent, const QString &text, const QString &caption)
+{
+    return message(parent, text, caption, Icon::Question, Buttons::OkCancel) == Answer::Ok;
+}
+
+static QString scriptedPath(const QString &caption)
+{
+    activeScript->fileCaptions << caption;
+    return activeScript->paths.isEmpty() ? QString() : activeScript->paths.takeFirst();
+}
+
+QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+{
+    if (activeScript)
+        return scriptedPath(caption);
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString saveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                 QString *selectedFilter)
+{
+    if (activeScript)
+        return scriptedPath(caption);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
+}
+
+QString folder(QWidget *parent, const QString &caption, const QString &start)
+{
+    if (activeScript)
+        return scriptedPath(caption);
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+} // namespace Dialogs

@@ -1,0 +1,69 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// Every message box and file dialog of the program goes through here, so that
+// tests can answer a box and read what it showed (see Dialogs::Script).
+namespace Dialogs {
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct Shown
+{
+    QString text;
+    QString caption;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+};
+
+// The caption of boxes that give none: the application's title.
+QString applicationTitle();
+
+Answer message(QWidget *parent, const QString &text, const QString &caption,
+               Icon icon = Icon::Information, Buttons buttons = Buttons::Ok);
+// A plain box with the application's title and an OK button.
+void showMessage(const QString &text, QWidget *parent = nullptr);
+// Yes/No with a question icon; true for Yes.
+bool askYesNo(QWidget *parent, const QString &text, const QString &caption);
+// OK/Cancel with a question icon; true for OK.
+bool askOkCancel(QWidget *parent, const QString &text, const QString &caption);
+
+// An empty text when the operator cancels.
+QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
+QString saveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                 QString *selectedFilter = nullptr);
+QString folder(QWidget *parent, const QString &caption, const QString &start);
+
+// While a Script lives, no dialog is shown: boxes are recorded and answered
+// from the queued answers (then by the default: Yes, or OK), file dialogs take
+// the queued paths (then an empty text, as when cancelled).
+class Script
+{
+public:
+    Script();
+    ~Script();
+    Script(const Script &) = delete;
+    Script &operator=(const Script &) = delete;
+
+    void answer(Answer a) { answers << a; }
+    void choosePath(const QString &path) { paths << path; }
+    // Called for every box before the queue is read; returns true when it answered.
+    std::function<bool(const Shown &, Answer *)> onMessage;
+
+    QList<Shown> shown;
+    QList<Answer> answers;
+    QStringList paths;
+    QStringList fileCaptions;  // captions of the file dialogs asked for
+
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    QString lastCaption() const { return shown.isEmpty() ? QString() : shown.last().caption; }
+    QStringList texts() const;
+};
+
+} // namespace Dialogs

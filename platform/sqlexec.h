@@ -1,0 +1,61 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <stdexcept>
+
+// The one way statements are run: every failure throws SqlError (Qt SQL itself
+// never throws), so a failed step inside a transaction rolls all of it back.
+class SqlError : public std::runtime_error
+{
+public:
+    SqlError(const QString &message, const QString &statement);
+    QString message() const { return m_message; }
+    QString statement() const { return m_statement; }
+
+private:
+    QString m_message;
+    QString m_statement;
+};
+
+namespace Sql {
+
+// The name of the program's one connection.
+extern const char *const ConnectionName;  // "con1"
+QSqlDatabase connection();
+
+// Makes a value safe to bind: QDate/QDateTime become the stored text form,
+// a null QVariant stays NULL.
+QVariant bindable(const QVariant &value);
+
+// Prepares, binds the named parameters (":a" is given as "a" or ":a"), runs.
+// The returned query is positioned before its first row.
+QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
+QSqlQuery exec(const QString &statement, const QVariantMap &params = {});
+// The first column of the first row, or an invalid QVariant when there is none.
+QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
+QVariant scalar(const QString &statement, const QVariantMap &params = {});
+
+// BEGIN IMMEDIATE on construction; rolled back on destruction unless
+// committed, so an exception anywhere inside leaves nothing written.
+class Transaction
+{
+public:
+    explicit Transaction(const QSqlDatabase &db = connection());
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+// Table and column names present in the database, compared without regard to case.
+bool tableExists(const QSqlDatabase &db, const QString &table);
+bool columnExists(const QSqlDatabase &db, const QString &table, const QString &column);
+
+} // namespace Sql

@@ -1,0 +1,106 @@
+#include "app/datetext.h"
+#include "app/numbers.h"
+
+#include <QtTest>
+
+class TestNumbers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTo2_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("0.125") << 0.125 << 0.13;
+        QTest::newRow("12.125") << 12.125 << 12.13;
+        QTest::newRow("-0.125") << -0.125 << -0.13;
+        QTest::newRow("1.005 (binary below half)") << 1.005 << 1.01;
+        QTest::newRow("2.675") << 2.675 << 2.68;
+        QTest::newRow("0.124999") << 0.124999 << 0.12;
+        QTest::newRow("9.995 carries") << 9.995 << 10.0;
+        QTest::newRow("-0.004 no negative zero") << -0.004 << 0.0;
+        QTest::newRow("1e-7") << 1e-7 << 0.0;
+        QTest::newRow("big") << 12345678.905 << 12345678.91;
+    }
+    void roundTo2()
+    {
+        QFETCH(double, value);
+        QFETCH(double, expected);
+        QCOMPARE(RoundTo2(value), expected);
+    }
+
+    void roundTo6()
+    {
+        QCOMPARE(RoundTo6(1.0000005), 1.000001);
+        QCOMPARE(RoundTo6(-1.0000005), -1.000001);
+        QCOMPARE(RoundTo6(10.0 / 3.0), 3.333333);
+        QCOMPARE(RoundTo6(2.0 / 3.0), 0.666667);
+    }
+
+    void movingAverageCost()
+    {
+        QCOMPARE(MovingAverageCost(100.0, 8.0), 12.5);
+        QCOMPARE(MovingAverageCost(100.0, 0.0), 0.0);
+        QCOMPARE(MovingAverageCost(-30.0, -3.0), 10.0);
+    }
+
+    void cents()
+    {
+        QCOMPARE(Cents::fromAmount(1.14), qint64(114));
+        QCOMPARE(Cents::fromAmount(1.145), qint64(115));
+        QCOMPARE(Cents::fromAmount(-0.125), qint64(-13));
+        // 25 % of 1.14 is 0.285: half a cent rounds up to 0.29.
+        QCOMPARE(Cents::percentOf(114, 25), qint64(29));
+        QCOMPARE(Cents::percentOf(114, 24.9), qint64(28));
+        QCOMPARE(Cents::percentOf(-114, 25), qint64(-29));
+        QCOMPARE(Cents::percentOf(999, 88.5), qint64(884));
+        QCOMPARE(Cents::times(333, 3), qint64(999));
+        QCOMPARE(Cents::times(115, 0.5), qint64(58));
+        QCOMPARE(Cents::toAmount(29), 0.29);
+    }
+
+    void storedDates()
+    {
+        const QDateTime t(QDate(2024, 1, 2), QTime(3, 4, 5));
+        QCOMPARE(DateText::stored(t), QString("2024-01-02 03:04:05"));
+        QCOMPARE(DateText::stored(QDate(2024, 1, 2)), QString("2024-01-02 00:00:00"));
+        QCOMPARE(DateText::dayEnd(QDate(2024, 2, 29)), QString("2024-02-29 23:59:59"));
+        QCOMPARE(DateText::month(QDate(2024, 2, 29)), QString("2024-02"));
+        QCOMPARE(DateText::parse("2024-01-02 03:04:05"), t);
+        QCOMPARE(DateText::parse("2024-01-02"), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+        QVERIFY(!DateText::parse("abc").isValid());
+    }
+
+    void displayFormats_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("0.00") << 12.345 << "0.00" << "12.35";
+        QTest::newRow("0.00 negative") << -0.125 << "0.00" << "-0.13";
+        QTest::newRow("percent") << 0.1234 << "0.00%" << "12.34%";
+        QTest::newRow("grouped") << 1234567.5 << "#,##0.00" << "1,234,567.50";
+        QTest::newRow("whole") << 2.5 << "0" << "3";
+        QTest::newRow("none") << 2.5 << "" << "2.5";
+    }
+    void displayFormats()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(DisplayFormat::number(value, format), expected);
+    }
+
+    void dateTimeFormats()
+    {
+        QCOMPARE(DisplayFormat::qtDateTimeFormat("yyyy-mm-dd hh:mm:ss"), QString("yyyy-MM-dd HH:mm:ss"));
+        QCOMPARE(DisplayFormat::qtDateTimeFormat("yyyy-mm-dd"), QString("yyyy-MM-dd"));
+        QCOMPARE(DisplayFormat::qtDateTimeFormat("hh:nn"), QString("HH:mm"));
+        QCOMPARE(DisplayFormat::qtDateTimeFormat("yyyy-mm"), QString("yyyy-MM"));
+        QCOMPARE(DisplayFormat::dateTime(QDateTime(QDate(2024, 3, 9), QTime(8, 7, 6)), "yyyy-mm-dd hh:mm:ss"),
+                 QString("2024-03-09 08:07:06"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNumbers)
+#include "tst_numbers.moc"

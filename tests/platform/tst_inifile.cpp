@@ -1,0 +1,115 @@
+#include "platform/gbktext.h"
+#include "platform/inifile.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QtTest>
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+private:
+    static QByteArray raw(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private slots:
+    void missingFileGivesDefaultsAndFirstWriteCreatesIt()
+    {
+        TestProgramFolder folder;
+        IniFile ini(folder.filePath("config.ini"));
+        QVERIFY(!ini.fileExists());
+        QCOMPARE(ini.readString("DATA", "DATAONE", "data.mdb"), QString("data.mdb"));
+        QCOMPARE(ini.readBool("PRINTS", "PRINTS"), true);
+        QCOMPARE(ini.readInteger("SALE", "PORT", 7), 7);
+        QVERIFY(!QFile::exists(folder.filePath("config.ini")));
+
+        QVERIFY(ini.writeString("DATA", "DATAONE", "/tmp/店铺.mdb"));
+        QVERIFY(ini.fileExists());
+        QCOMPARE(raw(ini.path()), Gbk::encode("[DATA]\r\nDATAONE=/tmp/店铺.mdb\r\n"));
+    }
+
+    void gbkTextAndCrLfAreReadAndWritten()
+    {
+        TestProgramFolder folder;
+        folder.writeConfig("[DATAQUIV]\nPOSBIAOTI=好又多超市\nDANWEIMINGCHENG=  东门店  \n");
+        IniFile ini(folder.filePath("config.ini"));
+        QCOMPARE(ini.readString("DATAQUIV", "POSBIAOTI"), QString("好又多超市"));
+        QCOMPARE(ini.readString("DATAQUIV", "DANWEIMINGCHENG"), QString("东门店"));
+        ini.writeString("DATAQUIV", "POSBIAOTI", "新店名");
+        const QByteArray bytes = raw(ini.path());
+        QVERIFY(bytes.contains(Gbk::encode("POSBIAOTI=新店名\r\n")));
+        QVERIFY(!bytes.contains("\n\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    }
+
+    void sectionsAndKeysIgnoreLetterCase()
+    {
+        TestProgramFolder folder;
+        folder.writeConfig("[Config]\nDaoChuLuJing=/home/x\n");
+        IniFile ini(folder.filePath("config.ini"));
+        QCOMPARE(ini.readString("CONFIG", "DAOCHULUJING"), QString("/home/x"));
+        QVERIFY(ini.valueExists("config", "daochulujing"));
+        ini.writeString("CONFIG", "DAOCHULUJING", "/srv");
+        // The existing spelling stays; no second section or key appears.
+        QCOMPARE(raw(ini.path()), QByteArray("[Config]\r\nDaoChuLuJing=/srv\r\n"));
+    }
+
+    void orderCommentsAndForeignLinesAreKept()
+    {
+        TestProgramFolder folder;
+        folder.writeConfig("; shop settings\n[B]\nz=1\na=2\nnot a key line\n\n[A]\nk=v\n");
+        IniFile ini(folder.filePath("config.ini"));
+        ini.writeString("B", "m", "3");
+        ini.writeString("A", "k", "w");
+        ini.writeString("C", "n", "4");
+        QCOMPARE(raw(ini.path()),
+                 QByteArray("; shop settings\r\n[B]\r\nz=1\r\na=2\r\nnot a key line\r\nm=3\r\n\r\n[A]\r\nk=w\r\n\r\n[C]\r\nn=4\r\n"));
+        QCOMPARE(ini.readSection("B"), QStringList({"z", "a", "m"}));
+    }
+
+    void booleans_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("def");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("1") << "FLAG=1" << false << true;
+        QTest::newRow("0") << "FLAG=0" << true << false;
+        QTest::newRow("absent, default true") << "OTHER=0" << true << true;
+        QTest::newRow("absent, default false") << "OTHER=1" << false << false;
+        QTest::newRow("abc gives the default") << "FLAG=abc" << true << true;
+        QTest::newRow("abc gives the default (false)") << "FLAG=abc" << false << false;
+        QTest::newRow("any other number is true") << "FLAG=2" << false << true;
+    }
+    void booleans()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, def);
+        QFETCH(bool, expected);
+        TestProgramFolder folder;
+        folder.writeConfig("[S]\n" + line + "\n");
+        IniFile ini(folder.filePath("config.ini"));
+        QCOMPARE(ini.readBool("S", "FLAG", def), expected);
+    }
+
+    void booleansAreWrittenAsDigits()
+    {
+        TestProgramFolder folder;
+        IniFile ini(folder.filePath("config.ini"));
+        ini.writeBool("S", "A", true);
+        ini.writeBool("S", "B", false);
+        QCOMPARE(raw(ini.path()), QByteArray("[S]\r\nA=1\r\nB=0\r\n"));
+    }
+
+    void unwritableFileReportsFailure()
+    {
+        IniFile ini("/nonexistent-folder/config.ini");
+        QVERIFY(!ini.writeString("S", "K", "V"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
