@@ -1,0 +1,308 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHeaderView>
+#include <QList>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class Dataset;
+class IniFile;
+class QPainter;
+class QTableView;
+class DataGrid;
+
+// What a footer item computes.
+enum class SummaryKind { None, Count, Sum, Min, Max, Average };
+
+// One column of a grid: which field it shows and how.
+struct GridColumn
+{
+    QString caption;
+    QString field;          // dataset field, compared without regard to case
+    // Display format: numbers "0.00", "0.00%" (the value is already a
+    // percentage; the sign is appended), "#,##0.00", "0"; dates and times in
+    // the "yyyy-mm-dd hh:mm:ss" style. Empty: the value as it is stored.
+    QString format;
+    int width = 80;
+    // 0 means: numbers right, everything else left (vertically centred).
+    Qt::Alignment alignment = {};
+    bool visible = true;
+    bool memo = false;       // long text: wrapped inside the cell, full text as tool tip
+    bool checkBox = false;   // yes/no value drawn as a check box
+    bool mergeEqual = false; // equal adjacent cells (in view order) drawn as one
+    // Filled in by DataGrid::visibleColumns(): the footer item shown under
+    // this column, if any.
+    SummaryKind summary = SummaryKind::None;
+    QString summaryFormat;
+};
+
+// One item of the footer strip. The item is shown under `column` (a field
+// name; empty: bound to no column, not drawn) and computes `kind` over
+// `field` (empty: the column's field). Texts: count "记录:0" -> "记录:12",
+// sums "0.00" -> "1234.50". With no rows a count shows 0 ("记录:0") and every
+// other kind shows an empty text, as the original grid did.
+struct FooterItem
+{
+    SummaryKind kind = SummaryKind::None;
+    QString column;
+    QString format;
+    QString field;
+};
+
+// Formats one value as a grid cell or footer item shows it: literal text
+// before the first digit placeholder ("记录:") is kept, "%" is appended
+// without scaling, date formats go through DisplayFormat::dateTime.
+namespace GridFormat {
+bool isDateFormat(const QString &format);
+QString text(const QVariant &value, const QString &format);
+}
+
+// A read-only table model over a Dataset: one column per grid column (or per
+// dataset field when no columns are set). It resets when the dataset is
+// reloaded and updates one row when a row is posted.
+//   Qt::DisplayRole  the formatted text (check boxes: empty)
+//   Qt::EditRole, RawValueRole  the stored value (NULL stays invalid)
+//   Qt::CheckStateRole  for check-box columns
+//   Qt::TextAlignmentRole, Qt::ToolTipRole (memo columns)
+//   FieldRole / FormatRole  the column's field name and display format
+// Header (horizontal): the caption; FieldRole the field name.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Role { RawValueRole = Qt::UserRole + 1, FieldRole, FormatRole, MemoRole, CheckBoxRole };
+
+    explicit DatasetModel(QObject *parent = nullptr);
+
+    void setDataset(Dataset *dataset);
+    Dataset *dataset() const { return m_dataset; }
+    void setColumns(const QList<GridColumn> &columns);
+    QList<GridColumn> columns() const { return m_columns; }
+    const GridColumn &column(int index) const { return m_columns.at(index); }
+    int columnOfField(const QString &field) const;   // -1 when absent
+    int datasetFieldOf(int column) const;             // dataset field index, -1 when absent
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    QVariant rawValue(int row, int column) const;
+
+private:
+    void onReloaded();
+    void onRowChanged(int row);
+    void mapFields();
+
+    QPointer<Dataset> m_dataset;
+    QList<GridColumn> m_columns;
+    QVector<int> m_fieldOfColumn;
+    bool m_ownColumns = false;  // columns taken from the dataset's fields
+};
+
+// Sorting (numbers numerically, texts as texts, NULL first) and filtering
+// (a predicate on the dataset row) between the model and the view.
+class GridSortFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    using Filter = std::function<bool(int datasetRow)>;
+    explicit GridSortFilterModel(QObject *parent = nullptr);
+    void setRowFilter(Filter filter);
+    bool hasRowFilter() const { return bool(m_filter); }
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    Filter m_filter;
+};
+
+// The visible columns of a grid in their shown order over all rows as shown
+// (sorted and filtered): what the exporter writes. Same roles as DatasetModel.
+class GridExportModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridExportModel(DataGrid *grid);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void refresh();   // after a change of the grid's columns, order or visibility
+
+private:
+    DataGrid *m_grid;
+    QVector<int> m_columns;  // logical column per shown column
+};
+
+// One cell of a grid's row-number column.
+struct IndicatorCell
+{
+    enum Kind { Header, Row, Footer };
+    Kind kind = Row;
+    QRect rect;
+    int position = 0;      // the row's position in the view, counted from 0
+    bool focused = false;  // the focused row
+};
+
+// The one painter of row numbers for every grid. Header cell: "序号" in the
+// look of a column header; row cell: the view position + 1, bold for the
+// focused row (the painter's font is left bold or not bold); other cells are
+// left alone. `done` is set for the cells it draws.
+void PaintIndicatorCell(QPainter *painter, const IndicatorCell &cell, bool &done);
+// The variant of the document and report grids: after PaintIndicatorCell, row
+// cells are filled again, framed raised and numbered in black (bold stays).
+void PaintRaisedIndicatorCell(QPainter *painter, const IndicatorCell &cell, bool &done);
+// The font PaintIndicatorCell gives a row cell.
+QFont IndicatorFont(const QFont &base, bool focused);
+
+// The vertical header of a DataGrid: draws each section with the grid's
+// indicator painter.
+class RowNumberHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit RowNumberHeader(DataGrid *grid);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    DataGrid *m_grid;
+};
+
+// Cell drawing: formats via the model, wraps memo text, draws check boxes and
+// merges equal adjacent cells of columns that ask for it.
+class GridCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit GridCellDelegate(DataGrid *grid);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    DataGrid *m_grid;
+};
+
+// The grid widget of every list, document and report form: a read-only table
+// view bound to a Dataset, the row-number column "序号", a footer strip of
+// counts and sums, header-click sorting, an optional row filter, the current
+// row kept in step with the dataset's cursor, and column layouts kept in an
+// INI file. Footer values are computed once per reload (or row post, or filter
+// change), never while painting.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class IndicatorStyle { Flat, Raised };
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // Binding. The columns may be set before or after the dataset.
+    void setDataset(Dataset *dataset);
+    Dataset *dataset() const;
+    void setColumns(const QList<GridColumn> &columns);
+    void addColumn(const GridColumn &column);
+    // Shorthand: caption, field, format, width.
+    void addColumn(const QString &caption, const QString &field, const QString &format = QString(),
+                   int width = 80);
+    QList<GridColumn> columns() const;          // all, in definition order
+    QList<GridColumn> visibleColumns() const;   // shown ones in shown order, widths as shown, summary filled
+    int columnIndex(const QString &field) const;  // logical index, -1 when absent
+    void setColumnVisible(const QString &field, bool visible);
+    bool isColumnVisible(const QString &field) const;
+    void setColumnWidth(const QString &field, int width);
+    int columnWidth(const QString &field) const;
+
+    // Footer. Returns the item's index (items are numbered in the order added).
+    int addFooterItem(const FooterItem &item);
+    int addFooterItem(SummaryKind kind, const QString &column, const QString &format,
+                      const QString &field = QString());
+    void clearFooterItems();
+    QList<FooterItem> footerItems() const { return m_footerItems; }
+    QString footerItemText(int index) const;     // empty for an unknown index
+    QVariant footerItemValue(int index) const;   // invalid with no rows (count: 0)
+    // The text of the first footer item shown under the column of this field.
+    QString footerText(const QString &field) const;
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const;
+
+    // Row numbers.
+    void setIndicatorWidth(int width);
+    int indicatorWidth() const;
+    void setIndicatorStyle(IndicatorStyle style);
+    IndicatorStyle indicatorStyle() const { return m_indicatorStyle; }
+    // The number shown for a dataset row (its view position + 1); 0 when the
+    // row is filtered out or does not exist.
+    int rowNumber(int datasetRow) const;
+    // The font the row-number painter uses for a view row.
+    QFont rowNumberFont(int viewRow) const;
+
+    // Sorting and filtering (the sort is not stored).
+    void sortByField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    void clearSort();
+    void setRowFilter(GridSortFilterModel::Filter filter);  // null: every row
+    // Rows in view order -> dataset rows and back.
+    int viewRowCount() const;
+    int datasetRow(int viewRow) const;   // -1 when out of range
+    int viewRow(int datasetRow) const;   // -1 when filtered out
+
+    // Current row: kept in step with the dataset's cursor both ways.
+    int currentViewRow() const;
+    void setCurrentViewRow(int viewRow);
+
+    // Column layout (widths, order, visibility) in an INI section; keys are
+    // the fields: "<field>=<position>,<width>,<visible 1/0>".
+    void saveLayout(IniFile &ini, const QString &section) const;
+    bool restoreLayout(const IniFile &ini, const QString &section);  // false when nothing stored
+
+    // Access for forms, the exporter and print templates.
+    QTableView *view() const { return m_view; }
+    DatasetModel *sourceModel() const { return m_model; }
+    GridSortFilterModel *proxyModel() const { return m_proxy; }
+    // Visible columns in shown order over all rows as shown.
+    GridExportModel *exportModel() const { return m_exportModel; }
+
+    // Recomputes the footer now (done automatically on reload, post and filter).
+    void recomputeFooter();
+
+signals:
+    void doubleClicked(int datasetRow);
+    void currentRowChanged(int datasetRow);
+    void layoutChanged();   // columns, order or visibility changed
+    void footerChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class RowNumberHeader;
+    friend class FooterStrip;
+    void applyColumns();
+    void onModelReset();
+    void onViewCurrentChanged(const QModelIndex &current);
+    void onDatasetCurrentChanged(int row);
+    void followDatasetCursor();
+    void showHeaderMenu(const QPoint &pos);
+    void paintCorner(QPainter *painter, const QRect &rect) const;
+
+    QTableView *m_view = nullptr;
+    DatasetModel *m_model = nullptr;
+    GridSortFilterModel *m_proxy = nullptr;
+    GridExportModel *m_exportModel = nullptr;
+    class FooterStrip *m_footer = nullptr;
+    QList<FooterItem> m_footerItems;
+    QVector<QVariant> m_footerValues;
+    QStringList m_footerTexts;
+    IndicatorStyle m_indicatorStyle = IndicatorStyle::Flat;
+    bool m_syncing = false;
+};
