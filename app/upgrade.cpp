@@ -1,0 +1,210 @@
+#include "app/upgrade.h"
+
+#include "app/f_dm.h"
+#include "app/schema.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace Upgrade {
+
+QString version()
+{
+    return QString::fromLatin1(Schema::CurrentVersion);
+}
+
+QStringList addedTables()
+{
+    return {QStringLiteral("t_buy_tj"),   QStringLiteral("t_rc"),           QStringLiteral("t_tmdy"),
+            QStringLiteral("t_ydyy"),     QStringLiteral("t_ygkq"),         QStringLiteral("t_jbkq"),
+            QStringLiteral("t_qjkq"),     QStringLiteral("t_goods_dr"),     QStringLiteral("t_member_dr"),
+            QStringLiteral("t_company_dr"), QStringLiteral("t_goods_kb"),   QStringLiteral("t_goods_cf"),
+            QStringLiteral("t_goods_cx"), QStringLiteral("t_goods_cx_detail"), QStringLiteral("t_goods_kb_detail")};
+}
+
+QVector<AddedColumn> addedColumns()
+{
+    static const char *const list[][3] = {
+        {"t_bill_detail", "kb", "bit"},
+        {"t_bill_detail", "cf", "bit"},
+        {"t_bill_detail", "cx", "bit"},
+        {"t_jxc", "totaltj", "double"},
+        {"t_jxc", "amounttj", "double"},
+        {"t_jxc", "totalkb", "double"},
+        {"t_jxc", "amountkb", "double"},
+        {"t_jxc", "totalcf", "double"},
+        {"t_jxc", "amountcf", "double"},
+        {"t_sale", "bqj", "double"},
+        {"t_sale_gdqd", "bqj", "double"},
+        {"t_sale_gdqd", "ywlx", "varchar(20)"},
+        {"t_rc", "mr", "bit"},
+        {"t_goods_info", "jpgbs", "varchar(2)"},
+        {"t_goods_info", "kb", "bit"},
+        {"t_goods_info", "zp", "bit"},
+        {"t_goods_info", "hsunit", "varchar(20)"},
+        {"t_goods_info", "hstotal", "double"},
+        {"t_goods_info", "batch", "varchar(30)"},
+        {"t_goods_info", "validdate", "date"},
+        {"t_goods_info", "productiondate", "varchar(10)"},
+        {"t_goods_info", "approval", "varchar(50)"},
+        {"t_goods_info", "hg", "bit"},
+        {"t_goods_info", "hgamount", "double"},
+        {"t_goods_info", "hgprice", "double"},
+        {"t_bill_header", "qkje", "double"},
+        {"t_member", "jpg", "image"},
+        {"t_member", "jpgbs", "varchar(2)"},
+        {"t_jbsz", "QIANXIANGMIMA", "varchar(20)"},
+        {"t_jbsz", "QUANCHANGZHEKOU", "bit"},
+        {"t_jbsz", "ZHEKOULEIXING", "VARCHAR(2)"},
+        {"t_jbsz", "ZHEKOULEIBIE", "varchar(20)"},
+        {"t_jbsz", "ZHEKOU", "integer"},
+    };
+    QVector<AddedColumn> out;
+    for (const auto &row : list)
+        out.append({QString::fromLatin1(row[0]), QString::fromLatin1(row[1]), QString::fromLatin1(row[2])});
+    return out;
+}
+
+namespace {
+
+// The entries of a create statement's column list, split at top-level commas.
+QStringList columnEntries(const QString &createStatement)
+{
+    QStringList entries;
+    const int open = createStatement.indexOf(QLatin1Char('('));
+    const int close = createStatement.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open)
+        return entries;
+    int depth = 0;
+    QString current;
+    for (int i = open + 1; i < close; ++i) {
+        const QChar c = createStatement.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            entries << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        entries << current.trimmed();
+    return entries;
+}
+
+QString jetToSqlite(const QString &jetType)
+{
+    const QString t = jetType.trimmed().toLower();
+    if (t == QLatin1String("bit"))
+        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+    if (t == QLatin1String("double"))
+        return QStringLiteral("REAL");
+    if (t == QLatin1String("integer"))
+        return QStringLiteral("INTEGER");
+    if (t == QLatin1String("image"))
+        return QStringLiteral("BLOB");
+    if (t == QLatin1String("date"))
+        return QStringLiteral("TEXT");
+    return QStringLiteral("TEXT COLLATE NOCASE");  // varchar(n), memo
+}
+
+QSet<QString> userTables(const QSqlDatabase &db)
+{
+    QSet<QString> names;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select name from sqlite_master where type='table' "
+                                               "and name not like 'sqlite\\_%' escape '\\'"));
+    while (q.next())
+        names.insert(q.value(0).toString().toLower());
+    q.finish();
+    return names;
+}
+
+} // namespace
+
+QString columnDefinition(const QString &table, const QString &column, const QString &jetType)
+{
+    const QString statement = Schema::createTableStatement(table);
+    for (const QString &entry : columnEntries(statement)) {
+        QString name = entry.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+        name.remove(QLatin1Char('"')).remove(QLatin1Char('`')).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return column + QLatin1Char(' ') + jetToSqlite(jetType);
+}
+
+void ensureStampColumn(const QSqlDatabase &db)
+{
+    if (!Sql::columnExists(db, QStringLiteral("t_jbsz"), QStringLiteral("BBH")))
+        Sql::exec(db, QStringLiteral("alter table t_jbsz add BBH varchar(10) null")).finish();
+}
+
+bool isNeeded(const QSqlDatabase &db)
+{
+    const QVariant stamp = Sql::scalar(db, QStringLiteral("select BBH from t_jbsz"));
+    const QString text = stamp.toString().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw SqlError(QStringLiteral("数据库版本号不是数字：%1").arg(text), QStringLiteral("select BBH from t_jbsz"));
+    return value < version().toInt();
+}
+
+void run(const QSqlDatabase &db)
+{
+    Sql::Transaction transaction(db);
+
+    const QSet<QString> present = userTables(db);
+    for (const QString &table : addedTables()) {
+        if (present.contains(table.toLower()))
+            continue;
+        const QString create = Schema::createTableStatement(table);
+        if (create.isEmpty())
+            throw SqlError(QStringLiteral("未知的数据表：%1").arg(table), QString());
+        Sql::exec(db, create).finish();
+        for (const QString &index : Schema::indexStatements(table))
+            Sql::exec(db, index).finish();
+    }
+
+    for (const AddedColumn &c : addedColumns()) {
+        if (Sql::columnExists(db, c.table, c.column))
+            continue;
+        Sql::exec(db, QStringLiteral("alter table %1 add %2").arg(c.table, columnDefinition(c.table, c.column, c.jetType)))
+            .finish();
+    }
+
+    // Views may name the tables and columns just added.
+    Schema::createViews(db);
+
+    // Last, so that an upgrade that failed anywhere runs again at the next log-in.
+    Sql::exec(db, QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral("a"), version()}}).finish();
+    transaction.commit();
+}
+
+} // namespace Upgrade
+
+bool UpgradeDatabase(const QString &path)
+{
+    if (!t_dm)
+        return false;
+    const QString file = path.trimmed().isEmpty() ? t_dm->databasePath() : path.trimmed();
+    if (!t_dm->connectDatabase(file))
+        return false;
+    try {
+        Upgrade::run(t_dm->connection());
+        return true;
+    } catch (const SqlError &e) {
+        qWarning("Schema upgrade failed: %s", e.what());
+        Dialogs::message(nullptr, QStringLiteral("数据库连接失败"), QStringLiteral("温馨提示"), Dialogs::Icon::None,
+                         Dialogs::Buttons::Ok);
+        return false;
+    }
+}

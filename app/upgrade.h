@@ -1,0 +1,53 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Bringing a database file written by an older release to the current schema.
+// Every step only adds what is missing, so it can run any number of times.
+namespace Upgrade {
+
+// The schema version the program writes into t_jbsz.BBH ("270").
+QString version();
+
+// The tables older files lack, in creation order.
+QStringList addedTables();
+
+// The columns older files lack, in the order they are checked. jetType is the
+// type word of the old format; the column is added with the definition that the
+// current schema gives it (so flags get their default 0).
+struct AddedColumn
+{
+    QString table;
+    QString column;
+    QString jetType;
+};
+QVector<AddedColumn> addedColumns();
+
+// The column definition ("bqj REAL") for adding column to table: taken from
+// the current schema's create statement, else mapped from the Jet type word.
+QString columnDefinition(const QString &table, const QString &column, const QString &jetType);
+
+// The log-in's first step on a connected file: adds t_jbsz.BBH when missing.
+// Throws SqlError.
+void ensureStampColumn(const QSqlDatabase &db);
+
+// True when the stamp of the first t_jbsz row is empty (or there is no row) or
+// below the current version. Throws SqlError when the stamp is not a number.
+bool isNeeded(const QSqlDatabase &db);
+
+// Creates the missing tables with their indexes, adds the missing columns,
+// re-creates the views, and writes the stamp last, all in one transaction:
+// when any step fails nothing is kept and the stamp stays old, so the next
+// log-in runs the upgrade again. Throws SqlError.
+void run(const QSqlDatabase &db);
+
+} // namespace Upgrade
+
+// The log-in's call when the stamp is old: reconnects the data module's
+// connection to path (t_dm's current path when empty); returns silently when
+// that fails. Runs the upgrade with the wait message shown; a failure shows
+// "数据库连接失败" (caption "温馨提示") and the log-in goes on.
+// Returns true when the upgrade ran to its end.
+bool UpgradeDatabase(const QString &path = QString());
