@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 // The whole database schema in one place: every table of every subsystem,
@@ -25,9 +26,39 @@ QStringList tableNames();
 // and the statements of its indexes.
 QString createTableStatement(const QString &table);
 QStringList indexStatements(const QString &table);
+// Column names of one table in creation order, and one column's definition
+// ("kb INTEGER NOT NULL DEFAULT 0") for "alter table <table> add <definition>".
+QStringList columnNames(const QString &table);
+QString columnDefinition(const QString &table, const QString &column);
 
-// Drops and re-creates every view (views never hold data).
+// Drops and re-creates every view (views never hold data). Opens no
+// transaction of its own: callers that want all-or-nothing wrap it in one.
 void createViews(const QSqlDatabase &db);
 QStringList viewNames();
+// "create view <name> as ..." for one view (empty when unknown).
+QString createViewStatement(const QString &view);
+// The "table.column" sources whose largest value a key view lists
+// (t_goods_id, t_company_id, ...); empty for a data view.
+QStringList keyViewSources(const QString &view);
+
+// The rights vocabulary, in the order of the rights tree: the root, its
+// groups and the rights of each group. Checks ask only for right names; a
+// full save of the tree also stores the root and the group names.
+struct RightGroup
+{
+    QString name;
+    QStringList rights;
+};
+QString rightsRootName();              // "全部权限"
+QList<RightGroup> rightGroups();       // the eight groups
+QStringList rightNames();              // every right (leaf), in tree order
+// Root, each group followed by its rights: the rows a save of a fully
+// checked tree writes; the built-in administrator holds them all.
+QStringList allRightRows();
+
+// The built-in administrator of a new database.
+constexpr int AdministratorUserId = 1;
+extern const char *const AdministratorName; // "系统管理员"
+extern const char *const AdministratorCode; // "admin"
 
 } // namespace Schema
