@@ -5,7 +5,6 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -70,34 +69,6 @@ QVector<AddedColumn> addedColumns()
 
 namespace {
 
-// The entries of a create statement's column list, split at top-level commas.
-QStringList columnEntries(const QString &createStatement)
-{
-    QStringList entries;
-    const int open = createStatement.indexOf(QLatin1Char('('));
-    const int close = createStatement.lastIndexOf(QLatin1Char(')'));
-    if (open < 0 || close <= open)
-        return entries;
-    int depth = 0;
-    QString current;
-    for (int i = open + 1; i < close; ++i) {
-        const QChar c = createStatement.at(i);
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        if (c == QLatin1Char(',') && depth == 0) {
-            entries << current.trimmed();
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        entries << current.trimmed();
-    return entries;
-}
-
 QString jetToSqlite(const QString &jetType)
 {
     const QString t = jetType.trimmed().toLower();
@@ -129,14 +100,8 @@ QSet<QString> userTables(const QSqlDatabase &db)
 
 QString columnDefinition(const QString &table, const QString &column, const QString &jetType)
 {
-    const QString statement = Schema::createTableStatement(table);
-    for (const QString &entry : columnEntries(statement)) {
-        QString name = entry.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
-        name.remove(QLatin1Char('"')).remove(QLatin1Char('`')).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        if (name.compare(column, Qt::CaseInsensitive) == 0)
-            return entry;
-    }
-    return column + QLatin1Char(' ') + jetToSqlite(jetType);
+    const QString fromSchema = Schema::columnDefinition(table, column);
+    return fromSchema.isEmpty() ? column + QLatin1Char(' ') + jetToSqlite(jetType) : fromSchema;
 }
 
 void ensureStampColumn(const QSqlDatabase &db)

@@ -26,7 +26,7 @@ struct AddedColumn
 QVector<AddedColumn> addedColumns();
 
 // The column definition ("bqj REAL") for adding column to table: taken from
-// the current schema's create statement, else mapped from the Jet type word.
+// the current schema, else mapped from the Jet type word.
 QString columnDefinition(const QString &table, const QString &column, const QString &jetType);
 
 // The log-in's first step on a connected file: adds t_jbsz.BBH when missing.

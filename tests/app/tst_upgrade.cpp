@@ -1,0 +1,310 @@
+#include "app/f_dm.h"
+#include "app/schema.h"
+#include "app/upgrade.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "testdatabase.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+
+// The create statement of a table without some of its columns.
+QString withoutColumns(const QString &create, const QSet<QString> &drop)
+{
+    const int open = create.indexOf(QLatin1Char('('));
+    const int close = create.lastIndexOf(QLatin1Char(')'));
+    QStringList kept;
+    QString current;
+    int depth = 0;
+    for (int i = open + 1; i <= close; ++i) {
+        const QChar c = create.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        if (c == QLatin1Char(')'))
+            --depth;
+        if ((c == QLatin1Char(',') && depth == 0) || i == close) {
+            const QString entry = current.trimmed();
+            const QString name = entry.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"')).toLower();
+            if (!drop.contains(name))
+                kept << entry;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return create.left(open + 1) + kept.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+struct OldFileOptions
+{
+    QStringList tablesInOtherCase;  // of the added tables: present, named in upper case
+    bool settingsRow = true;
+    bool heldSlipsAsView = false;   // t_sale_gdqd is a view, so adding its columns fails
+};
+
+// A database as an older release left it: none of the added tables, none of the
+// added columns, no stamp column, no views.
+void makeOldFile(const QString &path, const OldFileOptions &options = {})
+{
+    const QString name = QStringLiteral("oldfile");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QHash<QString, QSet<QString>> dropped;
+        for (const Upgrade::AddedColumn &c : Upgrade::addedColumns())
+            dropped[c.table].insert(c.column.toLower());
+        dropped[QStringLiteral("t_jbsz")].insert(QStringLiteral("bbh"));
+        const QStringList added = Upgrade::addedTables();
+        for (const QString &table : Schema::tableNames()) {
+            if (added.contains(table) && !options.tablesInOtherCase.contains(table))
+                continue;
+            if (table == QLatin1String("t_sale_gdqd") && options.heldSlipsAsView)
+                continue;
+            QString create = withoutColumns(Schema::createTableStatement(table), dropped.value(table));
+            if (options.tablesInOtherCase.contains(table))
+                create.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(table)), table.toUpper());
+            Sql::exec(db, create);
+        }
+        if (options.heldSlipsAsView)
+            Sql::exec(db, QStringLiteral("create view t_sale_gdqd as select goodsid, total from t_stock"));
+        if (options.settingsRow)
+            Sql::exec(db, QStringLiteral("insert into t_jbsz (JZBSEQID) values (0)"));
+        Sql::exec(db, QStringLiteral("insert into t_goods_info (goodsid, goods) values (1, '旧商品')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString stamp()
+{
+    return Sql::scalar(QStringLiteral("select BBH from t_jbsz")).toString();
+}
+
+int tablesNamed(const QString &table)
+{
+    return Sql::scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and lower(name)=lower(:n)"),
+                       {{QStringLiteral("n"), table}})
+        .toInt();
+}
+
+} // namespace
+
+class TestUpgrade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void oldFileIsBroughtToTheCurrentSchema();
+    void secondRunChangesNothing();
+    void tableInOtherLetterCaseCountsAsPresent();
+    void failedUpgradeLeavesTheStampOld();
+    void settingsWithoutRowRunsEveryTime();
+    void isNeeded_data();
+    void isNeeded();
+    void newDatabaseNeedsNoUpgrade();
+};
+
+void TestUpgrade::initTestCase()
+{
+    if (!t_dm)
+        t_dm = new Tt_dm;
+}
+
+void TestUpgrade::oldFileIsBroughtToTheCurrentSchema()
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    makeOldFile(path);
+    QString error;
+    QVERIFY2(t_dm->connectDatabase(path, &error), qPrintable(error));
+    const QSqlDatabase db = t_dm->connection();
+
+    // The log-in adds the stamp column first; an empty stamp asks for the upgrade.
+    QVERIFY(!Sql::columnExists(db, QStringLiteral("t_jbsz"), QStringLiteral("BBH")));
+    Upgrade::ensureStampColumn(db);
+    QVERIFY(Sql::columnExists(db, QStringLiteral("t_jbsz"), QStringLiteral("bbh")));
+    QVERIFY(Upgrade::isNeeded(db));
+
+    Dialogs::Script script;
+    QVERIFY(UpgradeDatabase(path));
+    QVERIFY(script.shown.isEmpty());
+    QVERIFY(t_dm->isConnected());
+
+    for (const QString &table : Upgrade::addedTables()) {
+        QCOMPARE(tablesNamed(table), 1);
+        // Exactly the columns the current schema gives the table.
+        const QSqlRecord rec = db.record(table);
+        QStringList columns;
+        for (int i = 0; i < rec.count(); ++i)
+            columns << rec.fieldName(i).toLower();
+        QStringList expected;
+        for (const QString &c : Schema::columnNames(table))
+            expected << c.toLower();
+        QCOMPARE(columns, expected);
+    }
+    for (const Upgrade::AddedColumn &c : Upgrade::addedColumns())
+        QVERIFY2(Sql::columnExists(db, c.table, c.column), qPrintable(c.table + QLatin1Char('.') + c.column));
+    for (const QString &view : Schema::viewNames())
+        QVERIFY2(Sql::tableExists(db, view), qPrintable(view));
+    QCOMPARE(stamp(), QStringLiteral("270"));
+    QVERIFY(!Upgrade::isNeeded(db));
+
+    // Rows of the old file get the flags as "no".
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from t_goods_info where kb=false and hg=false")).toInt(), 1);
+    // The added tables take rows as the forms write them.
+    Sql::exec(QStringLiteral("insert into t_rc (txtime, bz) values ('2024-05-01 09:00:00', '盘点')"));
+    QCOMPARE(Sql::scalar(QStringLiteral("select mr from t_rc")).toInt(), 0);
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from t_rc_cx where txtime=:a"),
+                         {{QStringLiteral("a"), QStringLiteral("2024-05-01 09:00:00")}}).toInt(), 1);
+    t_dm->disconnectDatabase();
+}
+
+void TestUpgrade::secondRunChangesNothing()
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    makeOldFile(path);
+    QVERIFY(t_dm->connectDatabase(path));
+    Upgrade::ensureStampColumn(t_dm->connection());
+    Upgrade::run(t_dm->connection());
+    Sql::exec(QStringLiteral("insert into t_tmdy (goodsid, goods) values (1, '旧商品')"));
+    const int objects = Sql::scalar(QStringLiteral("select count(*) from sqlite_master")).toInt();
+
+    Sql::exec(QStringLiteral("update t_jbsz set BBH='269'"));
+    QVERIFY(Upgrade::isNeeded(t_dm->connection()));
+    Upgrade::run(t_dm->connection());
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from sqlite_master")).toInt(), objects);
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from t_tmdy")).toInt(), 1);
+    QCOMPARE(stamp(), QStringLiteral("270"));
+    t_dm->disconnectDatabase();
+}
+
+void TestUpgrade::tableInOtherLetterCaseCountsAsPresent()
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    OldFileOptions options;
+    options.tablesInOtherCase = QStringList{QStringLiteral("t_rc"), QStringLiteral("t_goods_dr")};
+    makeOldFile(path, options);
+    QVERIFY(t_dm->connectDatabase(path));
+    Upgrade::ensureStampColumn(t_dm->connection());
+    Sql::exec(QStringLiteral("insert into T_RC (txtime, bz) values ('2024-05-01 09:00:00', '旧日程')"));
+
+    Upgrade::run(t_dm->connection());
+    for (const QString &table : options.tablesInOtherCase) {
+        QCOMPARE(tablesNamed(table), 1);
+        QCOMPARE(Sql::scalar(QStringLiteral("select name from sqlite_master where type='table' and lower(name)=:n"),
+                             {{QStringLiteral("n"), table}}).toString(),
+                 table.toUpper());
+    }
+    // The kept table is checked for its columns like any other.
+    QVERIFY(Sql::columnExists(t_dm->connection(), QStringLiteral("t_rc"), QStringLiteral("mr")));
+    QCOMPARE(Sql::scalar(QStringLiteral("select bz from t_rc")).toString(), QStringLiteral("旧日程"));
+    QCOMPARE(stamp(), QStringLiteral("270"));
+    t_dm->disconnectDatabase();
+}
+
+void TestUpgrade::failedUpgradeLeavesTheStampOld()
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    OldFileOptions options;
+    options.heldSlipsAsView = true;
+    makeOldFile(path, options);
+    QVERIFY(t_dm->connectDatabase(path));
+    Upgrade::ensureStampColumn(t_dm->connection());
+
+    {
+        Dialogs::Script script;
+        QVERIFY(!UpgradeDatabase(path));
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(script.lastText(), QStringLiteral("数据库连接失败"));
+        QCOMPARE(script.lastCaption(), QStringLiteral("温馨提示"));
+    }
+    // The log-in goes on with the file connected and the stamp still empty,
+    // so the next log-in runs the upgrade again.
+    QVERIFY(t_dm->isConnected());
+    QCOMPARE(stamp(), QString());
+    QVERIFY(Upgrade::isNeeded(t_dm->connection()));
+    QCOMPARE(tablesNamed(QStringLiteral("t_rc")), 0);
+
+    // Once the obstacle is gone, the next run completes.
+    Sql::exec(QStringLiteral("drop view t_sale_gdqd"));
+    Sql::exec(Schema::createTableStatement(QStringLiteral("t_sale_gdqd")));
+    Dialogs::Script script;
+    QVERIFY(UpgradeDatabase(path));
+    QVERIFY(script.shown.isEmpty());
+    QCOMPARE(stamp(), QStringLiteral("270"));
+    QCOMPARE(tablesNamed(QStringLiteral("t_rc")), 1);
+    t_dm->disconnectDatabase();
+}
+
+void TestUpgrade::settingsWithoutRowRunsEveryTime()
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    OldFileOptions options;
+    options.settingsRow = false;
+    makeOldFile(path, options);
+    QVERIFY(t_dm->connectDatabase(path));
+    Upgrade::ensureStampColumn(t_dm->connection());
+    QVERIFY(Upgrade::isNeeded(t_dm->connection()));
+    Dialogs::Script script;
+    QVERIFY(UpgradeDatabase(path));
+    QVERIFY(script.shown.isEmpty());
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from t_jbsz")).toInt(), 0);
+    QVERIFY(Upgrade::isNeeded(t_dm->connection()));
+    QVERIFY(UpgradeDatabase(path));
+    t_dm->disconnectDatabase();
+}
+
+void TestUpgrade::isNeeded_data()
+{
+    QTest::addColumn<QVariant>("bbh");
+    QTest::addColumn<bool>("needed");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("empty") << QVariant(QString()) << true << false;
+    QTest::newRow("null") << QVariant() << true << false;
+    QTest::newRow("older") << QVariant(QStringLiteral("269")) << true << false;
+    QTest::newRow("current") << QVariant(QStringLiteral("270")) << false << false;
+    QTest::newRow("newer") << QVariant(QStringLiteral("300")) << false << false;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << false << true;
+}
+
+void TestUpgrade::isNeeded()
+{
+    QFETCH(QVariant, bbh);
+    QFETCH(bool, needed);
+    QFETCH(bool, fails);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Sql::exec(QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral("a"), bbh}});
+    if (fails) {
+        QVERIFY_EXCEPTION_THROWN(Upgrade::isNeeded(tdb.db()), SqlError);
+        return;
+    }
+    QCOMPARE(Upgrade::isNeeded(tdb.db()), needed);
+}
+
+void TestUpgrade::newDatabaseNeedsNoUpgrade()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Upgrade::ensureStampColumn(tdb.db());
+    QCOMPARE(stamp(), QStringLiteral("270"));
+    QVERIFY(!Upgrade::isNeeded(tdb.db()));
+    // Running it anyway is harmless: every table and column is there already.
+    const int objects = Sql::scalar(QStringLiteral("select count(*) from sqlite_master")).toInt();
+    Upgrade::run(tdb.db());
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from sqlite_master")).toInt(), objects);
+    for (const QString &table : Schema::tableNames())
+        QCOMPARE(tablesNamed(table), 1);
+}
+
+QTEST_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"
