@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-class Dataset;
+#include "platform/dataset.h"
 class IniFile;
 class QPainter;
 class QTableView;
@@ -44,8 +44,8 @@ struct GridColumn
 // One item of the footer strip. The item is shown under `column` (a field
 // name; empty: bound to no column, not drawn) and computes `kind` over
 // `field` (empty: the column's field). Texts: count "记录:0" -> "记录:12",
-// sums "0.00" -> "1234.50". With no rows a count shows 0 ("记录:0") and every
-// other kind shows an empty text, as the original grid did.
+// sums "0.00" -> "1234.50". With no rows a count shows 0 ("记录:0"); every
+// other kind shows an empty text when no shown row has a value in its field.
 struct FooterItem
 {
     SummaryKind kind = SummaryKind::None;
@@ -81,8 +81,10 @@ public:
 
     void setDataset(Dataset *dataset);
     Dataset *dataset() const { return m_dataset; }
+    // An empty list: one column per field of the dataset's result.
     void setColumns(const QList<GridColumn> &columns);
     QList<GridColumn> columns() const { return m_columns; }
+    bool columnsFromDataset() const { return m_ownColumns; }
     const GridColumn &column(int index) const { return m_columns.at(index); }
     int columnOfField(const QString &field) const;   // -1 when absent
     int datasetFieldOf(int column) const;             // dataset field index, -1 when absent
@@ -103,6 +105,7 @@ private:
     QPointer<Dataset> m_dataset;
     QList<GridColumn> m_columns;
     QVector<int> m_fieldOfColumn;
+    int m_rowCount = 0;         // as last announced to the views
     bool m_ownColumns = false;  // columns taken from the dataset's fields
 };
 
@@ -304,5 +307,6 @@ private:
     QVector<QVariant> m_footerValues;
     QStringList m_footerTexts;
     IndicatorStyle m_indicatorStyle = IndicatorStyle::Flat;
+    QByteArray m_headerState;   // column layout kept across a reload
     bool m_syncing = false;
 };

@@ -1,0 +1,1065 @@
+#include "platform/datagrid.h"
+
+#include "app/datetext.h"
+#include "platform/dataset.h"
+#include "platform/inifile.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// Formats
+
+namespace {
+
+bool isNumeric(const QVariant &v)
+{
+    switch (v.userType()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Orders NULL first, numbers by value, everything else by its text.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (isNumeric(a) && isNumeric(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+namespace GridFormat {
+
+bool isDateFormat(const QString &format)
+{
+    for (const QChar c : format) {
+        const char l = c.toLower().toLatin1();
+        if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 'n' || l == 's')
+            return true;
+    }
+    return false;
+}
+
+QString text(const QVariant &value, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (format.isEmpty()) {
+        if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
+            return DisplayFormat::number(value.toDouble(), QString());
+        return value.toString();
+    }
+    if (isDateFormat(format)) {
+        QDateTime moment;
+        if (value.userType() == QMetaType::QDateTime)
+            moment = value.toDateTime();
+        else if (value.userType() == QMetaType::QDate)
+            moment = QDateTime(value.toDate(), QTime(0, 0));
+        else
+            moment = DateText::parse(value.toString());
+        return moment.isValid() ? DisplayFormat::dateTime(moment, format) : value.toString();
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    // Literal text around the digit placeholders is kept as written: "记录:0",
+    // "0.00%" (the value already is a percentage, so it is not scaled).
+    int first = -1, last = -1;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return format + DisplayFormat::number(number, QString());
+    const QString core = format.mid(first, last - first + 1);
+    return format.left(first) + DisplayFormat::number(number, core) + format.mid(last + 1);
+}
+
+} // namespace GridFormat
+
+// ---------------------------------------------------------------------------
+// DatasetModel
+
+DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void DatasetModel::setDataset(Dataset *dataset)
+{
+    beginResetModel();
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    m_dataset = dataset;
+    if (m_dataset) {
+        connect(m_dataset, &Dataset::reloaded, this, &DatasetModel::onReloaded);
+        connect(m_dataset, &Dataset::rowChanged, this, &DatasetModel::onRowChanged);
+        connect(m_dataset, &QObject::destroyed, this, [this] { setDataset(nullptr); });
+    }
+    mapFields();
+    endResetModel();
+}
+
+void DatasetModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_ownColumns = false;
+    mapFields();
+    endResetModel();
+}
+
+void DatasetModel::mapFields()
+{
+    if (m_columns.isEmpty() || m_ownColumns) {
+        // No columns given: one per field of the result, as stored.
+        m_columns.clear();
+        m_ownColumns = true;
+        if (m_dataset)
+            for (const QString &f : m_dataset->fieldNames()) {
+                GridColumn c;
+                c.caption = f;
+                c.field = f;
+                m_columns << c;
+            }
+    }
+    m_fieldOfColumn.resize(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_fieldOfColumn[i] = m_dataset ? m_dataset->fieldIndex(m_columns.at(i).field) : -1;
+    m_rowCount = m_dataset ? m_dataset->recordCount() : 0;
+}
+
+void DatasetModel::onReloaded()
+{
+    beginResetModel();
+    mapFields();
+    endResetModel();
+}
+
+void DatasetModel::onRowChanged(int row)
+{
+    if (row < 0 || row >= m_rowCount || m_columns.isEmpty())
+        return;
+    emit dataChanged(index(row, 0), index(row, m_columns.size() - 1));
+}
+
+int DatasetModel::columnOfField(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int DatasetModel::datasetFieldOf(int column) const
+{
+    return column >= 0 && column < m_fieldOfColumn.size() ? m_fieldOfColumn.at(column) : -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
+
+QVariant DatasetModel::rawValue(int row, int column) const
+{
+    const int f = datasetFieldOf(column);
+    if (!m_dataset || f < 0 || row < 0 || row >= m_dataset->recordCount())
+        return QVariant();
+    const QVariantList &r = m_dataset->rows().at(row);
+    return f < r.size() ? r.at(f) : QVariant();
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return QVariant();
+    const GridColumn &c = m_columns.at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (c.checkBox)
+            return QVariant();
+        return GridFormat::text(rawValue(index.row(), index.column()), c.format);
+    case Qt::EditRole:
+    case RawValueRole:
+        return rawValue(index.row(), index.column());
+    case Qt::CheckStateRole:
+        if (!c.checkBox)
+            return QVariant();
+        return rawValue(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole: {
+        if (c.alignment)
+            return int(c.alignment);
+        if (c.checkBox)
+            return int(Qt::AlignCenter);
+        const QVariant v = rawValue(index.row(), index.column());
+        const bool number = isNumeric(v) && !GridFormat::isDateFormat(c.format);
+        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    case Qt::ToolTipRole:
+        return c.memo ? rawValue(index.row(), index.column()).toString() : QVariant();
+    case FieldRole:
+        return c.field;
+    case FormatRole:
+        return c.format;
+    case MemoRole:
+        return c.memo;
+    case CheckBoxRole:
+        return c.checkBox;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_columns.at(section).caption;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case FieldRole:
+        return m_columns.at(section).field;
+    case FormatRole:
+        return m_columns.at(section).format;
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+// ---------------------------------------------------------------------------
+// Sorting and filtering
+
+GridSortFilterModel::GridSortFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    setSortRole(DatasetModel::RawValueRole);
+}
+
+void GridSortFilterModel::setRowFilter(Filter filter)
+{
+    m_filter = std::move(filter);
+    // A full re-map (one layout change) instead of one signal per removed range.
+    invalidate();
+}
+
+bool GridSortFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    // Read the stored values directly: sorting 100,000 rows calls this often.
+    if (auto *m = qobject_cast<DatasetModel *>(sourceModel()))
+        return compareValues(m->rawValue(left.row(), left.column()), m->rawValue(right.row(), right.column())) < 0;
+    return compareValues(left.data(sortRole()), right.data(sortRole())) < 0;
+}
+
+bool GridSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    return !m_filter || m_filter(sourceRow);
+}
+
+// ---------------------------------------------------------------------------
+// Export model
+
+GridExportModel::GridExportModel(DataGrid *grid) : QAbstractTableModel(grid), m_grid(grid)
+{
+    GridSortFilterModel *proxy = grid->proxyModel();
+    auto reset = [this] { refresh(); };
+    connect(proxy, &QAbstractItemModel::modelReset, this, reset);
+    connect(proxy, &QAbstractItemModel::layoutChanged, this, reset);
+    connect(proxy, &QAbstractItemModel::rowsInserted, this, reset);
+    connect(proxy, &QAbstractItemModel::rowsRemoved, this, reset);
+    connect(proxy, &QAbstractItemModel::dataChanged, this, [this] {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    });
+    refresh();
+}
+
+void GridExportModel::refresh()
+{
+    beginResetModel();
+    m_columns.clear();
+    QHeaderView *h = m_grid->view()->horizontalHeader();
+    const int n = m_grid->sourceModel()->columnCount();
+    for (int visual = 0; visual < n; ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical >= 0 && !h->isSectionHidden(logical))
+            m_columns << logical;
+    }
+    endResetModel();
+}
+
+int GridExportModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_grid->proxyModel()->rowCount();
+}
+
+int GridExportModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
+
+QVariant GridExportModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return QVariant();
+    return m_grid->proxyModel()->index(index.row(), m_columns.at(index.column())).data(role);
+}
+
+QVariant GridExportModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QVariant();
+    return m_grid->sourceModel()->headerData(m_columns.at(section), orientation, role);
+}
+
+// ---------------------------------------------------------------------------
+// Row numbers
+
+QFont IndicatorFont(const QFont &base, bool focused)
+{
+    QFont f = base;
+    f.setBold(focused);
+    return f;
+}
+
+void PaintIndicatorCell(QPainter *painter, const IndicatorCell &cell, bool &done)
+{
+    if (cell.kind == IndicatorCell::Footer)
+        return;  // left to the grid
+    const QPalette pal = QApplication::palette();
+    const QRect r = cell.rect;
+    painter->fillRect(r, pal.button());
+    painter->setPen(pal.color(QPalette::Mid));
+    // Right and bottom borders always; header cells get the left and top too.
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->drawLine(r.topLeft(), r.bottomLeft());
+    if (cell.kind == IndicatorCell::Header)
+        painter->drawLine(r.topLeft(), r.topRight());
+    painter->setPen(pal.color(QPalette::WindowText));
+    if (cell.kind == IndicatorCell::Header) {
+        painter->drawText(r, Qt::AlignCenter, QStringLiteral("序号"));
+    } else {
+        painter->setFont(IndicatorFont(painter->font(), cell.focused));
+        painter->drawText(r, Qt::AlignCenter, QString::number(cell.position + 1));
+    }
+    done = true;
+}
+
+void PaintRaisedIndicatorCell(QPainter *painter, const IndicatorCell &cell, bool &done)
+{
+    PaintIndicatorCell(painter, cell, done);
+    if (cell.kind != IndicatorCell::Row)
+        return;
+    const QPalette pal = QApplication::palette();
+    QRect r = cell.rect;
+    painter->fillRect(r, pal.button());
+    painter->setPen(pal.color(QPalette::Light));
+    painter->drawLine(r.topLeft(), r.topRight());
+    painter->drawLine(r.topLeft(), r.bottomLeft());
+    painter->setPen(pal.color(QPalette::Dark));
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->drawLine(r.topRight(), r.bottomRight());
+    r.adjust(1, 1, -1, -1);
+    painter->setPen(Qt::black);
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, QString::number(cell.position + 1));
+    done = true;
+}
+
+RowNumberHeader::RowNumberHeader(DataGrid *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
+{
+    setSectionResizeMode(QHeaderView::Fixed);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+}
+
+void RowNumberHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    IndicatorCell cell;
+    cell.kind = IndicatorCell::Row;
+    cell.rect = rect;
+    cell.position = visualIndex(logicalIndex);
+    cell.focused = logicalIndex == m_grid->currentViewRow();
+    bool done = false;
+    painter->setFont(font());
+    if (m_grid->indicatorStyle() == DataGrid::IndicatorStyle::Raised)
+        PaintRaisedIndicatorCell(painter, cell, done);
+    else
+        PaintIndicatorCell(painter, cell, done);
+    if (!done)
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+}
+
+// ---------------------------------------------------------------------------
+// Cells
+
+GridCellDelegate::GridCellDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int column = index.column();
+    DatasetModel *model = m_grid->sourceModel();
+    const GridColumn &c = model->column(column);
+    GridSortFilterModel *proxy = m_grid->proxyModel();
+    const int row = index.row();
+
+    // Equal neighbours of a merged column read as one cell: the text only in
+    // the first row of a run (or the first row in sight), no line inside the run.
+    bool sameAsAbove = false, sameAsBelow = false;
+    if (c.mergeEqual) {
+        auto raw = [&](int r) {
+            return model->rawValue(proxy->mapToSource(proxy->index(r, column)).row(), column);
+        };
+        const QVariant v = raw(row);
+        sameAsAbove = row > 0 && compareValues(raw(row - 1), v) == 0 && option.rect.top() > 0;
+        sameAsBelow = row + 1 < proxy->rowCount() && compareValues(raw(row + 1), v) == 0;
+    }
+
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (c.memo)
+        opt.features |= QStyleOptionViewItem::WrapText;
+    if (sameAsAbove) {
+        opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    }
+    const QWidget *w = option.widget;
+    QStyle *style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+
+    // Grid lines: right and bottom edge of every cell.
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    const QRect r = option.rect;
+    painter->drawLine(r.topRight(), r.bottomRight());
+    if (!sameAsBelow)
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------
+// Footer strip
+
+class FooterStrip : public QWidget
+{
+public:
+    explicit FooterStrip(DataGrid *grid) : QWidget(grid), m_grid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QPalette pal = palette();
+        p.fillRect(rect(), pal.button());
+        QTableView *view = m_grid->view();
+        QHeaderView *h = view->horizontalHeader();
+        const int left = view->frameWidth() + view->verticalHeader()->width();
+        IndicatorCell corner;
+        corner.kind = IndicatorCell::Footer;
+        corner.rect = QRect(0, 0, left, height());
+        bool done = false;
+        PaintIndicatorCell(&p, corner, done);
+        p.setClipRect(QRect(left, 0, view->viewport()->width(), height()));
+        const QList<FooterItem> items = m_grid->m_footerItems;
+        for (int i = 0; i < items.size(); ++i) {
+            const int logical = m_grid->columnIndex(items.at(i).column);
+            if (items.at(i).column.isEmpty() || logical < 0 || h->isSectionHidden(logical))
+                continue;
+            QRect cell(left + h->sectionViewportPosition(logical), 1, h->sectionSize(logical), height() - 2);
+            p.setPen(pal.color(QPalette::Mid));
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            p.setPen(pal.color(QPalette::WindowText));
+            const Qt::Alignment a = items.at(i).kind == SummaryKind::Count ? Qt::AlignLeft : Qt::AlignRight;
+            p.drawText(cell.adjusted(3, 0, -3, 0), a | Qt::AlignVCenter, m_grid->footerItemText(i));
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// ---------------------------------------------------------------------------
+// DataGrid
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+{
+    m_model = new DatasetModel(this);
+    m_proxy = new GridSortFilterModel(this);
+    m_proxy->setSourceModel(m_model);
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("view"));
+    m_view->setVerticalHeader(new RowNumberHeader(this));
+    m_view->setModel(m_proxy);
+    m_view->setItemDelegate(new GridCellDelegate(this));
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setShowGrid(false);  // the delegate draws the lines (merged cells leave some out)
+    m_view->setWordWrap(false);
+    m_view->setCornerButtonEnabled(false);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView *h = m_view->horizontalHeader();
+    h->setDefaultAlignment(Qt::AlignCenter);
+    h->setSectionsMovable(true);
+    h->setSortIndicator(-1, Qt::AscendingOrder);  // rows in the dataset's order until a click
+    h->setSortIndicatorShown(true);
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setSortingEnabled(true);
+
+    // Uniform row heights: the views never measure rows one by one.
+    QHeaderView *v = m_view->verticalHeader();
+    const int rowHeight = m_view->fontMetrics().height() + 6;
+    v->setMinimumSectionSize(rowHeight);
+    v->setDefaultSectionSize(rowHeight);
+    setIndicatorWidth(30);
+
+    if (auto *corner = m_view->findChild<QAbstractButton *>())
+        corner->installEventFilter(this);
+
+    m_footer = new FooterStrip(this);
+    m_footer->setFixedHeight(rowHeight + 4);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+
+    m_exportModel = new GridExportModel(this);
+
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_headerState = m_view->horizontalHeader()->saveState(); });
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] { recomputeFooter(); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { onViewCurrentChanged(current); });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        emit doubleClicked(datasetRow(index.row()));
+    });
+    auto footerRepaint = [this] { m_footer->update(); };
+    connect(h, &QHeaderView::sectionResized, this, footerRepaint);
+    connect(h, &QHeaderView::sectionMoved, this, [this] {
+        m_footer->update();
+        m_exportModel->refresh();
+        emit layoutChanged();
+    });
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, footerRepaint);
+    connect(h, &QWidget::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataset(Dataset *dataset)
+{
+    if (Dataset *old = m_model->dataset())
+        disconnect(old, nullptr, this, nullptr);
+    m_model->setDataset(dataset);
+    if (dataset)
+        connect(dataset, &Dataset::currentChanged, this, &DataGrid::onDatasetCurrentChanged);
+    applyColumns();
+}
+
+Dataset *DataGrid::dataset() const
+{
+    return m_model->dataset();
+}
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    applyColumns();
+}
+
+void DataGrid::addColumn(const GridColumn &column)
+{
+    QList<GridColumn> all;
+    if (!m_model->columnsFromDataset())
+        all = m_model->columns();
+    all << column;
+    setColumns(all);
+}
+
+void DataGrid::addColumn(const QString &caption, const QString &field, const QString &format, int width)
+{
+    GridColumn c;
+    c.caption = caption;
+    c.field = field;
+    c.format = format;
+    c.width = width;
+    addColumn(c);
+}
+
+void DataGrid::applyColumns()
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    const QList<GridColumn> cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        // Back to definition order, then the column's own width and visibility.
+        const int visual = h->visualIndex(i);
+        if (visual != i && visual >= 0)
+            h->moveSection(visual, i);
+        m_view->setColumnWidth(i, cols.at(i).width);
+        m_view->setColumnHidden(i, !cols.at(i).visible);
+    }
+    m_exportModel->refresh();
+    m_footer->update();
+    emit layoutChanged();
+}
+
+QList<GridColumn> DataGrid::columns() const
+{
+    QList<GridColumn> cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        cols[i].width = m_view->columnWidth(i) > 0 ? m_view->columnWidth(i) : cols.at(i).width;
+        cols[i].visible = !m_view->isColumnHidden(i);
+    }
+    return cols;
+}
+
+QList<GridColumn> DataGrid::visibleColumns() const
+{
+    const QList<GridColumn> all = columns();
+    QHeaderView *h = m_view->horizontalHeader();
+    QList<GridColumn> out;
+    for (int visual = 0; visual < all.size(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical < 0 || h->isSectionHidden(logical))
+            continue;
+        GridColumn c = all.at(logical);
+        for (const FooterItem &f : m_footerItems)
+            if (!f.column.isEmpty() && f.column.compare(c.field, Qt::CaseInsensitive) == 0) {
+                c.summary = f.kind;
+                c.summaryFormat = f.format;
+                break;
+            }
+        out << c;
+    }
+    return out;
+}
+
+int DataGrid::columnIndex(const QString &field) const
+{
+    return field.isEmpty() ? -1 : m_model->columnOfField(field);
+}
+
+void DataGrid::setColumnVisible(const QString &field, bool visible)
+{
+    const int i = columnIndex(field);
+    if (i < 0)
+        return;
+    m_view->setColumnHidden(i, !visible);
+    if (visible && m_view->columnWidth(i) <= 0)
+        m_view->setColumnWidth(i, m_model->column(i).width);
+    m_exportModel->refresh();
+    m_footer->update();
+    emit layoutChanged();
+}
+
+bool DataGrid::isColumnVisible(const QString &field) const
+{
+    const int i = columnIndex(field);
+    return i >= 0 && !m_view->isColumnHidden(i);
+}
+
+void DataGrid::setColumnWidth(const QString &field, int width)
+{
+    const int i = columnIndex(field);
+    if (i >= 0)
+        m_view->setColumnWidth(i, width);
+}
+
+int DataGrid::columnWidth(const QString &field) const
+{
+    const int i = columnIndex(field);
+    return i >= 0 ? m_view->columnWidth(i) : 0;
+}
+
+// --- footer
+
+int DataGrid::addFooterItem(const FooterItem &item)
+{
+    m_footerItems << item;
+    recomputeFooter();
+    return m_footerItems.size() - 1;
+}
+
+int DataGrid::addFooterItem(SummaryKind kind, const QString &column, const QString &format, const QString &field)
+{
+    FooterItem item;
+    item.kind = kind;
+    item.column = column;
+    item.format = format;
+    item.field = field;
+    return addFooterItem(item);
+}
+
+void DataGrid::clearFooterItems()
+{
+    m_footerItems.clear();
+    recomputeFooter();
+}
+
+QString DataGrid::footerItemText(int index) const
+{
+    return index >= 0 && index < m_footerTexts.size() ? m_footerTexts.at(index) : QString();
+}
+
+QVariant DataGrid::footerItemValue(int index) const
+{
+    return index >= 0 && index < m_footerValues.size() ? m_footerValues.at(index) : QVariant();
+}
+
+QString DataGrid::footerText(const QString &field) const
+{
+    for (int i = 0; i < m_footerItems.size(); ++i)
+        if (!m_footerItems.at(i).column.isEmpty()
+            && m_footerItems.at(i).column.compare(field, Qt::CaseInsensitive) == 0)
+            return footerItemText(i);
+    return QString();
+}
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+}
+
+bool DataGrid::isFooterVisible() const
+{
+    return !m_footer->isHidden();
+}
+
+void DataGrid::recomputeFooter()
+{
+    const int n = m_footerItems.size();
+    m_footerValues = QVector<QVariant>(n);
+    m_footerTexts = QStringList();
+    Dataset *ds = m_model->dataset();
+    const int rows = m_proxy->rowCount();
+    // Dataset rows as shown (filtered); the order does not matter for sums.
+    QVector<int> shown;
+    if (ds && rows > 0 && n > 0) {
+        shown.reserve(rows);
+        if (m_proxy->hasRowFilter())
+            for (int r = 0; r < rows; ++r)
+                shown << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+        else
+            for (int r = 0; r < rows; ++r)
+                shown << r;
+    }
+    for (int i = 0; i < n; ++i) {
+        const FooterItem &item = m_footerItems.at(i);
+        QVariant value;
+        if (item.kind == SummaryKind::Count) {
+            value = rows;
+        } else if (ds && !shown.isEmpty() && item.kind != SummaryKind::None) {
+            const QString field = item.field.isEmpty() ? item.column : item.field;
+            const int f = field.isEmpty() ? -1 : ds->fieldIndex(field);
+            if (f >= 0) {
+                const QVector<QVariantList> &data = ds->rows();
+                long double sum = 0;
+                int count = 0;
+                QVariant best;
+                for (int r : shown) {
+                    const QVariant &v = data.at(r).at(f);
+                    if (v.isNull())
+                        continue;
+                    ++count;
+                    if (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average) {
+                        sum += v.toDouble();
+                    } else if (!best.isValid()) {
+                        best = v;
+                    } else {
+                        const int cmp = compareValues(v, best);
+                        if ((item.kind == SummaryKind::Min && cmp < 0) || (item.kind == SummaryKind::Max && cmp > 0))
+                            best = v;
+                    }
+                }
+                if (item.kind == SummaryKind::Sum)
+                    value = count > 0 ? QVariant(double(sum)) : QVariant();
+                else if (item.kind == SummaryKind::Average)
+                    value = count > 0 ? QVariant(double(sum / count)) : QVariant();
+                else
+                    value = best;
+            }
+        }
+        m_footerValues[i] = value;
+        m_footerTexts << GridFormat::text(value, item.format);
+    }
+    m_footer->update();
+    emit footerChanged();
+}
+
+// --- row numbers
+
+void DataGrid::setIndicatorWidth(int width)
+{
+    m_view->verticalHeader()->setFixedWidth(width);
+}
+
+int DataGrid::indicatorWidth() const
+{
+    return m_view->verticalHeader()->width();
+}
+
+void DataGrid::setIndicatorStyle(IndicatorStyle style)
+{
+    m_indicatorStyle = style;
+    m_view->verticalHeader()->viewport()->update();
+}
+
+int DataGrid::rowNumber(int datasetRow) const
+{
+    const int r = viewRow(datasetRow);
+    return r < 0 ? 0 : r + 1;
+}
+
+QFont DataGrid::rowNumberFont(int viewRow) const
+{
+    return IndicatorFont(m_view->verticalHeader()->font(), viewRow >= 0 && viewRow == currentViewRow());
+}
+
+// --- sorting and filtering
+
+void DataGrid::sortByField(const QString &field, Qt::SortOrder order)
+{
+    const int i = columnIndex(field);
+    if (i >= 0)
+        m_view->sortByColumn(i, order);
+}
+
+void DataGrid::clearSort()
+{
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_proxy->sort(-1);
+}
+
+void DataGrid::setRowFilter(GridSortFilterModel::Filter filter)
+{
+    m_proxy->setRowFilter(std::move(filter));
+    recomputeFooter();
+    followDatasetCursor();
+}
+
+int DataGrid::viewRowCount() const
+{
+    return m_proxy->rowCount();
+}
+
+int DataGrid::datasetRow(int viewRow) const
+{
+    if (viewRow < 0 || viewRow >= m_proxy->rowCount())
+        return -1;
+    return m_proxy->mapToSource(m_proxy->index(viewRow, 0)).row();
+}
+
+int DataGrid::viewRow(int datasetRow) const
+{
+    if (datasetRow < 0 || datasetRow >= m_model->rowCount() || m_model->columnCount() == 0)
+        return -1;
+    return m_proxy->mapFromSource(m_model->index(datasetRow, 0)).row();
+}
+
+// --- current row
+
+int DataGrid::currentViewRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::setCurrentViewRow(int viewRow)
+{
+    if (viewRow < 0 || viewRow >= m_proxy->rowCount() || m_proxy->columnCount() == 0)
+        return;
+    int column = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 0;
+    while (column < m_proxy->columnCount() - 1 && m_view->isColumnHidden(column))
+        ++column;
+    const QModelIndex index = m_proxy->index(viewRow, column);
+    m_view->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index);
+}
+
+void DataGrid::onViewCurrentChanged(const QModelIndex &current)
+{
+    m_view->verticalHeader()->viewport()->update();
+    if (m_syncing)
+        return;
+    const int row = current.isValid() ? m_proxy->mapToSource(current).row() : -1;
+    Dataset *ds = m_model->dataset();
+    if (ds && row >= 0 && row != ds->recNo()) {
+        m_syncing = true;
+        ds->moveTo(row);
+        m_syncing = false;
+    }
+    emit currentRowChanged(row);
+}
+
+void DataGrid::onDatasetCurrentChanged(int row)
+{
+    if (m_syncing)
+        return;
+    // The dataset moves its cursor before it announces new rows; the reset
+    // that follows puts the view in step then.
+    if (m_model->rowCount() != (dataset() ? dataset()->recordCount() : 0))
+        return;
+    const int v = viewRow(row);
+    m_syncing = true;
+    if (v >= 0)
+        setCurrentViewRow(v);
+    else
+        m_view->selectionModel()->clearCurrentIndex();
+    m_syncing = false;
+    m_view->verticalHeader()->viewport()->update();
+}
+
+void DataGrid::followDatasetCursor()
+{
+    Dataset *ds = m_model->dataset();
+    if (!ds || m_proxy->rowCount() == 0)
+        return;
+    const int v = viewRow(ds->recNo());
+    if (v >= 0) {
+        m_syncing = true;
+        setCurrentViewRow(v);
+        m_syncing = false;
+    } else {
+        // The dataset's row is filtered out: the first shown row becomes current.
+        setCurrentViewRow(0);
+    }
+}
+
+void DataGrid::onModelReset()
+{
+    // A reload keeps the operator's column widths, order and hidden columns.
+    QHeaderView *h = m_view->horizontalHeader();
+    if (!m_headerState.isEmpty() && h->count() == m_model->columnCount())
+        h->restoreState(m_headerState);
+    m_headerState.clear();
+    m_exportModel->refresh();
+    recomputeFooter();
+    followDatasetCursor();
+}
+
+// --- layouts
+
+void DataGrid::saveLayout(IniFile &ini, const QString &section) const
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    const QList<GridColumn> cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString value = QStringLiteral("%1,%2,%3")
+                                  .arg(h->visualIndex(i))
+                                  .arg(m_view->isColumnHidden(i) ? cols.at(i).width : m_view->columnWidth(i))
+                                  .arg(m_view->isColumnHidden(i) ? 0 : 1);
+        ini.writeString(section, cols.at(i).field, value);
+    }
+}
+
+bool DataGrid::restoreLayout(const IniFile &ini, const QString &section)
+{
+    if (!ini.sectionExists(section))
+        return false;
+    struct Stored { int logical; int position; };
+    QList<Stored> order;
+    const QList<GridColumn> cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        const QStringList parts = ini.readString(section, cols.at(i).field).split(QLatin1Char(','));
+        if (parts.size() != 3)
+            continue;
+        bool okPos = false, okWidth = false;
+        const int position = parts.at(0).trimmed().toInt(&okPos);
+        const int width = parts.at(1).trimmed().toInt(&okWidth);
+        const bool visible = parts.at(2).trimmed() != QLatin1String("0");
+        if (okWidth && width > 0)
+            m_view->setColumnWidth(i, width);
+        m_view->setColumnHidden(i, !visible);
+        if (okPos)
+            order << Stored{i, position};
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Stored &a, const Stored &b) { return a.position < b.position; });
+    QHeaderView *h = m_view->horizontalHeader();
+    for (const Stored &s : order) {
+        const int target = qBound(0, s.position, h->count() - 1);
+        h->moveSection(h->visualIndex(s.logical), target);
+    }
+    m_exportModel->refresh();
+    m_footer->update();
+    emit layoutChanged();
+    return true;
+}
+
+// --- header menu and corner
+
+void DataGrid::showHeaderMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    const QList<GridColumn> cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        QAction *a = menu.addAction(cols.at(i).caption);
+        a->setCheckable(true);
+        a->setChecked(!m_view->isColumnHidden(i));
+        const QString field = cols.at(i).field;
+        connect(a, &QAction::toggled, this, [this, field](bool on) { setColumnVisible(field, on); });
+    }
+    menu.exec(m_view->horizontalHeader()->mapToGlobal(pos));
+}
+
+void DataGrid::paintCorner(QPainter *painter, const QRect &rect) const
+{
+    IndicatorCell cell;
+    cell.kind = IndicatorCell::Header;
+    cell.rect = rect.adjusted(0, 0, -1, -1);
+    bool done = false;
+    PaintIndicatorCell(painter, cell, done);
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        if (auto *corner = qobject_cast<QAbstractButton *>(watched)) {
+            QPainter p(corner);
+            paintCorner(&p, corner->rect());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
