@@ -1,0 +1,113 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QVector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// One of the five category trees: its table and node-name column. Nodes are
+// keyed by name; `parentname` names the parent, `IsBase` 1 marks a top-level
+// row. The root of a tree is the row "全部".
+struct CategoryTable
+{
+    QString table;
+    QString column;
+
+    // The reasons tree has its own wording in the maintenance messages.
+    bool isReasons() const { return table == QLatin1String("t_ydyy"); }
+
+    static CategoryTable goodsClasses();   // t_goods_class.class
+    static CategoryTable partnerClasses(); // t_kh_class.khmc
+    static CategoryTable departments();    // t_bmfl.bmmc
+    static CategoryTable warehouses();     // t_store_info.store
+    static CategoryTable reasons();        // t_ydyy.ydyy
+};
+
+extern const char *const CategoryRootName;  // "全部"
+
+// A node with its children in display order.
+struct CategoryNode
+{
+    QString name;
+    QVector<CategoryNode> children;
+};
+
+// Reading a tree. Top-level nodes keep the order the rows were stored in; the
+// children of a node are shown in the reverse of that order (each child is put
+// first under its parent). A name that already stands on the path from the
+// top-level node down (a table that is not a tree: a node that is its own
+// ancestor) is not followed again, so loading always ends. Rows whose parent
+// chain never reaches a top-level row are not part of the tree.
+QVector<CategoryNode> ReadCategoryTree(const QSqlDatabase &db, const CategoryTable &table);
+// The children of one name, with their subtrees, in display order. ancestors
+// holds the names on the path above (the name itself included or not).
+QVector<CategoryNode> ReadCategoryChildren(const QSqlDatabase &db, const CategoryTable &table,
+                                           const QString &name, const QStringList &ancestors = {});
+
+// Widgets. treefind appends below parentNode the whole subtree of parentName,
+// cutting cycles by the names of parentNode and its ancestors in the view.
+void treefind(const QSqlDatabase &db, const CategoryTable &table, const QString &parentName,
+              QTreeWidgetItem *parentNode);
+// Clears the view, adds the top-level rows and their subtrees, expands all.
+void LoadCategoryTree(QTreeWidget *view, const QSqlDatabase &db, const CategoryTable &table);
+
+// The names of every node below the given one, depth first in display order
+// (each child, then its own children, then the next child).
+QStringList ReadChilTree(const QTreeWidgetItem *node);
+
+// The condition "(column=:tree0 or column=:tree1 ...)" over a node and
+// everything below it, the names bound as parameters (never pasted into the
+// statement), so any name (quotes, names of columns) filters correctly.
+struct SubtreeCondition
+{
+    QString sql;          // empty when there is no condition
+    QVariantMap params;   // ":tree0" -> first name, ...
+    bool isEmpty() const { return sql.isEmpty(); }
+};
+SubtreeCondition MakeSubtreeCondition(const QStringList &names, const QString &column);
+// The clicked node and its descendants. rootMeansAll: a click on "全部" gives
+// no condition (the report and stock forms); otherwise "全部" filters by every
+// name of its subtree like any other node (the goods, partner, employee lists).
+// A null node gives no condition.
+SubtreeCondition SubtreeConditionOf(const QTreeWidgetItem *node, const QString &column, bool rootMeansAll);
+
+// The maintenance of one tree: add, modify and delete nodes with the checks
+// and messages of the tree editors. Forms show result.message and set their
+// buttons by the result; the rule touches no widget.
+struct TreeEditResult
+{
+    bool written = false;      // the table changed: reload the view
+    QString message;           // shown to the operator when not empty
+    bool resetButton = false;  // the button returns to its first caption in the normal colour
+    bool clearParent = false;  // the parent box is emptied
+};
+
+class CategoryTreeEditor
+{
+public:
+    CategoryTreeEditor(const QSqlDatabase &db, const CategoryTable &table);
+
+    // The second press of "新增": a node below parent ("" or "无": top level).
+    TreeEditResult add(const QString &name, const QString &parent, const QString &remark);
+    // The second press of "修改": the node oldName gets newName, parent and remark.
+    TreeEditResult modify(const QString &oldName, const QString &newName, const QString &parent,
+                          const QString &remark);
+    // Deletes the selected node. refuseRoot: "全部" cannot be deleted (the
+    // tree editor and the goods, partner and employee lists).
+    TreeEditResult remove(const QString &selectedName, bool refuseRoot = true);
+
+    bool exists(const QString &name) const;
+    bool hasChildren(const QString &name) const;
+    // True when candidate lies below node (following parent links upward).
+    bool isDescendant(const QString &candidate, const QString &node) const;
+    QString remarkOf(const QString &name) const;
+
+private:
+    QString sql(const QString &statement) const;  // fills in table and column
+
+    QSqlDatabase m_db;
+    CategoryTable m_table;
+};
