@@ -1,16 +1,32 @@
 #include "app/appsetup.h"
+#include "app/f_dm.h"
+#include "app/fmain.h"
+#include "app/splash.h"
+#include "platform/dialogs.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     AppSetup::configure(app);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Merovan进销存"));
-    window.resize(1024, 700);
-    window.show();
+    auto *splash = new Tt_flash;
+    splash->show();
+    splash->repaint();
+    app.processEvents();
+
+    app.setApplicationDisplayName(QStringLiteral("Merovan进销存"));
+    Tt_main mainWindow;
+    t_dm = new Tt_dm(&app);
+
+    // A new installation gets its database with the complete schema.
+    QString error;
+    if (!Tt_dm::ensureDefaultDatabase(&error))
+        Dialogs::showMessage(QStringLiteral("建立数据库失败：") + error);
+
+    delete splash;
+    // Showing the main window runs its start sequence: caption, log-in, layout.
+    mainWindow.show();
     return app.exec();
 }
