@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace Dialogs {
 
@@ -86,31 +87,49 @@ bool askOkCancel(QWidget *parent, const QString &text, const QString &caption)
     return message(parent, text, caption, Icon::Question, Buttons::OkCancel) == Answer::Ok;
 }
 
-static QString scriptedPath(const QString &caption)
+static QString scriptedPath(const QString &caption, const QString &folder)
 {
     activeScript->fileCaptions << caption;
+    activeScript->fileFolders << folder;
     return activeScript->paths.isEmpty() ? QString() : activeScript->paths.takeFirst();
 }
 
 QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
     if (activeScript)
-        return scriptedPath(caption);
+        return scriptedPath(caption, folder);
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
-                 QString *selectedFilter)
+                 QString *selectedFilter, const QString &defaultSuffix)
 {
     if (activeScript)
-        return scriptedPath(caption);
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
+        return scriptedPath(caption, folder);
+    if (defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
+    // The static function cannot add a suffix before its overwrite question.
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // As on Windows, a chosen filter's own extension wins over the default.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultSuffix](const QString &f) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(f);
+        dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : defaultSuffix);
+    });
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString folder(QWidget *parent, const QString &caption, const QString &start)
 {
     if (activeScript)
-        return scriptedPath(caption);
+        return scriptedPath(caption, start);
     return QFileDialog::getExistingDirectory(parent, caption, start);
 }
 

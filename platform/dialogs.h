@@ -36,8 +36,9 @@ bool askOkCancel(QWidget *parent, const QString &text, const QString &caption);
 
 // An empty text when the operator cancels.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
+// defaultSuffix (without the dot) is appended to a name typed without one.
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
-                 QString *selectedFilter = nullptr);
+                 QString *selectedFilter = nullptr, const QString &defaultSuffix = QString());
 QString folder(QWidget *parent, const QString &caption, const QString &start);
 
 // While a Script lives, no dialog is shown: boxes are recorded and answered
@@ -60,6 +61,7 @@ public:
     QList<Answer> answers;
     QStringList paths;
     QStringList fileCaptions;  // captions of the file dialogs asked for
+    QStringList fileFolders;   // their start folders, in the same order
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     QString lastCaption() const { return shown.isEmpty() ? QString() : shown.last().caption; }

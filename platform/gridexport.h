@@ -1,0 +1,49 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class QAbstractItemModel;
+class QWidget;
+class DataGrid;
+
+// Export of a grid's rows to a file whose extension chooses the format:
+//   .xls   Excel 97-2003 workbook (Biff8Writer); a cell whose Qt::EditRole
+//          value is a number is written as a number, every other cell as its
+//          text. Past 65,536 rows the rows go on in further sheets, each
+//          starting with the caption row again.
+//   .xml   Excel 2003 XML spreadsheet, UTF-8.
+//   .txt   one line per row (CR LF), the cells' texts with no separator and
+//          nothing before or after them, UTF-8.
+//   .html  an HTML table, UTF-8.
+// The first row holds the captions (horizontal header, Qt::DisplayRole); the
+// other rows are every row of the model (children of a row follow it), each
+// cell as Qt::DisplayRole shows it. Rows a model has not fetched yet are
+// fetched first.
+namespace GridExport {
+
+enum class Format { Unsupported, Xls, Xml, Txt, Html };
+
+// By the extension, without regard to case.
+Format formatOf(const QString &fileName);
+
+// Writes the model's columns in the order given (empty: every column in model
+// order). Returns false with a reason in error when the format is unsupported
+// (nothing is written) or the file cannot be written.
+bool write(const QString &fileName, QAbstractItemModel *model, const QList<int> &columns = {},
+           QString *error = nullptr);
+
+// The name of the sheet (and the page title of .html and .xml) for a file.
+QString titleFor(const QString &fileName);
+
+// The save dialog's filter.
+QString fileFilter();
+
+} // namespace GridExport
+
+// "导出": asks for a file name (title "导出为", start folder [CONFIG] DAOCHULUJING
+// of config.ini when the file exists) and writes every row of the model in the
+// columns given by the name's extension. Any other extension shows "不支持的导出格式"
+// and writes nothing. Cancel does nothing; success shows no message.
+void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<int> &columns = {});
+// The same for a grid: its visible columns in their shown order, rows as shown.
+void ExportGridDialog(DataGrid *grid);

@@ -1,0 +1,682 @@
+#include "platform/biff8writer.h"
+#include "platform/dialogs.h"
+#include "platform/gridexport.h"
+#include "testenv.h"
+
+#include <QAbstractTableModel>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <freexl.h>
+
+#include <functional>
+
+namespace {
+
+// A table whose cells are computed: value() is the stored value (EditRole),
+// the display text is value() formatted like a grid does ("0.00" for
+// fractional numbers) unless display() is set. Rows arrive in pieces of 1000
+// through fetchMore(), as with a lazily loading query model.
+class TableModel : public QAbstractTableModel
+{
+public:
+    QStringList captions;
+    int rows = 0;
+    std::function<QVariant(int, int)> value;
+    std::function<QString(int, int)> display;
+    bool lazy = false;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : (lazy ? m_fetched : rows);
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : captions.size();
+    }
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && lazy && m_fetched < rows;
+    }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        const int more = qMin(1000, rows - m_fetched);
+        beginInsertRows(QModelIndex(), m_fetched, m_fetched + more - 1);
+        m_fetched += more;
+        endInsertRows();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::EditRole)
+            return value(index.row(), index.column());
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        if (display)
+            return display(index.row(), index.column());
+        const QVariant v = value(index.row(), index.column());
+        if (v.userType() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'f', 2);
+        return v.toString();
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return captions.value(section);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+private:
+    int m_fetched = 0;
+};
+
+// The goods list of the tests: 代号 (integer), 商品名称, 条码 (digits kept as
+// text), 单价 (money), 备注 (sometimes empty, with characters that need escaping).
+struct Goods
+{
+    QList<QVariantList> rows = {
+        {1, QStringLiteral("可口可乐 330ml"), QStringLiteral("0069000000017"), 2.5, QStringLiteral("冷藏")},
+        {2, QStringLiteral("康师傅红烧牛肉面"), QStringLiteral("6920152400017"), 3.0, QString()},
+        {3, QStringLiteral("Tom & Jerry <书>"), QStringLiteral("00123"), 1234.567, QStringLiteral("\"引号\" 'a'")},
+        {40, QStringLiteral("金龙鱼调和油5L"), QString(), -12.25, QStringLiteral("促销")},
+    };
+    TableModel model;
+    Goods()
+    {
+        model.captions = QStringList{QStringLiteral("代号"), QStringLiteral("商品名称"), QStringLiteral("条码"),
+                                     QStringLiteral("单价"), QStringLiteral("备注")};
+        model.rows = rows.size();
+        model.value = [this](int r, int c) { return rows.at(r).at(c); };
+    }
+    QString text(int r, int c) const { return model.data(model.index(r, c), Qt::DisplayRole).toString(); }
+};
+
+struct XlsCell
+{
+    int type = FREEXL_CELL_NULL;
+    QString text;
+    double number = 0;
+};
+
+struct XlsSheet
+{
+    QString name;
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    QVector<QVector<XlsCell>> cells;
+};
+
+// Reads every sheet and cell with FreeXL; fails the test on any error.
+QVector<XlsSheet> readWithFreeXl(const QString &path, int *result = nullptr)
+{
+    QVector<XlsSheet> sheets;
+    const void *handle = nullptr;
+    int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
+    if (result)
+        *result = rc;
+    if (rc != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        return sheets;
+    }
+    unsigned int count = 0;
+    freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count);
+    for (unsigned short s = 0; s < count; ++s) {
+        XlsSheet sheet;
+        const char *name = nullptr;
+        rc = freexl_get_worksheet_name(handle, s, &name);
+        if (rc == FREEXL_OK)
+            rc = freexl_select_active_worksheet(handle, s);
+        if (rc == FREEXL_OK)
+            rc = freexl_worksheet_dimensions(handle, &sheet.rows, &sheet.columns);
+        if (rc != FREEXL_OK)
+            break;
+        sheet.name = QString::fromUtf8(name);
+        sheet.cells.resize(int(sheet.rows));
+        for (unsigned int r = 0; r < sheet.rows && rc == FREEXL_OK; ++r) {
+            sheet.cells[int(r)].resize(sheet.columns);
+            for (unsigned short c = 0; c < sheet.columns; ++c) {
+                FreeXL_CellValue v;
+                rc = freexl_get_cell_value(handle, r, c, &v);
+                if (rc != FREEXL_OK)
+                    break;
+                XlsCell &cell = sheet.cells[int(r)][c];
+                cell.type = v.type;
+                if (v.type == FREEXL_CELL_INT)
+                    cell.number = v.value.int_value;
+                else if (v.type == FREEXL_CELL_DOUBLE)
+                    cell.number = v.value.double_value;
+                else if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
+                    cell.text = QString::fromUtf8(v.value.text_value);
+            }
+        }
+        sheets << sheet;
+    }
+    if (result)
+        *result = rc;
+    freexl_close(handle);
+    return sheets;
+}
+
+bool isNumberCell(const XlsCell &c) { return c.type == FREEXL_CELL_INT || c.type == FREEXL_CELL_DOUBLE; }
+bool isTextCell(const XlsCell &c) { return c.type == FREEXL_CELL_TEXT || c.type == FREEXL_CELL_SST_TEXT; }
+
+const char *const XlrdDump = R"(
+import sys, json, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+limit = int(sys.argv[2])
+out = []
+for sh in book.sheets():
+    rows = []
+    for r in list(range(min(sh.nrows, limit))) + list(range(max(limit, sh.nrows - 3), sh.nrows)):
+        rows.append([r, [[sh.cell_type(r, c), sh.cell_value(r, c)] for c in range(sh.ncols)]])
+    out.append({"name": sh.name, "nrows": sh.nrows, "ncols": sh.ncols, "rows": rows})
+print(json.dumps(out))
+)";
+
+bool xlrdAvailable()
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        return false;
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")}) == 0;
+}
+
+// xlrd's view of the file: per sheet its name, size, the first `limit` rows
+// and the last three, each row as [row, [[type, value], ...]].
+QJsonArray readWithXlrd(const QString &path, int limit)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(XlrdDump), path,
+                                                 QString::number(limit)});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return QJsonArray();
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+QString readUtf8(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// Rows of an Excel 2003 XML spreadsheet: each cell as "type:text" ("" when empty).
+QList<QStringList> readXmlRows(const QString &path, QString *sheetName, QString *encoding)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&f);
+    QList<QStringList> rows;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartDocument())
+            *encoding = xml.documentEncoding().toString();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("Worksheet"))
+            *sheetName = xml.attributes().value(QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"),
+                                                QStringLiteral("Name")).toString();
+        else if (xml.name() == QLatin1String("Row"))
+            rows << QStringList();
+        else if (xml.name() == QLatin1String("Cell"))
+            rows.last() << QString();
+        else if (xml.name() == QLatin1String("Data")) {
+            const QString type = xml.attributes().value(QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"),
+                                                        QStringLiteral("Type")).toString();
+            rows.last().last() = type + QLatin1Char(':') + xml.readElementText();
+        }
+    }
+    if (xml.hasError()) {
+        qWarning() << xml.errorString() << xml.lineNumber();
+        return {};
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestGridExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void xlsReadsBackWithFreeXl()
+    {
+        QTemporaryDir dir;
+        Goods g;
+        const QString path = dir.filePath(QStringLiteral("商品信息.xls"));
+        QString error;
+        QVERIFY2(GridExport::write(path, &g.model, {}, &error), qPrintable(error));
+
+        int rc = 0;
+        const QVector<XlsSheet> sheets = readWithFreeXl(path, &rc);
+        QCOMPARE(rc, FREEXL_OK);
+        QCOMPARE(sheets.size(), 1);
+        const XlsSheet &s = sheets.first();
+        QCOMPARE(s.name, QStringLiteral("商品信息"));
+        QCOMPARE(int(s.rows), 5);
+        QCOMPARE(int(s.columns), 5);
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(s.cells[0][c].text, g.model.captions.at(c));
+        for (int r = 0; r < g.rows.size(); ++r) {
+            const auto &row = s.cells[r + 1];
+            // Numbers stay numbers; everything else is the displayed text.
+            QVERIFY(isNumberCell(row[0]));
+            QCOMPARE(row[0].number, g.rows[r][0].toDouble());
+            QVERIFY(isNumberCell(row[3]));
+            QCOMPARE(row[3].number, g.rows[r][3].toDouble());
+            for (int c : {1, 2, 4}) {
+                if (g.text(r, c).isEmpty()) {
+                    QCOMPARE(row[c].type, FREEXL_CELL_NULL);
+                } else {
+                    QVERIFY(isTextCell(row[c]));
+                    QCOMPARE(row[c].text, g.text(r, c));
+                }
+            }
+        }
+        // A bar code of digits stays text with its leading zeros.
+        QCOMPARE(s.cells[1][2].text, QStringLiteral("0069000000017"));
+    }
+
+    void xlsReadsBackWithXlrd()
+    {
+        if (!xlrdAvailable())
+            QSKIP("python3-xlrd is not installed");
+        QTemporaryDir dir;
+        Goods g;
+        const QString path = dir.filePath(QStringLiteral("库存.xls"));
+        QVERIFY(GridExport::write(path, &g.model));
+        const QJsonArray book = readWithXlrd(path, 100);
+        QCOMPARE(book.size(), 1);
+        const QJsonObject sheet = book.at(0).toObject();
+        QCOMPARE(sheet.value("name").toString(), QStringLiteral("库存"));
+        QCOMPARE(sheet.value("nrows").toInt(), 5);
+        QCOMPARE(sheet.value("ncols").toInt(), 5);
+        const QJsonArray rows = sheet.value("rows").toArray();
+        QCOMPARE(rows.at(0).toArray().at(1).toArray().at(1).toArray().at(1).toString(), QStringLiteral("商品名称"));
+        const QJsonArray third = rows.at(3).toArray().at(1).toArray();  // 'Tom & Jerry' row
+        QCOMPARE(third.at(0).toArray().at(0).toInt(), 2);                // XL_CELL_NUMBER
+        QCOMPARE(third.at(0).toArray().at(1).toDouble(), 3.0);
+        QCOMPARE(third.at(1).toArray().at(0).toInt(), 1);                // XL_CELL_TEXT
+        QCOMPARE(third.at(1).toArray().at(1).toString(), QStringLiteral("Tom & Jerry <书>"));
+        QCOMPARE(third.at(3).toArray().at(1).toDouble(), 1234.567);
+        const QJsonArray fifth = rows.at(4).toArray().at(1).toArray();
+        QCOMPARE(fifth.at(2).toArray().at(0).toInt(), 0);                // empty cell
+    }
+
+    // Strings longer than one record are continued in CONTINUE records, the
+    // characters one byte wide when they fit, else two. FreeXL reads a string
+    // over at most two records; xlrd reads any length.
+    void xlsLongTextsContinue()
+    {
+        QTemporaryDir dir;
+        const QString wide = QString(QStringLiteral("商品名称")).repeated(1500);       // 6,000 chars, 12,000 bytes
+        const QString narrow = QString(QStringLiteral("abcdefghij")).repeated(1200);  // 12,000 bytes
+        const QString longWide = QString(QStringLiteral("备注")).repeated(16000);     // 32,000 chars
+        const QString longNarrow = QString(QStringLiteral("0123456789")).repeated(3270);
+        Biff8Writer book;
+        book.addSheet(QStringLiteral("长文本"));
+        QVERIFY(book.setText(0, 0, QStringLiteral("x")));
+        QVERIFY(book.setText(0, 1, wide));
+        QVERIFY(book.setText(1, 0, narrow));
+        QVERIFY(book.setText(1, 1, QStringLiteral("ü") + narrow));
+        QVERIFY(!book.setText(Biff8Writer::MaxRows, 0, QStringLiteral("too far")));
+        QVERIFY(!book.setNumber(0, Biff8Writer::MaxColumns, 1));
+        const QString path = dir.filePath(QStringLiteral("long.xls"));
+        QVERIFY(book.save(path));
+        int rc = 0;
+        const QVector<XlsSheet> sheets = readWithFreeXl(path, &rc);
+        QCOMPARE(rc, FREEXL_OK);
+        QCOMPARE(sheets.first().name, QStringLiteral("长文本"));
+        QCOMPARE(sheets.first().cells[0][1].text, wide);
+        QCOMPARE(sheets.first().cells[1][0].text, narrow);
+        QCOMPARE(sheets.first().cells[1][1].text, QStringLiteral("ü") + narrow);
+
+        if (!xlrdAvailable())
+            QSKIP("python3-xlrd is not installed");
+        QVERIFY(book.setText(2, 0, longWide));
+        QVERIFY(book.setText(2, 1, longNarrow));
+        QVERIFY(book.setText(3, 0, longNarrow + QStringLiteral("尾")));  // cut at 32,767 characters
+        QVERIFY(book.save(path));
+        const QJsonArray rows = readWithXlrd(path, 10).at(0).toObject().value("rows").toArray();
+        const QJsonArray row2 = rows.at(2).toArray().at(1).toArray();
+        QCOMPARE(row2.at(0).toArray().at(1).toString(), longWide);
+        QCOMPARE(row2.at(1).toArray().at(1).toString(), longNarrow);
+        QCOMPARE(rows.at(3).toArray().at(1).toArray().at(0).toArray().at(1).toString(),
+                 (longNarrow + QStringLiteral("尾")).left(Biff8Writer::MaxTextLength));
+        QCOMPARE(rows.at(1).toArray().at(1).toArray().at(1).toArray().at(1).toString(), QStringLiteral("ü") + narrow);
+    }
+
+    void sheetNames_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("forbidden characters") << QStringList{QStringLiteral("a/b:c[1]*?")}
+                                              << QStringList{QStringLiteral("a_b_c_1___")};
+        QTest::newRow("too long") << QStringList{QString(40, QChar(0x5546))} << QStringList{QString(31, QChar(0x5546))};
+        QTest::newRow("repeated") << QStringList{QStringLiteral("销售"), QStringLiteral("销售"), QStringLiteral("销售")}
+                                  << QStringList{QStringLiteral("销售"), QStringLiteral("销售 (2)"), QStringLiteral("销售 (3)")};
+        QTest::newRow("empty") << QStringList{QString(), QString()} << QStringList{"Sheet1", "Sheet2"};
+    }
+
+    void sheetNames()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, expected);
+        Biff8Writer book;
+        for (const QString &n : given) {
+            book.addSheet(n);
+            book.setNumber(0, 0, 1);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("names.xls"));
+        QVERIFY(book.save(path));
+        int rc = 0;
+        const QVector<XlsSheet> sheets = readWithFreeXl(path, &rc);
+        QCOMPARE(rc, FREEXL_OK);
+        QStringList names;
+        for (const XlsSheet &s : sheets)
+            names << s.name;
+        QCOMPARE(names, expected);
+    }
+
+    // Many rows: a shared string table of thousands of CONTINUE records, a
+    // file past 7 MB (more FAT sectors than the header lists, so DIFAT
+    // sectors), and rows past one sheet's 65,536 going on in a second sheet.
+    void xlsManyRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("70000") << 70000;
+        QTest::newRow("100000") << 100000;
+    }
+
+    void xlsManyRows()
+    {
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        TableModel m;
+        m.captions = QStringList{QStringLiteral("代号"), QStringLiteral("商品名称"), QStringLiteral("规格"),
+                                 QStringLiteral("金额"), QStringLiteral("厂家/产地")};
+        m.rows = rows;
+        m.lazy = true;
+        m.value = [](int r, int c) -> QVariant {
+            switch (c) {
+            case 0: return r + 1;
+            case 1: return QStringLiteral("测试商品名称第%1号（大包装）").arg(r + 1);
+            case 2: return QStringLiteral("规格%1×%2").arg(r % 97).arg(r % 13);
+            case 3: return r * 0.25;
+            default: return QStringLiteral("中华人民共和国广东省深圳市南山区%1号工厂").arg(r);
+            }
+        };
+        const QString path = dir.filePath(QStringLiteral("明细.xls"));
+        QString error;
+        QVERIFY2(GridExport::write(path, &m, {}, &error), qPrintable(error));
+        QVERIFY(QFileInfo(path).size() > 109 * 128 * 512);
+
+        int rc = 0;
+        const QVector<XlsSheet> sheets = readWithFreeXl(path, &rc);
+        QCOMPARE(rc, FREEXL_OK);
+        const int perSheet = Biff8Writer::MaxRows - 1;
+        QCOMPARE(sheets.size(), (rows + perSheet - 1) / perSheet);
+        QCOMPARE(sheets.at(0).name, QStringLiteral("明细"));
+        QCOMPARE(sheets.at(1).name, QStringLiteral("明细 (2)"));
+        int dataRow = 0;
+        for (const XlsSheet &s : sheets) {
+            QCOMPARE(int(s.columns), 5);
+            QCOMPARE(s.cells[0][1].text, QStringLiteral("商品名称"));
+            for (unsigned int r = 1; r < s.rows; ++r, ++dataRow) {
+                const auto &row = s.cells[int(r)];
+                if (row[0].number != dataRow + 1 || row[1].text != m.value(dataRow, 1).toString()
+                    || row[4].text != m.value(dataRow, 4).toString() || row[3].number != dataRow * 0.25)
+                    QFAIL(qPrintable(QStringLiteral("row %1 of sheet %2 differs").arg(r).arg(s.name)));
+            }
+        }
+        QCOMPARE(dataRow, rows);
+
+        if (xlrdAvailable()) {
+            const QJsonArray book = readWithXlrd(path, 2);
+            QCOMPARE(book.size(), sheets.size());
+            const QJsonObject last = book.last().toObject();
+            QCOMPARE(last.value("nrows").toInt(), rows - perSheet * (sheets.size() - 1) + 1);
+            const QJsonArray lastRow = last.value("rows").toArray().last().toArray().at(1).toArray();
+            QCOMPARE(lastRow.at(0).toArray().at(1).toDouble(), double(rows));
+            QCOMPARE(lastRow.at(1).toArray().at(1).toString(), m.value(rows - 1, 1).toString());
+        }
+    }
+
+    void xmlReadsBack()
+    {
+        QTemporaryDir dir;
+        Goods g;
+        const QString path = dir.filePath(QStringLiteral("商品信息.xml"));
+        QVERIFY(GridExport::write(path, &g.model));
+        QString sheetName, encoding;
+        const QList<QStringList> rows = readXmlRows(path, &sheetName, &encoding);
+        QCOMPARE(encoding, QStringLiteral("UTF-8"));
+        QCOMPARE(sheetName, QStringLiteral("商品信息"));
+        QCOMPARE(rows.size(), 5);
+        QStringList captions;
+        for (const QString &c : g.model.captions)
+            captions << QStringLiteral("String:") + c;
+        QCOMPARE(rows.at(0), captions);
+        for (int r = 0; r < g.rows.size(); ++r) {
+            QCOMPARE(rows.at(r + 1).size(), 5);
+            QCOMPARE(rows.at(r + 1).at(0), QStringLiteral("Number:") + g.rows[r][0].toString());
+            QCOMPARE(rows.at(r + 1).at(3).section(':', 0, 0), QStringLiteral("Number"));
+            QCOMPARE(rows.at(r + 1).at(3).section(':', 1).toDouble(), g.rows[r][3].toDouble());
+            for (int c : {1, 2, 4})
+                QCOMPARE(rows.at(r + 1).at(c), g.text(r, c).isEmpty() ? QString() : QStringLiteral("String:") + g.text(r, c));
+        }
+    }
+
+    // No separator and nothing around the cells: each line is the row's
+    // texts run together. Every row is written, also those a lazy model has
+    // not loaded yet.
+    void txtReadsBack()
+    {
+        QTemporaryDir dir;
+        Goods g;
+        const QString path = dir.filePath(QStringLiteral("商品.txt"));
+        QVERIFY(GridExport::write(path, &g.model));
+        const QStringList lines = readUtf8(path).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 6);  // captions, 4 rows, the empty rest after the last line end
+        QCOMPARE(lines.at(0), g.model.captions.join(QString()));
+        for (int r = 0; r < g.rows.size(); ++r) {
+            QString expected;
+            for (int c = 0; c < 5; ++c)
+                expected += g.text(r, c);
+            QCOMPARE(lines.at(r + 1), expected);
+        }
+        QCOMPARE(lines.at(1), QStringLiteral("1可口可乐 330ml00690000000172.50冷藏"));
+        QCOMPARE(lines.last(), QString());
+
+        TableModel lazy;
+        lazy.captions = QStringList{QStringLiteral("号")};
+        lazy.rows = 2500;
+        lazy.lazy = true;
+        lazy.value = [](int r, int) { return QVariant(r); };
+        QVERIFY(GridExport::write(path, &lazy));
+        QCOMPARE(readUtf8(path).split(QStringLiteral("\r\n")).size(), 2500 + 2);
+    }
+
+    void htmlReadsBack()
+    {
+        QTemporaryDir dir;
+        Goods g;
+        const QString path = dir.filePath(QStringLiteral("商品信息.html"));
+        QVERIFY(GridExport::write(path, &g.model));
+        const QString html = readUtf8(path);
+        QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+        QVERIFY(html.contains(QStringLiteral("<meta charset=\"UTF-8\"/>")));
+        QVERIFY(html.contains(QStringLiteral("Tom &amp; Jerry &lt;书&gt;")));
+
+        // Well-formed: read it as XML.
+        QXmlStreamReader xml(html);
+        QString title;
+        QStringList headers;
+        QList<QStringList> rows;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("title"))
+                title = xml.readElementText();
+            else if (xml.name() == QLatin1String("th"))
+                headers << xml.readElementText();
+            else if (xml.name() == QLatin1String("tr") && !headers.isEmpty())
+                rows << QStringList();
+            else if (xml.name() == QLatin1String("td"))
+                rows.last() << xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(title, QStringLiteral("商品信息"));
+        QCOMPARE(headers, g.model.captions);
+        QCOMPARE(rows.size(), g.rows.size());
+        for (int r = 0; r < g.rows.size(); ++r)
+            for (int c = 0; c < 5; ++c)
+                QCOMPARE(rows.at(r).at(c), g.text(r, c));
+    }
+
+    void chosenColumnsInTheirOrder()
+    {
+        QTemporaryDir dir;
+        Goods g;
+        const QString path = dir.filePath(QStringLiteral("cols.txt"));
+        QVERIFY(GridExport::write(path, &g.model, {3, 1}));
+        const QStringList lines = readUtf8(path).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.at(0), QStringLiteral("单价商品名称"));
+        QCOMPARE(lines.at(2), QStringLiteral("3.00康师傅红烧牛肉面"));
+    }
+
+    void extensionChoosesFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format");
+        QTest::newRow("xls") << "a.xls" << int(GridExport::Format::Xls);
+        QTest::newRow("XLS") << "a.XLS" << int(GridExport::Format::Xls);
+        QTest::newRow("Xml") << "a.Xml" << int(GridExport::Format::Xml);
+        QTest::newRow("TXT") << "报表.TXT" << int(GridExport::Format::Txt);
+        QTest::newRow("html") << "a.b.html" << int(GridExport::Format::Html);
+        QTest::newRow("csv") << "a.csv" << int(GridExport::Format::Unsupported);
+        QTest::newRow("htm") << "a.htm" << int(GridExport::Format::Unsupported);
+        QTest::newRow("xlsx") << "a.xlsx" << int(GridExport::Format::Unsupported);
+    }
+
+    void extensionChoosesFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QCOMPARE(int(GridExport::formatOf(name)), format);
+    }
+
+    // The dialog: start folder from config.ini, the chosen name's extension
+    // decides, no message after success.
+    void dialogWritesByExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("starts");
+        QTest::newRow("xls") << "导出.xls" << QByteArray::fromHex("D0CF11E0A1B11AE1");
+        QTest::newRow("XLS") << "导出.XLS" << QByteArray::fromHex("D0CF11E0A1B11AE1");
+        QTest::newRow("xml") << "导出.xml" << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        QTest::newRow("txt") << "导出.txt" << QByteArray("代号商品名称");
+        QTest::newRow("html") << "导出.HTML" << QByteArray("<!DOCTYPE html>");
+    }
+
+    void dialogWritesByExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, starts);
+        TestProgramFolder folder;
+        QTemporaryDir out;
+        folder.writeConfig(QStringLiteral("[CONFIG]\nDAOCHULUJING=%1\n").arg(out.path()));
+        Goods g;
+        Dialogs::Script script;
+        script.choosePath(out.filePath(name));
+        ExportGridDialog(nullptr, &g.model);
+        QCOMPARE(script.fileCaptions, QStringList{QStringLiteral("导出为")});
+        QCOMPARE(script.fileFolders, QStringList{out.path()});
+        QVERIFY(script.shown.isEmpty());
+        QFile f(out.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith(starts));
+    }
+
+    void dialogWithoutConfigStartsNowhereAndCreatesNothing()
+    {
+        TestProgramFolder folder;
+        Goods g;
+        Dialogs::Script script;  // no path queued: the operator cancels
+        ExportGridDialog(nullptr, &g.model);
+        QCOMPARE(script.fileFolders, QStringList{QString()});
+        QVERIFY(script.shown.isEmpty());
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("config.ini"))));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void dialogNameWithoutExtensionGetsXls()
+    {
+        TestProgramFolder folder;
+        QTemporaryDir out;
+        Goods g;
+        Dialogs::Script script;
+        script.choosePath(out.filePath(QStringLiteral("报表")));
+        ExportGridDialog(nullptr, &g.model);
+        QVERIFY(script.shown.isEmpty());
+        int rc = 0;
+        readWithFreeXl(out.filePath(QStringLiteral("报表.xls")), &rc);
+        QCOMPARE(rc, FREEXL_OK);
+    }
+
+    void dialogRefusesOtherExtensions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv") << "导出.csv";
+        QTest::newRow("xlsx") << "导出.xlsx";
+        QTest::newRow("htm") << "导出.htm";
+    }
+
+    void dialogRefusesOtherExtensions()
+    {
+        QFETCH(QString, name);
+        TestProgramFolder folder;
+        QTemporaryDir out;
+        Goods g;
+        Dialogs::Script script;
+        script.choosePath(out.filePath(name));
+        ExportGridDialog(nullptr, &g.model);
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("不支持的导出格式")});
+        QCOMPARE(script.lastCaption(), QStringLiteral("温馨提示"));
+        QCOMPARE(script.shown.first().buttons, Dialogs::Buttons::Ok);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QString error;
+        QVERIFY(!GridExport::write(out.filePath(name), &g.model, {}, &error));
+        QCOMPARE(error, QStringLiteral("不支持的导出格式"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A file that cannot be written is reported, not passed over in silence.
+    void dialogReportsWriteFailure()
+    {
+        TestProgramFolder folder;
+        QTemporaryDir out;
+        Goods g;
+        Dialogs::Script script;
+        script.choosePath(out.filePath(QStringLiteral("no-such-folder/导出.xls")));
+        ExportGridDialog(nullptr, &g.model);
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY(script.lastText().startsWith(QStringLiteral("导出失败：")));
+        QCOMPARE(script.lastCaption(), QStringLiteral("温馨提示"));
+    }
+};
+
+QTEST_MAIN(TestGridExport)
+#include "tst_gridexport.moc"
