@@ -1,0 +1,41 @@
+#pragma once
+#include <QDialog>
+
+class QKeyEvent;
+
+// The plain base of nearly every form: 812 x 526, fixed border with the system
+// menu and the maximise box, centred on the desktop, 宋体 9 pt. The form sees
+// every key before its controls (key preview): FormKeyDown runs first and Esc
+// closes the form wherever the focus is.
+//
+// A derived form that handles keys of its own overrides FormKeyDown, calls the
+// base first and sets `key` to 0 for the keys it consumed:
+//     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override
+//     {
+//         Tt_base_1::FormKeyDown(key, shift);
+//         if (key == Qt::Key_F8) { ...; key = 0; }
+//     }
+// A key left non-zero goes on to the focused control.
+class Tt_base_1 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tt_base_1(QWidget *parent = nullptr);
+    ~Tt_base_1() override;
+
+    virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
+
+    // Client size and font of every form of this kind.
+    static constexpr int ClientWidth = 812;
+    static constexpr int ClientHeight = 526;
+    static QFont formFont();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_previewing = false;
+    bool m_placed = false;
+};

@@ -1,0 +1,148 @@
+#include "app/formwait.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+
+WaitAnimation::WaitAnimation(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("ani1"));
+    setFixedSize(33, 33);
+    m_timer->setInterval(120);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_frame = (m_frame + 1) % 8;
+        update();
+    });
+}
+
+void WaitAnimation::start()
+{
+    m_timer->start();
+}
+
+void WaitAnimation::stop()
+{
+    m_timer->stop();
+    m_frame = 0;
+    update();
+}
+
+bool WaitAnimation::isRunning() const
+{
+    return m_timer->isActive();
+}
+
+void WaitAnimation::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const double radius = width() / 2.0 - 5;
+    for (int i = 0; i < 8; ++i) {
+        const double angle = i * M_PI / 4;
+        const QPointF at = centre + QPointF(std::cos(angle) * radius, std::sin(angle) * radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == m_frame ? QColor(Qt::blue) : QColor(Qt::lightGray));
+        p.drawEllipse(at, 3, 3);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TFrmWait::TFrmWait(QWidget *parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FrmWait"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(2);
+    setFixedSize(520, 44);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    m_ani1 = new WaitAnimation(this);
+    m_lbl1 = new QLabel(this);
+    m_lbl1->setObjectName(QStringLiteral("lbl1"));
+    m_lbl1->setWordWrap(true);
+    m_lbl1->setAttribute(Qt::WA_TranslucentBackground);
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(16);
+    m_lbl1->setFont(f);
+    QPalette pal = m_lbl1->palette();
+    pal.setColor(QPalette::WindowText, Qt::blue);
+    m_lbl1->setPalette(pal);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(8);
+    layout->addWidget(m_ani1);
+    layout->addWidget(m_lbl1, 1);
+}
+
+QString TFrmWait::text() const
+{
+    return m_lbl1->text();
+}
+
+void TFrmWait::setText(const QString &text)
+{
+    m_lbl1->setText(text);
+}
+
+void TFrmWait::placeOverMainWindow()
+{
+    QRect area;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible()) {
+            area = w->frameGeometry();
+            break;
+        }
+    if (area.isEmpty()) {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+    }
+    if (!area.isEmpty())
+        move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+QPointer<TFrmWait> g_frmWait;
+}
+
+TFrmWait *FrmWait()
+{
+    return g_frmWait;
+}
+
+void ShowWait(const QString &text)
+{
+    if (!g_frmWait)
+        g_frmWait = new TFrmWait;  // kept for the rest of the run
+    TFrmWait *w = g_frmWait;
+    w->setText(text);
+    if (text.isEmpty()) {
+        w->animation()->stop();
+        w->hide();
+        return;
+    }
+    if (!w->isVisible()) {
+        w->placeOverMainWindow();
+        w->show();
+        w->raise();
+    }
+    if (!w->animation()->isRunning())
+        w->animation()->start();
+    // The caller goes on with blocking work: paint now and let the window
+    // system show it, but take no input meanwhile.
+    w->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// Launches through the desktop: the help file of the program folder and the
+// calculator. Tests install a ShellLaunch::Script to see what would have been
+// opened without opening anything.
+namespace ShellLaunch {
+
+// Candidates looked for on PATH, first found wins.
+QStringList calculatorCandidates();
+// The full path of the first calculator found on PATH; empty when none.
+QString findCalculator();
+// Starts the first calculator found, without waiting. Does nothing and
+// returns false when the machine has none.
+bool startCalculator();
+
+// help/index.html of the program folder.
+QString helpFilePath();
+// Opens the help file with the desktop's viewer; a missing file is reported
+// to the operator and gives false.
+bool openHelp();
+
+// Opens a URL (web page, local file) with the desktop's handler.
+bool openUrl(const QUrl &url);
+
+// While a Script lives, nothing is launched: opened URLs and started programs
+// are recorded, and each launch reports `succeed`.
+class Script
+{
+public:
+    Script();
+    ~Script();
+    Script(const Script &) = delete;
+    Script &operator=(const Script &) = delete;
+
+    QList<QUrl> urls;
+    QStringList programs;
+    bool succeed = true;
+};
+
+} // namespace ShellLaunch
