@@ -327,5 +327,9 @@ void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<in
 
 void ExportGridDialog(DataGrid *grid)
 {
-    ExportGridDialog(grid, grid->exportModel());
+    // The export model follows the rows by itself; columns shown, hidden or
+    // moved since its last refresh are picked up here.
+    GridExportModel *model = grid->exportModel();
+    model->refresh();
+    ExportGridDialog(grid, model);
 }

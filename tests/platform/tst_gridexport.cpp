@@ -1,6 +1,9 @@
 #include "platform/biff8writer.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/gridexport.h"
+#include "platform/sqlexec.h"
 #include "testenv.h"
 
 #include <QAbstractTableModel>
@@ -9,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -675,6 +679,68 @@ private slots:
         QCOMPARE(script.shown.size(), 1);
         QVERIFY(script.lastText().startsWith(QStringLiteral("导出失败：")));
         QCOMPARE(script.lastCaption(), QStringLiteral("温馨提示"));
+    }
+
+    // A grid exports its shown columns in their shown order and its rows as
+    // sorted; numbers stay numbers, dates go out as the grid shows them.
+    void dataGridExportsWhatItShows()
+    {
+        TestProgramFolder folder;
+        const QString connection = QStringLiteral("exporttest");
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            d.setDatabaseName(folder.filePath(QStringLiteral("grid.db")));
+            QVERIFY(d.open());
+            Sql::exec(d, "create table t_goods (goodsid INTEGER, goods TEXT, price REAL, fsrq TEXT, bz TEXT)").finish();
+            Sql::exec(d, "insert into t_goods values (10,'雪碧',2.5,'2024-01-02 08:09:10','冷藏'),"
+                         "(9,'可乐',3,'2024-03-01 00:00:00',NULL),(100,'矿泉水',1,NULL,'整箱')").finish();
+        }
+        {
+            Dataset ds;
+            ds.setConnectionName(connection);
+            ds.open(QStringLiteral("select goodsid, goods, price, fsrq, bz from t_goods order by rowid"));
+            DataGrid grid;
+            grid.addColumn(QStringLiteral("代号"), QStringLiteral("goodsid"));
+            grid.addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"));
+            grid.addColumn(QStringLiteral("单价"), QStringLiteral("price"), QStringLiteral("0.00"));
+            grid.addColumn(QStringLiteral("日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"));
+            grid.addColumn(QStringLiteral("备注"), QStringLiteral("bz"));
+            grid.setDataset(&ds);
+            grid.setColumnVisible(QStringLiteral("bz"), false);
+            grid.sortByField(QStringLiteral("goodsid"));
+
+            Dialogs::Script script;
+            script.choosePath(folder.filePath(QStringLiteral("商品.xls")));
+            script.choosePath(folder.filePath(QStringLiteral("商品.txt")));
+            ExportGridDialog(&grid);
+            ExportGridDialog(&grid);
+            QVERIFY(script.shown.isEmpty());
+
+            int rc = 0;
+            const QVector<XlsSheet> sheets = readWithFreeXl(folder.filePath(QStringLiteral("商品.xls")), &rc);
+            QCOMPARE(rc, FREEXL_OK);
+            const XlsSheet &s = sheets.first();
+            QCOMPARE(int(s.rows), 4);
+            QCOMPARE(int(s.columns), 4);
+            QCOMPARE(s.cells[0][3].text, QStringLiteral("日期"));
+            const QList<double> ids{9, 10, 100};
+            for (int r = 0; r < 3; ++r) {
+                QVERIFY(isNumberCell(s.cells[r + 1][0]));
+                QCOMPARE(s.cells[r + 1][0].number, ids.at(r));
+            }
+            QCOMPARE(s.cells[2][1].text, QStringLiteral("雪碧"));
+            QVERIFY(isNumberCell(s.cells[2][2]));
+            QCOMPARE(s.cells[2][2].number, 2.5);
+            QCOMPARE(s.cells[2][3].text, QStringLiteral("2024-01-02"));
+
+            const QStringList lines = readUtf8(folder.filePath(QStringLiteral("商品.txt"))).split(QStringLiteral("\r\n"));
+            QCOMPARE(lines.mid(0, 4), (QStringList{QStringLiteral("代号商品名称单价日期"),
+                                                   QStringLiteral("9可乐3.002024-03-01"),
+                                                   QStringLiteral("10雪碧2.502024-01-02"),
+                                                   QStringLiteral("100矿泉水1.00")}));
+        }
+        QSqlDatabase::database(connection).close();
+        QSqlDatabase::removeDatabase(connection);
     }
 };
 
