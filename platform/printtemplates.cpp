@@ -1,0 +1,614 @@
+#include "platform/printtemplates.h"
+
+#include "platform/config.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/datasetreportsource.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+#include "platform/templatedesigner.h"
+
+#include <KReportPreRenderer>
+#include <KReportRenderObjects>
+#include <KReportRendererBase>
+#include <KReportView>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSet>
+#include <QVBoxLayout>
+
+QList<TemplateColumn> templateColumns(const DataGrid *grid)
+{
+    QList<TemplateColumn> out;
+    if (!grid)
+        return out;
+    for (const GridColumn &c : grid->visibleColumns()) {
+        TemplateColumn t;
+        t.field = c.field;
+        t.caption = c.caption;
+        t.width = c.width;
+        t.displayFormat = c.format;
+        t.sum = c.summary == SummaryKind::Sum;
+        out << t;
+    }
+    return out;
+}
+
+namespace PrintTemplates {
+
+const char *const CjkFontFamily = "WenQuanYi Micro Hei";
+
+namespace {
+
+const char *const ReportNs = "http://kexi-project.org/report/2.0";
+const char *const FoNs = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
+const char *const SvgNs = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
+
+// A4 in points and a margin of about 1 cm.
+const double PageWidth = 595.28;
+const double PageHeight = 841.89;
+const double Margin = 28.35;
+const double TitleHeight = 30;
+const double RowHeight = 20;
+const double FontSize = 10;
+
+QString pt(double v) { return QString::number(v, 'f', 2) + QLatin1String("pt"); }
+
+QDomElement textStyle(QDomDocument &doc, double size, bool bold)
+{
+    QDomElement s = doc.createElement(QStringLiteral("report:text-style"));
+    s.setAttribute(QStringLiteral("fo:font-family"), QString::fromLatin1(CjkFontFamily));
+    s.setAttribute(QStringLiteral("fo:font-size"), QString::number(size));
+    if (bold)
+        s.setAttribute(QStringLiteral("fo:font-weight"), QStringLiteral("bold"));
+    s.setAttribute(QStringLiteral("fo:foreground-color"), QStringLiteral("#000000"));
+    s.setAttribute(QStringLiteral("fo:background-color"), QStringLiteral("#ffffff"));
+    s.setAttribute(QStringLiteral("fo:background-opacity"), QStringLiteral("0%"));
+    return s;
+}
+
+QDomElement lineStyle(QDomDocument &doc, bool framed)
+{
+    QDomElement s = doc.createElement(QStringLiteral("report:line-style"));
+    s.setAttribute(QStringLiteral("report:line-style"), framed ? QStringLiteral("solid") : QStringLiteral("nopen"));
+    s.setAttribute(QStringLiteral("report:line-weight"), QStringLiteral("1"));
+    s.setAttribute(QStringLiteral("report:line-color"), QStringLiteral("#000000"));
+    return s;
+}
+
+QDomElement section(QDomDocument &doc, const QString &type, double height)
+{
+    QDomElement s = doc.createElement(QStringLiteral("report:section"));
+    s.setAttribute(QStringLiteral("report:section-type"), type);
+    s.setAttribute(QStringLiteral("svg:height"), pt(height));
+    s.setAttribute(QStringLiteral("fo:background-color"), QStringLiteral("#ffffff"));
+    return s;
+}
+
+struct Box
+{
+    double x, y, w, h;
+};
+
+void placeBox(QDomElement &e, const Box &b)
+{
+    e.setAttribute(QStringLiteral("svg:x"), pt(b.x));
+    e.setAttribute(QStringLiteral("svg:y"), pt(b.y));
+    e.setAttribute(QStringLiteral("svg:width"), pt(b.w));
+    e.setAttribute(QStringLiteral("svg:height"), pt(b.h));
+    e.setAttribute(QStringLiteral("report:z-index"), QStringLiteral("0"));
+}
+
+QDomElement label(QDomDocument &doc, const QString &name, const QString &caption, const Box &b,
+                  const QString &align, double size, bool bold, bool framed)
+{
+    QDomElement e = doc.createElement(QStringLiteral("report:label"));
+    e.setAttribute(QStringLiteral("report:name"), name);
+    e.setAttribute(QStringLiteral("report:caption"), caption);
+    e.setAttribute(QStringLiteral("report:horizontal-align"), align);
+    e.setAttribute(QStringLiteral("report:vertical-align"), QStringLiteral("center"));
+    placeBox(e, b);
+    e.appendChild(textStyle(doc, size, bold));
+    e.appendChild(lineStyle(doc, framed));
+    return e;
+}
+
+QDomElement field(QDomDocument &doc, const QString &name, const QString &source, const Box &b,
+                  const QString &align, bool bold)
+{
+    QDomElement e = doc.createElement(QStringLiteral("report:field"));
+    e.setAttribute(QStringLiteral("report:name"), name);
+    e.setAttribute(QStringLiteral("report:item-data-source"), source);
+    e.setAttribute(QStringLiteral("report:horizontal-align"), align);
+    e.setAttribute(QStringLiteral("report:vertical-align"), QStringLiteral("center"));
+    placeBox(e, b);
+    e.appendChild(textStyle(doc, FontSize, bold));
+    e.appendChild(lineStyle(doc, true));
+    return e;
+}
+
+bool isNumberFormat(const QString &format)
+{
+    return !format.isEmpty() && !GridFormat::isDateFormat(format);
+}
+
+QString sourceWithFormat(const QString &source, const QString &format)
+{
+    return format.isEmpty() ? source : source + QLatin1Char('|') + format;
+}
+
+Presenter *installedPresenter = nullptr;
+
+} // namespace
+
+QString folder() { return ProgramFolder::filePath(QStringLiteral("prints")); }
+
+QString templatePath(const QString &name)
+{
+    return QDir(folder()).filePath(name + QLatin1String(".kreport"));
+}
+
+Output printOutput()
+{
+    if (!Config::exists())
+        return Output::Nothing;
+    return Config::ini().readBool(QStringLiteral("PRINTS"), QStringLiteral("PRINTS"), true) ? Output::PrintDialog
+                                                                                               : Output::Preview;
+}
+
+QDomDocument generate(const QString &title, const QStringList &fields, const QList<TemplateColumn> &columns)
+{
+    QList<TemplateColumn> cols = columns;
+    if (cols.isEmpty())
+        for (const QString &f : fields)
+            cols << TemplateColumn{f, f, 80, QString(), false};
+
+    // Widths: screen pixels to points; landscape when the columns are wider
+    // than a portrait page, shrunk to the page when still too wide.
+    QVector<double> widths;
+    double total = 0;
+    for (const TemplateColumn &c : cols) {
+        const double w = qMax(20, c.width) * 0.75;
+        widths << w;
+        total += w;
+    }
+    const bool landscape = total > PageWidth - 2 * Margin;
+    const double usable = (landscape ? PageHeight : PageWidth) - 2 * Margin;
+    if (total > usable)
+        for (double &w : widths)
+            w *= usable / total;
+    const double titleWidth = qMax(usable, 100.0);
+
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("report:content"));
+    root.setAttribute(QStringLiteral("xmlns:report"), QString::fromLatin1(ReportNs));
+    root.setAttribute(QStringLiteral("xmlns:fo"), QString::fromLatin1(FoNs));
+    root.setAttribute(QStringLiteral("xmlns:svg"), QString::fromLatin1(SvgNs));
+    doc.appendChild(root);
+
+    QDomElement t = doc.createElement(QStringLiteral("report:title"));
+    t.appendChild(doc.createTextNode(title));
+    root.appendChild(t);
+
+    QDomElement grid = doc.createElement(QStringLiteral("report:grid"));
+    grid.setAttribute(QStringLiteral("report:grid-visible"), QStringLiteral("1"));
+    grid.setAttribute(QStringLiteral("report:grid-snap"), QStringLiteral("1"));
+    grid.setAttribute(QStringLiteral("report:grid-divisions"), QStringLiteral("4"));
+    grid.setAttribute(QStringLiteral("report:page-unit"), QStringLiteral("cm"));
+    root.appendChild(grid);
+
+    QDomElement page = doc.createElement(QStringLiteral("report:page-style"));
+    page.setAttribute(QStringLiteral("report:page-size"), QStringLiteral("A4"));
+    page.setAttribute(QStringLiteral("report:print-orientation"),
+                      landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+    for (const char *m : {"fo:margin-top", "fo:margin-bottom", "fo:margin-left", "fo:margin-right"})
+        page.setAttribute(QString::fromLatin1(m), pt(Margin));
+    page.appendChild(doc.createTextNode(QStringLiteral("predefined")));
+    root.appendChild(page);
+
+    QDomElement body = doc.createElement(QStringLiteral("report:body"));
+    root.appendChild(body);
+
+    // Page header: the title, then the column headings.
+    QDomElement header = section(doc, QStringLiteral("header-page-any"), TitleHeight + 4 + RowHeight);
+    header.appendChild(label(doc, QStringLiteral("title"), title, {0, 0, titleWidth, TitleHeight},
+                             QStringLiteral("center"), 16, true, false));
+    double x = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        const TemplateColumn &c = cols.at(i);
+        header.appendChild(label(doc, QStringLiteral("heading%1").arg(i + 1),
+                                 c.caption.isEmpty() ? c.field : c.caption,
+                                 {x, TitleHeight + 4, widths.at(i), RowHeight}, QStringLiteral("center"),
+                                 FontSize, true, true));
+        x += widths.at(i);
+    }
+    body.appendChild(header);
+
+    // One row per record.
+    QDomElement detailGroup = doc.createElement(QStringLiteral("report:detail"));
+    QDomElement detail = section(doc, QStringLiteral("detail"), RowHeight);
+    x = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        const TemplateColumn &c = cols.at(i);
+        const bool number = isNumberFormat(c.displayFormat) || c.sum;
+        detail.appendChild(field(doc, QStringLiteral("field%1").arg(i + 1),
+                                 sourceWithFormat(c.field, c.displayFormat), {x, 0, widths.at(i), RowHeight},
+                                 number ? QStringLiteral("right") : QStringLiteral("left"), false));
+        x += widths.at(i);
+    }
+    detailGroup.appendChild(detail);
+    body.appendChild(detailGroup);
+
+    // Closing row with the sums.
+    bool anySum = false;
+    for (const TemplateColumn &c : cols)
+        anySum = anySum || c.sum;
+    if (anySum) {
+        QDomElement footer = section(doc, QStringLiteral("footer-report"), RowHeight);
+        x = 0;
+        bool captioned = false;
+        for (int i = 0; i < cols.size(); ++i) {
+            const TemplateColumn &c = cols.at(i);
+            const Box box{x, 0, widths.at(i), RowHeight};
+            if (c.sum) {
+                footer.appendChild(field(doc, QStringLiteral("sum%1").arg(i + 1),
+                                         sourceWithFormat(QStringLiteral("sum(%1)").arg(c.field),
+                                                          c.displayFormat.isEmpty() ? QStringLiteral("0.00")
+                                                                                    : c.displayFormat),
+                                         box, QStringLiteral("right"), true));
+            } else if (!captioned) {
+                footer.appendChild(label(doc, QStringLiteral("sumcaption"), QStringLiteral("合计"), box,
+                                         QStringLiteral("center"), FontSize, true, true));
+                captioned = true;
+            }
+            x += widths.at(i);
+        }
+        body.appendChild(footer);
+    }
+    return doc;
+}
+
+bool load(const QString &path, QDomDocument *doc, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("无法打开打印模板“%1”").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    QString message;
+    int line = 0;
+    QDomDocument d;
+    if (!d.setContent(&f, false, &message, &line)
+        || d.documentElement().tagName() != QLatin1String("report:content")) {
+        if (error)
+            *error = QStringLiteral("打印模板“%1”格式错误（第%2行）").arg(QDir::toNativeSeparators(path)).arg(line);
+        return false;
+    }
+    *doc = d;
+    return true;
+}
+
+bool save(const QDomDocument &doc, const QString &path, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(doc.toByteArray(1));
+        if (f.commit())
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("无法保存打印模板“%1”").arg(QDir::toNativeSeparators(path));
+    return false;
+}
+
+bool loadOrCreate(const QString &name, const Dataset *data, const QList<TemplateColumn> &columns,
+                  QDomDocument *doc, QString *error)
+{
+    const QString path = templatePath(name);
+    if (QFile::exists(path))
+        return load(path, doc, error);
+    const QDomDocument made = generate(name, data ? data->fieldNames() : QStringList(), columns);
+    if (!save(made, path, error))
+        return false;
+    *doc = made;
+    return true;
+}
+
+void normalise(QDomDocument &doc)
+{
+    const QDomNodeList barcodes = doc.elementsByTagName(QStringLiteral("report:barcode"));
+    for (int i = 0; i < barcodes.count(); ++i) {
+        QDomElement e = barcodes.at(i).toElement();
+        if (e.attribute(QStringLiteral("report:barcode-max-length")).toInt() < BarcodeMaxLength)
+            e.setAttribute(QStringLiteral("report:barcode-max-length"), QString::number(BarcodeMaxLength));
+    }
+}
+
+int ean13CheckDigit(const QString &first12)
+{
+    if (first12.size() != 12)
+        return -1;
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) {
+        const QChar c = first12.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        sum += (c.unicode() - '0') * (i % 2 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10;
+}
+
+bool isPrintableEan13(const QString &code)
+{
+    if (code.size() == 12)
+        return ean13CheckDigit(code) >= 0;
+    if (code.size() != 13)
+        return false;
+    const int check = ean13CheckDigit(code.left(12));
+    return check >= 0 && code.at(12) == QLatin1Char(char('0' + check));
+}
+
+QStringList unprintableEan13(const QDomElement &tpl, const Dataset *data)
+{
+    QStringList bad;
+    const QDomNodeList barcodes = tpl.elementsByTagName(QStringLiteral("report:barcode"));
+    if (barcodes.isEmpty())
+        return bad;
+    DatasetReportSource source(data);
+    QSet<QString> seen;
+    for (int i = 0; i < barcodes.count(); ++i) {
+        const QDomElement e = barcodes.at(i).toElement();
+        if (e.attribute(QStringLiteral("report:barcode-format")) != QLatin1String("ean13"))
+            continue;
+        const QString sourceName = e.attribute(QStringLiteral("report:item-data-source"));
+        QStringList values;
+        if (sourceName.isEmpty())
+            values << e.attribute(QStringLiteral("report:value"));
+        else
+            for (int row = 0; row < source.recordCount(); ++row)
+                values << source.valueAt(row, sourceName).toString();
+        for (const QString &v : values) {
+            if (v.isEmpty() || isPrintableEan13(v) || seen.contains(v))
+                continue;
+            seen.insert(v);
+            bad << v;
+        }
+    }
+    return bad;
+}
+
+std::unique_ptr<KReportPreRenderer> prepare(const QDomElement &tpl, const Dataset *data, QString *error)
+{
+    std::unique_ptr<KReportPreRenderer> renderer(new KReportPreRenderer(tpl));
+    if (!renderer->isValid()) {
+        if (error)
+            *error = QStringLiteral("打印模板无效");
+        return nullptr;
+    }
+    renderer->setName(tpl.firstChildElement(QStringLiteral("report:title")).text());
+    renderer->setDataSource(new DatasetReportSource(data));
+    if (!renderer->generateDocument() || !renderer->document()) {
+        if (error)
+            *error = QStringLiteral("无法生成报表");
+        return nullptr;
+    }
+    return renderer;
+}
+
+bool renderToPrinter(const QDomElement &tpl, const Dataset *data, QPrinter *printer, QString *error)
+{
+    std::unique_ptr<KReportPreRenderer> renderer = prepare(tpl, data, error);
+    if (!renderer)
+        return false;
+    KReportRendererFactory factory;
+    std::unique_ptr<KReportRendererBase> print(factory.createInstance(QStringLiteral("print")));
+    // The renderer sets the printer's page from the template and begins the
+    // painter itself, which it can only do on a painter not yet begun.
+    QPainter painter;
+    KReportRendererContext context;
+    context.setPrinter(printer);
+    context.setPainter(&painter);
+    if (!print || !print->render(context, renderer->document())) {
+        if (error)
+            *error = QStringLiteral("打印失败");
+        return false;
+    }
+    return true;
+}
+
+bool renderToPdf(const QDomElement &tpl, const Dataset *data, const QString &pdfPath, QString *error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    return renderToPrinter(tpl, data, &printer, error);
+}
+
+Presenter::~Presenter() = default;
+
+namespace {
+
+class DialogPresenter : public Presenter
+{
+public:
+    void print(QWidget *parent, const QDomDocument &tpl, const Dataset *data, const QString &name) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(name);
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        QString error;
+        if (!renderToPrinter(tpl.documentElement(), data, &printer, &error))
+            Dialogs::message(parent, error, QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
+    }
+
+    void preview(QWidget *parent, const QDomDocument &tpl, const Dataset *data, const QString &name) override
+    {
+        ReportPreviewDialog dialog(tpl, data, name, parent);
+        if (!dialog.isValid()) {
+            Dialogs::message(parent, dialog.errorText(), QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
+            return;
+        }
+        dialog.exec();
+    }
+
+    void design(QWidget *parent, const QString &path, const QDomDocument &tpl, const Dataset *data,
+                const QString &name) override
+    {
+        TemplateDesigner dialog(path, tpl, data, name, parent);
+        dialog.exec();
+    }
+};
+
+DialogPresenter dialogPresenter;
+
+} // namespace
+
+void setPresenter(Presenter *p) { installedPresenter = p; }
+
+Presenter *presenter() { return installedPresenter ? installedPresenter : &dialogPresenter; }
+
+} // namespace PrintTemplates
+
+void PrintTemplate(QWidget *parent, Dataset *data, const QString &name, const QList<TemplateColumn> &columns)
+{
+    using namespace PrintTemplates;
+    const Output output = printOutput();
+    if (output == Output::Nothing)
+        return;
+    QDomDocument tpl;
+    QString error;
+    if (!loadOrCreate(name, data, columns, &tpl, &error)) {
+        Dialogs::message(parent, error, QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
+        return;
+    }
+    // KReport leaves a barcode with a wrong check digit blank without a word;
+    // the operator hears of it before the labels are spent.
+    const QStringList bad = unprintableEan13(tpl.documentElement(), data);
+    if (!bad.isEmpty()) {
+        const QString text = QStringLiteral("以下条码不是有效的EAN-13条码（校验位错误或位数不对），打印时不会画出条码：\n%1\n\n是否继续打印？")
+                                 .arg(bad.mid(0, 20).join(QLatin1Char('\n'))
+                                      + (bad.size() > 20 ? QStringLiteral("\n……") : QString()));
+        if (!Dialogs::askYesNo(parent, text, QStringLiteral("小提示")))
+            return;
+    }
+    if (output == Output::PrintDialog)
+        presenter()->print(parent, tpl, data, name);
+    else
+        presenter()->preview(parent, tpl, data, name);
+}
+
+void DesignTemplate(QWidget *parent, Dataset *data, const QString &name, const QList<TemplateColumn> &columns)
+{
+    using namespace PrintTemplates;
+    QDomDocument tpl;
+    QString error;
+    if (!loadOrCreate(name, data, columns, &tpl, &error)) {
+        Dialogs::message(parent, error, QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
+        return;
+    }
+    presenter()->design(parent, templatePath(name), tpl, data, name);
+}
+
+// ---------------------------------------------------------------------------
+
+ReportPreviewDialog::ReportPreviewDialog(const QDomDocument &tpl, const Dataset *data, const QString &name,
+                                         QWidget *parent)
+    : QDialog(parent), m_template(tpl), m_data(data), m_name(name)
+{
+    setWindowTitle(QStringLiteral("打印预览 - %1").arg(name));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(900, 700);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    auto addButton = [&](const char *objectName, const QString &text, void (ReportPreviewDialog::*slot)()) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(objectName));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        bar->addWidget(b);
+    };
+    addButton("btnFirst", QStringLiteral("首页"), &ReportPreviewDialog::firstPage);
+    addButton("btnPrevious", QStringLiteral("上一页"), &ReportPreviewDialog::previousPage);
+    addButton("btnNext", QStringLiteral("下一页"), &ReportPreviewDialog::nextPage);
+    addButton("btnLast", QStringLiteral("末页"), &ReportPreviewDialog::lastPage);
+    m_pageLabel = new QLabel(this);
+    bar->addWidget(m_pageLabel);
+    bar->addStretch();
+    addButton("btnPrint", QStringLiteral("打印"), &ReportPreviewDialog::printDocument);
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(close);
+    layout->addLayout(bar);
+
+    m_view = new KReportView(this);
+    layout->addWidget(m_view, 1);
+
+    m_renderer = PrintTemplates::prepare(tpl.documentElement(), data, &m_error);
+    if (m_renderer) {
+        m_view->setDocument(m_renderer->document());
+        m_view->moveToFirstPage();
+    }
+    updatePageLabel();
+}
+
+ReportPreviewDialog::~ReportPreviewDialog() = default;
+
+int ReportPreviewDialog::pageCount() const { return m_renderer ? m_view->pageCount() : 0; }
+
+int ReportPreviewDialog::currentPage() const { return m_renderer ? m_view->currentPage() : 0; }
+
+void ReportPreviewDialog::firstPage()
+{
+    if (m_renderer)
+        m_view->moveToFirstPage();
+    updatePageLabel();
+}
+
+void ReportPreviewDialog::previousPage()
+{
+    if (m_renderer && m_view->currentPage() > 1)
+        m_view->moveToPreviousPage();
+    updatePageLabel();
+}
+
+void ReportPreviewDialog::nextPage()
+{
+    if (m_renderer && m_view->currentPage() < m_view->pageCount())
+        m_view->moveToNextPage();
+    updatePageLabel();
+}
+
+void ReportPreviewDialog::lastPage()
+{
+    if (m_renderer)
+        m_view->moveToLastPage();
+    updatePageLabel();
+}
+
+void ReportPreviewDialog::printDocument()
+{
+    PrintTemplates::presenter()->print(this, m_template, m_data, m_name);
+}
+
+void ReportPreviewDialog::updatePageLabel()
+{
+    m_pageLabel->setText(QStringLiteral("第%1页/共%2页").arg(currentPage()).arg(pageCount()));
+}

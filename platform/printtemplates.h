@@ -1,0 +1,141 @@
+#pragma once
+#include <QDialog>
+#include <QDomDocument>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Dataset;
+class DataGrid;
+class KReportPreRenderer;
+class KReportView;
+class QLabel;
+class QPrinter;
+
+// One column of a generated template: which field, its heading, its width in
+// screen pixels (as grid columns give it), the display format of its values
+// ("0.00", "yyyy-mm-dd") and whether the report ends with its sum.
+struct TemplateColumn
+{
+    QString field;
+    QString caption;
+    int width = 80;
+    QString displayFormat;
+    bool sum = false;
+};
+
+// The visible columns of a grid, in their shown order and widths, with their
+// display formats; a column carries a sum when the grid's footer sums it.
+QList<TemplateColumn> templateColumns(const DataGrid *grid);
+
+// Print templates: KReport files prints/<name>.kreport in the program folder,
+// fed by one Dataset. A missing template is generated from the columns a form
+// gives (or from every field of its dataset) and saved, so printing works out
+// of the box and the operator can design it further.
+namespace PrintTemplates {
+
+// The font of every text item we create: without a CJK font Chinese prints as boxes.
+extern const char *const CjkFontFamily;  // "WenQuanYi Micro Hei"
+// Barcodes must take up to 13 characters (EAN-13); KReport's designer would make it 5.
+constexpr int BarcodeMaxLength = 13;
+
+QString folder();                           // <program folder>/prints
+QString templatePath(const QString &name);  // <program folder>/prints/<name>.kreport
+
+// What the print item does: nothing without config.ini; otherwise [PRINTS]
+// PRINTS (default true) chooses the print dialog, false the preview.
+enum class Output { Nothing, PrintDialog, Preview };
+Output printOutput();
+
+// A template with the title, one heading and one field per column, and a
+// closing row with the sums of the columns marked for a sum. Without columns
+// every field is one column.
+QDomDocument generate(const QString &title, const QStringList &fields, const QList<TemplateColumn> &columns);
+
+// Reading and writing template files; errors come back in Chinese.
+bool load(const QString &path, QDomDocument *doc, QString *error);
+bool save(const QDomDocument &doc, const QString &path, QString *error);
+// prints/<name>.kreport, generated from the dataset and columns and saved first
+// when it does not exist.
+bool loadOrCreate(const QString &name, const Dataset *data, const QList<TemplateColumn> &columns,
+                  QDomDocument *doc, QString *error);
+// Raises every barcode's maximum length to BarcodeMaxLength.
+void normalise(QDomDocument &doc);
+
+// EAN-13. KReport draws nothing for a 13-digit code with a wrong check digit
+// and computes the digit itself for 12 digits; so a code is printable when it
+// is 12 digits, or 13 digits ending in the right check digit.
+int ean13CheckDigit(const QString &first12);  // -1 unless 12 digits
+bool isPrintableEan13(const QString &code);
+// The non-empty values that EAN-13 barcodes of the template would get from the
+// dataset and could not draw, each once, in row order.
+QStringList unprintableEan13(const QDomElement &tpl, const Dataset *data);
+
+// Rendering. The pre-rendered document belongs to the returned renderer
+// (null on error). Each print needs a document of its own: KReport's print
+// renderer rescales the document it prints.
+std::unique_ptr<KReportPreRenderer> prepare(const QDomElement &tpl, const Dataset *data, QString *error);
+bool renderToPrinter(const QDomElement &tpl, const Dataset *data, QPrinter *printer, QString *error);
+bool renderToPdf(const QDomElement &tpl, const Dataset *data, const QString &pdfPath, QString *error);
+
+// Where PrintTemplate and DesignTemplate end: the print dialog, the preview
+// window and the designer window. Tests install their own.
+class Presenter
+{
+public:
+    virtual ~Presenter();
+    virtual void print(QWidget *parent, const QDomDocument &tpl, const Dataset *data, const QString &name) = 0;
+    virtual void preview(QWidget *parent, const QDomDocument &tpl, const Dataset *data, const QString &name) = 0;
+    virtual void design(QWidget *parent, const QString &path, const QDomDocument &tpl, const Dataset *data,
+                        const QString &name) = 0;
+};
+// The presenter in use (not owned); nullptr restores the dialogs.
+void setPresenter(Presenter *presenter);
+Presenter *presenter();
+
+} // namespace PrintTemplates
+
+// The print item of a form: prints/<name>.kreport over the data, through the
+// print dialog or the preview as config.ini says; nothing without config.ini.
+void PrintTemplate(QWidget *parent, Dataset *data, const QString &name,
+                   const QList<TemplateColumn> &columns = {});
+// The design item: the designer on prints/<name>.kreport with the dataset's
+// fields; it saves to that file. Does not depend on config.ini.
+void DesignTemplate(QWidget *parent, Dataset *data, const QString &name,
+                    const QList<TemplateColumn> &columns = {});
+
+// The preview window: the pages of a template over a dataset, page buttons,
+// "打印" (through the print dialog) and "关闭".
+class ReportPreviewDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ReportPreviewDialog(const QDomDocument &tpl, const Dataset *data, const QString &name,
+                        QWidget *parent = nullptr);
+    ~ReportPreviewDialog() override;
+
+    bool isValid() const { return m_renderer != nullptr; }
+    QString errorText() const { return m_error; }
+    int pageCount() const;
+    int currentPage() const;
+    KReportView *view() const { return m_view; }
+
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void printDocument();
+
+private:
+    void updatePageLabel();
+
+    QDomDocument m_template;
+    const Dataset *m_data;
+    QString m_name;
+    QString m_error;
+    std::unique_ptr<KReportPreRenderer> m_renderer;
+    KReportView *m_view = nullptr;
+    QLabel *m_pageLabel = nullptr;
+};

@@ -1,0 +1,589 @@
+#include "app/appsetup.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/datasetreportsource.h"
+#include "platform/dialogs.h"
+#include "platform/printmenu.h"
+#include "platform/printtemplates.h"
+#include "platform/sqlexec.h"
+#include "platform/templatedesigner.h"
+#include "testenv.h"
+
+#include <KPropertySet>
+#include <KReportDesigner>
+#include <KReportPreRenderer>
+
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsView>
+#include <QImage>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Records where PrintTemplate and DesignTemplate ended instead of showing a dialog.
+struct RecordingPresenter : PrintTemplates::Presenter
+{
+    QStringList calls;  // "print:<name>", "preview:<name>", "design:<name>"
+    QString designPath;
+    QString pdfPath;    // when set, print() prints there as the print dialog would
+    void print(QWidget *, const QDomDocument &tpl, const Dataset *data, const QString &name) override
+    {
+        calls << QStringLiteral("print:") + name;
+        if (!pdfPath.isEmpty())
+            PrintTemplates::renderToPdf(tpl.documentElement(), data, pdfPath, nullptr);
+    }
+    void preview(QWidget *, const QDomDocument &, const Dataset *, const QString &name) override
+    {
+        calls << QStringLiteral("preview:") + name;
+    }
+    void design(QWidget *, const QString &path, const QDomDocument &, const Dataset *, const QString &name) override
+    {
+        calls << QStringLiteral("design:") + name;
+        designPath = path;
+    }
+};
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The first page of a PDF at 72 dpi, so one pixel is one point.
+QImage pdfPage(const QString &pdf, const QString &dir)
+{
+    QProcess p;
+    const QString prefix = dir + QStringLiteral("/page");
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
+    p.waitForFinished(30000);
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+int darkPixels(const QImage &image, const QRect &rect)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+// What matters of a template, item by item: kind, section, data source,
+// caption, font, format, maximum length and box (to a tenth of a point).
+QStringList templateSummary(const QDomDocument &doc)
+{
+    QStringList out;
+    const QDomNodeList sections = doc.elementsByTagName(QStringLiteral("report:section"));
+    for (int s = 0; s < sections.count(); ++s) {
+        const QDomElement sec = sections.at(s).toElement();
+        const QString type = sec.attribute(QStringLiteral("report:section-type"));
+        out << QStringLiteral("section ") + type;
+        for (QDomElement e = sec.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            auto len = [&](const char *a) {
+                return QString::number(e.attribute(QString::fromLatin1(a)).remove("pt").toDouble(), 'f', 1);
+            };
+            const QDomElement style = e.firstChildElement(QStringLiteral("report:text-style"));
+            out << QStringList{type,
+                               e.tagName(),
+                               e.attribute(QStringLiteral("report:name")),
+                               e.attribute(QStringLiteral("report:item-data-source")),
+                               e.attribute(QStringLiteral("report:caption")),
+                               style.attribute(QStringLiteral("fo:font-family")),
+                               style.attribute(QStringLiteral("fo:font-size")),
+                               e.attribute(QStringLiteral("report:barcode-format")),
+                               e.attribute(QStringLiteral("report:barcode-max-length")),
+                               len("svg:x"), len("svg:y"), len("svg:width"), len("svg:height")}
+                       .join(QLatin1Char('|'));
+        }
+    }
+    out.sort();
+    out << QStringLiteral("title ") + doc.documentElement().firstChildElement(QStringLiteral("report:title")).text();
+    return out;
+}
+
+// Section heights by type. KReport's designer may grow a section to its
+// grid, so heights are compared with a tolerance.
+QMap<QString, double> sectionHeights(const QDomDocument &doc)
+{
+    QMap<QString, double> out;
+    const QDomNodeList sections = doc.elementsByTagName(QStringLiteral("report:section"));
+    for (int s = 0; s < sections.count(); ++s) {
+        const QDomElement sec = sections.at(s).toElement();
+        out.insert(sec.attribute(QStringLiteral("report:section-type")),
+                   sec.attribute(QStringLiteral("svg:height")).remove("pt").toDouble());
+    }
+    return out;
+}
+
+// A one-row-per-record template with a single barcode item at a known place.
+QDomDocument barcodeTemplate(const QString &format)
+{
+    const QString xml = QStringLiteral(
+        "<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">"
+        "<report:title>条码</report:title>"
+        "<report:page-style report:page-size=\"A4\" report:print-orientation=\"portrait\" fo:margin-top=\"30pt\" "
+        "fo:margin-bottom=\"30pt\" fo:margin-left=\"30pt\" fo:margin-right=\"30pt\">predefined</report:page-style>"
+        "<report:body><report:detail><report:section report:section-type=\"detail\" svg:height=\"100pt\">"
+        "<report:barcode report:name=\"barcode1\" report:item-data-source=\"tm\" report:barcode-format=\"%1\" "
+        "report:barcode-max-length=\"5\" report:horizontal-align=\"left\" svg:x=\"100pt\" svg:y=\"10pt\" "
+        "svg:width=\"200pt\" svg:height=\"60pt\" report:z-index=\"0\"/>"
+        "</report:section></report:detail></report:body></report:content>").arg(format);
+    QDomDocument doc;
+    doc.setContent(xml);
+    return doc;
+}
+
+} // namespace
+
+class TestPrintTemplates : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dbDir;
+    std::unique_ptr<TestProgramFolder> folder;
+    std::unique_ptr<Dataset> goods;
+    RecordingPresenter presenter;
+
+    QList<TemplateColumn> goodsColumns() const
+    {
+        return {{"tm", "条码", 120, "", false},
+                {"goods", "商品名称", 160, "", false},
+                {"price", "参考售价", 80, "0.00", true},
+                {"total", "数量", 60, "", true}};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "con1");
+        db.setDatabaseName(dbDir.filePath("t.db"));
+        QVERIFY(db.open());
+        Sql::exec("create table t_goods (goodsid INTEGER, goods TEXT, tm TEXT, price REAL, total REAL)").finish();
+    }
+
+    void init()
+    {
+        folder.reset(new TestProgramFolder);
+        Sql::exec("delete from t_goods").finish();
+        Sql::exec("insert into t_goods values (1,'可口可乐','6901234567892',2.5,10),"
+                  "(2,'雪碧汽水','690123456789',3,4),(3,'矿泉水','ABC-128',1.25,1)").finish();
+        goods.reset(new Dataset("goodsinfo"));
+        goods->open("select * from t_goods order by goodsid");
+        presenter.calls.clear();
+        presenter.pdfPath.clear();
+        PrintTemplates::setPresenter(&presenter);
+    }
+
+    void cleanup()
+    {
+        PrintTemplates::setPresenter(nullptr);
+        goods.reset();
+        folder.reset();
+    }
+
+    void dataSourceFormatsAndSums()
+    {
+        DatasetReportSource source(goods.get());
+        QVERIFY(source.moveFirst());
+        QCOMPARE(source.value("GOODS").toString(), QString("可口可乐"));
+        QCOMPARE(source.value("price|0.00").toString(), QString("2.50"));
+        QCOMPARE(source.value("sum(price)|0.00").toString(), QString("6.75"));
+        QCOMPARE(source.value("sum(total)").toDouble(), 15.0);
+        QVERIFY(!source.value("nosuchfield").isValid());
+        QVERIFY(source.fieldNames().contains("sum(price)"));
+        QVERIFY(!source.fieldNames().contains("sum(goods)"));
+        QVERIFY(source.moveNext());
+        QVERIFY(source.moveNext());
+        QVERIFY(!source.moveNext());
+        QCOMPARE(source.at(), qint64(2));
+
+        KReportDataSource::SortedField byPrice;
+        byPrice.setField("price");
+        byPrice.setOrder(Qt::DescendingOrder);
+        source.setSorting({byPrice});
+        QVERIFY(source.moveFirst());
+        QCOMPARE(source.value("goods").toString(), QString("雪碧汽水"));
+    }
+
+    // The template made for a missing file prints the rows, Chinese included,
+    // and the sums, through the same path the print dialog uses.
+    void generatedTemplatePrintsRowsToPdf()
+    {
+        folder->writeConfig("[PRINTS]\nPRINTS=1\n");
+        presenter.pdfPath = folder->filePath("out.pdf");
+        PrintTemplate(nullptr, goods.get(), "商品信息", goodsColumns());
+        QCOMPARE(presenter.calls, QStringList{"print:商品信息"});
+        QVERIFY(QFile::exists(PrintTemplates::templatePath("商品信息")));
+        QCOMPARE(PrintTemplates::templatePath("商品信息"), folder->filePath("prints/商品信息.kreport"));
+
+        const QString text = pdfText(presenter.pdfPath);
+        for (const char *expected : {"商品信息", "条码", "商品名称", "参考售价", "可口可乐", "雪碧汽水", "矿泉水",
+                                     "6901234567892", "2.50", "3.00", "1.25", "合计", "6.75", "15.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    void allFieldsWhenNoColumnsAreGiven()
+    {
+        QDomDocument doc;
+        QString error;
+        QVERIFY2(PrintTemplates::loadOrCreate("全部字段", goods.get(), {}, &doc, &error), qPrintable(error));
+        const QString pdf = folder->filePath("all.pdf");
+        QVERIFY2(PrintTemplates::renderToPdf(doc.documentElement(), goods.get(), pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"goodsid", "goods", "tm", "price", "total", "矿泉水", "1.25"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(!text.contains("合计"));
+    }
+
+    void manyRowsMakeManyPagesAndEmptyDataPrintsTheHeadings()
+    {
+        Sql::exec("delete from t_goods").finish();
+        goods->open("select * from t_goods");
+        QDomDocument doc = PrintTemplates::generate("空表", goods->fieldNames(), goodsColumns());
+        QString error;
+        const QString pdf = folder->filePath("empty.pdf");
+        QVERIFY2(PrintTemplates::renderToPdf(doc.documentElement(), goods.get(), pdf, &error), qPrintable(error));
+        QVERIFY(pdfText(pdf).contains("商品名称"));
+
+        for (int i = 0; i < 120; ++i)
+            Sql::exec("insert into t_goods values (:a,'商品',NULL,1,1)", {{"a", i}}).finish();
+        goods->open("select * from t_goods");
+        ReportPreviewDialog preview(doc, goods.get(), "空表");
+        QVERIFY2(preview.isValid(), qPrintable(preview.errorText()));
+        QVERIFY(preview.pageCount() > 1);
+        QCOMPARE(preview.currentPage(), 1);
+        preview.nextPage();
+        QCOMPARE(preview.currentPage(), 2);
+        preview.lastPage();
+        QCOMPARE(preview.currentPage(), preview.pageCount());
+    }
+
+    void wideColumnsTurnThePage()
+    {
+        QList<TemplateColumn> cols;
+        for (int i = 0; i < 10; ++i)
+            cols << TemplateColumn{"goods", QString("列%1").arg(i), 90, "", false};
+        QDomDocument doc = PrintTemplates::generate("宽表", goods->fieldNames(), cols);
+        const QDomElement page = doc.documentElement().firstChildElement("report:page-style");
+        QCOMPARE(page.attribute("report:print-orientation"), QString("landscape"));
+        double right = 0;
+        const QDomNodeList fields = doc.elementsByTagName("report:field");
+        for (int i = 0; i < fields.count(); ++i) {
+            const QDomElement f = fields.at(i).toElement();
+            right = qMax(right, f.attribute("svg:x").remove("pt").toDouble()
+                                    + f.attribute("svg:width").remove("pt").toDouble());
+        }
+        QVERIFY(right <= 841.89 - 2 * 28.35 + 0.1);
+    }
+
+    // Saved, loaded again by KReport's designer and written back, the
+    // generated template keeps every item; every text item has the CJK font.
+    void generatedTemplateLoadsAgain()
+    {
+        QDomDocument made;
+        QString error;
+        QVERIFY(PrintTemplates::loadOrCreate("商品信息", goods.get(), goodsColumns(), &made, &error));
+        QDomDocument loaded;
+        QVERIFY2(PrintTemplates::load(PrintTemplates::templatePath("商品信息"), &loaded, &error), qPrintable(error));
+        KReportPreRenderer renderer(loaded.documentElement());
+        QVERIFY(renderer.isValid());
+
+        TemplateDesigner designer(PrintTemplates::templatePath("商品信息"), loaded, goods.get(), "商品信息");
+        QVERIFY(!designer.isModified());
+        const QStringList before = templateSummary(made);
+        QCOMPARE(templateSummary(designer.currentTemplate()), before);
+        const QMap<QString, double> heights = sectionHeights(made);
+        const QMap<QString, double> heightsAfter = sectionHeights(designer.currentTemplate());
+        QCOMPARE(heightsAfter.keys(), heights.keys());
+        for (const QString &type : heights.keys())
+            QVERIFY2(qAbs(heightsAfter.value(type) - heights.value(type)) < 3, qPrintable(type));
+        QVERIFY(designer.designer()->fieldNames().contains("goods"));
+
+        const QDomNodeList styles = made.elementsByTagName("report:text-style");
+        QVERIFY(styles.count() > 8);
+        for (int i = 0; i < styles.count(); ++i)
+            QCOMPARE(styles.at(i).toElement().attribute("fo:font-family"), QString("WenQuanYi Micro Hei"));
+    }
+
+    // KReport's designer resets a barcode's maximum length to 5 on loading;
+    // the saved file says 13 again.
+    void designerSavesBarcodeMaxLength13()
+    {
+        const QString path = PrintTemplates::templatePath("标签");
+        QVERIFY(PrintTemplates::save(barcodeTemplate("ean13"), path, nullptr));
+        QDomDocument doc;
+        QVERIFY(PrintTemplates::load(path, &doc, nullptr));
+        TemplateDesigner designer(path, doc, goods.get(), "标签");
+        QVERIFY(designer.save());
+        QVERIFY(PrintTemplates::load(path, &doc, nullptr));
+        const QDomElement barcode = doc.elementsByTagName("report:barcode").at(0).toElement();
+        QCOMPARE(barcode.attribute("report:barcode-max-length"), QString("13"));
+        QCOMPARE(barcode.attribute("report:item-data-source"), QString("tm"));
+    }
+
+    // An item drawn into a section gets the CJK font; a new barcode length 13.
+    void newItemsGetTheCjkFontAndBarcodeLength_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QByteArray>("property");
+        QTest::newRow("label") << "org.kde.kreport.label" << QByteArray("font");
+        QTest::newRow("field") << "org.kde.kreport.field" << QByteArray("font");
+        QTest::newRow("barcode") << "org.kde.kreport.barcode" << QByteArray("barcode-max-length");
+    }
+    void newItemsGetTheCjkFontAndBarcodeLength()
+    {
+        QFETCH(QString, entity);
+        QFETCH(QByteArray, property);
+        QDomDocument doc = PrintTemplates::generate("设计", goods->fieldNames(), goodsColumns());
+        TemplateDesigner designer(folder->filePath("prints/设计.kreport"), doc, goods.get(), "设计");
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+
+        QSignalSpy inserted(designer.designer(), &KReportDesigner::itemInserted);
+        designer.designer()->slotItem(entity);
+        QList<QGraphicsView *> views = designer.designer()->findChildren<QGraphicsView *>();
+        QVERIFY(!views.isEmpty());
+        QGraphicsView *view = views.last();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(60, 15));
+        QCOMPARE(inserted.count(), 1);
+        KPropertySet *set = designer.designer()->selectedItemPropertySet();
+        QVERIFY(set && set->contains(property));
+        if (property == "font")
+            QCOMPARE(set->property(property).value().value<QFont>().family(), QString("WenQuanYi Micro Hei"));
+        else
+            QCOMPARE(set->property(property).value().toInt(), 13);
+        QVERIFY(designer.isModified());
+        // Chinese captions in the property editor.
+        QCOMPARE(set->property("name").caption(), QString("名称"));
+    }
+
+    void closingAModifiedDesignerAsksToSave()
+    {
+        const QString path = folder->filePath("prints/关闭.kreport");
+        QDomDocument doc = PrintTemplates::generate("关闭", goods->fieldNames(), goodsColumns());
+        TemplateDesigner designer(path, doc, goods.get(), "关闭");
+        designer.designer()->setModified(true);
+        Dialogs::Script script;
+        script.answer(Dialogs::Answer::Cancel);
+        designer.reject();
+        QCOMPARE(script.lastText(), QString("模板已修改，是否保存？"));
+        QVERIFY(!QFile::exists(path));
+        script.answer(Dialogs::Answer::Yes);
+        designer.reject();
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!designer.isModified());
+    }
+
+    void printOutputFollowsConfig_data()
+    {
+        QTest::addColumn<QString>("config");   // "-": no config.ini
+        QTest::addColumn<int>("output");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("no config.ini") << "-" << int(PrintTemplates::Output::Nothing) << QStringList();
+        QTest::newRow("PRINTS=0") << "[PRINTS]\nPRINTS=0\n" << int(PrintTemplates::Output::Preview)
+                                  << QStringList{"preview:商品信息"};
+        QTest::newRow("PRINTS=1") << "[PRINTS]\nPRINTS=1\n" << int(PrintTemplates::Output::PrintDialog)
+                                  << QStringList{"print:商品信息"};
+        QTest::newRow("key absent") << "[DATA]\nDATAONE=x\n" << int(PrintTemplates::Output::PrintDialog)
+                                    << QStringList{"print:商品信息"};
+    }
+    void printOutputFollowsConfig()
+    {
+        QFETCH(QString, config);
+        QFETCH(int, output);
+        QFETCH(QStringList, calls);
+        if (config != "-")
+            folder->writeConfig(config);
+        QCOMPARE(int(PrintTemplates::printOutput()), output);
+        PrintTemplate(nullptr, goods.get(), "商品信息", goodsColumns());
+        QCOMPARE(presenter.calls, calls);
+        // Without config.ini nothing is printed and no template is made.
+        QCOMPARE(QFile::exists(PrintTemplates::templatePath("商品信息")), !calls.isEmpty());
+    }
+
+    void designDoesNotNeedConfigAndMakesTheTemplate()
+    {
+        DesignTemplate(nullptr, goods.get(), "商品信息", goodsColumns());
+        QCOMPARE(presenter.calls, QStringList{"design:商品信息"});
+        QCOMPARE(presenter.designPath, PrintTemplates::templatePath("商品信息"));
+        QVERIFY(QFile::exists(presenter.designPath));
+    }
+
+    void unreadableTemplateIsReported()
+    {
+        folder->writeConfig("[PRINTS]\nPRINTS=1\n");
+        QDir().mkpath(PrintTemplates::folder());
+        QFile f(PrintTemplates::templatePath("坏模板"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a template");
+        f.close();
+        Dialogs::Script script;
+        PrintTemplate(nullptr, goods.get(), "坏模板");
+        QVERIFY(presenter.calls.isEmpty());
+        QVERIFY2(script.lastText().contains("坏模板.kreport"), qPrintable(script.lastText()));
+    }
+
+    void ean13CheckDigit_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("printable");
+        QTest::newRow("right digit") << "6901234567892" << true;
+        QTest::newRow("wrong digit") << "6901234567891" << false;
+        QTest::newRow("12 digits") << "690123456789" << true;
+        QTest::newRow("check 0") << "4006381333931" << true;
+        QTest::newRow("too short") << "69012345" << false;
+        QTest::newRow("letters") << "69012345678A2" << false;
+        QTest::newRow("14 digits") << "69012345678923" << false;
+    }
+    void ean13CheckDigit()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, printable);
+        QCOMPARE(PrintTemplates::isPrintableEan13(code), printable);
+    }
+
+    // The barcode element draws bars in its rectangle: EAN-13 (12 or 13
+    // digits) and Code 128; a wrong EAN-13 check digit draws nothing.
+    void barcodeRenders_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("ean13") << "ean13" << "6901234567892" << true;
+        QTest::newRow("ean13 of 12 digits") << "ean13" << "690123456789" << true;
+        QTest::newRow("ean13 wrong digit") << "ean13" << "6901234567891" << false;
+        QTest::newRow("code 128") << "128" << "A8B-20240101" << true;
+    }
+    void barcodeRenders()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, code);
+        QFETCH(bool, drawn);
+        Sql::exec("delete from t_goods").finish();
+        Sql::exec("insert into t_goods (goodsid, tm) values (1, :tm)", {{"tm", code}}).finish();
+        goods->open("select * from t_goods");
+
+        const QString pdf = folder->filePath("barcode.pdf");
+        QString error;
+        QVERIFY2(PrintTemplates::renderToPdf(barcodeTemplate(format).documentElement(), goods.get(), pdf, &error),
+                 qPrintable(error));
+        const QImage page = pdfPage(pdf, folder->path());
+        QVERIFY(!page.isNull());
+        // margin 30pt + item at (100, 10), 200 x 60
+        const int inside = darkPixels(page, QRect(130, 40, 200, 60));
+        const int outside = darkPixels(page, QRect(340, 40, 200, 60));
+        QCOMPARE(outside, 0);
+        if (drawn)
+            QVERIFY2(inside > 300, qPrintable(QString::number(inside)));
+        else
+            QCOMPARE(inside, 0);
+    }
+
+    // A wrong EAN-13 is named to the operator before printing, who can stop.
+    void wrongEan13AsksBeforePrinting_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("stop") << false;
+        QTest::newRow("print anyway") << true;
+    }
+    void wrongEan13AsksBeforePrinting()
+    {
+        QFETCH(bool, goOn);
+        Sql::exec("insert into t_goods (goodsid, goods, tm) values (4, '坏条码', '6901234567891'),"
+                  "(5, '坏条码2', '6901234567891'), (6, '无条码', '')").finish();
+        goods->open("select * from t_goods order by goodsid");
+        QVERIFY(PrintTemplates::save(barcodeTemplate("ean13"), PrintTemplates::templatePath("针式打印1"), nullptr));
+        QCOMPARE(PrintTemplates::unprintableEan13(barcodeTemplate("ean13").documentElement(), goods.get()),
+                 (QStringList{"ABC-128", "6901234567891"}));
+        // Other symbologies are not EAN-13 and are not checked.
+        QVERIFY(PrintTemplates::unprintableEan13(barcodeTemplate("128").documentElement(), goods.get()).isEmpty());
+
+        folder->writeConfig("[PRINTS]\nPRINTS=1\n");
+        Dialogs::Script script;
+        script.answer(goOn ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+        PrintTemplate(nullptr, goods.get(), "针式打印1");
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY(script.lastText().contains("6901234567891"));
+        QVERIFY(!script.lastText().contains("6901234567892"));
+        QCOMPARE(script.lastCaption(), QString("小提示"));
+        QCOMPARE(presenter.calls, goOn ? QStringList{"print:针式打印1"} : QStringList());
+    }
+
+    void printMenuPairsDesignAndPrint()
+    {
+        Dataset *provided = goods.get();
+        PrintMenu menu(QList<PrintMenu::Entry>{{"商品信息表", "商品信息"}}, [provided] { return provided; });
+        QCOMPARE(menu.designAction(0)->text(), QString("<商品信息表>设计"));
+        QCOMPARE(menu.printAction(0)->text(), QString("<商品信息表>打印"));
+        QCOMPARE(menu.actions().size(), 3);
+        QVERIFY(menu.actions().at(1)->isSeparator());
+
+        // "打印" prints only when config.ini exists.
+        menu.printAction(0)->trigger();
+        QVERIFY(presenter.calls.isEmpty());
+        folder->writeConfig("[PRINTS]\nPRINTS=0\n");
+        menu.printAction(0)->trigger();
+        menu.designAction(0)->trigger();
+        QCOMPARE(presenter.calls, (QStringList{"preview:商品信息", "design:商品信息"}));
+    }
+
+    void printMenuOfOneKind()
+    {
+        PrintMenu prints(QStringList{"针式打印1", "针式打印2", "针式打印3"}, [] { return nullptr; }, nullptr,
+                         PrintMenu::Items::PrintOnly);
+        QStringList texts;
+        for (QAction *a : prints.actions())
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"<针式打印1>打印", "<针式打印2>打印", "<针式打印3>打印"}));
+        QVERIFY(!prints.designAction(0));
+        PrintMenu designs(QStringList{"针式打印1", "针式打印2"}, [] { return nullptr; }, nullptr,
+                          PrintMenu::Items::DesignOnly);
+        QCOMPARE(designs.actions().size(), 2);
+        QCOMPARE(designs.designAction(1)->text(), QString("<针式打印2>设计"));
+        QVERIFY(!designs.printAction(0));
+    }
+
+    void columnsFromAGrid()
+    {
+        DataGrid grid;
+        grid.setDataset(goods.get());
+        grid.addColumn("商品名称", "goods", QString(), 150);
+        grid.addColumn("参考售价", "price", "0.00", 90);
+        grid.addColumn("条码", "tm");
+        grid.setColumnVisible("tm", false);
+        grid.addFooterItem(SummaryKind::Sum, "price", "0.00");
+        grid.addFooterItem(SummaryKind::Count, "goods", "记录:0");
+        const QList<TemplateColumn> cols = templateColumns(&grid);
+        QCOMPARE(cols.size(), 2);
+        QCOMPARE(cols.at(0).field, QString("goods"));
+        QCOMPARE(cols.at(0).caption, QString("商品名称"));
+        QCOMPARE(cols.at(0).width, 150);
+        QVERIFY(!cols.at(0).sum);
+        QCOMPARE(cols.at(1).displayFormat, QString("0.00"));
+        QVERIFY(cols.at(1).sum);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppSetup::configure(app);
+    TestPrintTemplates t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_printtemplates.moc"
