@@ -224,10 +224,11 @@ QList<QPair<QString, QString>> allViews()
     for (const KeyView &v : KeyViews)
         views.append({QString::fromLatin1(v.name), keyViewSelect(v)});
     // Members: every card for the duplicate check, and the largest member key
-    // that retail lines still carry.
+    // that retail lines still carry. That maximum is a scalar subquery so that a
+    // card condition pushed into the arm does not turn it into a scan of all lines.
     views.append({QStringLiteral("t_member_id"),
                   QStringLiteral("select memberid, card from t_member "
-                                 "union all select max(memberid), null from t_bill_detail")});
+                                 "union all select (select max(memberid) from t_bill_detail), null")});
     return views;
 }
 
