@@ -2,6 +2,7 @@
 #include "platform/sqlexec.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSet>
 #include <QSqlQuery>
@@ -17,7 +18,7 @@ struct ExpectedTable
     const char *columns;
 };
 
-// Every table and column of the database inventory.
+// Every table and the columns the program reads or writes by name.
 const ExpectedTable ExpectedTables[] = {
     {"t_bill_detail", "bseqid ywlx fsrq czrq tjyf goodsid companyid price total amount store userid jbrid cxyid ml mll cb jjtc bz memberid jf jfbs kb cf cx pdqtotal byqtotal"},
     {"t_bill_header", "bseqid ywlx fsrq czrq companyid amount yjs wjs yhje store userid jbrid bz xjje ylje czje zdzk zkje mlje ssje zlje kdsl card jfamount qxjb qxfsrq qkje"},
@@ -322,7 +323,7 @@ private slots:
             QVERIFY2(rec.indexOf(c) >= 0, qPrintable(view + ": " + c));
     }
 
-    void namesMatchTheInventory()
+    void namesMatchTheExpectedLists()
     {
         QSet<QString> tables, views;
         for (const ExpectedTable &t : ExpectedTables)
