@@ -27,6 +27,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -874,7 +875,15 @@ void Tt_main::endProgram()
 {
     m_ended = true;
     hide();
-    QCoreApplication::exit(0);
+    quitEventLoop();
+}
+
+void Tt_main::quitEventLoop()
+{
+    // Only a running program has a loop to leave; telling the application to
+    // exit without one would end every later modal loop at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void Tt_main::closeEvent(QCloseEvent *event)
@@ -890,7 +899,7 @@ void Tt_main::closeEvent(QCloseEvent *event)
     FormRegistry::openModal(QStringLiteral("Tt_tcxt"), this);
     m_ended = true;
     event->accept();
-    QCoreApplication::exit(0);
+    quitEventLoop();
 }
 
 bool Tt_main::eventFilter(QObject *watched, QEvent *event)

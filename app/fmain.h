@@ -122,6 +122,7 @@ private:
                       bool board);
     void relogin();
     void endProgram();
+    static void quitEventLoop();
     QAbstractButton *addItemButton(QWidget *parent, const QString &objectName, const QString &caption);
     void wireButton(QAbstractButton *button);
 

@@ -1,0 +1,356 @@
+#include "app/f_dm.h"
+#include "app/f_login.h"
+#include "app/f_mm.h"
+#include "app/fmain.h"
+#include "app/formregistry.h"
+#include "app/passwords.h"
+#include "app/session.h"
+#include "platform/config.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "testdatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void addUser(int id, const QString &name, const QString &code, const QString &password)
+    {
+        Sql::exec(QStringLiteral("insert into t_user_info (userid, name, userbh, pass) values (:id, :n, :c, :p)"),
+                  {{"id", id}, {"n", name}, {"c", code}, {"p", Passwords::hash(password)}});
+    }
+    static QString bbh() { return Sql::scalar(QStringLiteral("select BBH from t_jbsz")).toString(); }
+
+private slots:
+    void init()
+    {
+        Session::clear();
+        Tt_login::resetForTests();
+    }
+
+    void firstStartWithoutConfig()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        QVERIFY(!Config::exists());
+        QCOMPARE(LoginRules::initialPath(), tdb.filePath("data.mdb"));
+
+        Dialogs::Script script;
+        const auto r = LoginRules::attempt(LoginRules::initialPath(), " admin ", "", QDate(2024, 5, 1));
+        QCOMPARE(r.outcome, LoginRules::Result::LoggedIn);
+        QCOMPARE(r.userId, 1);
+        QCOMPARE(r.name, QStringLiteral("系统管理员"));
+        QVERIFY(r.passwordUnset);
+        QVERIFY(Config::exists());
+        QCOMPARE(Config::ini().readString("DATA", "DATAONE"), tdb.path());
+        QCOMPARE(Session::userId(), 1);
+        QCOMPARE(Session::databasePath(), tdb.path());
+    }
+
+    void pathIsStoredEvenWhenConnectingFails()
+    {
+        TestDatabase tdb;
+        Dialogs::Script script;
+        const QString missing = tdb.filePath("nothere.mdb");
+        const auto r = LoginRules::attempt("  " + missing + " ", "admin", "", QDate(2024, 5, 1));
+        QCOMPARE(r.outcome, LoginRules::Result::ConnectFailed);
+        QCOMPARE(Config::ini().readString("DATA", "DATAONE"), missing);
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    void schemaStamp_data()
+    {
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<bool>("upgrades");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("269") << "269" << true << false;
+        QTest::newRow("270") << "270" << false << false;
+        QTest::newRow("300") << "300" << false << false;
+        QTest::newRow("empty") << "" << true << false;
+        QTest::newRow("abc") << "abc" << false << true;
+    }
+    void schemaStamp()
+    {
+        QFETCH(QString, stamp);
+        QFETCH(bool, upgrades);
+        QFETCH(bool, fails);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        // A table that only the upgrade makes again shows whether it ran.
+        Sql::exec("drop table t_tmdy");
+        Sql::exec("update t_jbsz set BBH=:b", {{"b", stamp}});
+
+        Dialogs::Script script;
+        const auto r = LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1));
+        QCOMPARE(r.outcome, fails ? LoginRules::Result::ConnectFailed : LoginRules::Result::LoggedIn);
+        QCOMPARE(Sql::tableExists(tdb.db(), "t_tmdy"), upgrades);
+        QCOMPARE(bbh(), upgrades ? QStringLiteral("270") : stamp);
+        QCOMPARE(Session::loggedIn(), !fails);
+    }
+
+    void missingStampColumnIsAddedAndUpgradeRuns()
+    {
+        TestDatabase tdb;
+        Sql::exec("alter table t_jbsz drop column BBH");
+        Dialogs::Script script;
+        const auto r = LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1));
+        QCOMPARE(r.outcome, LoginRules::Result::LoggedIn);
+        QCOMPARE(bbh(), QStringLiteral("270"));
+    }
+
+    void emptySettingsTableKeepsUpgrading()
+    {
+        TestDatabase tdb;
+        Sql::exec("delete from t_jbsz");
+        Dialogs::Script script;
+        QCOMPARE(LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1)).outcome,
+                 LoginRules::Result::LoggedIn);
+        QCOMPARE(Sql::scalar("select count(*) from t_jbsz").toInt(), 0);
+    }
+
+    void codeAndPassword_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("exact") << "u01" << "secret" << true;
+        QTest::newRow("blanks around both") << "  u01 " << "  secret  " << true;
+        QTest::newRow("code in another case") << "U01" << "secret" << true;
+        QTest::newRow("wrong password") << "u01" << "Secret" << false;
+        QTest::newRow("empty password") << "u01" << "" << false;
+        QTest::newRow("unknown code") << "u02" << "secret" << false;
+        QTest::newRow("quote in code") << "u01' or '1'='1" << "secret" << false;
+    }
+    void codeAndPassword()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        TestDatabase tdb;
+        addUser(7, "张三", "u01", "secret");
+        Dialogs::Script script;
+        const auto r = LoginRules::attempt(tdb.path(), code, password, QDate(2024, 5, 1));
+        QCOMPARE(r.outcome, ok ? LoginRules::Result::LoggedIn : LoginRules::Result::WrongUser);
+        if (ok) {
+            QCOMPARE(r.userId, 7);
+            QCOMPARE(Session::userName(), QStringLiteral("张三"));
+            QVERIFY(!r.passwordUnset);
+        }
+    }
+
+    void sameCodeAndPasswordTakesFirstRow()
+    {
+        TestDatabase tdb;
+        addUser(7, "甲", "dup", "pw");
+        addUser(8, "乙", "dup", "pw");
+        addUser(9, "丙", "dup", "other");
+        Dialogs::Script script;
+        QCOMPARE(LoginRules::attempt(tdb.path(), "dup", "pw", QDate(2024, 5, 1)).userId, 7);
+        QCOMPARE(LoginRules::attempt(tdb.path(), "dup", "other", QDate(2024, 5, 1)).userId, 9);
+    }
+
+    void birthdaysOverTheYearEnd()
+    {
+        TestDatabase tdb;
+        const QStringList born = {"1980-12-29 00:00:00", "1990-12-30 00:00:00", "2001-12-31 00:00:00",
+                                  "1975-01-01 00:00:00", "1975-01-02 00:00:00", "2012-11-30 00:00:00"};
+        for (int i = 0; i < born.size(); ++i)
+            Sql::exec("insert into t_member (memberid, card, member, csrq) values (:i, :c, :m, :d)",
+                      {{"i", i + 1}, {"c", QString::number(1000 + i)}, {"m", born.at(i)}, {"d", born.at(i)}});
+        Dialogs::Script script;
+        QVERIFY(LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 12, 30)).outcome
+                == LoginRules::Result::LoggedIn);
+        QStringList listed;
+        for (t_dm->member->first(); !t_dm->member->eof(); t_dm->member->next())
+            listed << t_dm->member->asString("csrq");
+        listed.sort();
+        QCOMPARE(listed, QStringList({"1975-01-01 00:00:00", "1990-12-30 00:00:00", "2001-12-31 00:00:00"}));
+    }
+
+    void agendaOfToday()
+    {
+        TestDatabase tdb;
+        const QStringList times = {"2024-05-01 00:00:00", "2024-05-01 00:00:01", "2024-05-01 12:30:00",
+                                   "2024-05-01 23:59:59", "2024-05-02 00:00:00", "2024-04-30 23:59:59"};
+        for (const QString &t : times)
+            Sql::exec("insert into t_rc (txtime, bz) values (:t, :b)", {{"t", t}, {"b", t}});
+        Sql::exec("insert into t_goods_info (goodsid, goods, kcxx) values (1, 'low', 5), (2, 'fine', 1)");
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (1, 5, 50, 10), (2, 3, 30, 10)");
+        Dialogs::Script script;
+        QVERIFY(LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1)).outcome
+                == LoginRules::Result::LoggedIn);
+        QStringList listed;
+        for (t_dm->rc->first(); !t_dm->rc->eof(); t_dm->rc->next())
+            listed << t_dm->rc->asString("txtime");
+        listed.sort();
+        QCOMPARE(listed, QStringList({"2024-05-01 00:00:01", "2024-05-01 12:30:00", "2024-05-01 23:59:59"}));
+        QCOMPARE(t_dm->stockdetail->recordCount(), 1);
+        QCOMPARE(t_dm->stockdetail->asInteger("goodsid"), 1);
+    }
+
+    void remindersOffLeavesDatasetsUntouched()
+    {
+        TestDatabase tdb;
+        tdb.folder().writeConfig("[DATAQUIV]\nKAIJITIXING=0\n");
+        Sql::exec("insert into t_rc (txtime, bz) values ('2024-05-01 10:00:00', 'x')");
+        t_dm->rc->close();
+        t_dm->rc->setSql("select * from t_rc where 1=0");
+        t_dm->rc->open();
+        Dialogs::Script script;
+        QVERIFY(LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1)).outcome
+                == LoginRules::Result::LoggedIn);
+        QCOMPARE(t_dm->rc->sql(), QStringLiteral("select * from t_rc where 1=0"));
+        QCOMPARE(t_dm->rc->recordCount(), 0);
+    }
+
+    void dialogWrongPasswordMessage()
+    {
+        TestDatabase tdb;
+        addUser(7, "张三", "u01", "secret");
+        Dialogs::Script script;
+        Tt_login dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *code = dialog.findChild<QLineEdit *>("cxtxtdt1");
+        auto *pass = dialog.findChild<QLineEdit *>("cxtxtdt2");
+        QCOMPARE(dialog.findChild<QLineEdit *>("cxtxtdt3")->text(), tdb.path());
+        QVERIFY(!dialog.findChild<QLabel *>("lbl7")->isVisible());
+        code->setText("u01");
+        QCOMPARE(dialog.findChild<QLabel *>("lbl3")->text(), QStringLiteral("张三"));
+        code->setText("u0");
+        QCOMPARE(dialog.findChild<QLabel *>("lbl3")->text(), QString());
+        code->setText("u01");
+        pass->setText("wrong");
+        dialog.findChild<QPushButton *>("btn1")->click();
+        QCOMPARE(script.lastText(), QStringLiteral("用户名或密码不正确，请重新输入"));
+        QCOMPARE(script.lastCaption(), QStringLiteral("提示"));
+        QCOMPARE(script.shown.last().icon, Dialogs::Icon::Critical);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(code->selectedText(), QStringLiteral("u01"));
+
+        pass->setText(" secret ");
+        dialog.findChild<QPushButton *>("btn1")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.outcome(), Tt_main::LoginOutcome::LoggedIn);
+        QVERIFY(Tt_login::everLoggedIn());
+    }
+
+    void enterKeys()
+    {
+        TestDatabase tdb;
+        Dialogs::Script script;
+        Tt_login dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        auto *code = dialog.findChild<QLineEdit *>("cxtxtdt1");
+        code->setFocus();
+        QTest::keyClicks(code, "admin");
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dialog.findChild<QLineEdit *>("cxtxtdt2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dialog.findChild<QPushButton *>("btn1"));
+        QVERIFY(dialog.isVisible());
+        // Esc does not close it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+    }
+
+    // The main window's start sequence with the real dialog, closed by the
+    // system's close command.
+    void altF4BeforeAndAfterLogIn()
+    {
+        TestDatabase tdb;
+        addUser(7, "张三", "u01", "secret");
+        Dialogs::Script script;
+
+        auto closeDialog = [](const QString &code, const QString &password, bool attempt) {
+            QTimer::singleShot(0, [=] {
+                QVERIFY(t_login);
+                if (attempt) {
+                    t_login->findChild<QLineEdit *>("cxtxtdt1")->setText(code);
+                    t_login->findChild<QLineEdit *>("cxtxtdt2")->setText(password);
+                    t_login->findChild<QPushButton *>("btn1")->click();
+                }
+                if (t_login && t_login->isVisible())
+                    t_login->close();
+            });
+        };
+        {
+            // A wrong password, then Alt+F4: the program ends.
+            Tt_main main;
+            closeDialog("u01", "bad", true);
+            main.FormShow();
+            QVERIFY(main.programEnded());
+        }
+        {
+            Tt_main main;
+            closeDialog("u01", "secret", true);
+            main.FormShow();
+            QVERIFY(!main.programEnded());
+            QCOMPARE(main.statusText(0), QStringLiteral("7"));
+            QCOMPARE(main.statusText(1), QStringLiteral("张三"));
+            QCOMPARE(main.statusText(3), tdb.path());
+
+            // Re-login: another database is tried, then the dialog is closed;
+            // the operator and the session's database stay.
+            TestProgramFolder other;
+            QTimer::singleShot(0, [&] {
+                t_login->findChild<QLineEdit *>("cxtxtdt3")->setText(tdb.filePath("other.mdb"));
+                t_login->findChild<QPushButton *>("btn1")->click();
+                t_login->close();
+            });
+            main.FormShow();
+            QVERIFY(!main.programEnded());
+            QCOMPARE(main.statusText(1), QStringLiteral("张三"));
+            QCOMPARE(Config::ini().readString("DATA", "DATAONE"), tdb.path());
+            QVERIFY(t_dm->isConnected());
+            QCOMPARE(t_dm->databasePath(), tdb.path());
+
+            // "退出" always ends the program.
+            QTimer::singleShot(0, [] { t_login->findChild<QPushButton *>("btn2")->click(); });
+            main.FormShow();
+            QVERIFY(main.programEnded());
+        }
+    }
+
+    void passwordChangeOpensOnceWhenNoneIsSet()
+    {
+        TestDatabase tdb;
+        Dialogs::Script script;
+        QStringList opened;
+        FormRegistry::setModalRunner([&](QDialog *d) { opened << d->metaObject()->className(); });
+        QVERIFY(FormRegistry::contains("Tt_mm"));
+        Tt_main main;
+        QTimer::singleShot(0, [] {
+            t_login->findChild<QLineEdit *>("cxtxtdt1")->setText("admin");
+            t_login->findChild<QPushButton *>("btn1")->click();
+        });
+        main.FormShow();
+        QCOMPARE(opened, QStringList{"Tt_mm"});
+
+        // With a password set, the next log-in goes straight on.
+        PasswordChange::change(tdb.db(), 1, "", "pw1", "pw1");
+        opened.clear();
+        QTimer::singleShot(0, [] {
+            t_login->findChild<QLineEdit *>("cxtxtdt1")->setText("admin");
+            t_login->findChild<QLineEdit *>("cxtxtdt2")->setText("pw1");
+            t_login->findChild<QPushButton *>("btn1")->click();
+        });
+        main.FormShow();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(main.statusText(0), QStringLiteral("1"));
+        FormRegistry::setModalRunner(nullptr);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
