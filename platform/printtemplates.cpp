@@ -361,7 +361,15 @@ bool isPrintableEan13(const QString &code)
     return check >= 0 && code.at(12) == QLatin1Char(char('0' + check));
 }
 
-QStringList unprintableEan13(const QDomElement &tpl, const Dataset *data)
+bool isPrintableCode128(const QString &code)
+{
+    for (const QChar c : code)
+        if (c.unicode() > 127)
+            return false;
+    return true;
+}
+
+QStringList unprintableBarcodes(const QDomElement &tpl, const Dataset *data)
 {
     QStringList bad;
     const QDomNodeList barcodes = tpl.elementsByTagName(QStringLiteral("report:barcode"));
@@ -371,7 +379,13 @@ QStringList unprintableEan13(const QDomElement &tpl, const Dataset *data)
     QSet<QString> seen;
     for (int i = 0; i < barcodes.count(); ++i) {
         const QDomElement e = barcodes.at(i).toElement();
-        if (e.attribute(QStringLiteral("report:barcode-format")) != QLatin1String("ean13"))
+        const QString format = e.attribute(QStringLiteral("report:barcode-format"));
+        bool (*printable)(const QString &) = nullptr;
+        if (format == QLatin1String("ean13"))
+            printable = isPrintableEan13;
+        else if (format == QLatin1String("128"))
+            printable = isPrintableCode128;
+        else
             continue;
         const QString sourceName = e.attribute(QStringLiteral("report:item-data-source"));
         QStringList values;
@@ -381,7 +395,7 @@ QStringList unprintableEan13(const QDomElement &tpl, const Dataset *data)
             for (int row = 0; row < source.recordCount(); ++row)
                 values << source.valueAt(row, sourceName).toString();
         for (const QString &v : values) {
-            if (v.isEmpty() || isPrintableEan13(v) || seen.contains(v))
+            if (v.isEmpty() || printable(v) || seen.contains(v))
                 continue;
             seen.insert(v);
             bad << v;
@@ -497,11 +511,13 @@ void PrintTemplate(QWidget *parent, Dataset *data, const QString &name, const QL
         Dialogs::message(parent, error, QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
         return;
     }
-    // KReport leaves a barcode with a wrong check digit blank without a word;
-    // the operator hears of it before the labels are spent.
-    const QStringList bad = unprintableEan13(tpl.documentElement(), data);
+    // KReport leaves an EAN-13 with a wrong check digit blank and drops what
+    // Code 128 cannot encode, without a word; the operator hears of it before
+    // the labels are spent.
+    const QStringList bad = unprintableBarcodes(tpl.documentElement(), data);
     if (!bad.isEmpty()) {
-        const QString text = QStringLiteral("以下条码不是有效的EAN-13条码（校验位错误或位数不对），打印时不会画出条码：\n%1\n\n是否继续打印？")
+        const QString text = QStringLiteral("以下条码无法正确打印（EAN-13条码校验位错误或位数不对，"
+                                            "Code 128条码含有汉字等不能编码的字符）：\n%1\n\n是否继续打印？")
                                  .arg(bad.mid(0, 20).join(QLatin1Char('\n'))
                                       + (bad.size() > 20 ? QStringLiteral("\n……") : QString()));
         if (!Dialogs::askYesNo(parent, text, QStringLiteral("小提示")))

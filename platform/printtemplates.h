@@ -64,14 +64,18 @@ bool loadOrCreate(const QString &name, const Dataset *data, const QList<Template
 // Raises every barcode's maximum length to BarcodeMaxLength.
 void normalise(QDomDocument &doc);
 
-// EAN-13. KReport draws nothing for a 13-digit code with a wrong check digit
-// and computes the digit itself for 12 digits; so a code is printable when it
-// is 12 digits, or 13 digits ending in the right check digit.
+// Barcodes KReport cannot draw faithfully, and does not say so. EAN-13: it
+// draws nothing for 13 digits with a wrong check digit and computes the digit
+// itself for 12 digits; so a code is printable when it is 12 digits, or 13
+// digits ending in the right check digit. Code 128: it silently skips every
+// character outside ASCII (a Chinese character, a full-width digit) and so
+// would print a barcode of some other text.
 int ean13CheckDigit(const QString &first12);  // -1 unless 12 digits
 bool isPrintableEan13(const QString &code);
-// The non-empty values that EAN-13 barcodes of the template would get from the
-// dataset and could not draw, each once, in row order.
-QStringList unprintableEan13(const QDomElement &tpl, const Dataset *data);
+bool isPrintableCode128(const QString &code);
+// The non-empty values that the EAN-13 and Code 128 barcodes of the template
+// would get from the dataset and could not draw faithfully, each once, in row order.
+QStringList unprintableBarcodes(const QDomElement &tpl, const Dataset *data);
 
 // Rendering. The pre-rendered document belongs to the returned renderer
 // (null on error). Each print needs a document of its own: KReport's print

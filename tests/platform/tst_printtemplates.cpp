@@ -437,23 +437,35 @@ private slots:
         QVERIFY2(script.lastText().contains("坏模板.kreport"), qPrintable(script.lastText()));
     }
 
-    void ean13CheckDigit_data()
+    void barcodeCheck_data()
     {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("printable");
-        QTest::newRow("right digit") << "6901234567892" << true;
-        QTest::newRow("wrong digit") << "6901234567891" << false;
-        QTest::newRow("12 digits") << "690123456789" << true;
-        QTest::newRow("check 0") << "4006381333931" << true;
-        QTest::newRow("too short") << "69012345" << false;
-        QTest::newRow("letters") << "69012345678A2" << false;
-        QTest::newRow("14 digits") << "69012345678923" << false;
+        QTest::newRow("ean13 right digit") << "ean13" << "6901234567892" << true;
+        QTest::newRow("ean13 wrong digit") << "ean13" << "6901234567891" << false;
+        QTest::newRow("ean13 of 12 digits") << "ean13" << "690123456789" << true;
+        QTest::newRow("ean13 check digit 0") << "ean13" << "4006381333931" << true;
+        QTest::newRow("ean13 too short") << "ean13" << "69012345" << false;
+        QTest::newRow("ean13 letter") << "ean13" << "69012345678A2" << false;
+        QTest::newRow("ean13 of 14 digits") << "ean13" << "69012345678923" << false;
+        QTest::newRow("128 ascii") << "128" << "A8B-2024 x" << true;
+        QTest::newRow("128 chinese") << "128" << "条码A1" << false;
+        QTest::newRow("128 full-width digit") << "128" << "A１" << false;
+        QTest::newRow("3of9 not checked") << "3of9" << "条码" << true;
     }
-    void ean13CheckDigit()
+    void barcodeCheck()
     {
+        QFETCH(QString, format);
         QFETCH(QString, code);
         QFETCH(bool, printable);
-        QCOMPARE(PrintTemplates::isPrintableEan13(code), printable);
+        if (format == "ean13")
+            QCOMPARE(PrintTemplates::isPrintableEan13(code), printable);
+        Sql::exec("delete from t_goods").finish();
+        Sql::exec("insert into t_goods (goodsid, tm) values (1, :tm), (2, ''), (3, :tm)", {{"tm", code}}).finish();
+        goods->open("select * from t_goods order by goodsid");
+        QCOMPARE(PrintTemplates::unprintableBarcodes(barcodeTemplate(format).documentElement(), goods.get()),
+                 printable ? QStringList() : QStringList{code});
     }
 
     // The barcode element draws bars in its rectangle: EAN-13 (12 or 13
@@ -493,24 +505,22 @@ private slots:
             QCOMPARE(inside, 0);
     }
 
-    // A wrong EAN-13 is named to the operator before printing, who can stop.
-    void wrongEan13AsksBeforePrinting_data()
+    // An unprintable barcode is named to the operator before printing, who can stop.
+    void unprintableBarcodeAsksBeforePrinting_data()
     {
         QTest::addColumn<bool>("goOn");
         QTest::newRow("stop") << false;
         QTest::newRow("print anyway") << true;
     }
-    void wrongEan13AsksBeforePrinting()
+    void unprintableBarcodeAsksBeforePrinting()
     {
         QFETCH(bool, goOn);
         Sql::exec("insert into t_goods (goodsid, goods, tm) values (4, '坏条码', '6901234567891'),"
                   "(5, '坏条码2', '6901234567891'), (6, '无条码', '')").finish();
         goods->open("select * from t_goods order by goodsid");
         QVERIFY(PrintTemplates::save(barcodeTemplate("ean13"), PrintTemplates::templatePath("针式打印1"), nullptr));
-        QCOMPARE(PrintTemplates::unprintableEan13(barcodeTemplate("ean13").documentElement(), goods.get()),
+        QCOMPARE(PrintTemplates::unprintableBarcodes(barcodeTemplate("ean13").documentElement(), goods.get()),
                  (QStringList{"ABC-128", "6901234567891"}));
-        // Other symbologies are not EAN-13 and are not checked.
-        QVERIFY(PrintTemplates::unprintableEan13(barcodeTemplate("128").documentElement(), goods.get()).isEmpty());
 
         folder->writeConfig("[PRINTS]\nPRINTS=1\n");
         Dialogs::Script script;
