@@ -277,12 +277,63 @@ void GridSortFilterModel::setRowFilter(Filter filter)
     invalidate();
 }
 
+void GridSortFilterModel::setSourceModel(QAbstractItemModel *model)
+{
+    // Connected before the base class connects, so that the cached keys are
+    // dropped before the proxy sorts the changed rows again.
+    if (model) {
+        auto drop = [this] {
+            m_keys.clear();
+            m_keyColumn = -1;
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, drop);
+        connect(model, &QAbstractItemModel::dataChanged, this, drop);
+        connect(model, &QAbstractItemModel::layoutChanged, this, drop);
+        connect(model, &QAbstractItemModel::rowsInserted, this, drop);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, drop);
+        connect(model, &QAbstractItemModel::columnsInserted, this, drop);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, drop);
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+const GridSortFilterModel::SortKey &GridSortFilterModel::sortKey(int row, int column) const
+{
+    QAbstractItemModel *source = sourceModel();
+    const int rows = source->rowCount();
+    if (column != m_keyColumn || m_keys.size() != rows) {
+        auto *m = qobject_cast<DatasetModel *>(source);
+        m_keys = QVector<SortKey>(rows);
+        for (int r = 0; r < rows; ++r) {
+            const QVariant v = m ? m->rawValue(r, column) : source->index(r, column).data(sortRole());
+            SortKey &k = m_keys[r];
+            if (v.isNull()) {
+                k.kind = 0;
+            } else if (isNumeric(v)) {
+                k.kind = 1;
+                k.number = v.toDouble();
+            } else {
+                k.kind = 2;
+                k.text = v.toString().toCaseFolded();  // compared as folded, binary
+            }
+        }
+        m_keyColumn = column;
+    }
+    return m_keys.at(row);
+}
+
 bool GridSortFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    // Read the stored values directly: sorting 100,000 rows calls this often.
-    if (auto *m = qobject_cast<DatasetModel *>(sourceModel()))
-        return compareValues(m->rawValue(left.row(), left.column()), m->rawValue(right.row(), right.column())) < 0;
-    return compareValues(left.data(sortRole()), right.data(sortRole())) < 0;
+    // NULL first, then numbers by value, then texts as texts.
+    const SortKey &a = sortKey(left.row(), left.column());
+    const SortKey &b = sortKey(right.row(), right.column());
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    if (a.kind == 1)
+        return a.number < b.number;
+    if (a.kind == 2)
+        return a.text < b.text;
+    return false;
 }
 
 bool GridSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const

@@ -119,13 +119,25 @@ public:
     explicit GridSortFilterModel(QObject *parent = nullptr);
     void setRowFilter(Filter filter);
     bool hasRowFilter() const { return bool(m_filter); }
+    void setSourceModel(QAbstractItemModel *model) override;
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    // The sort column's values read once per sort, not once per comparison.
+    struct SortKey
+    {
+        quint8 kind = 0;  // 0 NULL, 1 number, 2 text
+        double number = 0;
+        QString text;
+    };
+    const SortKey &sortKey(int row, int column) const;
+
     Filter m_filter;
+    mutable QVector<SortKey> m_keys;
+    mutable int m_keyColumn = -1;
 };
 
 // The visible columns of a grid in their shown order over all rows as shown
