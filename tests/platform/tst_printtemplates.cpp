@@ -269,6 +269,11 @@ private slots:
         QCOMPARE(preview.currentPage(), 2);
         preview.lastPage();
         QCOMPARE(preview.currentPage(), preview.pageCount());
+        // "打印" in the preview goes to the print dialog with a fresh document.
+        presenter.pdfPath = folder->filePath("from-preview.pdf");
+        preview.printDocument();
+        QCOMPARE(presenter.calls, QStringList{"print:空表"});
+        QVERIFY(pdfText(presenter.pdfPath).contains("商品"));
     }
 
     void wideColumnsTurnThePage()
