@@ -1,6 +1,7 @@
 #include "app/upgrade.h"
 
 #include "app/f_dm.h"
+#include "app/formwait.h"
 #include "app/schema.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
@@ -163,6 +164,12 @@ bool UpgradeDatabase(const QString &path)
     const QString file = path.trimmed().isEmpty() ? t_dm->databasePath() : path.trimmed();
     if (!t_dm->connectDatabase(file))
         return false;
+    // The wait message goes away however the upgrade ends.
+    struct WaitShown
+    {
+        WaitShown() { ShowWait(QStringLiteral("正在升级数据库，请稍候...")); }
+        ~WaitShown() { ShowWait(QString()); }
+    } wait;
     try {
         Upgrade::run(t_dm->connection());
         return true;

@@ -329,9 +329,6 @@ int main(int argc, char *argv[])
         print("t_detail, one goods' history (goods tracking)", measure(20, [&](int i) {
                   return openDetail(QStringLiteral(" where goodsid=:a"), {{QStringLiteral("a"), 1 + (i * 389) % Goods}});
               }));
-        print("t_detail, all of it", measure(1, [&](int) { return openDetail(QString(), {}); }));
-        t_dm->detail->close();
-        t_dm->detail->setSql(QStringLiteral("select * from t_detail"));  // frees the rows
         std::printf("\n");
 
         const struct { const char *label; const char *view; const char *column; } keys[] = {
@@ -355,6 +352,10 @@ int main(int argc, char *argv[])
         }
         std::printf("\n");
         print("posting of 20 lines (one transaction, with commit)", measure(10, postTwentyLines), 0);
+
+        // Last: a million rows in memory leave the heap large and slow the figures after it.
+        std::printf("\n");
+        print("t_detail, all of it", measure(1, [&](int) { return openDetail(QString(), {}); }));
     } catch (const SqlError &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -1,4 +1,5 @@
 #include "app/f_dm.h"
+#include "app/formwait.h"
 #include "app/schema.h"
 #include "app/upgrade.h"
 #include "platform/dialogs.h"
@@ -134,6 +135,9 @@ void TestUpgrade::oldFileIsBroughtToTheCurrentSchema()
     QVERIFY(UpgradeDatabase(path));
     QVERIFY(script.shown.isEmpty());
     QVERIFY(t_dm->isConnected());
+    // The wait message was shown and is gone again.
+    QVERIFY(FrmWait());
+    QVERIFY(!FrmWait()->isVisible());
 
     for (const QString &table : Upgrade::addedTables()) {
         QCOMPARE(tablesNamed(table), 1);
