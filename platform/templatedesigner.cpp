@@ -74,6 +74,13 @@ QString propertyCaption(const QByteArray &name)
         {"margin-left", QStringLiteral("左边距")},
         {"margin-right", QStringLiteral("右边距")},
         {"height", QStringLiteral("高度")},
+        {"custom-page-size", QStringLiteral("自定义纸张")},
+        {"grid-snap", QStringLiteral("对齐网格")},
+        {"grid-visible", QStringLiteral("显示网格")},
+        {"grid-divisions", QStringLiteral("网格细分")},
+        {"script", QStringLiteral("脚本")},
+        {"startposition", QStringLiteral("起点")},
+        {"endposition", QStringLiteral("终点")},
     };
     return captions.value(name);
 }
