@@ -60,6 +60,7 @@ const double Margin = 28.35;
 const double TitleHeight = 30;
 const double RowHeight = 20;
 const double FontSize = 10;
+const double CellPadding = 3;
 
 QString pt(double v) { return QString::number(v, 'f', 2) + QLatin1String("pt"); }
 
@@ -130,9 +131,10 @@ QDomElement field(QDomDocument &doc, const QString &name, const QString &source,
     e.setAttribute(QStringLiteral("report:item-data-source"), source);
     e.setAttribute(QStringLiteral("report:horizontal-align"), align);
     e.setAttribute(QStringLiteral("report:vertical-align"), QStringLiteral("center"));
-    placeBox(e, b);
+    // KReport has no cell padding: the value sits a little inside its column.
+    placeBox(e, {b.x + CellPadding, b.y, qMax(1.0, b.w - 2 * CellPadding), b.h});
     e.appendChild(textStyle(doc, FontSize, bold));
-    e.appendChild(lineStyle(doc, true));
+    e.appendChild(lineStyle(doc, false));
     return e;
 }
 
@@ -269,7 +271,7 @@ QDomDocument generate(const QString &title, const QStringList &fields, const QLi
                                          box, QStringLiteral("right"), true));
             } else if (!captioned) {
                 footer.appendChild(label(doc, QStringLiteral("sumcaption"), QStringLiteral("合计"), box,
-                                         QStringLiteral("center"), FontSize, true, true));
+                                         QStringLiteral("center"), FontSize, true, false));
                 captioned = true;
             }
             x += widths.at(i);
