@@ -1,0 +1,375 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/callermodes.h"
+#include "masterdata/f_flwh.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "testdatabase.h"
+
+// A stand-in for the purchase receipt: the controls the warehouse picker fills.
+class Tt_buy_rk : public QDialog
+{
+    Q_OBJECT
+public:
+    Tt_buy_rk()
+    {
+        auto *layout = new QVBoxLayout(this);
+        cbb1 = new QComboBox;
+        cbb1->setEditable(true);
+        cbb1->setObjectName("cbb1");
+        cxtxtdt4 = new QLineEdit;
+        cxtxtdt4->setObjectName("cxtxtdt4");
+        layout->addWidget(cbb1);
+        layout->addWidget(cxtxtdt4);
+    }
+    QComboBox *cbb1;
+    QLineEdit *cxtxtdt4;
+};
+
+namespace {
+
+void addNode(const QString &table, const QString &column, const QString &name, const QString &parent,
+             const QString &bz = QString())
+{
+    Sql::exec(QStringLiteral("insert into %1 (%2, parentname, IsBase, bz) values (:n, :p, 0, :bz)").arg(table, column),
+              {{"n", name}, {"p", parent}, {"bz", bz}});
+}
+
+QTreeWidgetItem *select(Tt_flwh &form, const QString &name)
+{
+    const auto items = form.tv1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    if (items.isEmpty())
+        return nullptr;
+    form.tv1->setCurrentItem(items.first());
+    form.tv1Click();
+    return items.first();
+}
+
+QStringList treeNames(const QTreeWidget *tree)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it)
+        out << (*it)->text(0);
+    return out;
+}
+
+} // namespace
+
+class TestFlwh : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { flwhmode = 0; }
+    void modes_data();
+    void modes();
+    void modeZeroLoadsNothing();
+    void clickShowsTheNode();
+    void twoPressAdd();
+    void addRefusedKeepsSave();
+    void modifyRenamesWithChildren();
+    void deleteActsOnTheSelectedNode();
+    void deleteRefusals();
+    void pickWritesAndFocuses();
+    void pickWithoutSelectionOnlyCloses();
+    void typedCharacterPicks();
+    void mainMenuModeDoesNotPick();
+    void escCloses();
+};
+
+void TestFlwh::modes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("nameLabel");
+    QTest::addColumn<QString>("parentLabel");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("1") << 1 << "t_bmfl" << "部门维护" << "部门名称" << "上级部门名称" << "您操作的部门名称是:" << "Tt_user_wh.cbb2.";
+    QTest::newRow("2") << 2 << "t_store_info" << "仓库维护" << "仓库名称" << "上级仓库名称" << "您操作的仓库是:" << "..";
+    QTest::newRow("3") << 3 << "t_kh_class" << "类别维护" << "类别名称" << "上级类别名称" << "您操作的客户分类是:" << "Tt_company_wh.cbb2.";
+    QTest::newRow("4") << 4 << "t_bmfl" << "部门维护" << "部门名称" << "上级部门名称" << "您操作的部门名称是:" << "Tt_company_fz.cbb2.";
+    QTest::newRow("5") << 5 << "t_goods_class" << "类别维护" << "类别名称" << "上级类别名称" << "您操作的商品分类是:" << "Tt_goods_wh.cbb2.";
+    QTest::newRow("8") << 8 << "t_store_info" << "仓库维护" << "仓库名称" << "上级仓库名称" << "您操作的仓库是:" << "Tt_goods_wh.cxtxtdt10.cxclcdt1";
+    QTest::newRow("10") << 10 << "t_store_info" << "仓库维护" << "仓库名称" << "上级仓库名称" << "您操作的仓库是:" << "Tt_sale_th.cbb1.cxclcdt1";
+    QTest::newRow("13") << 13 << "t_store_info" << "仓库维护" << "仓库名称" << "上级仓库名称" << "您操作的仓库是:" << "Tt_sale_ls_th.cbb2.cxtxtdt4";
+    QTest::newRow("17") << 17 << "t_store_info" << "仓库维护" << "仓库名称" << "上级仓库名称" << "您操作的仓库是:" << "Tt_store_yd.cxtxtdt2.cxtxtdt3";
+    QTest::newRow("18") << 18 << "t_ydyy" << "异动原因" << "异动原因" << "上级异动原因" << "您操作的异动原因是:" << "Tt_yd_ck.cxtxtdt2.cxtxtdt4";
+    QTest::newRow("19") << 19 << "t_ydyy" << "异动原因" << "异动原因" << "上级异动原因" << "您操作的异动原因是:" << "Tt_yd_rk.cxtxtdt2.cxtxtdt4";
+    QTest::newRow("21") << 21 << "t_store_info" << "仓库维护" << "仓库名称" << "上级仓库名称" << "您操作的仓库是:" << "Tt_cfkb.cbb7.cxtxtdt3";
+}
+
+void TestFlwh::modes()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, table);
+    QFETCH(QString, caption);
+    QFETCH(QString, nameLabel);
+    QFETCH(QString, parentLabel);
+    QFETCH(QString, prefix);
+    QFETCH(QString, target);
+
+    Tt_flwh::Mode m;
+    QVERIFY(Tt_flwh::modeInfo(mode, &m));
+    QCOMPARE(m.table.table, table);
+    QCOMPARE(m.target.form + '.' + m.target.control + '.' + m.target.focus, target);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    flwhmode = mode;
+    Tt_flwh form;
+    form.show();
+    QCOMPARE(form.windowTitle(), caption);
+    QCOMPARE(form.lbl11->text(), nameLabel);
+    QCOMPARE(form.lbl17->text(), parentLabel);
+    QCOMPARE(treeNames(form.tv1), QStringList{"全部"});
+    QVERIFY(form.edt11->isReadOnly() && form.edt17->isReadOnly() && form.edt18->isReadOnly());
+    QVERIFY(!form.lbl1->isVisible());
+    select(form, "全部");
+    QCOMPARE(form.lbl1->text(), prefix + "全部");
+    QVERIFY(form.lbl1->isVisible());
+}
+
+void TestFlwh::modeZeroLoadsNothing()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    QVERIFY(!Tt_flwh::modeInfo(0, nullptr));
+    QVERIFY(!Tt_flwh::modeInfo(22, nullptr));
+    flwhmode = 22;
+    Tt_flwh form;
+    form.show();
+    QCOMPARE(form.tv1->topLevelItemCount(), 0);
+}
+
+void TestFlwh::clickShowsTheNode()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode("t_goods_class", "class", "饮料", "全部", "喝的");
+    flwhmode = 5;
+    Tt_flwh form;
+    form.show();
+    select(form, "饮料");
+    QCOMPARE(form.edt11->text(), QStringLiteral("饮料"));
+    QCOMPARE(form.edt17->text(), QStringLiteral("全部"));
+    QCOMPARE(form.edt18->text(), QStringLiteral("喝的"));
+    select(form, "全部");
+    QCOMPARE(form.edt17->text(), QString());
+}
+
+void TestFlwh::twoPressAdd()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    flwhmode = 5;
+    Tt_flwh form;
+    form.show();
+    Dialogs::Script script;
+
+    form.btn1Click();
+    QCOMPARE(form.btn1->text(), QStringLiteral("保存"));
+    QVERIFY(form.btn1->styleSheet().contains("red"));
+    QVERIFY(!form.edt11->isReadOnly());
+    form.edt11->setText(" 饮料 ");
+    form.edt17->setText("全部");
+    form.edt18->setText(" 喝的 ");
+    form.btn1Click();
+    QVERIFY(script.shown.isEmpty());
+    QCOMPARE(form.btn1->text(), QStringLiteral("新增"));
+    QVERIFY(!form.btn1->styleSheet().contains("red"));
+    QCOMPARE(form.edt17->text(), QString());
+    QVERIFY(form.edt11->isReadOnly());
+    QCOMPARE(treeNames(form.tv1), (QStringList{"全部", "饮料"}));
+    QCOMPARE(Sql::scalar("select bz from t_goods_class where class='饮料'").toString(), QStringLiteral("喝的"));
+}
+
+void TestFlwh::addRefusedKeepsSave()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    flwhmode = 18;
+    Tt_flwh form;
+    form.show();
+    Dialogs::Script script;
+    form.btn1Click();
+    form.edt11->setText("  ");
+    form.btn1Click();
+    QCOMPARE(script.lastText(), QStringLiteral("\n请输入异动原因！"));
+    QCOMPARE(form.btn1->text(), QStringLiteral("保存"));
+
+    form.edt11->setText("报损");
+    form.edt17->setText("没有的");
+    form.btn1Click();
+    QCOMPARE(script.lastText(), QStringLiteral("该上级不存在！！请查阅后重新输入"));
+    QCOMPARE(form.btn1->text(), QStringLiteral("新增"));
+    QCOMPARE(form.edt17->text(), QString());
+    QCOMPARE(Sql::scalar("select count(*) from t_ydyy").toInt(), 1);
+}
+
+void TestFlwh::modifyRenamesWithChildren()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode("t_goods_class", "class", "饮料", "全部");
+    addNode("t_goods_class", "class", "果汁", "饮料");
+    flwhmode = 5;
+    Tt_flwh form;
+    form.show();
+    Dialogs::Script script;
+    select(form, "饮料");
+    form.btn2Click();
+    QCOMPARE(form.btn2->text(), QStringLiteral("保存"));
+    form.edt11->setText("酒水");
+    form.btn2Click();
+    QVERIFY(script.shown.isEmpty());
+    QCOMPARE(form.btn2->text(), QStringLiteral("修改"));
+    QCOMPARE(treeNames(form.tv1), (QStringList{"全部", "酒水", "果汁"}));
+
+    // Moving a node below its own child is refused.
+    select(form, "酒水");
+    form.btn2Click();
+    form.edt17->setText("果汁");
+    form.btn2Click();
+    QCOMPARE(script.lastText(), QStringLiteral("不能修改自身为自身的子类！！"));
+    QCOMPARE(form.btn2->text(), QStringLiteral("保存"));
+    QCOMPARE(treeNames(form.tv1), (QStringList{"全部", "酒水", "果汁"}));
+}
+
+void TestFlwh::deleteActsOnTheSelectedNode()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode("t_store_info", "store", "一号仓", "全部");
+    addNode("t_store_info", "store", "二号仓", "全部");
+    flwhmode = 2;
+    Tt_flwh form;
+    form.show();
+    Dialogs::Script script;
+    select(form, "一号仓");
+    form.edt11->setText("二号仓");  // the name box no longer names the selection
+    form.btn3Click();
+    QCOMPARE(script.texts(), QStringList{"\n删除成功"});
+    QCOMPARE(treeNames(form.tv1), (QStringList{"全部", "二号仓"}));
+}
+
+void TestFlwh::deleteRefusals()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode("t_bmfl", "bmmc", "销售部", "全部");
+    addNode("t_bmfl", "bmmc", "门店", "销售部");
+    flwhmode = 1;
+    Tt_flwh form;
+    form.show();
+    Dialogs::Script script;
+    form.btn3Click();
+    QCOMPARE(script.lastText(), QStringLiteral("\n请选择将要删除的分类！"));
+    select(form, "销售部");
+    form.btn3Click();
+    QCOMPARE(script.lastText(), QStringLiteral("对不起! 不能删除含有子类的分类！"));
+    Sql::exec("delete from t_bmfl where bmmc<>'全部'");
+    form.FormShow();
+    select(form, "全部");
+    form.btn3Click();
+    QCOMPARE(script.lastText(), QStringLiteral("对不起! 不能删除[全部]！"));
+    QCOMPARE(Sql::scalar("select count(*) from t_bmfl").toInt(), 1);
+}
+
+void TestFlwh::pickWritesAndFocuses()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode("t_store_info", "store", "一号仓", "全部");
+    Tt_buy_rk opener;
+    opener.show();
+    flwhmode = 6;
+    Tt_flwh form;
+    form.show();
+    select(form, "一号仓");
+    form.btn5Click();
+    QCOMPARE(opener.cbb1->currentText(), QStringLiteral("一号仓"));
+    QCOMPARE(opener.focusWidget(), opener.cxtxtdt4);
+    QVERIFY(!form.isVisible());
+
+    // "全部" is picked like any other node.
+    Tt_flwh again;
+    again.show();
+    select(again, "全部");
+    again.tv1DblClick();
+    QCOMPARE(opener.cbb1->currentText(), QStringLiteral("全部"));
+}
+
+void TestFlwh::pickWithoutSelectionOnlyCloses()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Tt_buy_rk opener;
+    opener.show();
+    flwhmode = 6;
+    Tt_flwh form;
+    form.show();
+    form.btn5Click();
+    QCOMPARE(opener.cbb1->currentText(), QString());
+    QVERIFY(!form.isVisible());
+}
+
+void TestFlwh::typedCharacterPicks()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode("t_store_info", "store", "一号仓", "全部");
+    Tt_buy_rk opener;
+    opener.show();
+    flwhmode = 6;
+    Tt_flwh form;
+    form.show();
+    select(form, "全部");
+    QTest::keyClick(form.tv1, Qt::Key_Down);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.tv1->currentItem()->text(0), QStringLiteral("一号仓"));
+    QCOMPARE(opener.cbb1->currentText(), QString());
+    QTest::keyClick(form.tv1, Qt::Key_Return);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(opener.cbb1->currentText(), QStringLiteral("一号仓"));
+}
+
+void TestFlwh::mainMenuModeDoesNotPick()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Tt_buy_rk opener;
+    opener.show();
+    flwhmode = 2;
+    Tt_flwh form;
+    form.show();
+    select(form, "全部");
+    form.btn5Click();
+    QVERIFY(form.isVisible());
+    QCOMPARE(opener.cbb1->currentText(), QString());
+}
+
+void TestFlwh::escCloses()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    flwhmode = 5;
+    Tt_flwh form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.tv1->setFocus();
+    QTest::keyClick(form.tv1, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+}
+
+QTEST_MAIN(TestFlwh)
+#include "tst_flwh.moc"
