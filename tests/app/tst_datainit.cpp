@@ -1,0 +1,342 @@
+#include "app/datainit.h"
+#include "app/f_csh.h"
+#include "app/f_dm.h"
+#include "app/formregistry.h"
+#include "app/session.h"
+#include "app/sharedroutines.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "testdatabase.h"
+
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QtTest>
+
+using DataInit::Operation;
+Q_DECLARE_METATYPE(Operation)
+
+namespace {
+
+int count(const QString &sqlOrTable)
+{
+    const QString sql = sqlOrTable.startsWith(QLatin1String("select")) ? sqlOrTable
+                                                                       : QStringLiteral("select count(*) from ") + sqlOrTable;
+    return Sql::scalar(sql).toInt();
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList values;
+    QSqlQuery q = Sql::exec(sql);
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
+// Tables emptied by the system initialisation that need no particular values.
+const QStringList PlainTables{
+    "t_bill_header", "t_buy_dd", "t_buy_tj", "t_buy_rk", "t_buy_th", "t_check_rk", "t_check_ck", "t_goods_cf",
+    "t_goods_cx", "t_goods_cx_detail", "t_goods_kb", "t_goods_kb_detail", "t_goods_price", "t_jbkq", "t_js_detail",
+    "t_jxc", "t_packno", "t_packthno", "t_qjkq", "t_qxjb", "t_rc", "t_sale", "t_sale_ck", "t_sale_dd",
+    "t_sale_gdqd", "t_sale_ls_th", "t_sale_th", "t_store_yd", "t_sz_detail", "t_tmdy", "t_yd_rk", "t_yd_ck",
+    "t_yfjs_detail", "t_ygkq", "t_yh_detail", "t_ysjs_detail", "t_zp_detail"};
+
+// A shop with a little of everything: goods, partners, four users (the
+// operator is user 2; user 4 calls itself "系统管理员" but is not the built-in
+// one), members, document lines of every kind around 10 March 2026, stock
+// rows with zero, positive and negative quantities, tree nodes under the roots
+// and two old log rows.
+void seed()
+{
+    const QStringList statements{
+        "insert into t_goods_info (goodsid, goods) values (1, '可乐'), (2, '雪碧')",
+        "insert into t_company_info (companyid, companyinfo) values (1, '甲'), (2, '乙')",
+        "insert into t_company_fz (companyid, name) values (1, '甲联系人')",
+        "insert into t_user_info (userid, name, userbh, pass) values (2, '张三', '002', ''), (3, '李四', '003', ''), "
+        "(4, '系统管理员', '004', '')",
+        "insert into t_user_qx (userid, qxmc) values (2, '采购入库'), (3, '采购入库'), (3, '销售出库'), (4, '采购入库')",
+        "insert into t_user_fz (userid, name) values (2, '张三'), (3, '李四')",
+        "insert into t_member (memberid, card, member) values (1, '001', '王五'), (2, '002', '赵六')",
+        "insert into t_member_gz (card, cznr, fsrq) values ('001', '充值', '2026-03-10 00:00:00')",
+        "insert into t_bill_detail (ywlx, fsrq, goodsid) values "
+        "('购进入库', '2026-03-10 00:00:00', 1), ('购进退货', '2026-03-10 23:59:59', 1), "
+        "('购进入库', '2026-03-09 23:59:59', 1), ('购进入库', '2026-03-11 00:00:00', 1), "
+        "('销售出库', '2026-03-10 12:00:00', 1), ('销售退回', '2026-03-10 12:00:00', 1), "
+        "('盘点盈亏', '2026-03-10 12:00:00', 1), ('库存报溢', '2026-03-10 12:00:00', 1), "
+        "('零售', '2026-03-10 12:00:00', 1)",
+        "insert into t_stock (goodsid, total) values (1, 0), (2, 5), (3, -2)",
+        "insert into t_store (store, goodsid, total) values ('一号库', 1, 0), ('一号库', 2, 3), ('一号库', 3, -1)",
+        "insert into t_goods_class (class, parentname, IsBase) values ('饮料', '全部', 0)",
+        "insert into t_kh_class (khmc, parentname, IsBase) values ('批发', '全部', 0)",
+        "insert into t_bmfl (bmmc, parentname, IsBase) values ('销售部', '全部', 0)",
+        "insert into t_store_info (store, parentname, IsBase) values ('一号库', '全部', 0)",
+        "insert into t_ydyy (ydyy, parentname, IsBase) values ('损坏', '全部', 0)",
+        "update t_jbsz set JZBSEQID=7",
+        "insert into t_log (czrq, userid, czzy) values ('2026-01-01 08:00:00', 1, '旧记录'), "
+        "('2026-01-02 08:00:00', 2, '旧记录')",
+    };
+    for (const QString &s : statements)
+        Sql::exec(s);
+    for (const QString &t : PlainTables)
+        Sql::exec(QStringLiteral("insert into %1 default values").arg(t));
+}
+
+// Every row of every table, to show that a failed operation changed nothing.
+QString snapshot()
+{
+    QString all;
+    for (const QString &t : column("select name from sqlite_master where type='table' order by name")) {
+        all += t + ":";
+        QSqlQuery q = Sql::exec(QStringLiteral("select * from %1").arg(t));
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                all += q.value(i).toString() + "|";
+        all += "\n";
+    }
+    return all;
+}
+
+} // namespace
+
+class TestDataInit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { SetLocaleFormats(); }
+
+    void singleOperations_data()
+    {
+        QTest::addColumn<Operation>("op");
+        QTest::addColumn<QString>("log");
+        // "table=count" after the operation, for the tables it touches and a neighbour it must not.
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("goods") << Operation::Goods << "[商品信息初始化]"
+                               << QStringList{"t_goods_info=0", "t_goods_price=1", "t_stock=3"};
+        QTest::newRow("partners") << Operation::Partners << "[客户信息初始化]"
+                                  << QStringList{"t_company_info=0", "t_company_fz=0", "t_kh_class=2"};
+        QTest::newRow("members") << Operation::Members << "[会员信息初始化]"
+                                 << QStringList{"t_member=0", "t_member_gz=0", "t_user_info=4"};
+        QTest::newRow("stock") << Operation::StockClear << "[库存状况]清零" << QStringList{"t_stock=0", "t_store=3"};
+        QTest::newRow("stock zero") << Operation::StockZeroClear << "[库存状况]0库存清零"
+                                    << QStringList{"t_stock=2", "select count(*) from t_stock where total=0=0",
+                                                   "t_store=3"};
+        QTest::newRow("store") << Operation::StoreClear << "[库存分布]清零" << QStringList{"t_store=0", "t_stock=3"};
+        QTest::newRow("store zero") << Operation::StoreZeroClear << "[库存分布]0库存清零"
+                                    << QStringList{"t_store=2", "select count(*) from t_store where total=0=0",
+                                                   "t_stock=3"};
+    }
+    void singleOperations()
+    {
+        QFETCH(Operation, op);
+        QFETCH(QString, log);
+        QFETCH(QStringList, expected);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        seed();
+        DataInit::run(tdb.db(), op, 2);
+        for (const QString &e : expected) {
+            const int eq = e.lastIndexOf('=');
+            QCOMPARE(count(e.left(eq)), e.mid(eq + 1).toInt());
+        }
+        QCOMPARE(count("t_log"), 3);
+        QCOMPARE(column("select czzy from t_log where czzy<>'旧记录'"), QStringList{log});
+        QCOMPARE(Sql::scalar("select userid from t_log where czzy<>'旧记录'").toInt(), 2);
+    }
+
+    void usersKeepAdministratorAndOperator()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        seed();
+        DataInit::run(tdb.db(), Operation::Users, 2);
+        // User 4 only calls itself "系统管理员"; the built-in one is kept by its key.
+        QCOMPARE(column("select userid from t_user_info order by userid"), (QStringList{"1", "2"}));
+        QCOMPARE(count("select count(*) from t_user_qx where userid in (3, 4)"), 0);
+        QVERIFY(count("select count(*) from t_user_qx where userid=1") > 0);
+        QCOMPARE(count("select count(*) from t_user_qx where userid=2"), 1);
+        QCOMPARE(column("select userid from t_user_fz"), QStringList{"2"});
+        QCOMPARE(column("select czzy from t_log where userid=2 and czzy<>'旧记录'"), QStringList{"[用户信息初始化]"});
+    }
+
+    void dateRanges_data()
+    {
+        QTest::addColumn<Operation>("op");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("removed");
+        QTest::newRow("purchase") << Operation::PurchaseLines << "[采购记录初始化]"
+                                  << QStringList{"购进入库 2026-03-10 00:00:00", "购进退货 2026-03-10 23:59:59"};
+        QTest::newRow("sale") << Operation::SaleLines << "[销售记录初始化]"
+                              << QStringList{"销售出库 2026-03-10 12:00:00", "销售退回 2026-03-10 12:00:00"};
+        QTest::newRow("stocktake") << Operation::StocktakeLines << "[盈亏记录初始化]"
+                                   << QStringList{"盘点盈亏 2026-03-10 12:00:00"};
+        QTest::newRow("surplus") << Operation::SurplusLines << "[报溢记录初始化]"
+                                 << QStringList{"库存报溢 2026-03-10 12:00:00"};
+    }
+    void dateRanges()
+    {
+        QFETCH(Operation, op);
+        QFETCH(QString, name);
+        QFETCH(QStringList, removed);
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        seed();
+        const QString lines = "select ywlx || ' ' || fsrq from t_bill_detail order by ID";
+        QStringList expected = column(lines);
+        for (const QString &r : removed)
+            expected.removeOne(r);
+        const QDate day(2026, 3, 10);
+        DataInit::run(tdb.db(), op, 2, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59)));
+        QCOMPARE(column(lines), expected);
+        QCOMPARE(count("t_bill_header"), 1);
+        // The day twice, the time left out where it is midnight.
+        QCOMPARE(column("select czzy from t_log where czzy<>'旧记录'"),
+                 QStringList{name + ",起止:2026-03-10-终止2026-03-10 23:59:59"});
+    }
+
+    void reversedRangeDeletesNothing()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        seed();
+        DataInit::run(tdb.db(), Operation::PurchaseLines, 2, QDateTime(QDate(2026, 3, 11), QTime(0, 0)),
+                      QDateTime(QDate(2026, 3, 9), QTime(23, 59, 59)));
+        QCOMPARE(count("t_bill_detail"), 9);
+        QCOMPARE(count("t_log"), 3);
+    }
+
+    void systemInitialisation()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        seed();
+        const int rights = count("t_user_qx");
+        DataInit::run(tdb.db(), Operation::System, 2);
+
+        for (const QString &t : PlainTables + QStringList{"t_bill_detail", "t_company_fz", "t_company_info",
+                                                          "t_goods_info", "t_member", "t_member_gz", "t_stock",
+                                                          "t_store", "t_user_fz", "t_ydyy"})
+            QVERIFY2(count(t) == 0, qPrintable(t));
+        for (const QString &tree : {"t_goods_class.class", "t_kh_class.khmc", "t_bmfl.bmmc", "t_store_info.store"}) {
+            const QStringList parts = tree.split('.');
+            QCOMPARE(column(QStringLiteral("select %1 from %2").arg(parts[1], parts[0])), QStringList{"全部"});
+        }
+        QCOMPARE(count("t_user_info"), 4);
+        QCOMPARE(count("t_user_qx"), rights);
+        QCOMPARE(Sql::scalar("select JZBSEQID from t_jbsz").toInt(), 0);
+        QCOMPARE(count("t_jbsz"), 1);
+        QCOMPARE(count("t_price_cl"), 3);
+        QCOMPARE(column("select czzy from t_log"), QStringList{"[系统数据初始化]"});
+        QCOMPARE(Sql::scalar("select userid from t_log").toInt(), 2);
+        // Whole seconds, in the stored form.
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                    .match(Sql::scalar("select czrq from t_log").toString())
+                    .hasMatch());
+    }
+
+    void failureInTheMiddleChangesNothing_data()
+    {
+        QTest::addColumn<Operation>("op");
+        QTest::addColumn<QString>("trigger");
+        // t_goods_info is emptied half-way through the system initialisation.
+        QTest::newRow("system") << Operation::System << "t_goods_info";
+        QTest::newRow("partners, second delete") << Operation::Partners << "t_company_info";
+        QTest::newRow("users, rights") << Operation::Users << "t_user_qx";
+        QTest::newRow("stock") << Operation::StockClear << "t_stock";
+    }
+    void failureInTheMiddleChangesNothing()
+    {
+        QFETCH(Operation, op);
+        QFETCH(QString, trigger);
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        seed();
+        Sql::exec(QStringLiteral("create trigger boom before delete on %1 begin select raise(abort, 'boom'); end")
+                      .arg(trigger));
+        const QString before = snapshot();
+        QVERIFY_EXCEPTION_THROWN(DataInit::run(tdb.db(), op, 2), SqlError);
+        QCOMPARE(snapshot(), before);
+        // The connection is usable afterwards (no transaction left open).
+        Sql::Transaction t;
+        t.commit();
+    }
+
+    // The form: question, wait, one transaction, message.
+    void formAsksRunsAndReports()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        seed();
+        Session::start(2, "张三", tdb.path(), QString());
+        Tt_csh form;
+        form.FormShow();
+        QCOMPARE(form.cxgrd1->dataset(), t_dm->log_detail);
+        QCOMPARE(t_dm->log_detail->recordCount(), 2);
+        QCOMPARE(form.cxgrd1->footerText("czrq"), QString("记录:2"));
+        QCOMPARE(form.cxgrd1->indicatorWidth(), 30);
+        QCOMPARE(form.dtp[1]->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCOMPARE(form.dtp[8]->dateTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+        QCOMPARE(form.rzbtbtn[6]->text(), QString("  [采购明]细初始化"));
+        QCOMPARE(form.rzbtbtn[12]->text(), QString(" [库存状况]0库存清零"));
+
+        {
+            // No: nothing happens.
+            Dialogs::Script script;
+            script.answer(Dialogs::Answer::No);
+            form.rzbtbtn[2]->click();
+            QCOMPARE(script.shown.size(), 1);
+            QCOMPARE(script.shown[0].text, QString("确定进行商品信息初始化操作吗(请慎重操作)?"));
+            QCOMPARE(script.shown[0].caption, QString("小提示"));
+            QCOMPARE(script.shown[0].icon, Dialogs::Icon::None);
+            QCOMPARE(script.shown[0].buttons, Dialogs::Buttons::YesNo);
+            QCOMPARE(count("t_goods_info"), 2);
+            QCOMPARE(count("t_log"), 2);
+        }
+        {
+            Dialogs::Script script;
+            form.rzbtbtn[12]->click();
+            QCOMPARE(script.texts(),
+                     (QStringList{"确定进行[库存状况]0库存清零操作吗(请慎重操作)?", "[库存状况]0库存清零成功！"}));
+            QCOMPARE(count("t_stock"), 2);
+            QCOMPARE(Sql::scalar("select userid from t_log where czzy='[库存状况]0库存清零'").toInt(), 2);
+        }
+        {
+            // The pickers bound the range: 10 March only.
+            form.dtp[3]->setDateTime(QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+            form.dtp[4]->setDateTime(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
+            Dialogs::Script script;
+            form.rzbtbtn[7]->click();
+            QCOMPARE(script.lastText(), QString("数据初始化成功！"));
+            QCOMPARE(count("select count(*) from t_bill_detail where ywlx like '销售%'"), 0);
+            QCOMPARE(count("t_bill_detail"), 7);
+        }
+        {
+            Sql::exec("create trigger boom before delete on t_goods_info begin select raise(abort, 'boom'); end");
+            Dialogs::Script script;
+            form.rzbtbtn[1]->click();
+            QCOMPARE(script.texts(), (QStringList{"确定进行系统数据初始化操作吗(请慎重操作,系统数据将全部清空！！！)?",
+                                                  "数据初始化失败！"}));
+            QCOMPARE(count("t_bill_detail"), 7);
+            QCOMPARE(count("t_log"), 4);
+        }
+        {
+            Sql::exec("create trigger boom2 before delete on t_store begin select raise(abort, 'boom'); end");
+            Dialogs::Script script;
+            form.rzbtbtn[11]->click();
+            QCOMPARE(script.lastText(), QString("[库存分布]清零失败！"));
+        }
+        // The grid shows what was read when the form was shown.
+        QCOMPARE(t_dm->log_detail->recordCount(), 2);
+        Session::clear();
+    }
+
+    void registered()
+    {
+        QVERIFY(FormRegistry::contains("Tt_csh"));
+    }
+};
+
+QTEST_MAIN(TestDataInit)
+#include "tst_datainit.moc"
