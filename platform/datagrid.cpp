@@ -567,6 +567,16 @@ private:
 // ---------------------------------------------------------------------------
 // DataGrid
 
+namespace {
+QStringList fieldsOf(const QList<GridColumn> &columns)
+{
+    QStringList fields;
+    for (const GridColumn &c : columns)
+        fields << c.field.toLower();
+    return fields;
+}
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 {
     m_model = new DatasetModel(this);
@@ -616,7 +626,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_exportModel = new GridExportModel(this);
 
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { m_headerState = m_view->horizontalHeader()->saveState(); });
+            [this] {
+                m_headerState = m_view->horizontalHeader()->saveState();
+                m_headerFields = fieldsOf(m_model->columns());
+            });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] { recomputeFooter(); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -635,7 +648,17 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(h, &QWidget::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The children go in the order they were made, the model first: nothing
+    // may call back into this half-destroyed grid meanwhile.
+    disconnect(m_proxy, nullptr, this, nullptr);
+    disconnect(m_proxy, nullptr, m_exportModel, nullptr);
+    if (Dataset *ds = m_model->dataset())
+        disconnect(ds, nullptr, this, nullptr);
+    delete m_view;
+    m_view = nullptr;
+}
 
 void DataGrid::setDataset(Dataset *dataset)
 {
@@ -1021,7 +1044,8 @@ void DataGrid::onModelReset()
 {
     // A reload keeps the operator's column widths, order and hidden columns.
     QHeaderView *h = m_view->horizontalHeader();
-    if (!m_headerState.isEmpty() && h->count() == m_model->columnCount())
+    if (!m_headerState.isEmpty() && h->count() == m_model->columnCount()
+        && m_headerFields == fieldsOf(m_model->columns()))
         h->restoreState(m_headerState);
     m_headerState.clear();
     m_exportModel->refresh();

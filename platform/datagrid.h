@@ -320,5 +320,6 @@ private:
     QStringList m_footerTexts;
     IndicatorStyle m_indicatorStyle = IndicatorStyle::Flat;
     QByteArray m_headerState;   // column layout kept across a reload
+    QStringList m_headerFields; // ... of these columns
     bool m_syncing = false;
 };
