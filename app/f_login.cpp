@@ -4,15 +4,16 @@
 #include "app/datetext.h"
 #include "app/f_dm.h"
 #include "app/formregistry.h"
+#include "app/makerservices.h"
 #include "app/passwords.h"
 #include "app/session.h"
 #include "app/upgrade.h"
 #include "platform/config.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
+#include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -36,8 +37,7 @@ bool s_everLoggedIn = false;
 std::function<void(QWidget *)> &versionCheck()
 {
     static std::function<void(QWidget *)> check = [](QWidget *parent) {
-        Dialogs::message(parent, QStringLiteral("未连接到Internet或者无法连接到服务器"), Dialogs::applicationTitle(),
-                         Dialogs::Icon::None, Dialogs::Buttons::Ok);
+        MakerServices::CheckNewVersion(parent, vernum, vertext);
     };
     return check;
 }
@@ -464,7 +464,7 @@ void Tt_login::RzBitBtn1Click()
 {
     const QString folder = cxtxtdt5->text().trimmed();
     if (!folder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        ShellLaunch::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void Tt_login::tmr1Timer()

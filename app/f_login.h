@@ -75,8 +75,8 @@ public:
     // The day the reminders are loaded for; today unless a test sets it.
     void setToday(const QDate &day) { m_today = day; }
 
-    // The version check button's service; replaceable (the default reports
-    // that there is no connection to the maker).
+    // The version check button's service; replaceable (the default is the
+    // maker service's version check).
     static void setVersionCheck(std::function<void(QWidget *)> check);
 
     // Handlers.

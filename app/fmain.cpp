@@ -9,13 +9,13 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -913,7 +913,7 @@ bool Tt_main::eventFilter(QObject *watched, QEvent *event)
             m_lbl38->setStyleSheet(QStringLiteral("color: black;"));
             break;
         case QEvent::MouseButtonRelease:
-            QDesktopServices::openUrl(QUrl(MainMenu::homePage()));
+            ShellLaunch::openUrl(QUrl(MainMenu::homePage()));
             return true;
         default:
             break;

@@ -1,6 +1,7 @@
 #include "app/mainmenu.h"
 
 #include "app/callermodes.h"
+#include "app/makerservices.h"
 
 namespace MainMenu {
 
@@ -235,7 +236,11 @@ int *callerMode(const QString &modeName)
 
 QString homePage()
 {
-    return QStringLiteral("https://www.merovan.example/");
+    // The maker's site as config.ini [MAKER] WEBSITE names it.
+    const QString site = MakerSettings::read().website.trimmed();
+    if (site.isEmpty())
+        return QStringLiteral("https://www.merovan.example/");
+    return site.endsWith(QLatin1Char('/')) ? site : site + QLatin1Char('/');
 }
 
 QString guestbookPage()
@@ -247,8 +252,8 @@ QString guestbookPage()
 
 #include "app/formregistry.h"
 #include "platform/dialogs.h"
+#include "platform/shelllaunch.h"
 
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -269,7 +274,7 @@ bool isLive(const Item &item)
 }
 
 namespace {
-void startFirstFound(const QStringList &programs)
+void startFirstFound(const QStringList &programs, QWidget *parent)
 {
     for (const QString &program : programs) {
         if (!QStandardPaths::findExecutable(program).isEmpty()) {
@@ -277,6 +282,7 @@ void startFirstFound(const QStringList &programs)
             return;
         }
     }
+    Dialogs::showMessage(QStringLiteral("本机没有找到记事本程序"), parent);
 }
 }
 
@@ -297,18 +303,19 @@ bool open(const Item &item, QWidget *parent)
     case Action::RightsEditor:
         return Rights::openRightsEditor(parent);
     case Action::WebHome:
-        QDesktopServices::openUrl(QUrl(homePage()));
+        ShellLaunch::openUrl(QUrl(homePage()));
         return false;
     case Action::WebGuestbook:
-        QDesktopServices::openUrl(QUrl(guestbookPage()));
+        ShellLaunch::openUrl(QUrl(guestbookPage()));
         return false;
     case Action::Calculator:
-        startFirstFound({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
-                         QStringLiteral("mate-calc"), QStringLiteral("xcalc")});
+        if (!ShellLaunch::startCalculator())
+            Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), parent);
         return false;
     case Action::Notepad:
         startFirstFound({QStringLiteral("gedit"), QStringLiteral("kate"), QStringLiteral("kwrite"),
-                         QStringLiteral("mousepad"), QStringLiteral("pluma"), QStringLiteral("leafpad")});
+                         QStringLiteral("mousepad"), QStringLiteral("pluma"), QStringLiteral("leafpad")},
+                        parent);
         return false;
     default:
         return false;

@@ -322,6 +322,55 @@ private slots:
         }
     }
 
+    void versionCheckWithoutTheMakersSite()
+    {
+        TestDatabase tdb;
+        Dialogs::Script script;
+        Tt_login dialog;
+        dialog.show();
+        dialog.findChild<QPushButton *>("btn3")->click();
+        QCOMPARE(script.lastText(), QStringLiteral("未连接到Internet或者无法连接到服务器"));
+    }
+
+    // The first run: the administrator without a password, then the
+    // password change, then the main window with the session.
+    void firstRunThroughTheRealDialogs()
+    {
+        TestDatabase tdb;
+        Dialogs::Script script;
+        Tt_main main;
+        QStringList steps;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            const QString kind = modal->metaObject()->className();
+            if (steps.contains(kind))
+                return;
+            steps << kind;
+            if (kind == "Tt_login") {
+                modal->findChild<QLineEdit *>("cxtxtdt1")->setText("admin");
+                modal->findChild<QPushButton *>("btn1")->click();
+            } else if (kind == "Tt_mm") {
+                modal->findChild<QLineEdit *>("cxtxtdt2")->setText("neu");
+                modal->findChild<QLineEdit *>("cxtxtdt3")->setText("neu");
+                modal->findChild<QPushButton *>("btn1")->click();
+                modal->close();
+            }
+        });
+        driver.start();
+        main.show();
+        QTRY_COMPARE(steps, QStringList({"Tt_login", "Tt_mm"}));
+        QTRY_COMPARE(main.statusText(1), QStringLiteral("系统管理员"));
+        QCOMPARE(main.statusText(0), QStringLiteral("1"));
+        QCOMPARE(main.statusText(3), tdb.path());
+        QCOMPARE(script.lastText(), QStringLiteral("密码更新成功，下次登录即时生效"));
+        QVERIFY(Passwords::verify(Sql::scalar("select pass from t_user_info where userid=1").toString(), "neu"));
+        QVERIFY(!main.programEnded());
+    }
+
     void passwordChangeOpensOnceWhenNoneIsSet()
     {
         TestDatabase tdb;
