@@ -442,23 +442,46 @@ private slots:
         QCOMPARE(b.footerItemText(0), QString("记录:0"));
     }
 
-    void mergedColumnPaints()
+    void mergedColumnDrawsEqualNeighboursOnce()
     {
-        Sql::exec(db(), "insert into t_goods values (9,'a可乐',2,3,NULL,NULL,0),(9,'a可乐',3,3,NULL,NULL,0)").finish();
+        Sql::exec(db(), "insert into t_goods values (9,'a可乐',2,3,NULL,NULL,0)").finish();
         Dataset ds;
         openGoods(ds);
-        DataGrid grid;
-        GridColumn id;
-        id.caption = "代号";
-        id.field = "goodsid";
-        id.mergeEqual = true;
-        grid.setColumns({id});
-        grid.setDataset(&ds);
-        grid.sortByField("goodsid");
-        grid.resize(300, 300);
-        const QImage image = grid.grab().toImage();
-        QVERIFY(!image.isNull());
-        QCOMPARE(grid.viewRowCount(), 6);
+        // Dark pixels of the id cell in each view row, merged or not.
+        auto inkPerRow = [&](bool merge) {
+            DataGrid grid;
+            GridColumn id;
+            id.caption = "代号";
+            id.field = "goodsid";
+            id.mergeEqual = merge;
+            grid.setColumns({id});
+            grid.setDataset(&ds);
+            grid.sortByField("goodsid");   // 2, 9, 9, 10, 100
+            grid.resize(300, 300);
+            grid.view()->clearSelection();
+            grid.view()->selectionModel()->clearCurrentIndex();
+            const QImage image = grid.grab().toImage();
+            QList<int> ink;
+            for (int row = 0; row < grid.viewRowCount(); ++row) {
+                QRect cell = grid.view()->visualRect(grid.view()->model()->index(row, 0));
+                cell.moveTopLeft(grid.view()->viewport()->mapTo(&grid, cell.topLeft()));
+                int n = 0;
+                for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+                    for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
+                        n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+                ink << n;
+            }
+            return ink;
+        };
+        const QList<int> plain = inkPerRow(false);
+        const QList<int> merged = inkPerRow(true);
+        QCOMPARE(plain.size(), 5);
+        for (int n : plain)
+            QVERIFY(n > 0);
+        QCOMPARE(merged.at(0), plain.at(0));
+        QCOMPARE(merged.at(1), plain.at(1));   // first 9 keeps its text
+        QCOMPARE(merged.at(2), 0);             // the second 9 is part of the first
+        QCOMPARE(merged.at(3), plain.at(3));
     }
 };
 
