@@ -11,6 +11,7 @@
 
 #include "app/callermodes.h"
 #include "app/f_dm.h"
+#include "app/formregistry.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 
@@ -49,6 +50,8 @@ QSqlDatabase database()
 }
 
 } // namespace
+
+REGISTER_FORM(Tt_flwh, [](QWidget *parent) -> QDialog * { return new Tt_flwh(parent); })
 
 bool Tt_flwh::modeInfo(int mode, Mode *info)
 {

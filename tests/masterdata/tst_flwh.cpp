@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/callermodes.h"
+#include "app/formregistry.h"
 #include "masterdata/f_flwh.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
@@ -82,6 +83,7 @@ private slots:
     void typedCharacterPicks();
     void mainMenuModeDoesNotPick();
     void escCloses();
+    void openedByName();
 };
 
 void TestFlwh::modes_data()
@@ -369,6 +371,22 @@ void TestFlwh::escCloses()
     form.tv1->setFocus();
     QTest::keyClick(form.tv1, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
+}
+
+void TestFlwh::openedByName()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    flwhmode = 2;
+    QString caption;
+    FormRegistry::setModalRunner([&](QDialog *form) {
+        form->show();
+        caption = form->windowTitle();
+        form->close();
+    });
+    QVERIFY(FormRegistry::openModal("Tt_flwh", nullptr));
+    FormRegistry::setModalRunner(nullptr);
+    QCOMPARE(caption, QStringLiteral("仓库维护"));
 }
 
 QTEST_MAIN(TestFlwh)
