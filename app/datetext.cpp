@@ -97,7 +97,7 @@ QString number(double value, const QString &format)
     if (dot >= 0)
         for (int i = dot + 1; i < format.size() && (format.at(i) == '0' || format.at(i) == '#'); ++i)
             ++decimals;
-    const double v = RoundToDecimals(percent ? value * 100.0 : value, decimals);
+    const double v = RoundToDecimals(value, decimals);
     QString text = QString::number(v, 'f', decimals);
     if (grouped) {
         const bool negative = text.startsWith(QLatin1Char('-'));

@@ -28,8 +28,8 @@ extern const char *const LongTime;   // "H:mm:ss"
 QString qtDateTimeFormat(const QString &format);
 QString dateTime(const QDateTime &moment, const QString &format);
 // Numbers in formats such as "0.00", "0.00%", "#,##0.00", "0": the digits
-// after the point give the decimals (rounded half away from zero), "%" shows
-// the value times 100, "," groups thousands. An empty format gives the
-// shortest text of the value.
+// after the point give the decimals (rounded half away from zero), "," groups
+// thousands, "%" is only appended (rates are stored already multiplied by
+// 100). An empty format gives the shortest text of the value.
 QString number(double value, const QString &format);
 }

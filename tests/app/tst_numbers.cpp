@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("0.00") << 12.345 << "0.00" << "12.35";
         QTest::newRow("0.00 negative") << -0.125 << "0.00" << "-0.13";
-        QTest::newRow("percent") << 0.1234 << "0.00%" << "12.34%";
+        QTest::newRow("percent sign only appended") << 12.345 << "0.00%" << "12.35%";
         QTest::newRow("grouped") << 1234567.5 << "#,##0.00" << "1,234,567.50";
         QTest::newRow("whole") << 2.5 << "0" << "3";
         QTest::newRow("none") << 2.5 << "" << "2.5";
