@@ -185,6 +185,8 @@ void Tt_bfhf::rzbtbtn2Click()
 
 void Tt_bfhf::rzbtbtn3Click()
 {
+    if (!t_dm)
+        return;
     const QString database = sessionDatabase();
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);

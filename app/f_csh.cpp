@@ -178,9 +178,9 @@ void Tt_csh::runOperation(Operation op, QDateTimeEdit *from, QDateTimeEdit *to)
     bool ok = false;
     ShowWait(t.wait);
     try {
-        DataInit::run(t_dm->connection(), op, Session::userId(), a, b);
+        DataInit::run(Sql::connection(), op, Session::userId(), a, b);
         ok = true;
-    } catch (const SqlError &) {
+    } catch (const std::exception &) {
         ok = false;  // rolled back: nothing changed
     }
     ShowWait(QString());
