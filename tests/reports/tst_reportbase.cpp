@@ -174,6 +174,8 @@ QStringList column(Dataset *d, const QString &field)
 {
     QStringList out;
     const int f = d->fieldIndex(field);
+    if (f < 0)
+        return {"<no field " + field + ">"};
     for (const auto &row : d->rows())
         out << row.at(f).toString();
     out.sort();
