@@ -192,7 +192,7 @@ QVariant DatasetModel::rawValue(int row, int column) const
     const int f = datasetFieldOf(column);
     if (!m_dataset || f < 0 || row < 0 || row >= m_dataset->recordCount())
         return QVariant();
-    const QVariantList &r = m_dataset->rows().at(row);
+    const DatasetRow &r = m_dataset->rows().at(row);
     return f < r.size() ? r.at(f) : QVariant();
 }
 
@@ -866,7 +866,7 @@ void DataGrid::recomputeFooter()
             const QString field = item.field.isEmpty() ? item.column : item.field;
             const int f = field.isEmpty() ? -1 : ds->fieldIndex(field);
             if (f >= 0) {
-                const QVector<QVariantList> &data = ds->rows();
+                const QVector<DatasetRow> &data = ds->rows();
                 long double sum = 0;
                 int count = 0;
                 QVariant best;

@@ -4,7 +4,6 @@
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent)
@@ -39,23 +38,11 @@ void Dataset::setParam(const QString &name, const QVariant &value)
 
 void Dataset::open()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q = Sql::exec(db, m_sql, m_params);
     QStringList fields;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i);
-    QVector<QVariantList> rows;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row << q.value(i);
-        rows << row;
-    }
-    q.finish();
+    QVector<DatasetRow> rows;
+    Sql::select(QSqlDatabase::database(m_connection, false), m_sql, m_params, &fields, &rows);
     m_fields = fields;
-    m_rows = rows;
+    m_rows = std::move(rows);
     m_active = true;
     m_state = State::Browse;
     m_current = -2; // force the signal
@@ -210,9 +197,7 @@ void Dataset::append()
     if (!m_active)
         throw SqlError(QStringLiteral("数据集未打开"), m_sql);
     m_state = State::Insert;
-    m_editBuffer = QVariantList();
-    for (int i = 0; i < m_fields.size(); ++i)
-        m_editBuffer << QVariant();
+    m_editBuffer = DatasetRow(m_fields.size());
     m_changed = QVector<bool>(m_fields.size(), false);
 }
 
@@ -234,7 +219,7 @@ void Dataset::setValue(const QString &field, const QVariant &value)
     m_changed[i] = true;
 }
 
-QString Dataset::whereForRow(const QVariantList &row, QVariantMap *binds) const
+QString Dataset::whereForRow(const DatasetRow &row, QVariantMap *binds) const
 {
     // A row is found again by its original values in every column of the table
     // that the result holds; the first such row is the one changed.

@@ -13,6 +13,8 @@
 //
 // Reading a field that is NULL gives 0 or the empty text; a field that the
 // result does not have throws SqlError, as a misspelt name is a program fault.
+using DatasetRow = QVector<QVariant>;
+
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -68,7 +70,7 @@ public:
 
     // Any row, for grids and exports.
     QVariant valueAt(int row, int column) const;
-    const QVector<QVariantList> &rows() const { return m_rows; }
+    const QVector<DatasetRow> &rows() const { return m_rows; }
 
     // Writing through the dataset into its table. The table is the one named
     // by "select ... from <table>" unless set; fields of the result that the
@@ -93,7 +95,7 @@ private:
     int requireField(const QString &field) const;
     void setCurrent(int row);
     QStringList tableColumns() const;
-    QString whereForRow(const QVariantList &row, QVariantMap *binds) const;
+    QString whereForRow(const DatasetRow &row, QVariantMap *binds) const;
 
     QString m_connection = QStringLiteral("con1");
     QString m_sql;
@@ -101,11 +103,11 @@ private:
     QString m_table;
     bool m_active = false;
     QStringList m_fields;
-    QVector<QVariantList> m_rows;
+    QVector<DatasetRow> m_rows;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
     State m_state = State::Browse;
-    QVariantList m_editBuffer;
+    DatasetRow m_editBuffer;
     QVector<bool> m_changed;
 };

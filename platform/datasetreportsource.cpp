@@ -17,7 +17,7 @@ DatasetReportSource::DatasetReportSource(const Dataset *dataset, const QString &
     setSorting({});
 }
 
-DatasetReportSource::DatasetReportSource(const QStringList &fields, const QVector<QVariantList> &rows,
+DatasetReportSource::DatasetReportSource(const QStringList &fields, const QVector<DatasetRow> &rows,
                                          const QString &name)
     : m_name(name), m_fields(fields), m_rows(rows)
 {
@@ -76,7 +76,7 @@ QStringList DatasetReportSource::fieldNames() const
 {
     QStringList names = m_fields;
     for (int col = 0; col < m_fields.size(); ++col) {
-        for (const QVariantList &row : m_rows) {
+        for (const DatasetRow &row : m_rows) {
             const QVariant v = row.value(col);
             if (v.isNull())
                 continue;
@@ -140,7 +140,7 @@ double DatasetReportSource::sum(const QString &field) const
     const int col = fieldNumber(field);
     double total = 0;
     if (col >= 0)
-        for (const QVariantList &row : m_rows)
+        for (const DatasetRow &row : m_rows)
             total += row.value(col).toDouble();
     m_sums.insert(key, total);
     return total;

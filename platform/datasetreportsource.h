@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/dataset.h"
+
 #include <KReportDataSource>
 
 #include <QHash>
@@ -22,7 +24,7 @@ class DatasetReportSource : public KReportDataSource
 {
 public:
     explicit DatasetReportSource(const Dataset *dataset, const QString &name = QString());
-    DatasetReportSource(const QStringList &fields, const QVector<QVariantList> &rows,
+    DatasetReportSource(const QStringList &fields, const QVector<DatasetRow> &rows,
                         const QString &name = QString());
 
     bool open() override;
@@ -56,7 +58,7 @@ private:
 
     QString m_name;
     QStringList m_fields;
-    QVector<QVariantList> m_rows;
+    QVector<DatasetRow> m_rows;
     QVector<int> m_order;   // row positions in report order (sorting)
     int m_position = 0;
     mutable QHash<QString, double> m_sums;

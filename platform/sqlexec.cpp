@@ -2,8 +2,11 @@
 
 #include "app/datetext.h"
 
+#include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 SqlError::SqlError(const QString &message, const QString &statement)
     : std::runtime_error((message + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
@@ -47,6 +50,137 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantM
 QSqlQuery exec(const QString &statement, const QVariantMap &params)
 {
     return exec(connection(), statement, params);
+}
+
+// The SQLite handle behind a Qt connection, or null for another driver.
+static sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+static void bindSqlite(sqlite3_stmt *stmt, const QString &name, const QVariant &raw)
+{
+    const int index = sqlite3_bind_parameter_index(stmt, (QLatin1Char(':') + name).toUtf8().constData());
+    if (index == 0)
+        return;
+    const QVariant v = bindable(raw);
+    if (v.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), b.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
+            QStringList *fields, QVector<QVector<QVariant>> *rows)
+{
+    fields->clear();
+    rows->clear();
+    if (!db.isOpen())
+        throw SqlError(QStringLiteral("数据库未连接"), statement);
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle) {
+        QSqlQuery q = exec(db, statement, params);
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            *fields << rec.fieldName(i);
+        while (q.next()) {
+            QVector<QVariant> row(fields->size());
+            for (int i = 0; i < fields->size(); ++i)
+                row[i] = q.value(i);
+            rows->append(std::move(row));
+        }
+        q.finish();
+        return;
+    }
+
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = statement.toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) != SQLITE_OK)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(handle)), statement);
+    struct Finalizer
+    {
+        sqlite3_stmt *s;
+        ~Finalizer() { sqlite3_finalize(s); }
+    } finalizer{stmt};
+    if (!stmt)  // an empty statement
+        return;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        bindSqlite(stmt, it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key(), it.value());
+
+    const int columns = sqlite3_column_count(stmt);
+    for (int i = 0; i < columns; ++i)
+        *fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    // Units, partners, dates and names repeat down a column: equal short texts
+    // share one QString, which saves an allocation per cell and most of the
+    // memory of a large result. A column with too many different texts stops
+    // being looked up.
+    const int MaxShared = 1024;
+    QVector<QHash<QByteArray, QString>> texts(columns);
+    QVector<bool> sharing(columns, true);
+    const auto text = [&](int column, const char *data, int size) -> QString {
+        if (size > 64 || !sharing[column])
+            return QString::fromUtf8(data, size);
+        QHash<QByteArray, QString> &seen = texts[column];
+        const auto it = seen.constFind(QByteArray::fromRawData(data, size));
+        if (it != seen.constEnd())
+            return it.value();
+        const QString value = QString::fromUtf8(data, size);
+        if (seen.size() < MaxShared) {
+            seen.insert(QByteArray(data, size), value);
+        } else {
+            sharing[column] = false;
+            seen.clear();
+        }
+        return value;
+    };
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw SqlError(QString::fromUtf8(sqlite3_errmsg(handle)), statement);
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: row[i] = qlonglong(sqlite3_column_int64(stmt, i)); break;
+            case SQLITE_FLOAT: row[i] = sqlite3_column_double(stmt, i); break;
+            case SQLITE_TEXT:
+                row[i] = text(i, reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+                break;
+            case SQLITE_BLOB:
+                row[i] = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+                break;
+            default: break;  // NULL stays an invalid QVariant
+            }
+        }
+        rows->append(std::move(row));
+    }
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QVector>
 #include <stdexcept>
 
 // The one way statements are run: every failure throws SqlError (Qt SQL itself
@@ -34,6 +35,12 @@ QVariant bindable(const QVariant &value);
 // The returned query is positioned before its first row.
 QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 QSqlQuery exec(const QString &statement, const QVariantMap &params = {});
+// Runs a select and reads every row into memory, the statement finished
+// before it returns. On SQLite it steps the statement through the C API,
+// which reads large results several times faster than QSqlQuery.
+void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
+            QStringList *fields, QVector<QVector<QVariant>> *rows);
+
 // The first column of the first row, or an invalid QVariant when there is none.
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 QVariant scalar(const QString &statement, const QVariantMap &params = {});

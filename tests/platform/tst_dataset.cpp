@@ -44,6 +44,24 @@ private slots:
         QVERIFY_EXCEPTION_THROWN(ds.value("nosuchfield"), SqlError);
     }
 
+    void valuesKeepTheirKinds()
+    {
+        Sql::exec("create table t_pic (id INTEGER, photo BLOB, price REAL, name TEXT)").finish();
+        QByteArray jpeg("\xFF\xD8\x00\x01", 4);
+        Sql::exec("insert into t_pic values (:a, :b, :c, :d)", {{"a", 7}, {"b", jpeg}, {"c", 2.5}, {"d", QString()}}).finish();
+        for (int i = 0; i < 3000; ++i)  // more distinct texts than are shared
+            Sql::exec("insert into t_pic values (:a, null, null, :d)", {{"a", i}, {"d", QString("名%1").arg(i % 1500)}}).finish();
+        Dataset ds;
+        ds.open("select id, photo, price, name, id*1.5 as half from t_pic order by rowid");
+        QCOMPARE(ds.value("id").userType(), int(QMetaType::LongLong));
+        QCOMPARE(ds.value("photo").toByteArray(), jpeg);
+        QCOMPARE(ds.value("price").toDouble(), 2.5);
+        QVERIFY(ds.value("name").isNull());
+        QCOMPARE(ds.asFloat("half"), 10.5);
+        for (int row : {1, 1501, 2000, 3000})
+            QCOMPARE(ds.valueAt(row, 3).toString(), QString("名%1").arg((row - 1) % 1500));
+    }
+
     void datesAreBoundAsStoredText()
     {
         Dataset ds;
