@@ -49,8 +49,9 @@ const char *const FeedbackRequiredMessage = "请输入公司名称、联系人�
 QString versionMessage(const QByteArray &body, bool fetched, const QString &vernum, const QString &vertext,
                        const MakerSettings &settings)
 {
-    // The body must be a whole number and nothing else (no blanks, no line break).
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    // The body must be a whole number and nothing else (no blanks, no line break;
+    // "$" would also match before a final line feed).
+    static const QRegularExpression wholeNumber(QStringLiteral("\\A[+-]?[0-9]+\\z"));
     const QString text = QString::fromLatin1(body);
     bool ok = false;
     const int newest = text.toInt(&ok);
@@ -91,7 +92,8 @@ bool FetchUpdateLog(QWidget *parent, QString *text)
     const Http::Result r = Http::get(url, settings.timeoutSeconds);
     QApplication::restoreOverrideCursor();
     if (!r.ok) {
-        Dialogs::message(parent, r.error, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(parent, QStringLiteral("下载更新日志失败：") + r.error, Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
         return false;
     }
     // The log is a text file of the maker's; GBK like the program's other text files,

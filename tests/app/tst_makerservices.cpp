@@ -33,6 +33,7 @@ private slots:
         QTest::newRow("2.7.1") << QByteArray("2.7.1") << QString(NoConnectionMessage);
         QTest::newRow("empty") << QByteArray("") << QString(NoConnectionMessage);
         QTest::newRow("line break") << QByteArray("271\r\n") << QString(NoConnectionMessage);
+        QTest::newRow("line feed") << QByteArray("271\n") << QString(NoConnectionMessage);
     }
     void versionCheck()
     {
@@ -89,6 +90,7 @@ private slots:
         http.removeFile("mrvlog.txt");
         QVERIFY(!FetchUpdateLog(nullptr, &text));
         QCOMPARE(script.shown.size(), 1);  // the download error is shown, not swallowed
+        QVERIFY2(script.lastText().startsWith("下载更新日志失败："), qPrintable(script.lastText()));
     }
 
     void feedbackBody_data()
