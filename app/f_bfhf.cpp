@@ -9,6 +9,7 @@
 #include "platform/programfolder.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +32,14 @@ const char *const CompactFailed = "优化数据库失败！";
 QString sessionDatabase()
 {
     return t_dm ? t_dm->databasePath() : QString();
+}
+
+// Whether a backup name is the database file itself: replacing the open file
+// would leave the connection writing into the replaced one.
+bool isLiveFile(const QString &target, const QString &database)
+{
+    const QFileInfo t(target);
+    return t.exists() && t.canonicalFilePath() == QFileInfo(database).canonicalFilePath();
 }
 
 }
@@ -140,7 +149,8 @@ void Tt_bfhf::rzbtbtn1Click()
         return;
 
     ShowWait(QStringLiteral("正在备份名称：") + DatabaseFiles::timeStamp() + QStringLiteral("的数据库，请稍候... ..."));
-    const bool ok = DatabaseFiles::copyDatabase(sessionDatabase(), name + QStringLiteral(".mdb"));
+    const QString target = name + QStringLiteral(".mdb");
+    const bool ok = !isLiveFile(target, sessionDatabase()) && DatabaseFiles::copyDatabase(sessionDatabase(), target);
     ShowWait(QString());
     if (ok)
         Dialogs::message(this, QStringLiteral("成功备份数据！"), QStringLiteral("提示！"), Dialogs::Icon::Information);

@@ -312,6 +312,15 @@ private slots:
         QCOMPARE(script.lastCaption(), QString("错误！"));
         QCOMPARE(script.shown.last().icon, Dialogs::Icon::Critical);
         QVERIFY(t_dm->isConnected());
+
+        // A name that makes the live database file itself is refused: replacing
+        // the open file would send the connection's later writes nowhere.
+        const QString live = tdb.path();
+        script.choosePath(live.left(live.size() - 4));
+        form.rzbtbtn1->click();
+        QCOMPARE(script.lastText(), QString("备份数据失败，请重试！!"));
+        addGoods(2, "雪碧");
+        QCOMPARE(goodsIn(live), (QStringList{"可乐", "雪碧"}));
     }
 
     void formRestore()
