@@ -2,6 +2,7 @@
 #include "app/f_csh.h"
 #include "app/f_dm.h"
 #include "app/formregistry.h"
+#include "app/formwait.h"
 #include "app/session.h"
 #include "app/sharedroutines.h"
 #include "platform/datagrid.h"
@@ -97,6 +98,30 @@ QString snapshot()
     }
     return all;
 }
+
+// Records the text of the wait window each time it is shown.
+class WaitRecorder : public QObject
+{
+public:
+    WaitRecorder()
+    {
+        if (!FrmWait()) {
+            ShowWait(QStringLiteral("x"));
+            ShowWait(QString());
+        }
+        FrmWait()->installEventFilter(this);
+    }
+    ~WaitRecorder() override { FrmWait()->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            texts << FrmWait()->text();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -329,6 +354,76 @@ private slots:
         }
         // The grid shows what was read when the form was shown.
         QCOMPARE(t_dm->log_detail->recordCount(), 2);
+        Session::clear();
+    }
+
+    // Every button: its question, wait text, message and log row.
+    void formButtons_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("wait");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("log");
+        const QString ok = "数据初始化成功！";
+        const QString range = ",起止:2026-03-10-终止2026-03-10 23:59:59";
+        QTest::newRow("1") << 1 << "确定进行系统数据初始化操作吗(请慎重操作,系统数据将全部清空！！！)?"
+                           << "正在数据初始化，请稍候..." << ok << "[系统数据初始化]";
+        QTest::newRow("2") << 2 << "确定进行商品信息初始化操作吗(请慎重操作)?" << "正在处理商品信息初始化，请稍候..."
+                           << ok << "[商品信息初始化]";
+        QTest::newRow("3") << 3 << "确定进行客户信息初始化操作吗(请慎重操作)?" << "正在处理客户信息初始化，请稍候..."
+                           << ok << "[客户信息初始化]";
+        QTest::newRow("4") << 4 << "确定进行用户信息初始化操作吗(请慎重操作)?" << "正在处理用户信息初始化，请稍候..."
+                           << ok << "[用户信息初始化]";
+        QTest::newRow("5") << 5 << "确定进行会员信息初始化操作吗(请慎重操作)?" << "正在会员信息初始化，请稍候..."
+                           << ok << "[会员信息初始化]";
+        QTest::newRow("6") << 6 << "确定进行采购记录初始化操作吗(请慎重操作)?" << "正在采购记录初始化，请稍候..."
+                           << ok << "[采购记录初始化]" + range;
+        QTest::newRow("7") << 7 << "确定进行销售记录初始化操作吗(请慎重操作)?" << "正在销售记录初始化，请稍候..."
+                           << ok << "[销售记录初始化]" + range;
+        QTest::newRow("8") << 8 << "确定进行盈亏数据初始化操作吗(请慎重操作)?" << "正在盈亏记录初始化，请稍候..."
+                           << ok << "[盈亏记录初始化]" + range;
+        QTest::newRow("9") << 9 << "确定进行报溢记录初始化操作吗(请慎重操作)?" << "正在报溢记录初始化，请稍候..."
+                           << ok << "[报溢记录初始化]" + range;
+        QTest::newRow("10") << 10 << "确定进行[库存状况]清零操作吗(请慎重操作)?" << "正在处理[库存状况]清零，请稍候..."
+                            << "[库存状况]清零成功！" << "[库存状况]清零";
+        QTest::newRow("11") << 11 << "确定进行[库存分布]清零操作吗(请慎重操作)?" << "正在处理[库存分布]清零，请稍候..."
+                            << "[库存分布]清零成功！" << "[库存分布]清零";
+        QTest::newRow("12") << 12 << "确定进行[库存状况]0库存清零操作吗(请慎重操作)?"
+                            << "正在处理[库存状况]0库存清零，请稍候..." << "[库存状况]0库存清零成功！"
+                            << "[库存状况]0库存清零";
+        QTest::newRow("13") << 13 << "确定进行[库存分布]0库存清零操作吗(请慎重操作)?"
+                            << "正在处理[库存分布]0库存清零，请稍候..." << "[库存分布]0库存清零成功！"
+                            << "[库存分布]0库存清零";
+    }
+    void formButtons()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, question);
+        QFETCH(QString, wait);
+        QFETCH(QString, message);
+        QFETCH(QString, log);
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        seed();
+        Session::start(2, "张三", tdb.path(), QString());
+        Tt_csh form;
+        form.FormShow();
+        for (int n = 1; n <= 8; n += 2) {
+            form.dtp[n]->setDateTime(QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+            form.dtp[n + 1]->setDateTime(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
+        }
+        const int logRows = count("t_log");
+        WaitRecorder waits;
+        Dialogs::Script script;
+        form.rzbtbtn[button]->click();
+        QCOMPARE(script.texts(), (QStringList{question, message}));
+        QCOMPARE(script.shown[0].caption, QString("小提示"));
+        QCOMPARE(waits.texts, QStringList{wait});
+        QVERIFY(!FrmWait()->isVisible());
+        QCOMPARE(column("select czzy from t_log order by rowid desc limit 1"), QStringList{log});
+        QCOMPARE(Sql::scalar("select userid from t_log order by rowid desc limit 1").toInt(), 2);
+        QCOMPARE(count("t_log"), button == 1 ? 1 : logRows + 1);
         Session::clear();
     }
 
