@@ -2,6 +2,7 @@
 #include "app/f_bfhf.h"
 #include "app/f_dm.h"
 #include "app/formregistry.h"
+#include "app/formwait.h"
 #include "platform/config.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
@@ -67,6 +68,30 @@ QStringList backupsIn(const QString &folder, const QString &suffix)
 }
 
 const QRegularExpression StampName("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d");
+
+// Records the text of the wait window each time it is shown.
+class WaitRecorder : public QObject
+{
+public:
+    WaitRecorder()
+    {
+        if (!FrmWait()) {
+            ShowWait(QStringLiteral("x"));
+            ShowWait(QString());
+        }
+        FrmWait()->installEventFilter(this);
+    }
+    ~WaitRecorder() override { FrmWait()->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            texts << FrmWait()->text();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -298,7 +323,16 @@ private slots:
         // ".mdb" is always appended, also to a name typed with it.
         script.choosePath(folder + "/mine");
         script.choosePath(folder + "/typed.mdb");
-        form.rzbtbtn1->click();
+        {
+            WaitRecorder waits;
+            form.rzbtbtn1->click();
+            QCOMPARE(waits.texts.size(), 1);
+            QVERIFY2(QRegularExpression("^正在备份名称：\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d的数据库，请稍候\\.\\.\\. \\.\\.\\.$")
+                         .match(waits.texts[0])
+                         .hasMatch(),
+                     qPrintable(waits.texts[0]));
+            QVERIFY(!FrmWait()->isVisible());
+        }
         form.rzbtbtn1->click();
         QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"mine.mdb", "typed.mdb.mdb"}));
         QCOMPARE(goodsIn(folder + "/mine.mdb"), QStringList{"可乐"});
@@ -339,8 +373,11 @@ private slots:
         form.FormShow();
         Dialogs::Script script;
         script.choosePath(source);
+        WaitRecorder waits;
         form.rzbtbtn2->click();
         FormRegistry::setModalRunner(nullptr);
+        QCOMPARE(waits.texts, (QStringList{"正在处理恢复前的备份数据库，请稍候... ...", "正在恢复数据库，请稍候... ..."}));
+        QVERIFY(!FrmWait()->isVisible());
 
         QCOMPARE(script.fileCaptions, QStringList{"选择恢复文件"});
         QCOMPARE(script.texts(), QStringList{"系统恢复成功，请重新登录系统!"});
@@ -415,8 +452,12 @@ private slots:
         Tt_bfhf form;
         form.FormShow();
         Dialogs::Script script;
+        WaitRecorder waits;
         form.rzbtbtn3->click();
         QCOMPARE(script.texts(), QStringList{"优化数据库完毕！"});
+        QCOMPARE(waits.texts, (QStringList{"正在处理恢复前的备份数据库，请稍候... ...", "正在优化数据库,请稍候..."}));
+        QVERIFY(!FrmWait()->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(script.lastCaption(), QString("成功！"));
         QVERIFY(t_dm->isConnected());
         QVERIFY(form.isEnabled());

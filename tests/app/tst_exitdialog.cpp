@@ -1,6 +1,7 @@
 #include "app/databasefiles.h"
 #include "app/f_dm.h"
 #include "app/f_tcxt.h"
+#include "app/formwait.h"
 #include "platform/config.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
@@ -10,6 +11,30 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+
+// Records the text of the wait window each time it is shown.
+class WaitRecorder : public QObject
+{
+public:
+    WaitRecorder()
+    {
+        if (!FrmWait()) {
+            ShowWait(QStringLiteral("x"));
+            ShowWait(QString());
+        }
+        FrmWait()->installEventFilter(this);
+    }
+    ~WaitRecorder() override { FrmWait()->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            texts << FrmWait()->text();
+        return false;
+    }
+};
 
 // The exit dialog. Its buttons tell the application to end, which in a test
 // without an event loop only marks the dialog as terminated.
@@ -68,9 +93,12 @@ private slots:
                                      .arg(isDefault ? QString() : folder, tdb.filePath("other.mdb")));
         Dialogs::Script script;
         Tt_tcxt dialog;
+        WaitRecorder waits;
         dialog.rzbtbtn1->click();
         QVERIFY(script.shown.isEmpty());
         QVERIFY(dialog.terminated());
+        QCOMPARE(waits.texts, QStringList{"正在备份数据库,请稍候..."});
+        QVERIFY(!FrmWait()->isVisible());
         QCOMPARE(Config::ini().readString("CONFIG", "DATABFHF"), folder);
         const QStringList names = backups(folder);
         QCOMPARE(names.size(), 1);
@@ -99,9 +127,17 @@ private slots:
         QVERIFY(!dialog.terminated());
 
         // "直接退出" writes nothing.
+        const QStringList files = QDir(tdb.folder().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QFile ini(Config::path());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray settings = ini.readAll();
+        ini.close();
         dialog.rzbtbtn2->click();
         QVERIFY(dialog.terminated());
         QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(QDir(tdb.folder().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), settings);
     }
 
     void backupAfterRestoreClosedTheConnection()
