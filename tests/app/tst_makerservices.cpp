@@ -148,6 +148,20 @@ private slots:
         QVERIFY(!SendFeedbackMail(Feedback{0, "", "好又多", "张三", "1", ""}, &error));
     }
 
+    void feedbackMailOverImplicitTls()
+    {
+        LoopbackSmtpServer smtp("shop@example.com", "s3cret", true);
+        QVERIFY(smtp.start());
+        TestProgramFolder folder;
+        folder.writeConfig(QStringLiteral("[MAKER]\nSMTPHOST=127.0.0.1\nSMTPPORT=%1\nSMTPTLS=SMTPS\nSMTPUSER=shop@example.com\n"
+                                          "SMTPPASSWORD=s3cret\nCAFILE=%2\nMAILFROM=shop@example.com\nMAILTO=support@example.com\nTIMEOUT=5\n")
+                               .arg(smtp.port()).arg(smtp.certificateFile()));
+        QString error;
+        QVERIFY2(SendFeedbackMail(Feedback{2, "", "好又多", "张三", "1", ""}, &error), qPrintable(error));
+        QVERIFY(smtp.received().contains("AUTHUSER shop@example.com"));
+        QVERIFY(smtp.received().contains("MAILFROM shop@example.com"));
+    }
+
     void feedbackMailRefusesPlainText()
     {
         // Without a trusted certificate the TLS handshake fails: the mail is never sent in the clear.

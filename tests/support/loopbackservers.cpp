@@ -49,8 +49,8 @@ void LoopbackHttpServer::writeFile(const QString &name, const QByteArray &conten
 
 void LoopbackHttpServer::removeFile(const QString &name) const { QFile::remove(m_dir.filePath(name)); }
 
-LoopbackSmtpServer::LoopbackSmtpServer(const QString &user, const QString &password)
-    : m_user(user), m_password(password)
+LoopbackSmtpServer::LoopbackSmtpServer(const QString &user, const QString &password, bool implicitTls)
+    : m_user(user), m_password(password), m_implicitTls(implicitTls)
 {
 }
 
@@ -74,9 +74,11 @@ bool LoopbackSmtpServer::start()
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         return false;
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QString::fromLatin1(SystemPython),
-                    {QStringLiteral("-u"), QStringLiteral(TESTS_SOURCE_DIR "/support/scripts/smtp_server.py"), certificateFile(), key,
-                     m_user, m_password, m_dir.filePath(QStringLiteral("mail.out"))});
+    QStringList arguments{QStringLiteral("-u"), QStringLiteral(TESTS_SOURCE_DIR "/support/scripts/smtp_server.py"),
+                          certificateFile(), key, m_user, m_password, m_dir.filePath(QStringLiteral("mail.out"))};
+    if (m_implicitTls)
+        arguments << QStringLiteral("smtps");
+    m_process.start(QString::fromLatin1(SystemPython), arguments);
     m_port = waitForPort(m_process);
     return m_port > 0;
 }

@@ -23,12 +23,12 @@ private:
     int m_port = 0;
 };
 
-// A loopback SMTP server with STARTTLS and AUTH LOGIN (aiosmtpd), with a
-// self-signed certificate made for the test.
+// A loopback SMTP server with STARTTLS (or, implicitTls, TLS from the first
+// byte) and AUTH LOGIN (aiosmtpd), with a self-signed certificate made for the test.
 class LoopbackSmtpServer
 {
 public:
-    LoopbackSmtpServer(const QString &user, const QString &password);
+    LoopbackSmtpServer(const QString &user, const QString &password, bool implicitTls = false);
     ~LoopbackSmtpServer();
     bool start();
     int port() const { return m_port; }
@@ -40,6 +40,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_user, m_password;
+    bool m_implicitTls = false;
     int m_port = 0;
 };
 

@@ -1,7 +1,8 @@
-"""A loopback SMTP server for tests: STARTTLS required before AUTH LOGIN,
-one account, every accepted message written to a file.
+"""A loopback SMTP server for tests: STARTTLS required before AUTH LOGIN
+(or, with the mode "smtps", TLS from the first byte), one account, every
+accepted message written to a file.
 
-usage: smtp_server.py CERT KEY USER PASSWORD OUTFILE
+usage: smtp_server.py CERT KEY USER PASSWORD OUTFILE [smtps]
 Prints "PORT <n>" once it listens, then serves until killed.
 """
 import asyncio
@@ -13,6 +14,7 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 cert, key, user, password, outfile = sys.argv[1:6]
+implicit_tls = len(sys.argv) > 6 and sys.argv[6] == "smtps"
 
 
 class Saver:
@@ -38,9 +40,15 @@ probe = socket.socket()
 probe.bind(("127.0.0.1", 0))
 port = probe.getsockname()[1]
 probe.close()
-controller = Controller(Saver(), hostname="127.0.0.1", port=port, tls_context=context,
-                        require_starttls=True, authenticator=authenticator,
-                        auth_require_tls=True)
+if implicit_tls:
+    # The whole session is encrypted; aiosmtpd only counts STARTTLS as TLS
+    # when it decides whether to offer AUTH.
+    controller = Controller(Saver(), hostname="127.0.0.1", port=port, ssl_context=context,
+                            authenticator=authenticator, auth_require_tls=False)
+else:
+    controller = Controller(Saver(), hostname="127.0.0.1", port=port, tls_context=context,
+                            require_starttls=True, authenticator=authenticator,
+                            auth_require_tls=True)
 controller.start()
 print("PORT", port, flush=True)
 try:
