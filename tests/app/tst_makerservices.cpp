@@ -140,6 +140,12 @@ private slots:
         const QByteArray body = QByteArray::fromBase64(got.mid(start, got.indexOf("\n.END") - start).replace("\r\n", ""));
         QVERIFY2(QString::fromUtf8(body).contains("贵公司名称：(好又多)    联系人：(张三)    联系电话：(13800000000)建议和要求：&lt;b&gt;快&lt;/b&gt;"),
                  body.constData());
+        QVERIFY2(QString::fromUtf8(body).startsWith("1、您是通过什么方式获知该产品信息的：朋友介绍        |"
+                                                    "2、您能承受的心里价位是多少？198元/套        |5、您的联系方式？"),
+                 body.constData());
+        QVERIFY(got.contains("MAILFROM shop@example.com"));
+        QVERIFY(got.contains("From: <shop@example.com>"));
+        QVERIFY(got.contains("To: <support@example.com>"));
 
         // A wrong password is refused and reported as a failure.
         folder.writeConfig(QStringLiteral("[MAKER]\nSMTPHOST=127.0.0.1\nSMTPPORT=%1\nSMTPUSER=shop@example.com\nSMTPPASSWORD=bad\n"
