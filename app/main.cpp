@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/appsetup.h"
 #include "app/f_dm.h"
 #include "app/fmain.h"
@@ -5,11 +6,14 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    MerovanApplication app(argc, argv);
     AppSetup::configure(app);
+    // Glyphs of the toolbar where the desktop names no icon theme that has them.
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
 
     auto *splash = new Tt_flash;
     splash->show();
