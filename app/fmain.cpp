@@ -360,7 +360,7 @@ void Tt_main::buildToolbar()
         const char *icon;
     } tools[] = {
         {"btn2", "登录", "system-switch-user"}, {"btn1", "口令", "dialog-password"}, {nullptr, nullptr, nullptr},
-        {"btn94", "新增入库", "list-add"}, {"btn3", "采购入库", "go-down"}, {"btn48", "POS零售", "view-financial-payment-mode"},
+        {"btn94", "新增入库", "list-add"}, {"btn3", "采购入库", "go-down"}, {"btn48", "POS零售", "wallet-open"},
         {"btn5", "销售出库", "go-up"}, {"btn4", "库存状况", "view-list-details"}, {nullptr, nullptr, nullptr},
         {"btn9", "退出", "application-exit"},
     };
@@ -548,7 +548,9 @@ void Tt_main::buildReportBoard()
                 auto *button = new QPushButton(line.at(c), content);
                 button->setObjectName(name);
                 button->setFlat(true);
-                button->setStyleSheet(QStringLiteral("text-align: left; color: #0000C0;"));
+                // Link blue, grey while the report's form is not part of the program.
+                button->setStyleSheet(QStringLiteral(
+                    "QPushButton { text-align: left; color: #0000C0; } QPushButton:disabled { color: #A0A0A0; }"));
                 wireButton(button);
                 grid->addWidget(button, r, c + 1);
             }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qtbase5-dev qttools5-dev-tools libqt5sql5-sqlite qttranslations5-l10n
-  fonts-wqy-microhei breeze-icon-theme
+  fonts-wqy-microhei breeze-icon-theme libqt5svg5
   libkreport3-dev libkproperty3-dev libkreport3-plugin-barcode libkf5coreaddons-dev
   libqt5printsupport5 cups cups-client cups-bsd libcups2-dev
   libfreexl-dev python3-xlwt python3-xlrd
