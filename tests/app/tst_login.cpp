@@ -10,6 +10,7 @@
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +341,7 @@ private slots:
         Dialogs::Script script;
         Tt_main main;
         QStringList steps;
+        QString password;
         QTimer driver;
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -352,6 +354,7 @@ private slots:
             steps << kind;
             if (kind == "Tt_login") {
                 modal->findChild<QLineEdit *>("cxtxtdt1")->setText("admin");
+                modal->findChild<QLineEdit *>("cxtxtdt2")->setText(password);
                 modal->findChild<QPushButton *>("btn1")->click();
             } else if (kind == "Tt_mm") {
                 modal->findChild<QLineEdit *>("cxtxtdt2")->setText("neu");
@@ -369,6 +372,20 @@ private slots:
         QCOMPARE(script.lastText(), QStringLiteral("密码更新成功，下次登录即时生效"));
         QVERIFY(Passwords::verify(Sql::scalar("select pass from t_user_info where userid=1").toString(), "neu"));
         QVERIFY(!main.programEnded());
+
+        // Logging in again ("登录", answered Yes) with the new password goes
+        // straight to the main window; the empty password no longer opens it.
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        steps.clear();
+        password = QStringLiteral("neu");
+        Session::clear();
+        main.findChild<QAbstractButton *>("btn2")->click();
+        QTRY_COMPARE(main.statusText(1), QStringLiteral("系统管理员"));
+        QCOMPARE(steps, QStringList{"Tt_login"});
+        QCOMPARE(main.statusText(0), QStringLiteral("1"));
+        QVERIFY(main.isVisible());
+        QVERIFY(!main.programEnded());
+        QVERIFY(!script.texts().contains(QStringLiteral("用户名或密码不正确，请重新输入")));
     }
 
     void passwordChangeOpensOnceWhenNoneIsSet()

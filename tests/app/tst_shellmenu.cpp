@@ -255,6 +255,49 @@ private slots:
         QCOMPARE(MainMenu::itemOfButton(button)->objectName, item);
     }
 
+    // Every button of the main window that the table names shows its caption
+    // and runs its item: the item's right is checked, or its form opens.
+    void everyButtonRunsItsItem()
+    {
+        TestDatabase tdb;
+        addUser(5, "员工");
+        Session::start(5, "员工", tdb.path(), QString());
+        QStringList probes;
+        for (const MainMenu::Item &i : MainMenu::items())
+            if (!i.form.isEmpty() && !i.buttons.isEmpty() && !FormRegistry::contains(i.form)) {
+                registerProbe(i.form);
+                probes << i.form;
+            }
+        int opened = 0;
+        FormRegistry::setModalRunner([&](QDialog *) { ++opened; });
+        Dialogs::Script script;
+        Tt_main main;
+        int checked = 0;
+        for (const MainMenu::Item &i : MainMenu::items()) {
+            if (i.action != MainMenu::Action::OpenForm)
+                continue;
+            for (const MainMenu::Button &b : i.buttons) {
+                auto *button = main.findChild<QAbstractButton *>(b.objectName);
+                QVERIFY2(button, qPrintable(b.objectName));
+                QCOMPARE(button->text().trimmed(), b.caption);
+                QVERIFY2(button->isEnabled(), qPrintable(b.objectName));
+                opened = 0;
+                script.shown.clear();
+                button->click();
+                if (i.right.isEmpty()) {
+                    QCOMPARE(opened, 1);
+                } else {
+                    QVERIFY2(opened == 0, qPrintable(b.objectName));
+                    QCOMPARE(script.lastText(), Rights::refusal(i.right, i.wording));
+                }
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 90);
+        for (const QString &form : probes)
+            FormRegistry::remove(form);
+    }
+
     void cashierSummaryNeedsOnlyItsOwnRight()
     {
         TestDatabase tdb;
