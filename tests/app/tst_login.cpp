@@ -337,7 +337,26 @@ private slots:
     // password change, then the main window with the session.
     void firstRunThroughTheRealDialogs()
     {
-        TestDatabase tdb;
+        // A fresh machine: an empty program folder, no config.ini, no database;
+        // the start makes the database as the program's entry does.
+        TestProgramFolder folder;
+        struct Disconnect
+        {
+            ~Disconnect()
+            {
+                if (t_dm)
+                    t_dm->disconnectDatabase();
+            }
+        } disconnectAtEnd;
+        if (!t_dm)
+            t_dm = new Tt_dm(qApp);
+        t_dm->disconnectDatabase();
+        const QString dataFile = folder.filePath("data.mdb");
+        QVERIFY(!QFile::exists(dataFile));
+        QVERIFY(!Config::exists());
+        QString error;
+        QVERIFY2(Tt_dm::ensureDefaultDatabase(&error), qPrintable(error));
+        QVERIFY(QFile::exists(dataFile));
         Dialogs::Script script;
         Tt_main main;
         QStringList steps;
@@ -368,7 +387,7 @@ private slots:
         QTRY_COMPARE(steps, QStringList({"Tt_login", "Tt_mm"}));
         QTRY_COMPARE(main.statusText(1), QStringLiteral("系统管理员"));
         QCOMPARE(main.statusText(0), QStringLiteral("1"));
-        QCOMPARE(main.statusText(3), tdb.path());
+        QCOMPARE(main.statusText(3), dataFile);
         QCOMPARE(script.lastText(), QStringLiteral("密码更新成功，下次登录即时生效"));
         QVERIFY(Passwords::verify(Sql::scalar("select pass from t_user_info where userid=1").toString(), "neu"));
         QVERIFY(!main.programEnded());

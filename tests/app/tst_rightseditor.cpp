@@ -1,6 +1,7 @@
 #include "app/f_dm.h"
 #include "app/f_mm.h"
 #include "app/f_user_qx.h"
+#include "app/fmain.h"
 #include "app/passwords.h"
 #include "app/rights.h"
 #include "app/session.h"
@@ -141,6 +142,26 @@ private slots:
         form.PoliceTreeClick(form.userItem(7));
         QCOMPARE(rows(6), sorted({"全部权限", "仓储业务", "库存查询"}));
         QCOMPARE(form.editedUserId(), 7);
+    }
+
+    // The editor shows its help box while it is open; Esc closes it and the
+    // box goes with it.
+    void helpBoxWhileOpen()
+    {
+        TestDatabase tdb;
+        addUser(6, "王五");
+        Tt_main main;
+        main.loginRunner = [](Tt_main *) { return Tt_main::LoginOutcome::LoggedIn; };
+        main.FormShow();
+        QVERIFY(!HelpBox::isShown("rzgrpbx12"));
+        Tt_user_qx form(&main);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(HelpBox::isShown("rzgrpbx12"));
+        form.activateWindow();
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!HelpBox::isShown("rzgrpbx12"));
     }
 
     void grantedRightCountsAtTheNextCheck()
