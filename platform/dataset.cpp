@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlIndex>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent)
@@ -221,9 +223,21 @@ void Dataset::setValue(const QString &field, const QVariant &value)
 
 QString Dataset::whereForRow(const DatasetRow &row, QVariantMap *binds) const
 {
-    // A row is found again by its original values in every column of the table
-    // that the result holds; the first such row is the one changed.
-    const QStringList cols = tableColumns();
+    // A row is found again by the table's primary key when the result holds it
+    // (the hidden ID of the tables without a key of their own), else by its
+    // original values in every column of the table that the result holds. Texts
+    // compare exactly here, not without regard to case.
+    const QSqlRecord rec = QSqlDatabase::database(m_connection, false).primaryIndex(table());
+    QStringList keyFields;
+    for (int i = 0; i < rec.count(); ++i) {
+        const int f = fieldIndex(rec.fieldName(i));
+        if (f < 0 || row.at(f).isNull()) {
+            keyFields.clear();
+            break;
+        }
+        keyFields << m_fields.at(f);
+    }
+    const QStringList cols = keyFields.isEmpty() ? tableColumns() : keyFields;
     QStringList terms;
     int n = 0;
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -235,12 +249,40 @@ QString Dataset::whereForRow(const DatasetRow &row, QVariantMap *binds) const
             terms << col + QStringLiteral(" is null");
         } else {
             const QString p = QStringLiteral("w%1").arg(n++);
-            terms << col + QStringLiteral("=:") + p;
+            terms << col + QStringLiteral("=:") + p + QStringLiteral(" collate binary");
             binds->insert(p, v);
         }
     }
-    return QStringLiteral("rowid=(select rowid from \"%1\" where %2 limit 1)")
-        .arg(table(), terms.isEmpty() ? QStringLiteral("1") : terms.join(QStringLiteral(" and ")));
+    return terms.isEmpty() ? QStringLiteral("1") : terms.join(QStringLiteral(" and "));
+}
+
+qint64 Dataset::rowidOf(const DatasetRow &row) const
+{
+    QVariantMap binds;
+    const QString where = whereForRow(row, &binds);
+    const QString stmt = QStringLiteral("select rowid from \"%1\" where %2 limit 1").arg(table(), where);
+    const QVariant id = Sql::scalar(QSqlDatabase::database(m_connection, false), stmt, binds);
+    if (!id.isValid())
+        throw SqlError(QStringLiteral("找不到要修改的记录，它可能已被修改或删除"), stmt);
+    return id.toLongLong();
+}
+
+void Dataset::reread(qint64 rowid, DatasetRow *row) const
+{
+    // Values as the table stored them: keys and defaults the database filled
+    // in, numbers in their column's type. Fields from elsewhere stay.
+    QStringList fields;
+    QVector<DatasetRow> rows;
+    Sql::select(QSqlDatabase::database(m_connection, false),
+                QStringLiteral("select * from \"%1\" where rowid=:r").arg(table()),
+                {{QStringLiteral("r"), rowid}}, &fields, &rows);
+    if (rows.isEmpty())
+        return;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int f = fieldIndex(fields.at(i));
+        if (f >= 0)
+            (*row)[f] = rows.first().at(i);
+    }
 }
 
 void Dataset::post()
@@ -269,7 +311,11 @@ void Dataset::post()
             ? QStringLiteral("insert into \"%1\" default values").arg(table())
             : QStringLiteral("insert into \"%1\" (%2) values (%3)")
                   .arg(table(), names.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
-        Sql::exec(db, stmt, binds).finish();
+        QSqlQuery q = Sql::exec(db, stmt, binds);
+        const QVariant rowid = q.lastInsertId();
+        q.finish();
+        if (rowid.isValid())
+            reread(rowid.toLongLong(), &m_editBuffer);
         m_rows << m_editBuffer;
         m_state = State::Browse;
         setCurrent(m_rows.size() - 1);
@@ -277,9 +323,12 @@ void Dataset::post()
         return;
     }
     if (!sets.isEmpty()) {
-        const QString where = whereForRow(m_rows.at(m_current), &binds);
-        Sql::exec(db, QStringLiteral("update \"%1\" set %2 where %3").arg(table(), sets.join(QLatin1Char(',')), where), binds)
+        const qint64 rowid = rowidOf(m_rows.at(m_current));
+        binds.insert(QStringLiteral("rid"), rowid);
+        Sql::exec(db, QStringLiteral("update \"%1\" set %2 where rowid=:rid").arg(table(), sets.join(QLatin1Char(','))),
+                  binds)
             .finish();
+        reread(rowid, &m_editBuffer);
     }
     m_rows[m_current] = m_editBuffer;
     m_state = State::Browse;
@@ -296,10 +345,9 @@ void Dataset::deleteCurrent()
 {
     if (m_current < 0 || m_current >= m_rows.size())
         return;
-    QVariantMap binds;
-    const QString where = whereForRow(m_rows.at(m_current), &binds);
+    const qint64 rowid = rowidOf(m_rows.at(m_current));
     Sql::exec(QSqlDatabase::database(m_connection, false),
-              QStringLiteral("delete from \"%1\" where %2").arg(table(), where), binds)
+              QStringLiteral("delete from \"%1\" where rowid=:r").arg(table()), {{QStringLiteral("r"), rowid}})
         .finish();
     m_rows.removeAt(m_current);
     m_state = State::Browse;

@@ -74,7 +74,10 @@ public:
 
     // Writing through the dataset into its table. The table is the one named
     // by "select ... from <table>" unless set; fields of the result that the
-    // table lacks are not written.
+    // table lacks are not written. The row to change is found by the table's
+    // primary key (the hidden ID) when the result holds it, else by all its
+    // values; a row that is no longer there throws. After a post the row holds
+    // what the table stored (its new ID, the defaults).
     void setTable(const QString &table) { m_table = table; }
     QString table() const;
     void append();              // a new empty current row, written on post()
@@ -96,6 +99,8 @@ private:
     void setCurrent(int row);
     QStringList tableColumns() const;
     QString whereForRow(const DatasetRow &row, QVariantMap *binds) const;
+    qint64 rowidOf(const DatasetRow &row) const;   // throws when the row is gone
+    void reread(qint64 rowid, DatasetRow *row) const;
 
     QString m_connection = QStringLiteral("con1");
     QString m_sql;

@@ -30,10 +30,34 @@ QVariant bindable(const QVariant &value)
     }
 }
 
+static sqlite3 *sqliteHandle(const QSqlDatabase &db);
+static void checkParams(sqlite3_stmt *stmt, const QVariantMap &params, const QString &statement);
+
+// The parameter check for a statement that Qt runs: SQLite names the
+// statement's parameters. A statement SQLite refuses is left to Qt's own error.
+static void checkParams(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        return;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = statement.toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) != SQLITE_OK || !stmt)
+        return;
+    struct Finalizer
+    {
+        sqlite3_stmt *s;
+        ~Finalizer() { sqlite3_finalize(s); }
+    } finalizer{stmt};
+    checkParams(stmt, params, statement);
+}
+
 QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
     if (!db.isOpen())
         throw SqlError(QStringLiteral("数据库未连接"), statement);
+    if (statement.contains(QLatin1Char(':')))
+        checkParams(db, statement, params);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(statement))
@@ -59,6 +83,21 @@ static sqlite3 *sqliteHandle(const QSqlDatabase &db)
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+// Every parameter the statement names must be given a value: a misspelt or
+// forgotten name would otherwise run the statement with NULL there, silently.
+static void checkParams(sqlite3_stmt *stmt, const QVariantMap &params, const QString &statement)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char *raw = sqlite3_bind_parameter_name(stmt, i);
+        if (!raw)
+            continue;  // a nameless "?" is bound by position elsewhere
+        const QString name = QString::fromUtf8(raw);
+        if (!params.contains(name.mid(1)) && !params.contains(name))
+            throw SqlError(QStringLiteral("参数未赋值: %1").arg(name), statement);
+    }
 }
 
 static void bindSqlite(sqlite3_stmt *stmt, const QString &name, const QVariant &raw)
@@ -130,6 +169,7 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
     } finalizer{stmt};
     if (!stmt)  // an empty statement
         return;
+    checkParams(stmt, params, statement);
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         bindSqlite(stmt, it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key(), it.value());
 
