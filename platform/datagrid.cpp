@@ -1,11 +1,13 @@
 #include "platform/datagrid.h"
 
 #include "app/datetext.h"
+#include "app/numbers.h"
 #include "platform/dataset.h"
 #include "platform/inifile.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCollator>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 // ---------------------------------------------------------------------------
 // Formats
@@ -45,6 +48,43 @@ int compareValues(const QVariant &a, const QVariant &b)
     return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
 }
 
+// A footer or group sum over some dataset rows: NULL values are skipped; no
+// value at all gives an invalid result (a count gives the number of rows).
+QVariant summaryOf(SummaryKind kind, const Dataset *ds, int field, const QVector<int> &rows)
+{
+    if (kind == SummaryKind::Count)
+        return rows.size();
+    if (!ds || field < 0 || rows.isEmpty() || kind == SummaryKind::None)
+        return QVariant();
+    const QVector<DatasetRow> &data = ds->rows();
+    long double sum = 0;
+    int count = 0;
+    QVariant best;
+    for (int r : rows) {
+        const DatasetRow &row = data.at(r);
+        if (field >= row.size())
+            continue;
+        const QVariant &v = row.at(field);
+        if (v.isNull())
+            continue;
+        ++count;
+        if (kind == SummaryKind::Sum || kind == SummaryKind::Average) {
+            sum += v.toDouble();
+        } else if (!best.isValid()) {
+            best = v;
+        } else {
+            const int cmp = compareValues(v, best);
+            if ((kind == SummaryKind::Min && cmp < 0) || (kind == SummaryKind::Max && cmp > 0))
+                best = v;
+        }
+    }
+    if (kind == SummaryKind::Sum)
+        return count > 0 ? QVariant(double(sum)) : QVariant();
+    if (kind == SummaryKind::Average)
+        return count > 0 ? QVariant(double(sum / count)) : QVariant();
+    return best;
+}
+
 } // namespace
 
 namespace GridFormat {
@@ -58,6 +98,63 @@ bool isDateFormat(const QString &format)
     }
     return false;
 }
+
+namespace {
+
+// Splits a number format at the ";" that are not inside quotes.
+QStringList sectionsOf(const QString &format)
+{
+    QStringList out;
+    QString current;
+    QChar quote;
+    for (const QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            out << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    out << current;
+    return out;
+}
+
+// One number through one section of a format: the literal text around the
+// digit placeholders is kept as written ("记录:0", "0.00%": the value already
+// is a percentage, so it is not scaled).
+QString numberText(double number, const QString &format)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return format + DisplayFormat::number(number, QString());
+    const QString core = format.mid(first, last - first + 1);
+    return format.left(first) + DisplayFormat::number(number, core) + format.mid(last + 1);
+}
+
+int decimalsOf(const QString &format)
+{
+    const int dot = format.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    if (dot >= 0)
+        for (int i = dot + 1; i < format.size() && (format.at(i) == '0' || format.at(i) == '#'); ++i)
+            ++decimals;
+    return decimals;
+}
+
+} // namespace
 
 QString text(const QVariant &value, const QString &format)
 {
@@ -82,21 +179,24 @@ QString text(const QVariant &value, const QString &format)
     const double number = value.toDouble(&ok);
     if (!ok)
         return value.toString();
-    // Literal text around the digit placeholders is kept as written: "记录:0",
-    // "0.00%" (the value already is a percentage, so it is not scaled).
-    int first = -1, last = -1;
-    for (int i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
+    const QStringList sections = sectionsOf(format);
+    if (sections.size() == 1)
+        return numberText(number, format);
+    // positive;negative;zero. Zero is judged after rounding to the first
+    // section's decimals; the negative section writes the value without its
+    // sign; a section without digit placeholders is only its text.
+    auto through = [](double v, const QString &section) {
+        const bool digits = section.contains(QLatin1Char('0')) || section.contains(QLatin1Char('#'));
+        return digits ? numberText(v, section) : section;
+    };
+    const QString &positive = sections.at(0);
+    if (RoundToDecimals(std::fabs(number), decimalsOf(positive)) == 0) {
+        const QString zero = sections.value(2);
+        return through(0, zero.isEmpty() ? positive : zero);
     }
-    if (first < 0)
-        return format + DisplayFormat::number(number, QString());
-    const QString core = format.mid(first, last - first + 1);
-    return format.left(first) + DisplayFormat::number(number, core) + format.mid(last + 1);
+    if (number < 0 && !sections.at(1).isEmpty())
+        return through(-number, sections.at(1));
+    return through(number, positive);
 }
 
 } // namespace GridFormat
@@ -342,11 +442,333 @@ bool GridSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) c
 }
 
 // ---------------------------------------------------------------------------
+// Group rows
+
+GridGroupModel::GridGroupModel(GridSortFilterModel *source, DatasetModel *data, QObject *parent)
+    : QAbstractTableModel(parent), m_source(source), m_data(data)
+{
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        rebuild();
+        endResetModel();
+    });
+    // Sorting, filtering and rows coming or going re-map every row at once.
+    connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { beginLayout(); });
+    connect(source, &QAbstractItemModel::layoutChanged, this, [this] { endLayout(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { beginLayout(); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endLayout(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { beginLayout(); });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endLayout(); });
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) {
+                if (!m_active) {
+                    emit dataChanged(index(topLeft.row(), topLeft.column()),
+                                     index(bottomRight.row(), bottomRight.column()), roles);
+                    return;
+                }
+                // A changed value may move its row to another group and changes the sums.
+                beginLayout();
+                endLayout();
+                if (rowCount() > 0 && columnCount() > 0)
+                    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            });
+    connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+    rebuild();
+}
+
+void GridGroupModel::setGrouping(const GridGrouping &grouping)
+{
+    beginResetModel();
+    m_grouping = grouping;
+    rebuild();
+    endResetModel();
+}
+
+void GridGroupModel::beginLayout()
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    emit layoutAboutToBeChanged();
+    // Persistent indexes (the view's current row) are carried over through the
+    // sort model's own, which it keeps up to date while it changes.
+    m_layoutFrom = persistentIndexList();
+    m_layoutSource.clear();
+    for (const QModelIndex &i : qAsConst(m_layoutFrom)) {
+        const int s = sourceRow(i.row());
+        m_layoutSource << (s >= 0 ? QPersistentModelIndex(m_source->index(s, i.column())) : QPersistentModelIndex());
+    }
+}
+
+void GridGroupModel::endLayout()
+{
+    if (!m_inLayout)
+        return;
+    rebuild();
+    QModelIndexList to;
+    for (const QPersistentModelIndex &p : qAsConst(m_layoutSource)) {
+        const int r = p.isValid() ? rowOfSource(p.row()) : -1;
+        to << (r >= 0 ? index(r, p.column()) : QModelIndex());
+    }
+    changePersistentIndexList(m_layoutFrom, to);
+    m_layoutFrom.clear();
+    m_layoutSource.clear();
+    m_inLayout = false;
+    emit layoutChanged();
+}
+
+void GridGroupModel::rebuild()
+{
+    m_groups.clear();
+    m_entries.clear();
+    m_rowOfSource.clear();
+    m_positionOfRow.clear();
+    m_rowOfPosition.clear();
+    const Dataset *ds = m_data->dataset();
+    const int field = ds && !m_grouping.field.isEmpty() ? ds->fieldIndex(m_grouping.field) : -1;
+    m_active = field >= 0 && m_source->columnCount() > 0;
+    if (!m_active)
+        return;
+
+    // The shown rows into groups, in the order shown.
+    const int rows = m_source->rowCount();
+    QHash<QString, int> groupOfKey;
+    QVector<QVector<int>> members;  // sort model rows per group
+    const QVector<DatasetRow> &data = ds->rows();
+    for (int r = 0; r < rows; ++r) {
+        const int d = m_source->mapToSource(m_source->index(r, 0)).row();
+        const QVariant value = d >= 0 && field < data.at(d).size() ? data.at(d).at(field) : QVariant();
+        QString key;
+        if (value.isNull())
+            key = QStringLiteral("0");
+        else if (isNumeric(value))
+            key = QLatin1Char('1') + QString::number(value.toDouble(), 'g', 17);
+        else
+            key = QLatin1Char('2') + value.toString().toCaseFolded();
+        auto it = groupOfKey.find(key);
+        if (it == groupOfKey.end()) {
+            it = groupOfKey.insert(key, m_groups.size());
+            Group g;
+            g.value = value;
+            m_groups << g;
+            members << QVector<int>();
+        }
+        members[it.value()] << r;
+    }
+
+    // Groups by their value: NULL, numbers, then texts as a Chinese reader
+    // orders them (pinyin).
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QVector<int> order(m_groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QVariant &x = m_groups.at(a).value, &y = m_groups.at(b).value;
+        const int kx = x.isNull() ? 0 : (isNumeric(x) ? 1 : 2), ky = y.isNull() ? 0 : (isNumeric(y) ? 1 : 2);
+        if (kx != ky)
+            return kx < ky;
+        if (kx == 1)
+            return x.toDouble() < y.toDouble();
+        if (kx == 2)
+            return collator.compare(x.toString(), y.toString()) < 0;
+        return false;
+    });
+
+    QVector<Group> sorted;
+    sorted.reserve(order.size());
+    m_rowOfSource = QVector<int>(rows, -1);
+    for (int g = 0; g < order.size(); ++g) {
+        Group group = m_groups.at(order.at(g));
+        const QVector<int> &rowsOfGroup = members.at(order.at(g));
+        QVector<int> datasetRows;
+        datasetRows.reserve(rowsOfGroup.size());
+        for (int r : rowsOfGroup)
+            datasetRows << m_source->mapToSource(m_source->index(r, 0)).row();
+        QStringList shownSums;
+        for (const FooterItem &item : qAsConst(m_grouping.sums)) {
+            const QString f = item.field.isEmpty() ? item.column : item.field;
+            const QVariant sum = summaryOf(item.kind, ds, f.isEmpty() ? -1 : ds->fieldIndex(f), datasetRows);
+            group.sums << sum;
+            group.sumTexts << GridFormat::text(sum, item.format);
+            if (!group.sumTexts.last().isEmpty())
+                shownSums << group.sumTexts.last();
+        }
+        group.text = m_grouping.caption + QStringLiteral(" : ") + GridFormat::text(group.value, QString());
+        if (!shownSums.isEmpty())
+            group.text += QStringLiteral(" (") + shownSums.join(QStringLiteral(", ")) + QLatin1Char(')');
+        group.header = m_entries.size();
+        m_entries << Entry{GroupHeaderRow, -1, g};
+        m_positionOfRow << -1;
+        for (int r : rowsOfGroup) {
+            m_rowOfSource[r] = m_entries.size();
+            m_positionOfRow << m_rowOfPosition.size();
+            m_rowOfPosition << m_entries.size();
+            m_entries << Entry{DataRow, r, g};
+        }
+        if (m_grouping.footer) {
+            m_entries << Entry{GroupFooterRow, -1, g};
+            m_positionOfRow << -1;
+        }
+        sorted << group;
+    }
+    m_groups = sorted;
+}
+
+int GridGroupModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_active ? m_entries.size() : m_source->rowCount();
+}
+
+int GridGroupModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_source->columnCount();
+}
+
+GridGroupModel::RowKind GridGroupModel::rowKind(int row) const
+{
+    return m_active && row >= 0 && row < m_entries.size() ? m_entries.at(row).kind : DataRow;
+}
+
+int GridGroupModel::sourceRow(int row) const
+{
+    if (!m_active)
+        return row >= 0 && row < m_source->rowCount() ? row : -1;
+    return row >= 0 && row < m_entries.size() ? m_entries.at(row).source : -1;
+}
+
+int GridGroupModel::rowOfSource(int sourceRow) const
+{
+    if (!m_active)
+        return sourceRow >= 0 && sourceRow < m_source->rowCount() ? sourceRow : -1;
+    return sourceRow >= 0 && sourceRow < m_rowOfSource.size() ? m_rowOfSource.at(sourceRow) : -1;
+}
+
+int GridGroupModel::position(int row) const
+{
+    if (!m_active)
+        return sourceRow(row);
+    return row >= 0 && row < m_positionOfRow.size() ? m_positionOfRow.at(row) : -1;
+}
+
+int GridGroupModel::rowOfPosition(int position) const
+{
+    if (!m_active)
+        return rowOfSource(position);
+    return position >= 0 && position < m_rowOfPosition.size() ? m_rowOfPosition.at(position) : -1;
+}
+
+int GridGroupModel::sourceRowOfPosition(int position) const
+{
+    return sourceRow(rowOfPosition(position));
+}
+
+int GridGroupModel::positionOfSource(int sourceRow) const
+{
+    return position(rowOfSource(sourceRow));
+}
+
+int GridGroupModel::groupOfRow(int row) const
+{
+    return m_active && row >= 0 && row < m_entries.size() ? m_entries.at(row).group : -1;
+}
+
+QVariant GridGroupModel::groupValue(int group) const
+{
+    return group >= 0 && group < m_groups.size() ? m_groups.at(group).value : QVariant();
+}
+
+QString GridGroupModel::groupText(int group) const
+{
+    return group >= 0 && group < m_groups.size() ? m_groups.at(group).text : QString();
+}
+
+QString GridGroupModel::groupSumText(int group, int item) const
+{
+    return group >= 0 && group < m_groups.size() ? m_groups.at(group).sumTexts.value(item) : QString();
+}
+
+QVariant GridGroupModel::groupSumValue(int group, int item) const
+{
+    return group >= 0 && group < m_groups.size() ? m_groups.at(group).sums.value(item) : QVariant();
+}
+
+QString GridGroupModel::footerCellText(int group, int column) const
+{
+    if (column < 0 || column >= m_data->columnCount())
+        return QString();
+    const QString field = m_data->column(column).field;
+    for (int i = 0; i < m_grouping.sums.size(); ++i) {
+        const QString &c = m_grouping.sums.at(i).column;
+        if (!c.isEmpty() && c.compare(field, Qt::CaseInsensitive) == 0)
+            return groupSumText(group, i);
+    }
+    return QString();
+}
+
+QVariant GridGroupModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    const int row = index.row();
+    if (!m_active) {
+        if (role == RowKindRole)
+            return int(DataRow);
+        if (role == GroupRole)
+            return -1;
+        return m_source->index(row, index.column()).data(role);
+    }
+    const Entry &e = m_entries.at(row);
+    if (role == RowKindRole)
+        return int(e.kind);
+    if (role == GroupRole)
+        return e.group;
+    switch (e.kind) {
+    case DataRow:
+        return m_source->index(e.source, index.column()).data(role);
+    case GroupHeaderRow:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return groupText(e.group);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant();
+    case GroupFooterRow:
+        if (role == Qt::DisplayRole)
+            return footerCellText(e.group, index.column());
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    }
+    return QVariant();
+}
+
+QVariant GridGroupModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    return m_source->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridGroupModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const int s = sourceRow(index.row());
+    return s >= 0 ? m_source->flags(m_source->index(s, index.column())) : Qt::NoItemFlags;
+}
+
+void GridGroupModel::sort(int column, Qt::SortOrder order)
+{
+    m_source->sort(column, order);
+}
+
+// ---------------------------------------------------------------------------
 // Export model
 
 GridExportModel::GridExportModel(DataGrid *grid) : QAbstractTableModel(grid), m_grid(grid)
 {
-    GridSortFilterModel *proxy = grid->proxyModel();
+    GridGroupModel *proxy = grid->groupModel();
     auto reset = [this] { refresh(); };
     connect(proxy, &QAbstractItemModel::modelReset, this, reset);
     connect(proxy, &QAbstractItemModel::layoutChanged, this, reset);
@@ -375,7 +797,7 @@ void GridExportModel::refresh()
 
 int GridExportModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_grid->proxyModel()->rowCount();
+    return parent.isValid() ? 0 : m_grid->groupModel()->rowCount();
 }
 
 int GridExportModel::columnCount(const QModelIndex &parent) const
@@ -387,7 +809,11 @@ QVariant GridExportModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= m_columns.size())
         return QVariant();
-    return m_grid->proxyModel()->index(index.row(), m_columns.at(index.column())).data(role);
+    GridGroupModel *rows = m_grid->groupModel();
+    // A group row is written once, in the first column.
+    if (rows->rowKind(index.row()) == GridGroupModel::GroupHeaderRow && index.column() > 0)
+        return role == GridGroupModel::RowKindRole ? QVariant(int(GridGroupModel::GroupHeaderRow)) : QVariant();
+    return rows->index(index.row(), m_columns.at(index.column())).data(role);
 }
 
 QVariant GridExportModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -461,11 +887,22 @@ RowNumberHeader::RowNumberHeader(DataGrid *grid) : QHeaderView(Qt::Vertical, gri
 
 void RowNumberHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
+    const int position = m_grid->groupModel()->position(logicalIndex);
+    if (position < 0) {
+        // A group row: an empty cell in the look of the others.
+        const QPalette pal = QApplication::palette();
+        painter->fillRect(rect, pal.button());
+        painter->setPen(pal.color(QPalette::Mid));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->drawLine(rect.topLeft(), rect.bottomLeft());
+        return;
+    }
     IndicatorCell cell;
     cell.kind = IndicatorCell::Row;
     cell.rect = rect;
-    cell.position = visualIndex(logicalIndex);
-    cell.focused = logicalIndex == m_grid->currentViewRow();
+    cell.position = position;
+    cell.focused = position == m_grid->currentViewRow();
     bool done = false;
     painter->setFont(font());
     if (m_grid->indicatorStyle() == DataGrid::IndicatorStyle::Raised)
@@ -487,18 +924,29 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     DatasetModel *model = m_grid->sourceModel();
     const GridColumn &c = model->column(column);
     GridSortFilterModel *proxy = m_grid->proxyModel();
+    GridGroupModel *rows = m_grid->groupModel();
     const int row = index.row();
+    const GridGroupModel::RowKind kind = rows->rowKind(row);
+    if (kind != GridGroupModel::DataRow) {
+        paintGroupCell(painter, option, index, kind);
+        return;
+    }
 
     // Equal neighbours of a merged column read as one cell: the text only in
-    // the first row of a run (or the first row in sight), no line inside the run.
+    // the first row of a run (or the first row in sight), no line inside the
+    // run. Group rows end a run.
     bool sameAsAbove = false, sameAsBelow = false;
     if (c.mergeEqual) {
         auto raw = [&](int r) {
-            return model->rawValue(proxy->mapToSource(proxy->index(r, column)).row(), column);
+            const int s = rows->sourceRow(r);
+            return model->rawValue(proxy->mapToSource(proxy->index(s, column)).row(), column);
         };
         const QVariant v = raw(row);
-        sameAsAbove = row > 0 && compareValues(raw(row - 1), v) == 0 && option.rect.top() > 0;
-        sameAsBelow = row + 1 < proxy->rowCount() && compareValues(raw(row + 1), v) == 0;
+        auto same = [&](int r) {
+            return r >= 0 && r < rows->rowCount() && rows->sourceRow(r) >= 0 && compareValues(raw(r), v) == 0;
+        };
+        sameAsAbove = same(row - 1) && option.rect.top() > 0;
+        sameAsBelow = same(row + 1);
     }
 
     QStyleOptionViewItem opt = option;
@@ -520,6 +968,43 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->drawLine(r.topRight(), r.bottomRight());
     if (!sameAsBelow)
         painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+}
+
+void GridCellDelegate::paintGroupCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index, int kind) const
+{
+    // Group rows are disabled items (no cursor), but are drawn in normal colours.
+    QPalette pal = option.palette;
+    pal.setCurrentColorGroup(QPalette::Active);
+    const QRect r = option.rect;
+    painter->save();
+    painter->fillRect(r, kind == GridGroupModel::GroupHeaderRow ? pal.button() : pal.alternateBase());
+    painter->setPen(pal.color(QPalette::WindowText));
+    if (kind == GridGroupModel::GroupHeaderRow) {
+        // One text across the whole row: each cell draws its own slice of it,
+        // so partial repaints and horizontal scrolling stay whole.
+        QTableView *view = m_grid->view();
+        QHeaderView *h = view->horizontalHeader();
+        const QRect line(-h->offset(), r.top(), h->length(), r.height());
+        QFont bold = painter->font();
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setClipRect(r);
+        painter->drawText(line.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+        painter->setClipping(false);
+        painter->setPen(pal.color(QPalette::Mid));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    } else {
+        // A sum wider than its column keeps its digits: the label is cut first.
+        const QRect box = r.adjusted(3, 0, -3, 0);
+        painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideLeft, box.width()));
+        painter->setPen(pal.color(QPalette::Mid));
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    }
     painter->restore();
 }
 
@@ -582,11 +1067,12 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_model = new DatasetModel(this);
     m_proxy = new GridSortFilterModel(this);
     m_proxy->setSourceModel(m_model);
+    m_group = new GridGroupModel(m_proxy, m_model, this);
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setVerticalHeader(new RowNumberHeader(this));
-    m_view->setModel(m_proxy);
+    m_view->setModel(m_group);
     m_view->setItemDelegate(new GridCellDelegate(this));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -625,17 +1111,19 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     m_exportModel = new GridExportModel(this);
 
-    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this,
+    connect(m_group, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] {
                 m_headerState = m_view->horizontalHeader()->saveState();
                 m_headerFields = fieldsOf(m_model->columns());
             });
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
+    connect(m_group, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] { recomputeFooter(); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { onViewCurrentChanged(current); });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        emit doubleClicked(datasetRow(index.row()));
+        const int row = datasetRow(m_group->position(index.row()));
+        if (row >= 0)  // not on a group row
+            emit doubleClicked(row);
     });
     auto footerRepaint = [this] { m_footer->update(); };
     connect(h, &QHeaderView::sectionResized, this, footerRepaint);
@@ -653,7 +1141,8 @@ DataGrid::~DataGrid()
     // The children go in the order they were made, the model first: nothing
     // may call back into this half-destroyed grid meanwhile.
     disconnect(m_proxy, nullptr, this, nullptr);
-    disconnect(m_proxy, nullptr, m_exportModel, nullptr);
+    disconnect(m_group, nullptr, this, nullptr);
+    disconnect(m_group, nullptr, m_exportModel, nullptr);
     if (Dataset *ds = m_model->dataset())
         disconnect(ds, nullptr, this, nullptr);
     delete m_view;
@@ -859,40 +1348,9 @@ void DataGrid::recomputeFooter()
     }
     for (int i = 0; i < n; ++i) {
         const FooterItem &item = m_footerItems.at(i);
-        QVariant value;
-        if (item.kind == SummaryKind::Count) {
-            value = rows;
-        } else if (ds && !shown.isEmpty() && item.kind != SummaryKind::None) {
-            const QString field = item.field.isEmpty() ? item.column : item.field;
-            const int f = field.isEmpty() ? -1 : ds->fieldIndex(field);
-            if (f >= 0) {
-                const QVector<DatasetRow> &data = ds->rows();
-                long double sum = 0;
-                int count = 0;
-                QVariant best;
-                for (int r : shown) {
-                    const QVariant &v = data.at(r).at(f);
-                    if (v.isNull())
-                        continue;
-                    ++count;
-                    if (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average) {
-                        sum += v.toDouble();
-                    } else if (!best.isValid()) {
-                        best = v;
-                    } else {
-                        const int cmp = compareValues(v, best);
-                        if ((item.kind == SummaryKind::Min && cmp < 0) || (item.kind == SummaryKind::Max && cmp > 0))
-                            best = v;
-                    }
-                }
-                if (item.kind == SummaryKind::Sum)
-                    value = count > 0 ? QVariant(double(sum)) : QVariant();
-                else if (item.kind == SummaryKind::Average)
-                    value = count > 0 ? QVariant(double(sum / count)) : QVariant();
-                else
-                    value = best;
-            }
-        }
+        const QString field = item.field.isEmpty() ? item.column : item.field;
+        const int f = ds && !field.isEmpty() ? ds->fieldIndex(field) : -1;
+        const QVariant value = item.kind == SummaryKind::Count ? QVariant(rows) : summaryOf(item.kind, ds, f, shown);
         m_footerValues[i] = value;
         m_footerTexts << GridFormat::text(value, item.format);
     }
@@ -951,6 +1409,37 @@ void DataGrid::setRowFilter(GridSortFilterModel::Filter filter)
     followDatasetCursor();
 }
 
+void DataGrid::setGrouping(const GridGrouping &grouping)
+{
+    m_group->setGrouping(grouping);
+}
+
+void DataGrid::setGrouping(const QString &field, const QString &caption, const QList<FooterItem> &sums,
+                           bool groupFooter)
+{
+    GridGrouping g;
+    g.field = field;
+    g.caption = caption;
+    g.sums = sums;
+    g.footer = groupFooter;
+    setGrouping(g);
+}
+
+void DataGrid::clearGrouping()
+{
+    setGrouping(GridGrouping());
+}
+
+GridGrouping DataGrid::grouping() const
+{
+    return m_group->grouping();
+}
+
+bool DataGrid::isGrouped() const
+{
+    return m_group->isGrouped();
+}
+
 int DataGrid::viewRowCount() const
 {
     return m_proxy->rowCount();
@@ -960,14 +1449,15 @@ int DataGrid::datasetRow(int viewRow) const
 {
     if (viewRow < 0 || viewRow >= m_proxy->rowCount())
         return -1;
-    return m_proxy->mapToSource(m_proxy->index(viewRow, 0)).row();
+    const int row = m_group->sourceRowOfPosition(viewRow);
+    return row < 0 ? -1 : m_proxy->mapToSource(m_proxy->index(row, 0)).row();
 }
 
 int DataGrid::viewRow(int datasetRow) const
 {
     if (datasetRow < 0 || datasetRow >= m_model->rowCount() || m_model->columnCount() == 0)
         return -1;
-    return m_proxy->mapFromSource(m_model->index(datasetRow, 0)).row();
+    return m_group->positionOfSource(m_proxy->mapFromSource(m_model->index(datasetRow, 0)).row());
 }
 
 // --- current row
@@ -975,17 +1465,18 @@ int DataGrid::viewRow(int datasetRow) const
 int DataGrid::currentViewRow() const
 {
     const QModelIndex i = m_view->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return i.isValid() ? m_group->position(i.row()) : -1;
 }
 
 void DataGrid::setCurrentViewRow(int viewRow)
 {
-    if (viewRow < 0 || viewRow >= m_proxy->rowCount() || m_proxy->columnCount() == 0)
+    const int row = m_group->rowOfPosition(viewRow);
+    if (row < 0 || m_proxy->columnCount() == 0)
         return;
     int column = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 0;
     while (column < m_proxy->columnCount() - 1 && m_view->isColumnHidden(column))
         ++column;
-    const QModelIndex index = m_proxy->index(viewRow, column);
+    const QModelIndex index = m_group->index(row, column);
     m_view->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(index);
@@ -996,7 +1487,7 @@ void DataGrid::onViewCurrentChanged(const QModelIndex &current)
     m_view->verticalHeader()->viewport()->update();
     if (m_syncing)
         return;
-    const int row = current.isValid() ? m_proxy->mapToSource(current).row() : -1;
+    const int row = current.isValid() ? datasetRow(m_group->position(current.row())) : -1;
     Dataset *ds = m_model->dataset();
     if (ds && row >= 0 && row != ds->recNo()) {
         m_syncing = true;

@@ -41,7 +41,7 @@ struct GridColumn
     QString summaryFormat;
 };
 
-// One item of the footer strip. The item is shown under `column` (a field
+// One item of the footer strip (also one group sum of a grouped grid). The item is shown under `column` (a field
 // name; empty: bound to no column, not drawn) and computes `kind` over
 // `field` (empty: the column's field). Texts: count "记录:0" -> "记录:12",
 // sums "0.00" -> "1234.50". With no rows a count shows 0 ("记录:0"); every
@@ -57,6 +57,11 @@ struct FooterItem
 // Formats one value as a grid cell or footer item shows it: literal text
 // before the first digit placeholder ("记录:") is kept, "%" is appended
 // without scaling, date formats go through DisplayFormat::dateTime.
+// A number format may have sections separated by ";": positive;negative or
+// positive;negative;zero. A negative value is written through the second
+// section without a sign of its own ("数量:0.00;数量:-0.00" gives "数量:-5.00"
+// for -5); a value that rounds to zero takes the third section when there is
+// one. An empty section falls back to the first (with the usual sign).
 namespace GridFormat {
 bool isDateFormat(const QString &format);
 QString text(const QVariant &value, const QString &format);
@@ -140,8 +145,107 @@ private:
     mutable int m_keyColumn = -1;
 };
 
+// The grouping of a grid's rows by the values of one dataset field. The field
+// needs no column of its own (it is not shown as a column). Groups are always
+// expanded: each starts with a group row spanning the grid, "<caption> : <value>"
+// followed by the group sums in parentheses, e.g. "业务类型 : 销售出库
+// (数量:5.00, 金额:100.00)"; with `footer` each ends with a row carrying the
+// group sums under their columns. Groups are ordered by their value (NULL
+// first, numbers by value, texts in pinyin order); rows keep the grid's sort
+// inside their group. A sum item's `column` places it in the group footer, its
+// `field` (default: the column) is what it sums.
+struct GridGrouping
+{
+    QString field;
+    QString caption;
+    QList<FooterItem> sums;
+    bool footer = false;
+};
+
+// The rows of a grid as the view shows them: the sorted and filtered rows,
+// with group rows in between when the grid is grouped (otherwise the rows of
+// the sort model one to one). Group rows are disabled: they take no cursor
+// and no selection.
+//   RowKindRole      DataRow, GroupHeaderRow or GroupFooterRow
+//   GroupRole        the group's number (group rows and data rows of a grouped grid)
+//   Qt::DisplayRole  data rows as the sort model; a group row's text in every
+//                    column; a group footer's sum texts under their columns
+class GridGroupModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum RowKind { DataRow, GroupHeaderRow, GroupFooterRow };
+    enum Role { RowKindRole = Qt::UserRole + 40, GroupRole };
+
+    GridGroupModel(GridSortFilterModel *source, DatasetModel *data, QObject *parent);
+
+    void setGrouping(const GridGrouping &grouping);
+    GridGrouping grouping() const { return m_grouping; }
+    bool isGrouped() const { return m_active; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;  // by the sort model
+
+    RowKind rowKind(int row) const;
+    // Rows of this model <-> rows of the sort model <-> data positions (the
+    // data rows counted from 0 in the order shown, group rows left out).
+    int sourceRow(int row) const;         // -1 for a group row
+    int rowOfSource(int sourceRow) const; // -1 when absent
+    int position(int row) const;          // -1 for a group row
+    int rowOfPosition(int position) const;
+    int sourceRowOfPosition(int position) const;
+    int positionOfSource(int sourceRow) const;
+
+    // Groups in the order shown.
+    int groupCount() const { return m_groups.size(); }
+    QVariant groupValue(int group) const;
+    QString groupText(int group) const;                // the group row's text
+    QString groupSumText(int group, int item) const;   // formatted by the item's format
+    QVariant groupSumValue(int group, int item) const;
+    int groupOfRow(int row) const;                     // -1 when not grouped
+
+private:
+    struct Group
+    {
+        QVariant value;
+        QVector<QVariant> sums;
+        QStringList sumTexts;
+        QString text;
+        int header = -1;  // its group row
+    };
+    struct Entry
+    {
+        RowKind kind = DataRow;
+        int source = -1;  // sort model row of a data row
+        int group = -1;
+    };
+
+    void rebuild();
+    void beginLayout();
+    void endLayout();
+    QString footerCellText(int group, int column) const;
+
+    GridSortFilterModel *m_source;
+    DatasetModel *m_data;
+    GridGrouping m_grouping;
+    bool m_active = false;
+    QVector<Group> m_groups;
+    QVector<Entry> m_entries;
+    QVector<int> m_rowOfSource;
+    QVector<int> m_positionOfRow;
+    QVector<int> m_rowOfPosition;
+    QModelIndexList m_layoutFrom;
+    QList<QPersistentModelIndex> m_layoutSource;
+    bool m_inLayout = false;
+};
+
 // The visible columns of a grid in their shown order over all rows as shown
-// (sorted and filtered): what the exporter writes. Same roles as DatasetModel.
+// (sorted and filtered, group rows included): what the exporter writes. Same
+// roles as DatasetModel; a group row's text is in the first column.
 class GridExportModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -204,6 +308,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    void paintGroupCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                        int kind) const;
     DataGrid *m_grid;
 };
 
@@ -266,7 +372,19 @@ public:
     void sortByField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     void clearSort();
     void setRowFilter(GridSortFilterModel::Filter filter);  // null: every row
-    // Rows in view order -> dataset rows and back.
+
+    // Grouping (see GridGrouping); an empty field ends it. Row numbers, the
+    // current row and the view rows below count data rows only: group rows
+    // have no number.
+    void setGrouping(const GridGrouping &grouping);
+    void setGrouping(const QString &field, const QString &caption, const QList<FooterItem> &sums = {},
+                     bool groupFooter = false);
+    void clearGrouping();
+    GridGrouping grouping() const;
+    bool isGrouped() const;
+    GridGroupModel *groupModel() const { return m_group; }
+
+    // Rows in view order (data rows only) -> dataset rows and back.
     int viewRowCount() const;
     int datasetRow(int viewRow) const;   // -1 when out of range
     int viewRow(int datasetRow) const;   // -1 when filtered out
@@ -280,7 +398,8 @@ public:
     void saveLayout(IniFile &ini, const QString &section) const;
     bool restoreLayout(const IniFile &ini, const QString &section);  // false when nothing stored
 
-    // Access for forms, the exporter and print templates.
+    // Access for forms, the exporter and print templates. The view's model is
+    // groupModel(); without grouping its rows are those of proxyModel().
     QTableView *view() const { return m_view; }
     DatasetModel *sourceModel() const { return m_model; }
     GridSortFilterModel *proxyModel() const { return m_proxy; }
@@ -313,6 +432,7 @@ private:
     QTableView *m_view = nullptr;
     DatasetModel *m_model = nullptr;
     GridSortFilterModel *m_proxy = nullptr;
+    GridGroupModel *m_group = nullptr;
     GridExportModel *m_exportModel = nullptr;
     class FooterStrip *m_footer = nullptr;
     QList<FooterItem> m_footerItems;

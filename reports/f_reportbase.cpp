@@ -275,6 +275,12 @@ void Tt_reportbase::setDrillDown(const QString &right, Rights::Wording wording, 
     m_drillOpen = std::move(open);
 }
 
+void Tt_reportbase::setGrouping(const QString &field, const QString &caption, const QList<FooterItem> &groupSums,
+                                bool groupFooter)
+{
+    cxgrd1->setGrouping(field, caption, groupSums, groupFooter);
+}
+
 void Tt_reportbase::setExitCaption(const QString &caption)
 {
     btn9->setText(caption);

@@ -11,6 +11,7 @@
 #include "reports/reportsearch.h"
 
 class DataGrid;
+struct FooterItem;
 class Dataset;
 class QComboBox;
 class QDateTimeEdit;
@@ -63,6 +64,13 @@ public:
     // Double-click on the grid: the right's check, then open (which sets the
     // detail's caller mode, creates the detail form, shows it modally and frees it).
     void setDrillDown(const QString &right, Rights::Wording wording, std::function<void()> open);
+    // Rows grouped by a field that has no column of its own: groups always
+    // expanded, each with a group row "<caption> : <value> (<sums>)" and, with
+    // groupFooter, a footer row with the sums under their columns. The sums
+    // take formats such as "0.00" or "数量:0.00;数量:-0.00". Exports write the
+    // group rows too.
+    void setGrouping(const QString &field, const QString &caption, const QList<FooterItem> &groupSums,
+                     bool groupFooter = false);
     void setWaitText(const QString &text) { m_waitText = text; }      // shown while a statement runs
     void setHelpBox(const QString &boxName) { m_helpBox = boxName; }  // a help box of the main window
     void setFirstRangeDays(int days) { m_firstRangeDays = days; }     // first range: today - days .. today

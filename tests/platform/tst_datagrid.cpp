@@ -1,4 +1,5 @@
 #include "platform/datagrid.h"
+#include "platform/gridexport.h"
 #include "platform/dataset.h"
 #include "platform/inifile.h"
 #include "platform/sqlexec.h"
@@ -42,6 +43,40 @@ class TestDataGrid : public QObject
         for (int v = 0; v < grid.viewRowCount(); ++v)
             ids << ds.rows().at(grid.datasetRow(v)).at(0).toLongLong();
         return ids;
+    }
+
+
+    // Goods 10 and 100 are "支出", 9 and 2 (total NULL) "收入".
+    void openKinds(Dataset &ds, const QString &where = QString())
+    {
+        Sql::exec(db(), "alter table t_goods add column lx TEXT").finish();
+        Sql::exec(db(), "update t_goods set lx=case when goodsid in (10,100) then '支出' else '收入' end").finish();
+        ds.setConnectionName(connection);
+        ds.open("select goodsid, goods, total, price, lx from t_goods" + where + " order by rowid");
+    }
+
+    static QList<FooterItem> kindSums()
+    {
+        return {{SummaryKind::Sum, "total", "数量:0.00;数量:-0.00", QString()},
+                {SummaryKind::Sum, "price", "0.00", QString()}};
+    }
+
+    // The rows of the view: "H:<text>", "D:<id>", "F:<cells of goods|total|price>".
+    QStringList shownRows(const DataGrid &grid)
+    {
+        QStringList out;
+        QAbstractItemModel *m = grid.view()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const int kind = m->index(r, 0).data(GridGroupModel::RowKindRole).toInt();
+            if (kind == GridGroupModel::GroupHeaderRow)
+                out << "H:" + m->index(r, 0).data().toString();
+            else if (kind == GridGroupModel::GroupFooterRow)
+                out << "F:" + m->index(r, 1).data().toString() + "|" + m->index(r, 2).data().toString() + "|"
+                           + m->index(r, 3).data().toString();
+            else
+                out << "D:" + m->index(r, 0).data().toString();
+        }
+        return out;
     }
 
 private slots:
@@ -304,6 +339,14 @@ private slots:
         QTest::newRow("text in a number column") << QVariant("abc") << "0.00" << "abc";
         QTest::newRow("raw double") << QVariant(0.1 + 0.2) << "" << "0.30000000000000004";
         QTest::newRow("raw text") << QVariant("可乐") << "" << "可乐";
+        QTest::newRow("positive section") << QVariant(5) << "数量:0.00;数量:-0.00" << "数量:5.00";
+        QTest::newRow("negative section, its own sign") << QVariant(-5.5) << "数量:0.00;数量:-0.00" << "数量:-5.50";
+        QTest::newRow("negative section in brackets") << QVariant(-1234.5) << "#,##0.00;(#,##0.00)" << "(1,234.50)";
+        QTest::newRow("zero section") << QVariant(0.0) << "0.00;-0.00;无" << "无";
+        QTest::newRow("rounds to zero: zero section") << QVariant(-0.004) << "0.00;-0.00;无" << "无";
+        QTest::newRow("rounds to zero without a zero section") << QVariant(-0.004) << "0.00;(0.00)" << "0.00";
+        QTest::newRow("empty negative section: the first, signed") << QVariant(-2) << "0.00;;无" << "-2.00";
+        QTest::newRow("one section keeps the sign") << QVariant(-2) << "金额:0.00" << "金额:-2.00";
     }
     void cellTexts()
     {
@@ -482,6 +525,223 @@ private slots:
         QCOMPARE(merged.at(1), plain.at(1));   // first 9 keeps its text
         QCOMPARE(merged.at(2), 0);             // the second 9 is part of the first
         QCOMPARE(merged.at(3), plain.at(3));
+    }
+
+    void groupRowsWithSums_data()
+    {
+        QTest::addColumn<bool>("footer");
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("group rows only") << false << QString()
+            << QStringList{"H:类别 : 收入 (数量:1.25, 7.50)", "D:9", "D:2",
+                           "H:类别 : 支出 (数量:15.25, 3.50)", "D:10", "D:100"};
+        QTest::newRow("with group footers") << true << QString()
+            << QStringList{"H:类别 : 收入 (数量:1.25, 7.50)", "D:9", "D:2", "F:|数量:1.25|7.50",
+                           "H:类别 : 支出 (数量:15.25, 3.50)", "D:10", "D:100", "F:|数量:15.25|3.50"};
+        QTest::newRow("negative sum through the second section") << true << "update t_goods set total=-3 where goodsid=9"
+            << QStringList{"H:类别 : 收入 (数量:-3.00, 7.50)", "D:9", "D:2", "F:|数量:-3.00|7.50",
+                           "H:类别 : 支出 (数量:15.25, 3.50)", "D:10", "D:100", "F:|数量:15.25|3.50"};
+        QTest::newRow("a group without values shows no sum") << false << "update t_goods set total=NULL, price=NULL where goodsid=9"
+            << QStringList{"H:类别 : 收入 (4.50)", "D:9", "D:2",
+                           "H:类别 : 支出 (数量:15.25, 3.50)", "D:10", "D:100"};
+    }
+    void groupRowsWithSums()
+    {
+        QFETCH(bool, footer);
+        QFETCH(QString, update);
+        QFETCH(QStringList, rows);
+        Dataset ds;
+        openKinds(ds);
+        if (!update.isEmpty()) {
+            Sql::exec(db(), update).finish();
+            ds.open();
+        }
+        DataGrid grid;
+        addGoodsColumns(grid);
+        grid.addFooterItem(SummaryKind::Count, "goods", "记录:0");
+        const int total = grid.addFooterItem(SummaryKind::Sum, "total", "0.00");
+        grid.setDataset(&ds);
+        const QString before = grid.footerItemText(total);
+        grid.setGrouping("lx", "类别", kindSums(), footer);
+        QVERIFY(grid.isGrouped());
+        // Groups in pinyin order (收 shou before 支 zhi), rows in dataset order inside.
+        QCOMPARE(shownRows(grid), rows);
+        QCOMPARE(grid.groupModel()->groupCount(), 2);
+        QCOMPARE(grid.groupModel()->groupValue(0).toString(), QString("收入"));
+        // The grid's footer still covers all rows, once.
+        QCOMPARE(grid.footerItemText(0), QString("记录:4"));
+        QCOMPARE(grid.footerItemText(total), before);
+        // Group rows take no cursor.
+        QAbstractItemModel *m = grid.view()->model();
+        QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsSelectable));
+        QVERIFY(m->flags(m->index(1, 0)) & Qt::ItemIsSelectable);
+
+        grid.clearGrouping();
+        QVERIFY(!grid.isGrouped());
+        QCOMPARE(m->rowCount(), 4);
+        QCOMPARE(m->index(0, 0).data().toString(), QString("10"));
+    }
+
+    void rowNumbersCountDataRowsOnly()
+    {
+        Dataset ds;
+        openKinds(ds);
+        DataGrid grid;
+        addGoodsColumns(grid);
+        grid.setDataset(&ds);
+        grid.setGrouping("lx", "类别", kindSums(), true);
+        // View rows are data rows in the order shown: 9, 2 | 10, 100.
+        QCOMPARE(grid.viewRowCount(), 4);
+        QCOMPARE(idsInViewOrder(grid, ds), (QList<qint64>{9, 2, 10, 100}));
+        QCOMPARE(grid.rowNumber(1), 1);  // id 9
+        QCOMPARE(grid.rowNumber(3), 2);  // id 2
+        QCOMPARE(grid.rowNumber(0), 3);  // id 10, after the first group's footer and the second's header
+        QCOMPARE(grid.rowNumber(2), 4);
+        GridGroupModel *g = grid.groupModel();
+        QCOMPARE(g->position(0), -1);   // group row
+        QCOMPARE(g->position(1), 0);
+        QCOMPARE(g->position(3), -1);   // group footer
+        QCOMPARE(g->position(5), 2);
+        QCOMPARE(g->rowOfPosition(2), 5);
+        // A filter keeps the numbering of what is left: only 10 and 100 have a total over 2.
+        grid.setRowFilter([&ds](int row) { return ds.rows().at(row).at(2).toDouble() > 2; });
+        QCOMPARE(shownRows(grid), (QStringList{"H:类别 : 支出 (数量:15.25, 3.50)", "D:10", "D:100", "F:|数量:15.25|3.50"}));
+        QCOMPARE(grid.rowNumber(0), 1);
+        QCOMPARE(grid.rowNumber(1), 0);
+        grid.resize(600, 300);
+        grid.grab();  // group rows and their empty row-number cells paint without trouble
+    }
+
+    void sortingStaysInsideGroups_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("id ascending") << "goodsid" << int(Qt::AscendingOrder) << QList<qint64>{2, 9, 10, 100};
+        QTest::newRow("id descending") << "goodsid" << int(Qt::DescendingOrder) << QList<qint64>{9, 2, 100, 10};
+        QTest::newRow("total descending") << "total" << int(Qt::DescendingOrder) << QList<qint64>{9, 2, 100, 10};
+        QTest::newRow("price ascending") << "price" << int(Qt::AscendingOrder) << QList<qint64>{9, 2, 100, 10};
+    }
+    void sortingStaysInsideGroups()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, order);
+        QFETCH(QList<qint64>, ids);
+        Dataset ds;
+        openKinds(ds);
+        DataGrid grid;
+        addGoodsColumns(grid);
+        grid.setDataset(&ds);
+        grid.setGrouping("lx", "类别", kindSums());
+        grid.sortByField(field, Qt::SortOrder(order));
+        QCOMPARE(idsInViewOrder(grid, ds), ids);
+        const QStringList rows = shownRows(grid);
+        QCOMPARE(rows.size(), 6);
+        QVERIFY(rows.at(0).startsWith("H:类别 : 收入"));
+        QVERIFY(rows.at(3).startsWith("H:类别 : 支出"));
+        for (int v = 0; v < ids.size(); ++v)
+            QCOMPARE(grid.rowNumber(grid.datasetRow(v)), v + 1);
+        grid.clearSort();
+        QCOMPARE(idsInViewOrder(grid, ds), (QList<qint64>{9, 2, 10, 100}));
+    }
+
+    void cursorSkipsGroupRows()
+    {
+        Dataset ds;
+        openKinds(ds);
+        ds.setTable("t_goods");
+        DataGrid grid;
+        addGoodsColumns(grid);
+        grid.setDataset(&ds);
+        grid.setGrouping("lx", "类别", kindSums(), true);
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // The dataset stands on its first row, id 10: third data row, below two group rows.
+        QCOMPARE(ds.recNo(), 0);
+        QCOMPARE(grid.currentViewRow(), 2);
+        QCOMPARE(grid.view()->currentIndex().row(), 5);
+        QVERIFY(grid.rowNumberFont(2).bold());
+        ds.moveTo(3);  // id 2
+        QCOMPARE(grid.currentViewRow(), 1);
+        QTest::keyClick(grid.view(), Qt::Key_Down);  // over the footer and the next group row
+        QCOMPARE(grid.currentViewRow(), 2);
+        QCOMPARE(ds.recNo(), 0);
+        QTest::keyClick(grid.view(), Qt::Key_Up);
+        QCOMPARE(grid.currentViewRow(), 1);
+        QCOMPARE(ds.recNo(), 3);
+
+        // A double click on a group row opens nothing; on a data row it names the row.
+        QSignalSpy clicks(&grid, &DataGrid::doubleClicked);
+        const QRect groupRow = grid.view()->visualRect(grid.view()->model()->index(4, 1));
+        QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, groupRow.center());
+        QCOMPARE(clicks.count(), 0);
+        const QRect dataRow = grid.view()->visualRect(grid.view()->model()->index(6, 1));
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, dataRow.center());
+        QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, dataRow.center());
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).toInt(), 2);  // id 100
+
+        // A posted change moves the row to its new group and changes both sums.
+        ds.moveTo(0);  // id 10
+        ds.edit();
+        ds.setValue("lx", "收入");
+        ds.post();
+        QCOMPARE(shownRows(grid), (QStringList{"H:类别 : 收入 (数量:6.25, 10.00)", "D:10", "D:9", "D:2",
+                                               "F:|数量:6.25|10.00", "H:类别 : 支出 (数量:10.25, 1.00)", "D:100",
+                                               "F:|数量:10.25|1.00"}));
+        QCOMPARE(grid.datasetRow(grid.currentViewRow()), 0);
+        grid.grab();
+    }
+
+    void reloadAndMissingField()
+    {
+        Dataset ds;
+        openKinds(ds);
+        DataGrid grid;
+        addGoodsColumns(grid);
+        grid.setDataset(&ds);
+        grid.setGrouping("lx", "类别", kindSums());
+        ds.open("select goodsid, goods, total, price, lx from t_goods where goodsid>9");
+        QCOMPARE(shownRows(grid), (QStringList{"H:类别 : 支出 (数量:15.25, 3.50)", "D:10", "D:100"}));
+        // A statement without the field shows its rows ungrouped, the grouping kept for the next.
+        ds.open("select goodsid, goods from t_goods order by goodsid");
+        QVERIFY(!grid.isGrouped());
+        QCOMPARE(shownRows(grid), (QStringList{"D:2", "D:9", "D:10", "D:100"}));
+        QCOMPARE(grid.grouping().field, QString("lx"));
+        ds.open("select goodsid, goods, total, price, lx from t_goods where goodsid<0");
+        QVERIFY(grid.isGrouped());
+        QCOMPARE(grid.view()->model()->rowCount(), 0);
+    }
+
+    void exportWritesGroupsExpanded()
+    {
+        Dataset ds;
+        openKinds(ds);
+        Sql::exec(db(), "update t_goods set total=-3 where goodsid=9").finish();
+        ds.open();
+        DataGrid grid;
+        addGoodsColumns(grid);
+        grid.setDataset(&ds);
+        grid.setColumnVisible("goodsid", false);
+        grid.setColumnVisible("fsrq", false);
+        grid.setGrouping("lx", "类别", kindSums(), true);
+        grid.sortByField("goodsid", Qt::DescendingOrder);
+        QAbstractItemModel *m = grid.exportModel();
+        QCOMPARE(m->columnCount(), 3);
+        QCOMPARE(m->rowCount(), 8);
+        QCOMPARE(m->index(0, 0).data().toString(), QString("类别 : 收入 (数量:-3.00, 7.50)"));
+        QCOMPARE(m->index(0, 1).data().toString(), QString());   // the group text once
+        QCOMPARE(m->index(1, 1).data(Qt::EditRole).toDouble(), -3.0);
+        const QString file = dir.filePath("grouped.txt");
+        QString error;
+        QVERIFY2(GridExport::write(file, m, {}, &error), qPrintable(error));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+        QCOMPARE(lines, (QStringList{"商品名称数量单价", "类别 : 收入 (数量:-3.00, 7.50)", "a可乐-3.003.00", "c啤酒4.50",
+                                     "数量:-3.007.50", "类别 : 支出 (数量:15.25, 3.50)", "d矿泉水10.251.00",
+                                     "b雪碧5.002.50", "数量:15.253.50", ""}));
     }
 };
 

@@ -104,6 +104,29 @@ public:
     }
 };
 
+// The sales lines grouped by business type, as the goods tracking report does.
+class GroupedLines : public Tt_reportbase
+{
+public:
+    GroupedLines()
+    {
+        setTitle("商品跟踪");
+        setDataset(t_dm->detail);
+        setStatement({"select * from t_detail", {"(fsrq between :a and :b)", SalesKinds}, QString()});
+        setSearch({{"按[拼音码]", "pym", false}, {"按[代号]", "goodsid", true}}, EmptyKeyRule::NoCondition,
+                  "KCFBCHAXUN");
+        grid()->addColumn("业务类型", "ywlx");
+        grid()->addColumn("代号", "goodsid");
+        grid()->addColumn("数量", "total", "0.00");
+        grid()->addColumn("金额", "amount", "0.00");
+        grid()->addFooterItem(SummaryKind::Count, "goodsid", "记录:0");
+        grid()->addFooterItem(SummaryKind::Sum, "total", "0.00");
+        setGrouping("ywlx", "业务类型",
+                    {{SummaryKind::Sum, "total", "数量:0.00;数量:-0.00", QString()},
+                     {SummaryKind::Sum, "amount", "金额:0.00;金额:-0.00", QString()}});
+    }
+};
+
 class RecordingPresenter : public PrintTemplates::Presenter
 {
 public:
@@ -223,6 +246,7 @@ private slots:
     void printAndDesign();
     void helpAndCalculator();
     void databaseErrorIsShown();
+    void groupedReport();
 };
 
 void TestReportBase::rankingCarriesTheExampleReport()
@@ -616,6 +640,53 @@ void TestReportBase::databaseErrorIsShown()
     // The wait window came up for the statement and is gone again.
     QVERIFY(FrmWait());
     QVERIFY(!FrmWait()->isVisible());
+}
+
+void TestReportBase::groupedReport()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    fixture();
+    GroupedLines form;
+    form.show();
+    DataGrid *grid = form.grid();
+    GridGroupModel *groups = grid->groupModel();
+    QVERIFY(grid->isGrouped());
+    QCOMPARE(groups->groupCount(), 2);
+    // Sales 10 pieces for 143.00; returns -2 pieces for -33.00, through the negative section.
+    QCOMPARE(groups->groupText(0), QStringLiteral("业务类型 : 销售出库 (数量:10.00, 金额:143.00)"));
+    QCOMPARE(groups->groupText(1), QStringLiteral("业务类型 : 销售退回 (数量:-2.00, 金额:-33.00)"));
+    QCOMPARE(grid->footerText("goodsid"), QStringLiteral("记录:8"));
+    QCOMPARE(grid->footerText("total"), QStringLiteral("8.00"));
+    // Eight numbered rows between two group rows; the returns are rows 7 and 8.
+    QCOMPARE(grid->viewRowCount(), 8);
+    QCOMPARE(groups->rowCount(), 10);
+    QCOMPARE(groups->position(0), -1);
+    QCOMPARE(groups->position(7), -1);
+    QCOMPARE(groups->position(8), 6);
+    for (int v = 6; v < 8; ++v)
+        QCOMPARE(form.dataset()->valueAt(grid->datasetRow(v), form.dataset()->fieldIndex("ywlx")).toString(),
+                 QStringLiteral("销售退回"));
+
+    // A search keeps the grouping: only goods 1 leaves one line in each group.
+    form.cbb2->setCurrentIndex(1);
+    form.cxtxtdt1->setText("1");
+    form.rb2->setChecked(true);
+    form.btn8Click();
+    QCOMPARE(groups->groupCount(), 2);
+    QCOMPARE(groups->groupText(1), QStringLiteral("业务类型 : 销售退回 (数量:-1.00, 金额:-25.00)"));
+
+    // The export writes the group rows expanded, each before its lines.
+    Dialogs::Script script;
+    script.choosePath(tdb.filePath("grouped.txt"));
+    form.btn14Click();
+    QCOMPARE(script.shown.size(), 0);
+    QFile f(tdb.filePath("grouped.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    QCOMPARE(lines, (QStringList{"业务类型代号数量金额", "业务类型 : 销售出库 (数量:4.00, 金额:100.00)",
+                                 "销售出库14.00100.00", "业务类型 : 销售退回 (数量:-1.00, 金额:-25.00)",
+                                 "销售退回1-1.00-25.00", ""}));
 }
 
 QTEST_MAIN(TestReportBase)
