@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -452,6 +453,12 @@ void Tt_main::buildCentre()
     for (const auto &d : dashboardButtons) {
         QAbstractButton *button = addItemButton(m_pnl8, u(d.name), u(d.caption));
         button->setFixedSize(73, 57);
+        // The buttons keep their fixed size; a long caption gets a smaller font
+        // rather than being cut off.
+        QFont f = button->font();
+        while (QFontMetrics(f).horizontalAdvance(button->text()) > 73 - 4 && f.pointSizeF() > 7)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        button->setFont(f);
         button->hide();
         m_dashboardButtons << u(d.name);
     }
