@@ -245,6 +245,7 @@ private slots:
     void exportRefusesOtherExtensions();
     void printAndDesign();
     void helpAndCalculator();
+    void calculatorMissingIsReported();
     void databaseErrorIsShown();
     void groupedReport();
 };
@@ -623,6 +624,23 @@ void TestReportBase::helpAndCalculator()
     // Help opens the help file when it is there; a missing one is reported.
     QVERIFY(launch.urls.size() == 1 || script.shown.size() == 1);
     QCOMPARE(launch.programs.size(), ShellLaunch::findCalculator().isEmpty() ? 0 : 1);
+}
+
+void TestReportBase::calculatorMissingIsReported()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    SaleRanking form;
+    form.show();
+    ShellLaunch::Script launch;
+    Dialogs::Script script;
+    // No calculator on the search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tdb.filePath("no-programs-here").toLocal8Bit());
+    form.btn12Click();
+    qputenv("PATH", path);
+    QVERIFY(launch.programs.isEmpty());
+    QCOMPARE(script.texts(), QStringList{"本机没有找到计算器程序"});
 }
 
 void TestReportBase::databaseErrorIsShown()
