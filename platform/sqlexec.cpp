@@ -23,8 +23,10 @@ QSqlDatabase connection() { return QSqlDatabase::database(QLatin1String(Connecti
 QVariant bindable(const QVariant &value)
 {
     switch (value.userType()) {
-    case QMetaType::QDateTime: return DateText::stored(value.toDateTime());
-    case QMetaType::QDate: return DateText::stored(value.toDate());
+    // An empty date (an invalid one) is stored as NULL, never as a text.
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? QVariant(DateText::stored(value.toDateTime())) : QVariant();
+    case QMetaType::QDate: return value.toDate().isValid() ? QVariant(DateText::stored(value.toDate())) : QVariant();
     case QMetaType::Bool: return value.toBool() ? 1 : 0;
     default: return value;
     }

@@ -27,11 +27,13 @@ namespace Sql {
 extern const char *const ConnectionName;  // "con1"
 QSqlDatabase connection();
 
-// Makes a value safe to bind: QDate/QDateTime become the stored text form,
-// a null QVariant stays NULL.
+// Makes a value safe to bind: QDate/QDateTime become the stored text form
+// (an invalid one NULL), a null QVariant stays NULL.
 QVariant bindable(const QVariant &value);
 
 // Prepares, binds the named parameters (":a" is given as "a" or ":a"), runs.
+// Every parameter the statement names needs a value (NULL is one), else it
+// throws; names the statement does not use are ignored.
 // The returned query is positioned before its first row.
 QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 QSqlQuery exec(const QString &statement, const QVariantMap &params = {});

@@ -69,6 +69,16 @@ private slots:
         ds.open("select * from t_goods where fsrq between :a and :b",
                 {{"a", QDate(2024, 1, 2)}, {"b", QDateTime(QDate(2024, 1, 2), QTime(23, 59, 59))}});
         QCOMPARE(ds.recordCount(), 1);
+        // An empty date is stored as NULL, through a statement and through a dataset.
+        Sql::exec("update t_goods set fsrq=:a where goodsid=1", {{"a", QDate()}}).finish();
+        QVERIFY(Sql::scalar("select fsrq from t_goods where goodsid=1").isNull());
+        ds.open("select * from t_goods where goodsid=2");
+        ds.setValue("fsrq", QDateTime());
+        ds.post();
+        QCOMPARE(Sql::scalar("select count(*) from t_goods where fsrq is null").toInt(), 2);
+        ds.setValue("fsrq", QDateTime(QDate(2024, 3, 5), QTime(9, 30, 0)));
+        ds.post();
+        QCOMPARE(Sql::scalar("select fsrq from t_goods where goodsid=2").toString(), QString("2024-03-05 09:30:00"));
     }
 
     void appendEditPostAndDelete()
