@@ -343,6 +343,11 @@ void Dataset::cancel()
 
 void Dataset::deleteCurrent()
 {
+    // A new row not yet posted is only dropped; the row under it stays.
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
     if (m_current < 0 || m_current >= m_rows.size())
         return;
     const qint64 rowid = rowidOf(m_rows.at(m_current));

@@ -86,7 +86,8 @@ public:
     void post();                // throws SqlError; the row keeps its place
     void cancel();
     bool isEditing() const { return m_state != State::Browse; }
-    void deleteCurrent();       // deletes the row from the table, throws SqlError
+    void deleteCurrent();       // deletes the row from the table (a new row not
+                                // yet posted is only dropped), throws SqlError
 
 signals:
     void reloaded();            // new rows or a new layout

@@ -180,6 +180,18 @@ private slots:
         QCOMPARE(Sql::scalar("select ID from t_lines").toInt(), 1);
     }
 
+    void deletingANewRowDropsOnlyIt()
+    {
+        Dataset ds;
+        ds.open("select * from t_goods order by goodsid");
+        ds.append();
+        ds.setValue("goodsid", 3);
+        ds.deleteCurrent();
+        QVERIFY(!ds.isEditing());
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(Sql::scalar("select count(*) from t_goods").toInt(), 2);
+    }
+
     void rowGoneThrows()
     {
         Dataset ds;
