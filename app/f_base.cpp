@@ -1,4 +1,5 @@
 #include "app/f_base.h"
+#include "app/formkit.h"
 
 #include "platform/datagrid.h"
 #include "platform/shelllaunch.h"
@@ -30,13 +31,6 @@ QFrame *panel(const QString &name, QWidget *parent, bool skyBlue)
         p->setPalette(pal);
     }
     return p;
-}
-
-template <typename T>
-T *named(T *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
 }
 
 void setTextColor(QWidget *w, const QColor &c)

@@ -1,4 +1,5 @@
 #include "app/f_bfhf.h"
+#include "app/formkit.h"
 
 #include "app/databasefiles.h"
 #include "app/f_dm.h"
@@ -50,12 +51,7 @@ Tt_bfhf::Tt_bfhf(QWidget *parent) : Tt_base_1(parent)
     resize(520, 330);
     auto *layout = new QVBoxLayout(this);
 
-    auto button = [this](const QString &name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const QString &name, const QString &caption) { return namedButton(caption, name, this); };
     auto text = [this](const QString &name) {
         auto *t = new QLineEdit(this);
         t->setObjectName(name);

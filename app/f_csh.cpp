@@ -1,4 +1,5 @@
 #include "app/f_csh.h"
+#include "app/formkit.h"
 
 #include "app/f_dm.h"
 #include "app/fmain.h"
@@ -38,9 +39,7 @@ Tt_csh::Tt_csh(QWidget *parent) : Tt_base_1(parent)
     layout->addWidget(pages, 1);
 
     auto button = [this](int n, const char *caption, QWidget *parent) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-        b->setObjectName(QStringLiteral("rzbtbtn%1").arg(n));
-        b->setAutoDefault(false);
+        auto *b = namedButton(QString::fromUtf8(caption), QStringLiteral("rzbtbtn%1").arg(n), parent);
         b->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
         rzbtbtn[n] = b;
         return b;
@@ -111,9 +110,7 @@ Tt_csh::Tt_csh(QWidget *parent) : Tt_base_1(parent)
     // Bottom panel.
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    btn1 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setAutoDefault(false);
+    btn1 = namedButton(QStringLiteral("退出(Esc)"), QStringLiteral("btn1"), this);
     bottom->addWidget(btn1);
     layout->addLayout(bottom);
 

@@ -1,4 +1,5 @@
 #include "app/f_gyxt.h"
+#include "app/formkit.h"
 
 #include "app/fmain.h"
 #include "app/formregistry.h"
@@ -29,14 +30,6 @@ QLabel *label(const QString &name, QWidget *parent)
     auto *l = new QLabel(parent);
     l->setObjectName(name);
     return l;
-}
-
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -77,10 +70,10 @@ Tt_gyxt::Tt_gyxt(QWidget *parent) : Tt_base_1(parent)
     layout->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
-    btnCheckVersion = button(QStringLiteral("btnCheckVersion"), QStringLiteral("版本检测"), this);
-    btnUpdateLog = button(QStringLiteral("btnUpdateLog"), QStringLiteral("更新日志"), this);
-    btnFeedback = button(QStringLiteral("btnFeedback"), QStringLiteral("信息反馈"), this);
-    RzBitBtn1 = button(QStringLiteral("RzBitBtn1"), QStringLiteral("确定"), this);
+    btnCheckVersion = namedButton(QStringLiteral("版本检测"), QStringLiteral("btnCheckVersion"), this);
+    btnUpdateLog = namedButton(QStringLiteral("更新日志"), QStringLiteral("btnUpdateLog"), this);
+    btnFeedback = namedButton(QStringLiteral("信息反馈"), QStringLiteral("btnFeedback"), this);
+    RzBitBtn1 = namedButton(QStringLiteral("确定"), QStringLiteral("RzBitBtn1"), this);
     buttons->addWidget(btnCheckVersion);
     buttons->addWidget(btnUpdateLog);
     buttons->addWidget(btnFeedback);
@@ -194,7 +187,7 @@ UpdateLogDialog::UpdateLogDialog(QWidget *parent) : Tt_base_1(parent)
     layout->addWidget(mmo1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btn1 = button(QStringLiteral("btn1"), QStringLiteral("下载更新日志"), this);
+    btn1 = namedButton(QStringLiteral("下载更新日志"), QStringLiteral("btn1"), this);
     buttons->addWidget(btn1);
     layout->addLayout(buttons);
     connect(btn1, &QPushButton::clicked, this, &UpdateLogDialog::ShowUpdateLog);
@@ -261,7 +254,7 @@ FeedbackDialog::FeedbackDialog(QWidget *parent) : Tt_base_1(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnSend = button(QStringLiteral("btnSend"), QStringLiteral("发送邮件给软件供应商"), this);
+    btnSend = namedButton(QStringLiteral("发送邮件给软件供应商"), QStringLiteral("btnSend"), this);
     buttons->addWidget(btnSend);
     layout->addLayout(buttons);
     connect(btnSend, &QPushButton::clicked, this, &FeedbackDialog::SendFeedbackMail);

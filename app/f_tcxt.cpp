@@ -1,4 +1,5 @@
 #include "app/f_tcxt.h"
+#include "app/formkit.h"
 
 #include "app/databasefiles.h"
 #include "app/f_dm.h"
@@ -50,12 +51,8 @@ Tt_tcxt::Tt_tcxt(QWidget *parent) : Tt_base_1(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    rzbtbtn1 = new QPushButton(QStringLiteral("备份退出"), pnl2);
-    rzbtbtn1->setObjectName(QStringLiteral("rzbtbtn1"));
-    rzbtbtn2 = new QPushButton(QStringLiteral("直接退出"), pnl2);
-    rzbtbtn2->setObjectName(QStringLiteral("rzbtbtn2"));
-    rzbtbtn1->setAutoDefault(false);
-    rzbtbtn2->setAutoDefault(false);
+    rzbtbtn1 = namedButton(QStringLiteral("备份退出"), QStringLiteral("rzbtbtn1"), pnl2);
+    rzbtbtn2 = namedButton(QStringLiteral("直接退出"), QStringLiteral("rzbtbtn2"), pnl2);
     buttons->addWidget(rzbtbtn1);
     buttons->addWidget(rzbtbtn2);
     buttons->addStretch(1);

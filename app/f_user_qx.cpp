@@ -1,4 +1,5 @@
 #include "app/f_user_qx.h"
+#include "app/formkit.h"
 
 #include "app/f_dm.h"
 #include "app/fmain.h"
@@ -46,12 +47,8 @@ Tt_user_qx::Tt_user_qx(QWidget *parent) : Tt_base_1(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btn1 = new QPushButton(QStringLiteral("保存"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    btn2->setObjectName(QStringLiteral("btn2"));
-    btn1->setAutoDefault(false);
-    btn2->setAutoDefault(false);
+    btn1 = namedButton(QStringLiteral("保存"), QStringLiteral("btn1"), this);
+    btn2 = namedButton(QStringLiteral("退出(Esc)"), QStringLiteral("btn2"), this);
     buttons->addWidget(btn1);
     buttons->addWidget(btn2);
     layout->addLayout(buttons);

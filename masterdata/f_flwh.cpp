@@ -1,4 +1,5 @@
 #include "masterdata/f_flwh.h"
+#include "app/formkit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -119,26 +120,22 @@ bool Tt_flwh::modeInfo(int mode, Mode *info)
 Tt_flwh::Tt_flwh(QWidget *parent) : Tt_base_1(parent)
 {
     setObjectName(QStringLiteral("t_flwh"));
-    auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    tv1 = static_cast<QTreeWidget *>(named(new QTreeWidget, "tv1"));
+    tv1 = named(new QTreeWidget, QStringLiteral("tv1"));
     tv1->setHeaderHidden(true);
     tv1->installEventFilter(new TreeKeyFilter(this));
-    edt11 = static_cast<QLineEdit *>(named(new QLineEdit, "edt11"));
-    edt17 = static_cast<QLineEdit *>(named(new QLineEdit, "edt17"));
-    edt18 = static_cast<QLineEdit *>(named(new QLineEdit, "edt18"));
-    lbl11 = static_cast<QLabel *>(named(new QLabel, "lbl11"));
-    lbl17 = static_cast<QLabel *>(named(new QLabel, "lbl17"));
-    lbl1 = static_cast<QLabel *>(named(new QLabel, "lbl1"));
+    edt11 = named(new QLineEdit, QStringLiteral("edt11"));
+    edt17 = named(new QLineEdit, QStringLiteral("edt17"));
+    edt18 = named(new QLineEdit, QStringLiteral("edt18"));
+    lbl11 = named(new QLabel, QStringLiteral("lbl11"));
+    lbl17 = named(new QLabel, QStringLiteral("lbl17"));
+    lbl1 = named(new QLabel, QStringLiteral("lbl1"));
     lbl1->setVisible(false);
     auto *lblRemark = new QLabel(QStringLiteral("备注"));
-    btn1 = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("新增")), "btn1"));
-    btn2 = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("修改")), "btn2"));
-    btn3 = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("删除")), "btn3"));
-    btn4 = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("退出(Esc)")), "btn4"));
-    btn5 = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("选择")), "btn5"));
+    btn1 = named(new QPushButton(QStringLiteral("新增")), QStringLiteral("btn1"));
+    btn2 = named(new QPushButton(QStringLiteral("修改")), QStringLiteral("btn2"));
+    btn3 = named(new QPushButton(QStringLiteral("删除")), QStringLiteral("btn3"));
+    btn4 = named(new QPushButton(QStringLiteral("退出(Esc)")), QStringLiteral("btn4"));
+    btn5 = named(new QPushButton(QStringLiteral("选择")), QStringLiteral("btn5"));
     for (QPushButton *b : {btn1, btn2, btn3, btn4, btn5}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);

@@ -1,4 +1,5 @@
 #include "reports/f_reportbase.h"
+#include "app/formkit.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -66,9 +67,7 @@ QFrame *panel(const char *name, bool skyBlue)
 
 QPushButton *button(const QString &caption, const char *name, int width = 0)
 {
-    auto *b = new QPushButton(caption);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
+    auto *b = namedButton(caption, QLatin1String(name));
     if (width)
         b->setFixedSize(width, 23);
     return b;
