@@ -267,16 +267,8 @@ void Tt_flwh::btn1Click()
     if (!modeInfo(flwhmode, &mode))
         return;
     guarded([&] {
-        const TreeEditResult r =
-            CategoryTreeEditor(database(), mode.table).add(edt11->text(), edt17->text(), edt18->text());
-        if (r.written)
-            loadTree(mode);
-        if (!r.message.isEmpty())
-            Dialogs::showMessage(r.message, this);
-        if (r.clearParent)
-            edt17->clear();
-        if (r.resetButton)
-            setSaving(btn1, false, QStringLiteral("新增"));
+        showEditResult(CategoryTreeEditor(database(), mode.table).add(edt11->text(), edt17->text(), edt18->text()),
+                       mode, btn1, QStringLiteral("新增"));
     });
 }
 
@@ -293,17 +285,23 @@ void Tt_flwh::btn2Click()
     if (!modeInfo(flwhmode, &mode))
         return;
     guarded([&] {
-        const TreeEditResult r = CategoryTreeEditor(database(), mode.table)
-                                     .modify(m_oldName, edt11->text(), edt17->text(), edt18->text());
-        if (r.written)
-            loadTree(mode);
-        if (!r.message.isEmpty())
-            Dialogs::showMessage(r.message, this);
-        if (r.clearParent)
-            edt17->clear();
-        if (r.resetButton)
-            setSaving(btn2, false, QStringLiteral("修改"));
+        showEditResult(CategoryTreeEditor(database(), mode.table)
+                           .modify(m_oldName, edt11->text(), edt17->text(), edt18->text()),
+                       mode, btn2, QStringLiteral("修改"));
     });
+}
+
+// The outcome of a second press of "新增" or "修改": reload, message, boxes and caption.
+void Tt_flwh::showEditResult(const TreeEditResult &r, const Mode &mode, QPushButton *button, const QString &firstCaption)
+{
+    if (r.written)
+        loadTree(mode);
+    if (!r.message.isEmpty())
+        Dialogs::showMessage(r.message, this);
+    if (r.clearParent)
+        edt17->clear();
+    if (r.resetButton)
+        setSaving(button, false, firstCaption);
 }
 
 void Tt_flwh::btn3Click()
