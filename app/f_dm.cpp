@@ -222,6 +222,10 @@ bool Tt_dm::connectDatabase(const QString &path, QString *error)
     } catch (const SqlError &e) {
         return fail(QStringLiteral("不是有效的数据库文件：%1（%2）").arg(m_path, e.message()));
     }
+    // A larger page cache and memory-mapped reads: the month and year reports
+    // read tens of thousands of joined lines.
+    Sql::exec(db, QStringLiteral("pragma cache_size=-65536")).finish();
+    Sql::exec(db, QStringLiteral("pragma mmap_size=268435456")).finish();
     if (error)
         error->clear();
     return true;
