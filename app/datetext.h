@@ -23,8 +23,9 @@ QDateTime parse(const QString &text);
 namespace DisplayFormat {
 extern const char *const ShortDate;  // "yyyy-MM-dd"
 extern const char *const LongTime;   // "H:mm:ss"
-// Turns a format in the "yyyy-mm-dd hh:nn:ss" style (m after h is minutes,
-// n is minutes, "am/pm" kept) into a Qt date-time format.
+// Turns a format in the "yyyy-mm-dd hh:nn:ss" style (m after h or before s
+// is minutes, n is minutes, h is always the 24-hour clock) into a Qt
+// date-time format; other characters are copied.
 QString qtDateTimeFormat(const QString &format);
 QString dateTime(const QDateTime &moment, const QString &format);
 // Numbers in formats such as "0.00", "0.00%", "#,##0.00", "0": the digits

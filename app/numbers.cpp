@@ -58,7 +58,7 @@ double RoundTo6(double value) { return RoundToDecimals(value, 6); }
 
 double MovingAverageCost(double amount, double total)
 {
-    return total == 0 ? 0.0 : amount / total;
+    return total == 0 ? 0.0 : RoundTo6(amount / total);
 }
 
 namespace Cents {

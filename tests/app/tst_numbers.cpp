@@ -42,6 +42,11 @@ private slots:
         QCOMPARE(MovingAverageCost(100.0, 8.0), 12.5);
         QCOMPARE(MovingAverageCost(100.0, 0.0), 0.0);
         QCOMPARE(MovingAverageCost(-30.0, -3.0), 10.0);
+        // The price is stored rounded to six decimals, half away from zero.
+        QCOMPARE(MovingAverageCost(10.0, 3.0), 3.333333);
+        QCOMPARE(MovingAverageCost(20.0, 3.0), 6.666667);
+        QCOMPARE(MovingAverageCost(-20.0, 3.0), -6.666667);
+        QCOMPARE(MovingAverageCost(0.0000005, 1.0), 0.000001);
     }
 
     void cents()
@@ -69,6 +74,11 @@ private slots:
         QCOMPARE(DateText::parse("2024-01-02 03:04:05"), t);
         QCOMPARE(DateText::parse("2024-01-02"), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
         QVERIFY(!DateText::parse("abc").isValid());
+        QCOMPARE(DateText::dayStart(QDate(2024, 2, 29)), QString("2024-02-29 00:00:00"));
+        // What Qt's driver would have written, and a one-digit hour, still read.
+        QCOMPARE(DateText::parse("2024-01-02T03:04:05.000"), t);
+        QCOMPARE(DateText::parse("2024-01-02 3:04:05"), t);
+        QVERIFY(!DateText::parse("2024-02-30").isValid());
     }
 
     void displayFormats_data()
@@ -97,6 +107,13 @@ private slots:
         QCOMPARE(DisplayFormat::qtDateTimeFormat("yyyy-mm-dd"), QString("yyyy-MM-dd"));
         QCOMPARE(DisplayFormat::qtDateTimeFormat("hh:nn"), QString("HH:mm"));
         QCOMPARE(DisplayFormat::qtDateTimeFormat("yyyy-mm"), QString("yyyy-MM"));
+        // Backup file names and the short log times.
+        QCOMPARE(DisplayFormat::qtDateTimeFormat("yyyy-mm-dd hh-mm-ss"), QString("yyyy-MM-dd HH-mm-ss"));
+        QCOMPARE(DisplayFormat::qtDateTimeFormat("yy-mm-dd hh:mm:ss"), QString("yy-MM-dd HH:mm:ss"));
+        QCOMPARE(DisplayFormat::qtDateTimeFormat("hh:mm:ss"), QString("HH:mm:ss"));
+        QCOMPARE(DisplayFormat::qtDateTimeFormat("yyyy年mm月dd日"), QString("yyyy年MM月dd日"));
+        QCOMPARE(DisplayFormat::dateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 5, 9)), "yyyy-mm-dd hh-mm-ss"),
+                 QString("2024-12-31 23-05-09"));
         QCOMPARE(DisplayFormat::dateTime(QDateTime(QDate(2024, 3, 9), QTime(8, 7, 6)), "yyyy-mm-dd hh:mm:ss"),
                  QString("2024-03-09 08:07:06"));
     }
