@@ -70,37 +70,69 @@ int findKey(const QStringList &lines, int header, int end, const QString &key, Q
     return -1;
 }
 
+// The file's lines as bytes, and as text for matching. A line that is not
+// changed is written back byte for byte, so text that is not GBK (a comment
+// saved by another editor) survives a write.
+struct Lines
+{
+    QList<QByteArray> raw;
+    QStringList text;
+
+    void set(int i, const QString &t)
+    {
+        text[i] = t;
+        raw[i] = Gbk::encode(t);
+    }
+    void insert(int i, const QString &t)
+    {
+        text.insert(i, t);
+        raw.insert(i, Gbk::encode(t));
+    }
+    void append(const QString &t) { insert(text.size(), t); }
+    void removeAt(int i)
+    {
+        text.removeAt(i);
+        raw.removeAt(i);
+    }
+};
+
+// GBK trail bytes are 0x40 and above, so CR and LF always end a line.
+Lines readFile(const QString &path)
+{
+    Lines lines;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    QByteArray bytes = f.readAll();
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    lines.raw = bytes.split('\n');
+    if (!lines.raw.isEmpty() && lines.raw.last().isEmpty())
+        lines.raw.removeLast();
+    for (const QByteArray &l : lines.raw)
+        lines.text << Gbk::decode(l);
+    return lines;
+}
+
+bool writeFile(const QString &path, const Lines &lines)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QByteArray &l : lines.raw)
+        bytes += l + "\r\n";
+    f.write(bytes);
+    return f.commit();
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
 
 bool IniFile::fileExists() const { return QFile::exists(m_path); }
 
-QStringList IniFile::readLines() const
-{
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = Gbk::decode(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-bool IniFile::writeLines(const QStringList &lines) const
-{
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QString text;
-    for (const QString &l : lines)
-        text += l + QLatin1String("\r\n");
-    f.write(Gbk::encode(text));
-    return f.commit();
-}
+QStringList IniFile::readLines() const { return readFile(m_path).text; }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
@@ -163,27 +195,28 @@ QStringList IniFile::readSection(const QString &section) const
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    QStringList lines = readLines();
+    Lines lines = readFile(m_path);
     int header, end;
-    findSection(lines, section, &header, &end);
+    findSection(lines.text, section, &header, &end);
     const QString entry = key + QLatin1Char('=') + value;
     if (header < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-        return writeLines(lines);
+        if (!lines.text.isEmpty() && !lines.text.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(entry);
+        return writeFile(m_path, lines);
     }
-    const int at = findKey(lines, header, end, key);
+    const int at = findKey(lines.text, header, end, key);
     if (at >= 0) {
         // Keep the key's own spelling.
-        lines[at] = keyOf(lines.at(at)) + QLatin1Char('=') + value;
+        lines.set(at, keyOf(lines.text.at(at)) + QLatin1Char('=') + value);
     } else {
         int insertAt = end;
-        while (insertAt > header + 1 && lines.at(insertAt - 1).trimmed().isEmpty())
+        while (insertAt > header + 1 && lines.text.at(insertAt - 1).trimmed().isEmpty())
             --insertAt;
         lines.insert(insertAt, entry);
     }
-    return writeLines(lines);
+    return writeFile(m_path, lines);
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -198,12 +231,12 @@ bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
-    QStringList lines = readLines();
+    Lines lines = readFile(m_path);
     int header, end;
-    findSection(lines, section, &header, &end);
-    const int at = header >= 0 ? findKey(lines, header, end, key) : -1;
+    findSection(lines.text, section, &header, &end);
+    const int at = header >= 0 ? findKey(lines.text, header, end, key) : -1;
     if (at < 0)
         return true;
     lines.removeAt(at);
-    return writeLines(lines);
+    return writeFile(m_path, lines);
 }

@@ -4,8 +4,9 @@
 
 // An INI file with the behaviour of the Windows profile functions that
 // config.ini was written for: sections and keys compared without regard to
-// case, lines kept in their order (comments and foreign lines too), values read
-// raw and trimmed, no escaping, text in GBK with CR LF line ends. Every call
+// case, lines kept in their order (comments and foreign lines too, byte for
+// byte even when they are not GBK), values read raw and trimmed, no escaping,
+// text in GBK with CR LF line ends. Every call
 // reads the file afresh, so two objects on one file never disagree; the first
 // write creates a missing file.
 class IniFile
@@ -33,7 +34,6 @@ public:
 
 private:
     QStringList readLines() const;
-    bool writeLines(const QStringList &lines) const;
 
     QString m_path;
 };

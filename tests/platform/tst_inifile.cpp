@@ -71,6 +71,37 @@ private slots:
         QCOMPARE(ini.readSection("B"), QStringList({"z", "a", "m"}));
     }
 
+    // A line written by another editor (UTF-8) or holding bytes that are not
+    // GBK comes back unchanged when another key is written or deleted.
+    void linesThatAreNotGbkSurviveAWrite()
+    {
+        TestProgramFolder folder;
+        const QByteArray utf8Comment = QString("; 说明：门店配置").toUtf8();
+        const QByteArray before = utf8Comment + "\r\n[A]\r\nX=\xB0\r\nY=\xE4\xB8\xAD\r\nW=\x81\r\nV=1\r\n";
+        QFile f(folder.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+        f.close();
+        IniFile ini(folder.filePath("config.ini"));
+        QVERIFY(ini.writeString("a", "z", "中文"));
+        QCOMPARE(raw(ini.path()), before + Gbk::encode("z=中文\r\n"));
+        QVERIFY(ini.deleteKey("A", "V"));
+        QCOMPARE(raw(ini.path()), QByteArray(before).replace("V=1\r\n", "") + Gbk::encode("z=中文\r\n"));
+        QCOMPARE(ini.readString("A", "Z"), QString("中文"));
+    }
+
+    void deleteKeyKeepsTheRest()
+    {
+        TestProgramFolder folder;
+        folder.writeConfig("[S]\nA=1\nb=2\n[T]\nb=3\n");
+        IniFile ini(folder.filePath("config.ini"));
+        QVERIFY(ini.deleteKey("s", "B"));
+        QVERIFY(ini.deleteKey("S", "missing"));
+        QCOMPARE(raw(ini.path()), QByteArray("[S]\r\nA=1\r\n[T]\r\nb=3\r\n"));
+        QVERIFY(!ini.valueExists("S", "b"));
+        QCOMPARE(ini.readString("T", "B"), QString("3"));
+    }
+
     void booleans_data()
     {
         QTest::addColumn<QString>("line");
