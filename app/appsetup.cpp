@@ -1,5 +1,7 @@
 #include "app/appsetup.h"
 
+#include "app/sharedroutines.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -27,6 +29,9 @@ void configure(QApplication &app)
             break;
         }
     }
+
+    // The program's own date and time formats; the system's are left alone.
+    SetLocaleFormats();
 }
 
 } // namespace AppSetup
