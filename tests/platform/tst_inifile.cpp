@@ -1,7 +1,11 @@
+#include "platform/config.h"
 #include "platform/gbktext.h"
 #include "platform/inifile.h"
+#include "platform/programfolder.h"
 #include "testenv.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -133,6 +137,27 @@ private slots:
         ini.writeBool("S", "A", true);
         ini.writeBool("S", "B", false);
         QCOMPARE(raw(ini.path()), QByteArray("[S]\r\nA=1\r\nB=0\r\n"));
+    }
+
+    // config.ini lives in the program folder: MEROVAN_HOME when set, else the
+    // executable's folder.
+    void configLivesInTheProgramFolder()
+    {
+        {
+            TestProgramFolder folder;
+            QCOMPARE(ProgramFolder::path(), QDir(folder.path()).absolutePath());
+            QCOMPARE(Config::path(), QDir(folder.path()).absoluteFilePath("config.ini"));
+            QVERIFY(!Config::exists());
+            QCOMPARE(Config::ini().readString("DATA", "DATAONE", "data.mdb"), QString("data.mdb"));
+            QVERIFY(Config::ini().writeString("DATA", "DATAONE", "data.mdb"));
+            QVERIFY(Config::exists());
+        }
+        const QByteArray previous = qgetenv("MEROVAN_HOME");
+        qunsetenv("MEROVAN_HOME");
+        const QString withoutHome = ProgramFolder::path();
+        if (!previous.isEmpty())
+            qputenv("MEROVAN_HOME", previous);
+        QCOMPARE(withoutHome, QCoreApplication::applicationDirPath());
     }
 
     void unwritableFileReportsFailure()
