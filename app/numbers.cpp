@@ -88,6 +88,13 @@ qint64 percentOf(qint64 cents, double percent)
     return divideRounded((__int128)cents * millionths(percent), 100000000);
 }
 
+qint64 percentOfAmount(double amount, double percent)
+{
+    // millionths * millionths is 1e12 per yuan-percent; a cent is one
+    // hundredth of a yuan and percent is over 100, so they cancel.
+    return divideRounded((__int128)millionths(amount) * millionths(percent), (__int128)1000000000000);
+}
+
 qint64 times(qint64 cents, double quantity)
 {
     return divideRounded((__int128)cents * millionths(quantity), 1000000);

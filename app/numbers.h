@@ -21,6 +21,10 @@ qint64 fromAmount(double amount);        // 1.145 -> 115 (decimal value, half aw
 double toAmount(qint64 cents);           // 115 -> 1.15
 // cents * percent / 100, rounded half away from zero to a whole cent.
 qint64 percentOf(qint64 cents, double percent);
+// amount * percent / 100 in whole cents, from the amount as stored (six
+// decimals) and rounded once: 50 % of 0.125 is 0.0625, so 6 cents, where
+// rounding the amount to cents first would give 7.
+qint64 percentOfAmount(double amount, double percent);
 // cents * quantity, rounded half away from zero to a whole cent.
 qint64 times(qint64 cents, double quantity);
 }

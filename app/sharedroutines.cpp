@@ -21,7 +21,7 @@ qint64 RoundHalfUp(double x)
 
 qint64 AmountDueCents(double total, double discountPercent)
 {
-    return Cents::percentOf(Cents::fromAmount(total), discountPercent);
+    return Cents::percentOfAmount(total, discountPercent);
 }
 
 double AmountDue(double total, double discountPercent)

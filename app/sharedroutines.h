@@ -15,8 +15,9 @@ class QIODevice;
 qint64 RoundHalfUp(double x);
 
 // The amount due of a sale: total * discountPercent / 100 rounded to whole
-// cents, half away from zero, computed in integer cents so that 25 % of 1.14
-// gives 0.29.
+// cents, half away from zero, computed in exact integers so that 25 % of 1.14
+// gives 0.29 (the total is taken as stored, to six decimals, not rounded to
+// cents first).
 qint64 AmountDueCents(double total, double discountPercent);
 double AmountDue(double total, double discountPercent); // the same as money
 

@@ -59,6 +59,9 @@ private slots:
         QCOMPARE(Cents::percentOf(114, 24.9), qint64(28));
         QCOMPARE(Cents::percentOf(-114, 25), qint64(-29));
         QCOMPARE(Cents::percentOf(999, 88.5), qint64(884));
+        QCOMPARE(Cents::percentOfAmount(1.14, 25), qint64(29));
+        QCOMPARE(Cents::percentOfAmount(0.125, 50), qint64(6));
+        QCOMPARE(Cents::percentOfAmount(-0.125, 100), qint64(-13));
         QCOMPARE(Cents::times(333, 3), qint64(999));
         QCOMPARE(Cents::times(115, 0.5), qint64(58));
         QCOMPARE(Cents::toAmount(29), 0.29);

@@ -44,6 +44,12 @@ private slots:
         QTest::newRow("95 % of 9.99") << 9.99 << 95.0 << qint64(949);   // 9.4905
         QTest::newRow("half a cent up") << 0.01 << 50.0 << qint64(1);
         QTest::newRow("zero") << 0.0 << 80.0 << qint64(0);
+        // A total with parts of a cent (weighed goods) is rounded only once.
+        QTest::newRow("50 % of 0.125 is 0.0625") << 0.125 << 50.0 << qint64(6);
+        QTest::newRow("100 % of 1.145 is half a cent up") << 1.145 << 100.0 << qint64(115);
+        QTest::newRow("90 % of 0.355 is 0.3195") << 0.355 << 90.0 << qint64(32);
+        QTest::newRow("85.5 % of 1234.567891") << 1234.567891 << 85.5 << qint64(105556); // 1055.5555468
+
     }
     void amountDue()
     {
