@@ -193,8 +193,12 @@ QStringList IniFile::readSection(const QString &section) const
     return keys;
 }
 
-bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+bool IniFile::writeString(const QString &section, const QString &key, const QString &rawValue)
 {
+    // A line break inside a value would start a line of its own, which could
+    // name any section or key: typed text never changes other settings.
+    QString value = rawValue;
+    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     Lines lines = readFile(m_path);
     int header, end;
     findSection(lines.text, section, &header, &end);

@@ -26,7 +26,8 @@ public:
     bool sectionExists(const QString &section) const;
     QStringList readSection(const QString &section) const; // the key names
 
-    // Writes return false when the file cannot be written.
+    // Writes return false when the file cannot be written. A line break in a
+    // value is written as a space, so one value stays one line.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);

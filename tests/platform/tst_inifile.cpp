@@ -106,6 +106,16 @@ private slots:
         QCOMPARE(ini.readString("T", "B"), QString("3"));
     }
 
+    void lineBreaksInAValueCannotAddSettings()
+    {
+        TestProgramFolder folder;
+        IniFile ini(folder.filePath("config.ini"));
+        QVERIFY(ini.writeString("CHAXUN", "TEXT", "可乐\r\n[DATA]\nDATAONE=/tmp/x.mdb"));
+        QCOMPARE(raw(ini.path()), Gbk::encode("[CHAXUN]\r\nTEXT=可乐  [DATA] DATAONE=/tmp/x.mdb\r\n"));
+        QVERIFY(!ini.sectionExists("DATA"));
+        QCOMPARE(ini.readString("DATA", "DATAONE", "data.mdb"), QString("data.mdb"));
+    }
+
     void booleans_data()
     {
         QTest::addColumn<QString>("line");
