@@ -292,14 +292,31 @@ bool load(const QString &path, QDomDocument *doc, QString *error)
     QString message;
     int line = 0;
     QDomDocument d;
-    if (!d.setContent(&f, false, &message, &line)
-        || d.documentElement().tagName() != QLatin1String("report:content")) {
+    if (!d.setContent(&f, false, &message, &line)) {
         if (error)
             *error = QStringLiteral("打印模板“%1”格式错误（第%2行）").arg(QDir::toNativeSeparators(path)).arg(line);
         return false;
     }
+    if (!isReportTemplate(d.documentElement())) {
+        if (error)
+            *error = QStringLiteral("“%1”不是有效的打印模板").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     *doc = d;
     return true;
+}
+
+bool isReportTemplate(const QDomElement &tpl)
+{
+    // KReport's renderer and designer both dereference the detail part
+    // without checking for it, so a template without one would crash them.
+    if (tpl.tagName() != QLatin1String("report:content"))
+        return false;
+    for (QDomElement body = tpl.firstChildElement(QStringLiteral("report:body")); !body.isNull();
+         body = body.nextSiblingElement(QStringLiteral("report:body")))
+        if (!body.firstChildElement(QStringLiteral("report:detail")).isNull())
+            return true;
+    return false;
 }
 
 bool save(const QDomDocument &doc, const QString &path, QString *error)
@@ -408,6 +425,11 @@ QStringList unprintableBarcodes(const QDomElement &tpl, const Dataset *data)
 
 std::unique_ptr<KReportPreRenderer> prepare(const QDomElement &tpl, const Dataset *data, QString *error)
 {
+    if (!isReportTemplate(tpl)) {
+        if (error)
+            *error = QStringLiteral("打印模板无效");
+        return nullptr;
+    }
     std::unique_ptr<KReportPreRenderer> renderer(new KReportPreRenderer(tpl));
     if (!renderer->isValid()) {
         if (error)

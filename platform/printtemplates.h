@@ -55,7 +55,11 @@ Output printOutput();
 QDomDocument generate(const QString &title, const QStringList &fields, const QList<TemplateColumn> &columns);
 
 // Reading and writing template files; errors come back in Chinese.
+// A file that is not a KReport template with a detail part is refused.
 bool load(const QString &path, QDomDocument *doc, QString *error);
+// A report:content root with a report:detail in its body: what KReport's
+// renderer and designer need to not crash.
+bool isReportTemplate(const QDomElement &tpl);
 bool save(const QDomDocument &doc, const QString &path, QString *error);
 // prints/<name>.kreport, generated from the dataset and columns and saved first
 // when it does not exist.

@@ -442,6 +442,127 @@ private slots:
         QVERIFY2(script.lastText().contains("坏模板.kreport"), qPrintable(script.lastText()));
     }
 
+    // A file that is not a KReport template, or one without the detail part
+    // KReport's renderer and designer take for granted, is refused with a
+    // message naming it; nothing opens and the file is left as it was.
+    void brokenTemplatesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QByteArray head = "<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
+                                "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">";
+        QTest::newRow("empty file") << QByteArray() << "格式错误";
+        QTest::newRow("binary") << QByteArray("\xff\xfe\x00\x01" "FRF\x00\x07", 10) << "格式错误";
+        QTest::newRow("cut short") << QByteArray(head + "<report:body><report:detail>") << "格式错误";
+        QTest::newRow("other XML") << QByteArray("<html><body>商品</body></html>") << "不是有效的打印模板";
+        QTest::newRow("no body") << QByteArray(head + "<report:title>商品</report:title></report:content>")
+                                 << "不是有效的打印模板";
+        QTest::newRow("no detail") << QByteArray(head + "<report:body><report:section report:section-type="
+                                                        "\"header-page-any\" svg:height=\"20pt\"/></report:body>"
+                                                        "</report:content>")
+                                   << "不是有效的打印模板";
+    }
+    void brokenTemplatesAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        folder->writeConfig("[PRINTS]\nPRINTS=1\n");
+        const QString path = PrintTemplates::templatePath("坏模板");
+        QDir().mkpath(PrintTemplates::folder());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+
+        Dialogs::Script script;
+        PrintTemplate(nullptr, goods.get(), "坏模板", goodsColumns());
+        DesignTemplate(nullptr, goods.get(), "坏模板", goodsColumns());
+        QCOMPARE(script.shown.size(), 2);
+        for (const Dialogs::Shown &box : script.shown) {
+            QVERIFY2(box.text.contains("坏模板.kreport") && box.text.contains(message), qPrintable(box.text));
+            QCOMPARE(box.caption, QString("温馨提示"));
+        }
+        QVERIFY(presenter.calls.isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+
+        // Rendering such a template directly is refused too, not a crash.
+        QDomDocument doc;
+        if (doc.setContent(content)) {
+            QString error;
+            QVERIFY(!PrintTemplates::prepare(doc.documentElement(), goods.get(), &error));
+            QCOMPARE(error, QString("打印模板无效"));
+        }
+    }
+
+    // Templates edited by hand into odd shapes that KReport still reads
+    // print and open in the designer.
+    void oddTemplatesStillWork_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty detail") << "<report:detail/>";
+        QTest::newRow("bad lengths and no data source")
+            << "<report:detail><report:section report:section-type=\"detail\" svg:height=\"abc\">"
+               "<report:field report:name=\"f\" svg:x=\"zz\"/><report:barcode/><report:label/></report:section>"
+               "</report:detail>";
+        QTest::newRow("group on a missing field")
+            << "<report:detail><report:group report:group-column=\"nosuch\"><report:section "
+               "report:section-type=\"group-header\" svg:height=\"20pt\"/></report:group><report:section "
+               "report:section-type=\"detail\" svg:height=\"20pt\"><report:field report:item-data-source=\"goods\" "
+               "svg:x=\"0pt\" svg:y=\"0pt\" svg:width=\"100pt\" svg:height=\"10pt\"/></report:section></report:detail>";
+    }
+    void oddTemplatesStillWork()
+    {
+        QFETCH(QString, body);
+        const QString path = PrintTemplates::templatePath("怪模板");
+        QDir().mkpath(PrintTemplates::folder());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
+                 "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"><report:body>"
+                 + body + "</report:body></report:content>").toUtf8());
+        f.close();
+        QDomDocument doc;
+        QString error;
+        QVERIFY2(PrintTemplates::load(path, &doc, &error), qPrintable(error));
+        QVERIFY2(PrintTemplates::renderToPdf(doc.documentElement(), goods.get(), folder->filePath("odd.pdf"), &error),
+                 qPrintable(error));
+        TemplateDesigner designer(path, doc, goods.get(), "怪模板");
+        QVERIFY(designer.save());
+        QVERIFY2(PrintTemplates::load(path, &doc, &error), qPrintable(error));
+    }
+
+    // A prints folder that cannot be written: the template that would be
+    // generated cannot be saved, and the operator is told so.
+    void unwritablePrintsFolderIsReported()
+    {
+        folder->writeConfig("[PRINTS]\nPRINTS=1\n");
+        QFile blocker(folder->filePath("prints"));  // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        Dialogs::Script script;
+        PrintTemplate(nullptr, goods.get(), "商品信息", goodsColumns());
+        DesignTemplate(nullptr, goods.get(), "商品信息", goodsColumns());
+        QCOMPARE(script.shown.size(), 2);
+        for (const Dialogs::Shown &box : script.shown) {
+            QVERIFY2(box.text.startsWith("无法保存打印模板") && box.text.contains("商品信息.kreport"),
+                     qPrintable(box.text));
+            QCOMPARE(box.caption, QString("温馨提示"));
+        }
+        QVERIFY(presenter.calls.isEmpty());
+
+        // The designer's "保存" reports the same and keeps the changes.
+        TemplateDesigner designer(PrintTemplates::templatePath("商品信息"),
+                                  PrintTemplates::generate("商品信息", goods->fieldNames(), goodsColumns()),
+                                  goods.get(), "商品信息");
+        designer.designer()->setModified(true);
+        QVERIFY(!designer.save());
+        QCOMPARE(script.shown.size(), 3);
+        QVERIFY(script.lastText().startsWith("无法保存打印模板"));
+        QVERIFY(designer.isModified());
+    }
+
     void barcodeCheck_data()
     {
         QTest::addColumn<QString>("format");
