@@ -550,6 +550,71 @@ private slots:
                 QCOMPARE(rows.at(r).at(c), g.text(r, c));
     }
 
+    // A grid without rows still gives a file with the caption row.
+    void emptyGridWritesTheCaptions()
+    {
+        QTemporaryDir dir;
+        Goods g;
+        g.model.rows = 0;
+        for (const char *name : {"空.xls", "空.xml", "空.txt", "空.html"})
+            QVERIFY2(GridExport::write(dir.filePath(QString::fromUtf8(name)), &g.model), name);
+
+        int rc = 0;
+        const QVector<XlsSheet> sheets = readWithFreeXl(dir.filePath(QStringLiteral("空.xls")), &rc);
+        QCOMPARE(rc, FREEXL_OK);
+        QCOMPARE(int(sheets.first().rows), 1);
+        QCOMPARE(sheets.first().cells[0][1].text, QStringLiteral("商品名称"));
+        QString sheetName, encoding;
+        QCOMPARE(readXmlRows(dir.filePath(QStringLiteral("空.xml")), &sheetName, &encoding).size(), 1);
+        QCOMPARE(readUtf8(dir.filePath(QStringLiteral("空.txt"))), g.model.captions.join(QString()) + QStringLiteral("\r\n"));
+        const QString html = readUtf8(dir.filePath(QStringLiteral("空.html")));
+        QVERIFY(html.contains(QStringLiteral("<th>备注</th>")));
+        QVERIFY(!html.contains(QStringLiteral("<td")));
+    }
+
+    // More columns than an Excel 97 sheet holds: the .xls export is refused
+    // with the reason and writes nothing; the text formats take them all.
+    void wideGrid()
+    {
+        QTemporaryDir dir;
+        TableModel m;
+        for (int c = 0; c < 300; ++c)
+            m.captions << QStringLiteral("列%1").arg(c + 1);
+        m.rows = 3;
+        m.value = [](int r, int c) -> QVariant { return QStringLiteral("值%1-%2").arg(r + 1).arg(c + 1); };
+
+        QString error;
+        QVERIFY(!GridExport::write(dir.filePath(QStringLiteral("宽.xls")), &m, {}, &error));
+        QCOMPARE(error, QStringLiteral("Excel文件最多256列"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("宽.xls"))));
+
+        TestProgramFolder folder;
+        Dialogs::Script script;
+        script.choosePath(dir.filePath(QStringLiteral("宽.xls")));
+        ExportGridDialog(nullptr, &m);
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("导出失败：Excel文件最多256列")});
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("宽.xls"))));
+
+        QVERIFY(GridExport::write(dir.filePath(QStringLiteral("宽.txt")), &m));
+        const QStringList lines = readUtf8(dir.filePath(QStringLiteral("宽.txt"))).split(QStringLiteral("\r\n"));
+        QVERIFY(lines.at(3).endsWith(QStringLiteral("值3-299值3-300")));
+        QVERIFY(GridExport::write(dir.filePath(QStringLiteral("宽.xml")), &m));
+        QString sheetName, encoding;
+        const QList<QStringList> rows = readXmlRows(dir.filePath(QStringLiteral("宽.xml")), &sheetName, &encoding);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(3).size(), 300);
+        QCOMPARE(rows.at(3).last(), QStringLiteral("String:值3-300"));
+
+        // 256 columns still fit a sheet.
+        m.captions = m.captions.mid(0, Biff8Writer::MaxColumns);
+        QVERIFY(GridExport::write(dir.filePath(QStringLiteral("宽.xls")), &m, {}, &error));
+        int rc = 0;
+        const QVector<XlsSheet> sheets = readWithFreeXl(dir.filePath(QStringLiteral("宽.xls")), &rc);
+        QCOMPARE(rc, FREEXL_OK);
+        QCOMPARE(int(sheets.first().columns), 256);
+        QCOMPARE(sheets.first().cells[3][255].text, QStringLiteral("值3-256"));
+    }
+
     void chosenColumnsInTheirOrder()
     {
         QTemporaryDir dir;
