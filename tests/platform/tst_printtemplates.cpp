@@ -693,6 +693,27 @@ private slots:
         QVERIFY(!designs.printAction(0));
     }
 
+    // 10,000 rows (about 270 pages) print whole: the first and the last row
+    // and the sums over all of them. It takes about a second.
+    void tenThousandRowsPrintToPdf()
+    {
+        Sql::exec("delete from t_goods").finish();
+        Sql::exec("with recursive n(i) as (select 1 union all select i+1 from n where i<10000) "
+                  "insert into t_goods select i, '商品名称第'||i||'号', '690123456789', i*0.5, i from n").finish();
+        goods->open("select * from t_goods order by goodsid");
+        const QDomDocument doc = PrintTemplates::generate("万行", goods->fieldNames(), goodsColumns());
+        const QString pdf = folder->filePath("rows.pdf");
+        QString error;
+        QVERIFY2(PrintTemplates::renderToPdf(doc.documentElement(), goods.get(), pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"商品名称第1号", "商品名称第5000号", "商品名称第10000号", "5000.00",
+                                     "25002500.00", "50005000.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(text.count(QStringLiteral("商品名称第")) == 10000);
+        ReportPreviewDialog preview(doc, goods.get(), "万行");
+        QVERIFY(preview.pageCount() > 200);
+    }
+
     void columnsFromAGrid()
     {
         DataGrid grid;
