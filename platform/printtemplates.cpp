@@ -59,7 +59,8 @@ const double PageHeight = 841.89;
 const double Margin = 28.35;
 const double TitleHeight = 30;
 const double RowHeight = 20;
-const double FontSize = 10;
+const int FontSize = 10;
+const int MinFontSize = 6;
 const double CellPadding = 3;
 
 QString pt(double v) { return QString::number(v, 'f', 2) + QLatin1String("pt"); }
@@ -123,17 +124,35 @@ QDomElement label(QDomDocument &doc, const QString &name, const QString &caption
     return e;
 }
 
+// Where a field's value sits: centred in its box, at the top of a row, or at
+// the top of a row that grows to hold all of it.
+enum class Flow { Centred, Top, Wrapped };
+
 QDomElement field(QDomDocument &doc, const QString &name, const QString &source, const Box &b,
-                  const QString &align, bool bold)
+                  const QString &align, int size, bool bold, Flow flow)
 {
     QDomElement e = doc.createElement(QStringLiteral("report:field"));
     e.setAttribute(QStringLiteral("report:name"), name);
     e.setAttribute(QStringLiteral("report:item-data-source"), source);
     e.setAttribute(QStringLiteral("report:horizontal-align"), align);
-    e.setAttribute(QStringLiteral("report:vertical-align"), QStringLiteral("center"));
     // KReport has no cell padding: the value sits a little inside its column.
-    placeBox(e, {b.x + CellPadding, b.y, qMax(1.0, b.w - 2 * CellPadding), b.h});
-    e.appendChild(textStyle(doc, FontSize, bold));
+    Box inner{b.x + CellPadding, b.y, qMax(1.0, b.w - 2 * CellPadding), b.h};
+    if (flow == Flow::Wrapped) {
+        // A text longer than its column goes on in further lines of a taller
+        // row instead of being cut off. A growing box shrinks to its text, so
+        // it cannot be centred: the row's values all sit at its top.
+        e.setAttribute(QStringLiteral("report:word-wrap"), QStringLiteral("1"));
+        e.setAttribute(QStringLiteral("report:can-grow"), QStringLiteral("1"));
+    }
+    if (flow != Flow::Centred) {
+        e.setAttribute(QStringLiteral("report:vertical-align"), QStringLiteral("top"));
+        inner.y = CellPadding;
+        inner.h = b.h - 2 * CellPadding;
+    } else {
+        e.setAttribute(QStringLiteral("report:vertical-align"), QStringLiteral("center"));
+    }
+    placeBox(e, inner);
+    e.appendChild(textStyle(doc, size, bold));
     e.appendChild(lineStyle(doc, false));
     return e;
 }
@@ -185,9 +204,15 @@ QDomDocument generate(const QString &title, const QStringList &fields, const QLi
     }
     const bool landscape = total > PageWidth - 2 * Margin;
     const double usable = (landscape ? PageHeight : PageWidth) - 2 * Margin;
-    if (total > usable)
+    double scale = 1;
+    if (total > usable) {
+        scale = usable / total;
         for (double &w : widths)
-            w *= usable / total;
+            w *= scale;
+    }
+    // Shrunk columns get a smaller font in step (KReport takes whole points),
+    // so that a column holds about as much text as the grid shows.
+    const int fontSize = qMax(MinFontSize, int(FontSize * scale + 0.001));
     const double titleWidth = qMax(usable, 100.0);
 
     QDomDocument doc;
@@ -232,7 +257,7 @@ QDomDocument generate(const QString &title, const QStringList &fields, const QLi
         header.appendChild(label(doc, QStringLiteral("heading%1").arg(i + 1),
                                  c.caption.isEmpty() ? c.field : c.caption,
                                  {x, TitleHeight + 4, widths.at(i), RowHeight}, QStringLiteral("center"),
-                                 FontSize, true, true));
+                                 fontSize, true, true));
         x += widths.at(i);
     }
     body.appendChild(header);
@@ -246,7 +271,8 @@ QDomDocument generate(const QString &title, const QStringList &fields, const QLi
         const bool number = isNumberFormat(c.displayFormat) || c.sum;
         detail.appendChild(field(doc, QStringLiteral("field%1").arg(i + 1),
                                  sourceWithFormat(c.field, c.displayFormat), {x, 0, widths.at(i), RowHeight},
-                                 number ? QStringLiteral("right") : QStringLiteral("left"), false));
+                                 number ? QStringLiteral("right") : QStringLiteral("left"), fontSize, false,
+                                 number ? Flow::Top : Flow::Wrapped));
         x += widths.at(i);
     }
     detailGroup.appendChild(detail);
@@ -268,10 +294,10 @@ QDomDocument generate(const QString &title, const QStringList &fields, const QLi
                                          sourceWithFormat(QStringLiteral("sum(%1)").arg(c.field),
                                                           c.displayFormat.isEmpty() ? QStringLiteral("0.00")
                                                                                     : c.displayFormat),
-                                         box, QStringLiteral("right"), true));
+                                         box, QStringLiteral("right"), fontSize, true, Flow::Centred));
             } else if (!captioned) {
                 footer.appendChild(label(doc, QStringLiteral("sumcaption"), QStringLiteral("合计"), box,
-                                         QStringLiteral("center"), FontSize, true, false));
+                                         QStringLiteral("center"), fontSize, true, false));
                 captioned = true;
             }
             x += widths.at(i);

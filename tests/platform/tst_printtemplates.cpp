@@ -294,6 +294,69 @@ private slots:
         QVERIFY(right <= 841.89 - 2 * 28.35 + 0.1);
     }
 
+    // Columns shrunk to the page get a font shrunk in step (whole points,
+    // at least 6); texts wrap in taller rows instead of being cut off,
+    // numbers stay on one line.
+    void shrunkColumnsShrinkTheFont_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("fontSize");
+        QTest::newRow("fits") << 4 << "10";
+        QTest::newRow("goods list") << 19 << "6";   // 19 x 60pt on 785pt
+        QTest::newRow("60 columns") << 60 << "6";
+    }
+    void shrunkColumnsShrinkTheFont()
+    {
+        QFETCH(int, columns);
+        QFETCH(QString, fontSize);
+        QList<TemplateColumn> cols = goodsColumns();
+        for (int i = cols.size(); i < columns; ++i)
+            cols << TemplateColumn{"goods", QString("列%1").arg(i), 80, "", false};
+        const QDomDocument doc = PrintTemplates::generate("宽表", goods->fieldNames(), cols);
+        for (const char *tag : {"report:label", "report:field"}) {
+            const QDomNodeList items = doc.elementsByTagName(tag);
+            for (int i = 0; i < items.count(); ++i) {
+                const QDomElement e = items.at(i).toElement();
+                if (e.attribute("report:name") != "title")
+                    QCOMPARE(e.firstChildElement("report:text-style").attribute("fo:font-size"), fontSize);
+            }
+        }
+        const QDomNodeList fields = doc.elementsByTagName("report:field");
+        for (int i = 0; i < fields.count(); ++i) {
+            const QDomElement e = fields.at(i).toElement();
+            const bool text = !e.attribute("report:item-data-source").contains("price")
+                              && !e.attribute("report:item-data-source").contains("total");
+            QCOMPARE(e.attribute("report:word-wrap") == "1", text);
+            QCOMPARE(e.attribute("report:can-grow") == "1", text);
+        }
+    }
+
+    // A name longer than its column prints on a second line of its row.
+    void longTextWrapsInsteadOfBeingCut()
+    {
+        Sql::exec("delete from t_goods").finish();
+        Sql::exec("insert into t_goods values (1,'康师傅红烧牛肉面大碗装特辣口味桶装五连包','6901234567892',2.5,1)").finish();
+        goods->open("select * from t_goods");
+        QDomDocument doc = PrintTemplates::generate("换行", goods->fieldNames(), goodsColumns());
+        // Where the second line of the name column lies on the page, in points.
+        const QRect secondLine(115, 90, 85, 9);
+        auto drawn = [&](const QDomDocument &d) {
+            const QString pdf = folder->filePath("wrap.pdf");
+            QString error;
+            if (!PrintTemplates::renderToPdf(d.documentElement(), goods.get(), pdf, &error))
+                return -1;
+            return darkPixels(pdfPage(pdf, folder->path()), secondLine);
+        };
+        QVERIFY(drawn(doc) > 30);
+        // Without wrapping the same text is cut at the column's edge.
+        const QDomNodeList fields = doc.elementsByTagName("report:field");
+        for (int i = 0; i < fields.count(); ++i) {
+            fields.at(i).toElement().removeAttribute("report:word-wrap");
+            fields.at(i).toElement().removeAttribute("report:can-grow");
+        }
+        QCOMPARE(drawn(doc), 0);
+    }
+
     // Saved, loaded again by KReport's designer and written back, the
     // generated template keeps every item; every text item has the CJK font.
     void generatedTemplateLoadsAgain()
@@ -316,6 +379,18 @@ private slots:
         for (const QString &type : heights.keys())
             QVERIFY2(qAbs(heightsAfter.value(type) - heights.value(type)) < 3, qPrintable(type));
         QVERIFY(designer.designer()->fieldNames().contains("goods"));
+        auto wrapped = [](const QDomDocument &d) {
+            QStringList names;
+            const QDomNodeList fields = d.elementsByTagName("report:field");
+            for (int i = 0; i < fields.count(); ++i)
+                if (fields.at(i).toElement().attribute("report:can-grow") == "1"
+                    && fields.at(i).toElement().attribute("report:word-wrap") == "1")
+                    names << fields.at(i).toElement().attribute("report:name");
+            names.sort();
+            return names;
+        };
+        QCOMPARE(wrapped(designer.currentTemplate()), wrapped(made));
+        QCOMPARE(wrapped(made).size(), 2);
 
         const QDomNodeList styles = made.elementsByTagName("report:text-style");
         QVERIFY(styles.count() > 8);
