@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -467,6 +468,14 @@ std::unique_ptr<KReportPreRenderer> prepare(const QDomElement &tpl, const Datase
     if (!renderer->generateDocument() || !renderer->document()) {
         if (error)
             *error = QStringLiteral("无法生成报表");
+        return nullptr;
+    }
+    // A page of no size (a custom size left at 0) would print blank pages
+    // without any error from KReport or the printer.
+    const QPageLayout page = renderer->document()->pageLayout();
+    if (!page.isValid() || page.paintRectPoints().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("打印模板的纸张大小无效");
         return nullptr;
     }
     return renderer;

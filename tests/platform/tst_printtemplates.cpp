@@ -256,6 +256,11 @@ private slots:
         QString error;
         const QString pdf = folder->filePath("empty.pdf");
         QVERIFY2(PrintTemplates::renderToPdf(doc.documentElement(), goods.get(), pdf, &error), qPrintable(error));
+        const QString empty = pdfText(pdf);
+        QVERIFY(empty.contains("商品名称"));
+        QVERIFY(empty.contains("合计") && empty.contains("0.00"));
+        // A form whose dataset is not there yet prints the headings too.
+        QVERIFY2(PrintTemplates::renderToPdf(doc.documentElement(), nullptr, pdf, &error), qPrintable(error));
         QVERIFY(pdfText(pdf).contains("商品名称"));
 
         for (int i = 0; i < 120; ++i)
@@ -605,6 +610,26 @@ private slots:
         TemplateDesigner designer(path, doc, goods.get(), "怪模板");
         QVERIFY(designer.save());
         QVERIFY2(PrintTemplates::load(path, &doc, &error), qPrintable(error));
+    }
+
+    // A custom page left without a size would print blank pages in silence.
+    void pageWithoutSizeIsRefused()
+    {
+        QDomDocument doc;
+        QVERIFY(doc.setContent(QStringLiteral(
+            "<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
+            "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">"
+            "<report:page-style report:custom-page-width=\"0\" report:custom-page-height=\"0\">custom"
+            "</report:page-style><report:body><report:detail><report:section report:section-type=\"detail\" "
+            "svg:height=\"20pt\"><report:field report:item-data-source=\"goods\" svg:x=\"0pt\" svg:y=\"0pt\" "
+            "svg:width=\"100pt\" svg:height=\"10pt\"/></report:section></report:detail></report:body>"
+            "</report:content>")));
+        QString error;
+        QVERIFY(!PrintTemplates::renderToPdf(doc.documentElement(), goods.get(), folder->filePath("blank.pdf"), &error));
+        QCOMPARE(error, QString("打印模板的纸张大小无效"));
+        ReportPreviewDialog preview(doc, goods.get(), "无纸");
+        QVERIFY(!preview.isValid());
+        QCOMPARE(preview.errorText(), QString("打印模板的纸张大小无效"));
     }
 
     // A prints folder that cannot be written: the template that would be
