@@ -705,6 +705,7 @@ private slots:
         QTest::newRow("ean13 of 12 digits") << "ean13" << "690123456789" << true;
         QTest::newRow("ean13 wrong digit") << "ean13" << "6901234567891" << false;
         QTest::newRow("code 128") << "128" << "A8B-20240101" << true;
+        QTest::newRow("code 128 longer than 13") << "128" << "ZB-2024-000123-XL" << true;
     }
     void barcodeRenders()
     {
