@@ -75,9 +75,16 @@ private:
             for (int i = 0; i < m_columns.size(); ++i) {
                 const QModelIndex index = m_model->index(r, m_columns.at(i), parent);
                 Cell &cell = cells[i];
+                cell.isNumber = false;
+                // A check box shows no text; its yes or no goes out as a word
+                // in every format.
+                const QVariant check = m_model->data(index, Qt::CheckStateRole);
+                if (check.isValid()) {
+                    cell.text = check.toInt() == Qt::Unchecked ? QStringLiteral("否") : QStringLiteral("是");
+                    continue;
+                }
                 cell.text = m_model->data(index, Qt::DisplayRole).toString();
                 const QVariant edit = m_model->data(index, Qt::EditRole);
-                cell.isNumber = false;
                 if (isNumberType(edit)) {
                     cell.number = edit.toDouble();
                     cell.isNumber = std::isfinite(cell.number);

@@ -17,8 +17,8 @@ class DataGrid;
 //   .html  an HTML table, UTF-8.
 // The first row holds the captions (horizontal header, Qt::DisplayRole); the
 // other rows are every row of the model (children of a row follow it), each
-// cell as Qt::DisplayRole shows it. Rows a model has not fetched yet are
-// fetched first.
+// cell as Qt::DisplayRole shows it; a check box cell (Qt::CheckStateRole)
+// as "是" or "否". Rows a model has not fetched yet are fetched first.
 namespace GridExport {
 
 enum class Format { Unsupported, Xls, Xml, Txt, Html };

@@ -550,6 +550,53 @@ private slots:
                 QCOMPARE(rows.at(r).at(c), g.text(r, c));
     }
 
+    // A check box column shows no text; its files say 是 or 否.
+    void checkBoxColumnsExportAsYesOrNo()
+    {
+        TestProgramFolder folder;
+        const QString connection = QStringLiteral("checktest");
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            d.setDatabaseName(folder.filePath(QStringLiteral("check.db")));
+            QVERIFY(d.open());
+            Sql::exec(d, "create table t_goods (goods TEXT, spjr INTEGER)").finish();
+            Sql::exec(d, "insert into t_goods values ('雪碧',1),('可乐',0),('矿泉水',NULL)").finish();
+        }
+        {
+            Dataset ds;
+            ds.setConnectionName(connection);
+            ds.open(QStringLiteral("select goods, spjr from t_goods order by rowid"));
+            DataGrid grid;
+            grid.addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"));
+            GridColumn forbidden;
+            forbidden.caption = QStringLiteral("禁入");
+            forbidden.field = QStringLiteral("spjr");
+            forbidden.checkBox = true;
+            grid.addColumn(forbidden);
+            grid.setDataset(&ds);
+
+            Dialogs::Script script;
+            for (const char *name : {"勾选.xls", "勾选.txt", "勾选.html"})
+                script.choosePath(folder.filePath(QString::fromUtf8(name)));
+            for (int i = 0; i < 3; ++i)
+                ExportGridDialog(&grid);
+            QVERIFY(script.shown.isEmpty());
+
+            int rc = 0;
+            const QVector<XlsSheet> sheets = readWithFreeXl(folder.filePath(QStringLiteral("勾选.xls")), &rc);
+            QCOMPARE(rc, FREEXL_OK);
+            QCOMPARE(sheets.first().cells[1][1].text, QStringLiteral("是"));
+            QCOMPARE(sheets.first().cells[2][1].text, QStringLiteral("否"));
+            QCOMPARE(sheets.first().cells[3][1].text, QStringLiteral("否"));
+            QCOMPARE(readUtf8(folder.filePath(QStringLiteral("勾选.txt"))).split(QStringLiteral("\r\n")).mid(0, 4),
+                     (QStringList{QStringLiteral("商品名称禁入"), QStringLiteral("雪碧是"), QStringLiteral("可乐否"),
+                                  QStringLiteral("矿泉水否")}));
+            QVERIFY(readUtf8(folder.filePath(QStringLiteral("勾选.html"))).contains(QStringLiteral("<td>雪碧</td><td>是</td>")));
+        }
+        QSqlDatabase::database(connection).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+
     // A grid without rows still gives a file with the caption row.
     void emptyGridWritesTheCaptions()
     {
