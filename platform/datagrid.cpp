@@ -1330,6 +1330,7 @@ bool DataGrid::isFooterVisible() const
 
 void DataGrid::recomputeFooter()
 {
+    fitIndicatorWidth();  // the number of shown rows may have changed
     const int n = m_footerItems.size();
     m_footerValues = QVector<QVariant>(n);
     m_footerTexts = QStringList();
@@ -1362,7 +1363,17 @@ void DataGrid::recomputeFooter()
 
 void DataGrid::setIndicatorWidth(int width)
 {
-    m_view->verticalHeader()->setFixedWidth(width);
+    m_indicatorWidth = width;
+    fitIndicatorWidth();
+}
+
+// The row-number column keeps its set width and widens when the largest
+// number shown (in bold, for the focused row) would not fit.
+void DataGrid::fitIndicatorWidth()
+{
+    const QFont bold = IndicatorFont(m_view->verticalHeader()->font(), true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(QString::number(qMax(1, m_proxy->rowCount()))) + 10;
+    m_view->verticalHeader()->setFixedWidth(qMax(m_indicatorWidth, needed));
 }
 
 int DataGrid::indicatorWidth() const

@@ -359,7 +359,7 @@ public:
 
     // Row numbers.
     void setIndicatorWidth(int width);
-    int indicatorWidth() const;
+    int indicatorWidth() const;  // at least the set width, wider when the row numbers need it
     void setIndicatorStyle(IndicatorStyle style);
     IndicatorStyle indicatorStyle() const { return m_indicatorStyle; }
     // The number shown for a dataset row (its view position + 1); 0 when the
@@ -408,6 +408,7 @@ public:
 
     // Recomputes the footer now (done automatically on reload, post and filter).
     void recomputeFooter();
+    void fitIndicatorWidth();
 
 signals:
     void doubleClicked(int datasetRow);
@@ -439,6 +440,7 @@ private:
     QVector<QVariant> m_footerValues;
     QStringList m_footerTexts;
     IndicatorStyle m_indicatorStyle = IndicatorStyle::Flat;
+    int m_indicatorWidth = 30;
     QByteArray m_headerState;   // column layout kept across a reload
     QStringList m_headerFields; // ... of these columns
     bool m_syncing = false;

@@ -178,6 +178,20 @@ private slots:
         QCOMPARE(grid.rowNumber(2), 4);
     }
 
+    void rowNumberColumnWidensForLargeNumbers()
+    {
+        Dataset ds;
+        ds.setConnectionName(connection);
+        DataGrid grid;
+        grid.setIndicatorWidth(40);
+        grid.setDataset(&ds);
+        ds.open("with recursive n(i) as (select 1 union all select i+1 from n where i<100000) select i from n");
+        const QFont bold = IndicatorFont(grid.view()->verticalHeader()->font(), true);
+        QVERIFY(grid.indicatorWidth() > QFontMetrics(bold).horizontalAdvance("100000"));
+        grid.setRowFilter([](int row) { return row < 5; });
+        QCOMPARE(grid.indicatorWidth(), 40);  // back to the set width when few rows show
+    }
+
     void indicatorPainterBoldsOnlyTheFocusedRow_data()
     {
         QTest::addColumn<int>("kind");
