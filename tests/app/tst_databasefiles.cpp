@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
+#include "waitrecorder.h"
 
 #include <QCryptographicHash>
 #include <QDialog>
@@ -68,30 +69,6 @@ QStringList backupsIn(const QString &folder, const QString &suffix)
 }
 
 const QRegularExpression StampName("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d");
-
-// Records the text of the wait window each time it is shown.
-class WaitRecorder : public QObject
-{
-public:
-    WaitRecorder()
-    {
-        if (!FrmWait()) {
-            ShowWait(QStringLiteral("x"));
-            ShowWait(QString());
-        }
-        FrmWait()->installEventFilter(this);
-    }
-    ~WaitRecorder() override { FrmWait()->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            texts << FrmWait()->text();
-        return false;
-    }
-};
 
 } // namespace
 

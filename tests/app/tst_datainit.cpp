@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
+#include "waitrecorder.h"
 
 #include <QDateTimeEdit>
 #include <QPushButton>
@@ -98,30 +99,6 @@ QString snapshot()
     }
     return all;
 }
-
-// Records the text of the wait window each time it is shown.
-class WaitRecorder : public QObject
-{
-public:
-    WaitRecorder()
-    {
-        if (!FrmWait()) {
-            ShowWait(QStringLiteral("x"));
-            ShowWait(QString());
-        }
-        FrmWait()->installEventFilter(this);
-    }
-    ~WaitRecorder() override { FrmWait()->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            texts << FrmWait()->text();
-        return false;
-    }
-};
 
 } // namespace
 

@@ -6,35 +6,12 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
+#include "waitrecorder.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
-
-// Records the text of the wait window each time it is shown.
-class WaitRecorder : public QObject
-{
-public:
-    WaitRecorder()
-    {
-        if (!FrmWait()) {
-            ShowWait(QStringLiteral("x"));
-            ShowWait(QString());
-        }
-        FrmWait()->installEventFilter(this);
-    }
-    ~WaitRecorder() override { FrmWait()->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            texts << FrmWait()->text();
-        return false;
-    }
-};
 
 // The exit dialog. Its buttons tell the application to end, which in a test
 // without an event loop only marks the dialog as terminated.
