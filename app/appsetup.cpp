@@ -1,6 +1,6 @@
 #include "app/appsetup.h"
 
-#include "app/sharedroutines.h"
+#include "common/sharedroutines.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,8 +1,8 @@
 #include "app/datainit.h"
 
-#include "app/datetext.h"
-#include "app/schema.h"
-#include "app/sharedroutines.h"
+#include "common/datetext.h"
+#include "database/schema.h"
+#include "common/sharedroutines.h"
 #include "platform/sqlexec.h"
 
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "app/f_bfhf.h"
 #include "app/formkit.h"
 
-#include "app/databasefiles.h"
-#include "app/f_dm.h"
+#include "database/databasefiles.h"
+#include "database/f_dm.h"
 #include "app/formregistry.h"
-#include "app/formwait.h"
+#include "platform/formwait.h"
 #include "platform/config.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"

@@ -1,10 +1,10 @@
 #include "app/f_csh.h"
 #include "app/formkit.h"
 
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/formregistry.h"
-#include "app/formwait.h"
+#include "platform/formwait.h"
 #include "app/session.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"

@@ -1,9 +1,9 @@
 #include "app/f_mm.h"
 #include "app/formkit.h"
 
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/formregistry.h"
-#include "app/passwords.h"
+#include "common/passwords.h"
 #include "app/session.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"

@@ -1,11 +1,11 @@
 #include "app/f_tcxt.h"
 #include "app/formkit.h"
 
-#include "app/databasefiles.h"
-#include "app/f_dm.h"
+#include "database/databasefiles.h"
+#include "database/f_dm.h"
 #include "app/formregistry.h"
-#include "app/formwait.h"
-#include "app/sharedroutines.h"
+#include "platform/formwait.h"
+#include "common/sharedroutines.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "app/f_user_qx.h"
 #include "app/formkit.h"
 
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/formregistry.h"
 #include "app/rights.h"

@@ -1,10 +1,10 @@
 #include "app/fmain.h"
 
 #include "app/callermodes.h"
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/f_login.h"
 #include "app/formregistry.h"
-#include "app/datetext.h"
+#include "common/datetext.h"
 #include "app/session.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"

@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/appsetup.h"
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/splash.h"
 #include "platform/dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "platform/config.h"
 #include "platform/dialogs.h"
-#include "platform/gbktext.h"
+#include "common/gbktext.h"
 #include "platform/httpclient.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QWidget>
 
-#include "app/datetext.h"
+#include "common/datetext.h"
 
 namespace Pick {
 

@@ -1,8 +1,8 @@
 #include "app/rights.h"
 
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/formregistry.h"
-#include "app/schema.h"
+#include "database/schema.h"
 #include "app/session.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"

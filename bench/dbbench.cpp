@@ -8,9 +8,9 @@
 // Without an argument the database is made in a temporary folder and removed
 // afterwards.
 
-#include "app/f_dm.h"
-#include "app/keyalloc.h"
-#include "app/schema.h"
+#include "database/f_dm.h"
+#include "database/keyalloc.h"
+#include "database/schema.h"
 #include "platform/sqlexec.h"
 
 #include <QCoreApplication>

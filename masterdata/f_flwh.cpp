@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/callermodes.h"
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/formregistry.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"

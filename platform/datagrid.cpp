@@ -1,7 +1,7 @@
 #include "platform/datagrid.h"
 
-#include "app/datetext.h"
-#include "app/numbers.h"
+#include "common/datetext.h"
+#include "common/numbers.h"
 #include "platform/dataset.h"
 #include "platform/inifile.h"
 

@@ -1,6 +1,6 @@
 #include "platform/inifile.h"
 
-#include "platform/gbktext.h"
+#include "common/gbktext.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #include "platform/sqlexec.h"
 
-#include "app/datetext.h"
+#include "common/datetext.h"
 
 #include <QHash>
 #include <QSqlDriver>

@@ -14,9 +14,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/fmain.h"
-#include "app/formwait.h"
+#include "platform/formwait.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"

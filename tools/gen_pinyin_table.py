@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates app/pinyintable.cpp: the pinyin initial of every GB2312 level-2
+"""Generates common/pinyintable.cpp: the pinyin initial of every GB2312 level-2
 character (codes D8A1..F7FE, 32 rows of 94), which is ordered by radical and so
 needs one letter per code.
 
@@ -12,7 +12,7 @@ Run once after changing this script and commit the output; the build does not
 need unicode-data:
 
     apt-get install -y unicode-data
-    python3 tools/gen_pinyin_table.py            # writes app/pinyintable.cpp
+    python3 tools/gen_pinyin_table.py            # writes common/pinyintable.cpp
     python3 tools/gen_pinyin_table.py --check    # fails when the file is stale
 """
 
@@ -26,7 +26,7 @@ import unicodedata
 import zipfile
 
 UNICODE_DIR = '/usr/share/unicode'
-OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'app', 'pinyintable.cpp')
+OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common', 'pinyintable.cpp')
 
 FIRST_ROW, LAST_ROW = 0xD8, 0xF7
 FIRST_CELL, LAST_CELL = 0xA1, 0xFE
@@ -122,7 +122,7 @@ def render(rows):
         '// %d entries: %s' % (entries, by_letter),
         '// "%s" marks the %d radical forms, which have no letter.' % (NO_LETTER, counts[NO_LETTER]),
         '',
-        '#include "app/pinyin.h"',
+        '#include "common/pinyin.h"',
         '',
         'namespace PinyinTable {',
         '',

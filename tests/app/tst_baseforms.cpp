@@ -1,6 +1,6 @@
 #include "app/f_base.h"
 #include "app/f_base_1.h"
-#include "app/formwait.h"
+#include "platform/formwait.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/shelllaunch.h"

@@ -1,4 +1,4 @@
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/formregistry.h"
 #include "app/session.h"

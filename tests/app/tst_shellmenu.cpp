@@ -1,5 +1,5 @@
 #include "app/callermodes.h"
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/formregistry.h"
 #include "app/mainmenu.h"

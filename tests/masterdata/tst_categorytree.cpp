@@ -2,7 +2,7 @@
 
 #include <QTreeWidget>
 
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "masterdata/categorytree.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"

@@ -1,5 +1,5 @@
 #include "platform/config.h"
-#include "platform/gbktext.h"
+#include "common/gbktext.h"
 #include "platform/inifile.h"
 #include "platform/programfolder.h"
 #include "testenv.h"

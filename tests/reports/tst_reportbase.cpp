@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 
 #include "app/callermodes.h"
-#include "app/f_dm.h"
-#include "app/formwait.h"
+#include "database/f_dm.h"
+#include "platform/formwait.h"
 #include "app/session.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"

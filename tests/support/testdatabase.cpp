@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
-#include "app/f_dm.h"
-#include "app/schema.h"
+#include "database/f_dm.h"
+#include "database/schema.h"
 #include "platform/sqlexec.h"
 
 TestDatabase::TestDatabase()

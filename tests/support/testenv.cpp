@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "platform/gbktext.h"
+#include "common/gbktext.h"
 
 #include <QFile>
 

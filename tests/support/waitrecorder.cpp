@@ -1,6 +1,6 @@
 #include "waitrecorder.h"
 
-#include "app/formwait.h"
+#include "platform/formwait.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "app/formwait.h"
+#include "platform/formwait.h"
 
 #include <QApplication>
 #include <QCoreApplication>

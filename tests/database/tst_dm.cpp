@@ -1,5 +1,5 @@
-#include "app/f_dm.h"
-#include "app/schema.h"
+#include "database/f_dm.h"
+#include "database/schema.h"
 #include "platform/config.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"

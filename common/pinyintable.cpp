@@ -4,7 +4,7 @@
 // 2966 entries: a 35 b 129 c 189 d 142 e 27 f 80 g 142 h 144 j 231 k 97 l 224 m 132 n 75 o 6 p 99 q 161 r 41 s 178 t 111 w 82 x 166 y 261 z 214
 // "-" marks the 42 radical forms, which have no letter.
 
-#include "app/pinyin.h"
+#include "common/pinyin.h"
 
 namespace PinyinTable {
 

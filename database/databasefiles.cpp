@@ -1,6 +1,6 @@
-#include "app/databasefiles.h"
+#include "database/databasefiles.h"
 
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "platform/config.h"
 #include "platform/programfolder.h"
 #include "platform/sqlexec.h"

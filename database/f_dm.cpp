@@ -1,6 +1,6 @@
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 
-#include "app/schema.h"
+#include "database/schema.h"
 #include "platform/config.h"
 #include "platform/programfolder.h"
 #include "platform/sqlexec.h"

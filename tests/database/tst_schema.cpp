@@ -1,4 +1,4 @@
-#include "app/schema.h"
+#include "database/schema.h"
 #include "platform/sqlexec.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
-#include "app/datetext.h"
-#include "app/sharedroutines.h"
+#include "common/datetext.h"
+#include "common/sharedroutines.h"
+#include "app/shopname.h"
 #include "platform/config.h"
 #include "testenv.h"
 

@@ -35,7 +35,7 @@ QString GetPinyinInitial(const QByteArray &pair);
 // code has no initial.
 char pinyinInitialOf(quint16 code);
 
-// Generated data (app/pinyintable.cpp, by tools/gen_pinyin_table.py): GB2312
+// Generated data (common/pinyintable.cpp, by tools/gen_pinyin_table.py): GB2312
 // level 2 is ordered by radical, not by pinyin, so each of its codes D8A1 to
 // F7FE has a letter of its own; rows of 94 cells, "-" where there is none.
 namespace PinyinTable {

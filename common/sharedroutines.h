@@ -50,12 +50,6 @@ void DecodeBase64Stream(QIODevice &source, QIODevice &destination);
 QString EncodeBase64(const QString &text);
 QString DecodeBase64(const QString &base64);
 
-// The shop name kept in config.ini [DATAQUIV] DANWEIMINGCHENG as Base64 of its
-// GBK text; a missing key gives the empty text. ReadShopName throws
-// Base64Error when the stored value is not Base64.
-QString ReadShopName();
-bool WriteShopName(const QString &name); // false when config.ini cannot be written
-
 // The program's own date and time display formats. They are the program's,
 // never the system's: nothing here touches the system locale or the
 // environment.

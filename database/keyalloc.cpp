@@ -1,6 +1,6 @@
-#include "app/keyalloc.h"
+#include "database/keyalloc.h"
 
-#include "app/f_dm.h"
+#include "database/f_dm.h"
 #include "platform/sqlexec.h"
 
 #include <limits>

@@ -1,9 +1,8 @@
-#include "app/sharedroutines.h"
+#include "common/sharedroutines.h"
 
-#include "app/datetext.h"
-#include "app/numbers.h"
-#include "platform/config.h"
-#include "platform/gbktext.h"
+#include "common/datetext.h"
+#include "common/numbers.h"
+#include "common/gbktext.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -185,19 +184,6 @@ QString DecodeBase64(const QString &base64)
     destination.open(QIODevice::WriteOnly);
     DecodeBase64Stream(source, destination);
     return Gbk::decode(decoded);
-}
-
-// --- Shop name ----------------------------------------------------------------
-
-QString ReadShopName()
-{
-    return DecodeBase64(Config::ini().readString(QStringLiteral("DATAQUIV"), QStringLiteral("DANWEIMINGCHENG")));
-}
-
-bool WriteShopName(const QString &name)
-{
-    IniFile ini = Config::ini();
-    return ini.writeString(QStringLiteral("DATAQUIV"), QStringLiteral("DANWEIMINGCHENG"), EncodeBase64(name));
 }
 
 // --- Date and time formats ----------------------------------------------------

@@ -1,5 +1,5 @@
-#include "app/pinyin.h"
-#include "platform/gbktext.h"
+#include "common/pinyin.h"
+#include "common/gbktext.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "app/datetext.h"
+#include "common/datetext.h"
 
-#include "app/numbers.h"
+#include "common/numbers.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "platform/gbktext.h"
+#include "common/gbktext.h"
 
 #include <QtTest>
 

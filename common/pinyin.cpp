@@ -1,6 +1,6 @@
-#include "app/pinyin.h"
+#include "common/pinyin.h"
 
-#include "platform/gbktext.h"
+#include "common/gbktext.h"
 
 namespace {
 

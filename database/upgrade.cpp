@@ -1,8 +1,8 @@
-#include "app/upgrade.h"
+#include "database/upgrade.h"
 
-#include "app/f_dm.h"
-#include "app/formwait.h"
-#include "app/schema.h"
+#include "database/f_dm.h"
+#include "platform/formwait.h"
+#include "database/schema.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 

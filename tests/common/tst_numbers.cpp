@@ -1,5 +1,5 @@
-#include "app/datetext.h"
-#include "app/numbers.h"
+#include "common/datetext.h"
+#include "common/numbers.h"
 
 #include <QtTest>
 

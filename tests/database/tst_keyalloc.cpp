@@ -1,5 +1,5 @@
-#include "app/f_dm.h"
-#include "app/keyalloc.h"
+#include "database/f_dm.h"
+#include "database/keyalloc.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
 
