@@ -1,0 +1,189 @@
+#include "platform/gridvalues.h"
+
+#include "common/datetext.h"
+#include "common/numbers.h"
+#include "platform/dataset.h"
+
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// Values
+
+namespace GridValues {
+
+bool isNumeric(const QVariant &v)
+{
+    switch (v.userType()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (isNumeric(a) && isNumeric(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+
+QVariant summaryOf(SummaryKind kind, const Dataset *ds, int field, const QVector<int> &rows)
+{
+    if (kind == SummaryKind::Count)
+        return rows.size();
+    if (!ds || field < 0 || rows.isEmpty() || kind == SummaryKind::None)
+        return QVariant();
+    const QVector<DatasetRow> &data = ds->rows();
+    long double sum = 0;
+    int count = 0;
+    QVariant best;
+    for (int r : rows) {
+        const DatasetRow &row = data.at(r);
+        if (field >= row.size())
+            continue;
+        const QVariant &v = row.at(field);
+        if (v.isNull())
+            continue;
+        ++count;
+        if (kind == SummaryKind::Sum || kind == SummaryKind::Average) {
+            sum += v.toDouble();
+        } else if (!best.isValid()) {
+            best = v;
+        } else {
+            const int cmp = compareValues(v, best);
+            if ((kind == SummaryKind::Min && cmp < 0) || (kind == SummaryKind::Max && cmp > 0))
+                best = v;
+        }
+    }
+    if (kind == SummaryKind::Sum)
+        return count > 0 ? QVariant(double(sum)) : QVariant();
+    if (kind == SummaryKind::Average)
+        return count > 0 ? QVariant(double(sum / count)) : QVariant();
+    return best;
+}
+
+} // namespace GridValues
+
+// ---------------------------------------------------------------------------
+// Formats
+
+namespace GridFormat {
+
+bool isDateFormat(const QString &format)
+{
+    for (const QChar c : format) {
+        const char l = c.toLower().toLatin1();
+        if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 'n' || l == 's')
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Splits a number format at the ";" that are not inside quotes.
+QStringList sectionsOf(const QString &format)
+{
+    QStringList out;
+    QString current;
+    QChar quote;
+    for (const QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            out << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    out << current;
+    return out;
+}
+
+// One number through one section of a format: the literal text around the
+// digit placeholders is kept as written ("记录:0", "0.00%": the value already
+// is a percentage, so it is not scaled).
+QString numberText(double number, const QString &format)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return format + DisplayFormat::number(number, QString());
+    const QString core = format.mid(first, last - first + 1);
+    return format.left(first) + DisplayFormat::number(number, core) + format.mid(last + 1);
+}
+
+int decimalsOf(const QString &format)
+{
+    const int dot = format.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    if (dot >= 0)
+        for (int i = dot + 1; i < format.size() && (format.at(i) == '0' || format.at(i) == '#'); ++i)
+            ++decimals;
+    return decimals;
+}
+
+} // namespace
+
+QString text(const QVariant &value, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (format.isEmpty()) {
+        if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
+            return DisplayFormat::number(value.toDouble(), QString());
+        return value.toString();
+    }
+    if (isDateFormat(format)) {
+        QDateTime moment;
+        if (value.userType() == QMetaType::QDateTime)
+            moment = value.toDateTime();
+        else if (value.userType() == QMetaType::QDate)
+            moment = QDateTime(value.toDate(), QTime(0, 0));
+        else
+            moment = DateText::parse(value.toString());
+        return moment.isValid() ? DisplayFormat::dateTime(moment, format) : value.toString();
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    const QStringList sections = sectionsOf(format);
+    if (sections.size() == 1)
+        return numberText(number, format);
+    // positive;negative;zero. Zero is judged after rounding to the first
+    // section's decimals; the negative section writes the value without its
+    // sign; a section without digit placeholders is only its text.
+    auto through = [](double v, const QString &section) {
+        const bool digits = section.contains(QLatin1Char('0')) || section.contains(QLatin1Char('#'));
+        return digits ? numberText(v, section) : section;
+    };
+    const QString &positive = sections.at(0);
+    if (RoundToDecimals(std::fabs(number), decimalsOf(positive)) == 0) {
+        const QString zero = sections.value(2);
+        return through(0, zero.isEmpty() ? positive : zero);
+    }
+    if (number < 0 && !sections.at(1).isEmpty())
+        return through(-number, sections.at(1));
+    return through(number, positive);
+}
+
+} // namespace GridFormat

@@ -1,0 +1,332 @@
+#include "platform/datagrid.h"
+
+#include "platform/dataset.h"
+#include "platform/gridvalues.h"
+
+#include <QCollator>
+#include <algorithm>
+#include <numeric>
+
+using namespace GridValues;
+
+// ---------------------------------------------------------------------------
+// Group rows
+
+GridGroupModel::GridGroupModel(GridSortFilterModel *source, DatasetModel *data, QObject *parent)
+    : QAbstractTableModel(parent), m_source(source), m_data(data)
+{
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        rebuild();
+        endResetModel();
+    });
+    // Sorting, filtering and rows coming or going re-map every row at once.
+    connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { beginLayout(); });
+    connect(source, &QAbstractItemModel::layoutChanged, this, [this] { endLayout(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { beginLayout(); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endLayout(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { beginLayout(); });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endLayout(); });
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) {
+                if (!m_active) {
+                    emit dataChanged(index(topLeft.row(), topLeft.column()),
+                                     index(bottomRight.row(), bottomRight.column()), roles);
+                    return;
+                }
+                // A changed value may move its row to another group and changes the sums.
+                beginLayout();
+                endLayout();
+                if (rowCount() > 0 && columnCount() > 0)
+                    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            });
+    connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+    rebuild();
+}
+
+void GridGroupModel::setGrouping(const GridGrouping &grouping)
+{
+    beginResetModel();
+    m_grouping = grouping;
+    rebuild();
+    endResetModel();
+}
+
+void GridGroupModel::beginLayout()
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    emit layoutAboutToBeChanged();
+    // Persistent indexes (the view's current row) are carried over through the
+    // sort model's own, which it keeps up to date while it changes.
+    m_layoutFrom = persistentIndexList();
+    m_layoutSource.clear();
+    for (const QModelIndex &i : qAsConst(m_layoutFrom)) {
+        const int s = sourceRow(i.row());
+        m_layoutSource << (s >= 0 ? QPersistentModelIndex(m_source->index(s, i.column())) : QPersistentModelIndex());
+    }
+}
+
+void GridGroupModel::endLayout()
+{
+    if (!m_inLayout)
+        return;
+    rebuild();
+    QModelIndexList to;
+    for (const QPersistentModelIndex &p : qAsConst(m_layoutSource)) {
+        const int r = p.isValid() ? rowOfSource(p.row()) : -1;
+        to << (r >= 0 ? index(r, p.column()) : QModelIndex());
+    }
+    changePersistentIndexList(m_layoutFrom, to);
+    m_layoutFrom.clear();
+    m_layoutSource.clear();
+    m_inLayout = false;
+    emit layoutChanged();
+}
+
+void GridGroupModel::rebuild()
+{
+    m_groups.clear();
+    m_entries.clear();
+    m_rowOfSource.clear();
+    m_positionOfRow.clear();
+    m_rowOfPosition.clear();
+    const Dataset *ds = m_data->dataset();
+    const int field = ds && !m_grouping.field.isEmpty() ? ds->fieldIndex(m_grouping.field) : -1;
+    m_active = field >= 0 && m_source->columnCount() > 0;
+    if (!m_active)
+        return;
+
+    // The shown rows into groups, in the order shown.
+    const int rows = m_source->rowCount();
+    QHash<QString, int> groupOfKey;
+    QVector<QVector<int>> members;  // sort model rows per group
+    const QVector<DatasetRow> &data = ds->rows();
+    for (int r = 0; r < rows; ++r) {
+        const int d = m_source->mapToSource(m_source->index(r, 0)).row();
+        const QVariant value = d >= 0 && field < data.at(d).size() ? data.at(d).at(field) : QVariant();
+        QString key;
+        if (value.isNull())
+            key = QStringLiteral("0");
+        else if (isNumeric(value))
+            key = QLatin1Char('1') + QString::number(value.toDouble(), 'g', 17);
+        else
+            key = QLatin1Char('2') + value.toString().toCaseFolded();
+        auto it = groupOfKey.find(key);
+        if (it == groupOfKey.end()) {
+            it = groupOfKey.insert(key, m_groups.size());
+            Group g;
+            g.value = value;
+            m_groups << g;
+            members << QVector<int>();
+        }
+        members[it.value()] << r;
+    }
+
+    // Groups by their value: NULL, numbers, then texts as a Chinese reader
+    // orders them (pinyin).
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QVector<int> order(m_groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QVariant &x = m_groups.at(a).value, &y = m_groups.at(b).value;
+        const int kx = x.isNull() ? 0 : (isNumeric(x) ? 1 : 2), ky = y.isNull() ? 0 : (isNumeric(y) ? 1 : 2);
+        if (kx != ky)
+            return kx < ky;
+        if (kx == 1)
+            return x.toDouble() < y.toDouble();
+        if (kx == 2)
+            return collator.compare(x.toString(), y.toString()) < 0;
+        return false;
+    });
+
+    QVector<Group> sorted;
+    sorted.reserve(order.size());
+    m_rowOfSource = QVector<int>(rows, -1);
+    for (int g = 0; g < order.size(); ++g) {
+        Group group = m_groups.at(order.at(g));
+        const QVector<int> &rowsOfGroup = members.at(order.at(g));
+        QVector<int> datasetRows;
+        datasetRows.reserve(rowsOfGroup.size());
+        for (int r : rowsOfGroup)
+            datasetRows << m_source->mapToSource(m_source->index(r, 0)).row();
+        QStringList shownSums;
+        for (const FooterItem &item : qAsConst(m_grouping.sums)) {
+            const QString f = item.field.isEmpty() ? item.column : item.field;
+            const QVariant sum = summaryOf(item.kind, ds, f.isEmpty() ? -1 : ds->fieldIndex(f), datasetRows);
+            group.sums << sum;
+            group.sumTexts << GridFormat::text(sum, item.format);
+            if (!group.sumTexts.last().isEmpty())
+                shownSums << group.sumTexts.last();
+        }
+        group.text = m_grouping.caption + QStringLiteral(" : ") + GridFormat::text(group.value, QString());
+        if (!shownSums.isEmpty())
+            group.text += QStringLiteral(" (") + shownSums.join(QStringLiteral(", ")) + QLatin1Char(')');
+        group.header = m_entries.size();
+        m_entries << Entry{GroupHeaderRow, -1, g};
+        m_positionOfRow << -1;
+        for (int r : rowsOfGroup) {
+            m_rowOfSource[r] = m_entries.size();
+            m_positionOfRow << m_rowOfPosition.size();
+            m_rowOfPosition << m_entries.size();
+            m_entries << Entry{DataRow, r, g};
+        }
+        if (m_grouping.footer) {
+            m_entries << Entry{GroupFooterRow, -1, g};
+            m_positionOfRow << -1;
+        }
+        sorted << group;
+    }
+    m_groups = sorted;
+}
+
+int GridGroupModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_active ? m_entries.size() : m_source->rowCount();
+}
+
+int GridGroupModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_source->columnCount();
+}
+
+GridGroupModel::RowKind GridGroupModel::rowKind(int row) const
+{
+    return m_active && row >= 0 && row < m_entries.size() ? m_entries.at(row).kind : DataRow;
+}
+
+int GridGroupModel::sourceRow(int row) const
+{
+    if (!m_active)
+        return row >= 0 && row < m_source->rowCount() ? row : -1;
+    return row >= 0 && row < m_entries.size() ? m_entries.at(row).source : -1;
+}
+
+int GridGroupModel::rowOfSource(int sourceRow) const
+{
+    if (!m_active)
+        return sourceRow >= 0 && sourceRow < m_source->rowCount() ? sourceRow : -1;
+    return sourceRow >= 0 && sourceRow < m_rowOfSource.size() ? m_rowOfSource.at(sourceRow) : -1;
+}
+
+int GridGroupModel::position(int row) const
+{
+    if (!m_active)
+        return sourceRow(row);
+    return row >= 0 && row < m_positionOfRow.size() ? m_positionOfRow.at(row) : -1;
+}
+
+int GridGroupModel::rowOfPosition(int position) const
+{
+    if (!m_active)
+        return rowOfSource(position);
+    return position >= 0 && position < m_rowOfPosition.size() ? m_rowOfPosition.at(position) : -1;
+}
+
+int GridGroupModel::sourceRowOfPosition(int position) const
+{
+    return sourceRow(rowOfPosition(position));
+}
+
+int GridGroupModel::positionOfSource(int sourceRow) const
+{
+    return position(rowOfSource(sourceRow));
+}
+
+int GridGroupModel::groupOfRow(int row) const
+{
+    return m_active && row >= 0 && row < m_entries.size() ? m_entries.at(row).group : -1;
+}
+
+QVariant GridGroupModel::groupValue(int group) const
+{
+    return group >= 0 && group < m_groups.size() ? m_groups.at(group).value : QVariant();
+}
+
+QString GridGroupModel::groupText(int group) const
+{
+    return group >= 0 && group < m_groups.size() ? m_groups.at(group).text : QString();
+}
+
+QString GridGroupModel::groupSumText(int group, int item) const
+{
+    return group >= 0 && group < m_groups.size() ? m_groups.at(group).sumTexts.value(item) : QString();
+}
+
+QVariant GridGroupModel::groupSumValue(int group, int item) const
+{
+    return group >= 0 && group < m_groups.size() ? m_groups.at(group).sums.value(item) : QVariant();
+}
+
+QString GridGroupModel::footerCellText(int group, int column) const
+{
+    if (column < 0 || column >= m_data->columnCount())
+        return QString();
+    const QString field = m_data->column(column).field;
+    for (int i = 0; i < m_grouping.sums.size(); ++i) {
+        const QString &c = m_grouping.sums.at(i).column;
+        if (!c.isEmpty() && c.compare(field, Qt::CaseInsensitive) == 0)
+            return groupSumText(group, i);
+    }
+    return QString();
+}
+
+QVariant GridGroupModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    const int row = index.row();
+    if (!m_active) {
+        if (role == RowKindRole)
+            return int(DataRow);
+        if (role == GroupRole)
+            return -1;
+        return m_source->index(row, index.column()).data(role);
+    }
+    const Entry &e = m_entries.at(row);
+    if (role == RowKindRole)
+        return int(e.kind);
+    if (role == GroupRole)
+        return e.group;
+    switch (e.kind) {
+    case DataRow:
+        return m_source->index(e.source, index.column()).data(role);
+    case GroupHeaderRow:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return groupText(e.group);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant();
+    case GroupFooterRow:
+        if (role == Qt::DisplayRole)
+            return footerCellText(e.group, index.column());
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    }
+    return QVariant();
+}
+
+QVariant GridGroupModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    return m_source->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridGroupModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const int s = sourceRow(index.row());
+    return s >= 0 ? m_source->flags(m_source->index(s, index.column())) : Qt::NoItemFlags;
+}
+
+void GridGroupModel::sort(int column, Qt::SortOrder order)
+{
+    m_source->sort(column, order);
+}

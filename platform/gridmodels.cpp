@@ -1,0 +1,310 @@
+#include "platform/datagrid.h"
+
+#include "platform/dataset.h"
+#include "platform/gridvalues.h"
+
+#include <QCollator>
+#include <QTableView>
+#include <algorithm>
+
+using namespace GridValues;
+
+// ---------------------------------------------------------------------------
+// DatasetModel
+
+DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void DatasetModel::setDataset(Dataset *dataset)
+{
+    beginResetModel();
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    m_dataset = dataset;
+    if (m_dataset) {
+        connect(m_dataset, &Dataset::reloaded, this, &DatasetModel::onReloaded);
+        connect(m_dataset, &Dataset::rowChanged, this, &DatasetModel::onRowChanged);
+        connect(m_dataset, &QObject::destroyed, this, [this] { setDataset(nullptr); });
+    }
+    mapFields();
+    endResetModel();
+}
+
+void DatasetModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_ownColumns = false;
+    mapFields();
+    endResetModel();
+}
+
+void DatasetModel::mapFields()
+{
+    if (m_columns.isEmpty() || m_ownColumns) {
+        // No columns given: one per field of the result, as stored.
+        m_columns.clear();
+        m_ownColumns = true;
+        if (m_dataset)
+            for (const QString &f : m_dataset->fieldNames()) {
+                GridColumn c;
+                c.caption = f;
+                c.field = f;
+                m_columns << c;
+            }
+    }
+    m_fieldOfColumn.resize(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_fieldOfColumn[i] = m_dataset ? m_dataset->fieldIndex(m_columns.at(i).field) : -1;
+    m_rowCount = m_dataset ? m_dataset->recordCount() : 0;
+}
+
+void DatasetModel::onReloaded()
+{
+    beginResetModel();
+    mapFields();
+    endResetModel();
+}
+
+void DatasetModel::onRowChanged(int row)
+{
+    if (row < 0 || row >= m_rowCount || m_columns.isEmpty())
+        return;
+    emit dataChanged(index(row, 0), index(row, m_columns.size() - 1));
+}
+
+int DatasetModel::columnOfField(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int DatasetModel::datasetFieldOf(int column) const
+{
+    return column >= 0 && column < m_fieldOfColumn.size() ? m_fieldOfColumn.at(column) : -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
+
+QVariant DatasetModel::rawValue(int row, int column) const
+{
+    const int f = datasetFieldOf(column);
+    if (!m_dataset || f < 0 || row < 0 || row >= m_dataset->recordCount())
+        return QVariant();
+    const DatasetRow &r = m_dataset->rows().at(row);
+    return f < r.size() ? r.at(f) : QVariant();
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return QVariant();
+    const GridColumn &c = m_columns.at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (c.checkBox)
+            return QVariant();
+        return GridFormat::text(rawValue(index.row(), index.column()), c.format);
+    case Qt::EditRole:
+    case RawValueRole:
+        return rawValue(index.row(), index.column());
+    case Qt::CheckStateRole:
+        if (!c.checkBox)
+            return QVariant();
+        return rawValue(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole: {
+        if (c.alignment)
+            return int(c.alignment);
+        if (c.checkBox)
+            return int(Qt::AlignCenter);
+        const QVariant v = rawValue(index.row(), index.column());
+        const bool number = isNumeric(v) && !GridFormat::isDateFormat(c.format);
+        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    case Qt::ToolTipRole:
+        return c.memo ? rawValue(index.row(), index.column()).toString() : QVariant();
+    case FieldRole:
+        return c.field;
+    case FormatRole:
+        return c.format;
+    case MemoRole:
+        return c.memo;
+    case CheckBoxRole:
+        return c.checkBox;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_columns.at(section).caption;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case FieldRole:
+        return m_columns.at(section).field;
+    case FormatRole:
+        return m_columns.at(section).format;
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+// ---------------------------------------------------------------------------
+// Sorting and filtering
+
+GridSortFilterModel::GridSortFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    setSortRole(DatasetModel::RawValueRole);
+}
+
+void GridSortFilterModel::setRowFilter(Filter filter)
+{
+    m_filter = std::move(filter);
+    // A full re-map (one layout change) instead of one signal per removed range.
+    invalidate();
+}
+
+void GridSortFilterModel::setSourceModel(QAbstractItemModel *model)
+{
+    // Connected before the base class connects, so that the cached keys are
+    // dropped before the proxy sorts the changed rows again.
+    if (model) {
+        auto drop = [this] {
+            m_keys.clear();
+            m_keyColumn = -1;
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, drop);
+        connect(model, &QAbstractItemModel::dataChanged, this, drop);
+        connect(model, &QAbstractItemModel::layoutChanged, this, drop);
+        connect(model, &QAbstractItemModel::rowsInserted, this, drop);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, drop);
+        connect(model, &QAbstractItemModel::columnsInserted, this, drop);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, drop);
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+const GridSortFilterModel::SortKey &GridSortFilterModel::sortKey(int row, int column) const
+{
+    QAbstractItemModel *source = sourceModel();
+    const int rows = source->rowCount();
+    if (column != m_keyColumn || m_keys.size() != rows) {
+        auto *m = qobject_cast<DatasetModel *>(source);
+        m_keys = QVector<SortKey>(rows);
+        for (int r = 0; r < rows; ++r) {
+            const QVariant v = m ? m->rawValue(r, column) : source->index(r, column).data(sortRole());
+            SortKey &k = m_keys[r];
+            if (v.isNull()) {
+                k.kind = 0;
+            } else if (isNumeric(v)) {
+                k.kind = 1;
+                k.number = v.toDouble();
+            } else {
+                k.kind = 2;
+                k.text = v.toString().toCaseFolded();  // compared as folded, binary
+            }
+        }
+        m_keyColumn = column;
+    }
+    return m_keys.at(row);
+}
+
+bool GridSortFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    // NULL first, then numbers by value, then texts as texts.
+    const SortKey &a = sortKey(left.row(), left.column());
+    const SortKey &b = sortKey(right.row(), right.column());
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    if (a.kind == 1)
+        return a.number < b.number;
+    if (a.kind == 2)
+        return a.text < b.text;
+    return false;
+}
+
+bool GridSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    return !m_filter || m_filter(sourceRow);
+}
+
+// ---------------------------------------------------------------------------
+// Export model
+
+GridExportModel::GridExportModel(DataGrid *grid) : QAbstractTableModel(grid), m_grid(grid)
+{
+    GridGroupModel *proxy = grid->groupModel();
+    auto reset = [this] { refresh(); };
+    connect(proxy, &QAbstractItemModel::modelReset, this, reset);
+    connect(proxy, &QAbstractItemModel::layoutChanged, this, reset);
+    connect(proxy, &QAbstractItemModel::rowsInserted, this, reset);
+    connect(proxy, &QAbstractItemModel::rowsRemoved, this, reset);
+    connect(proxy, &QAbstractItemModel::dataChanged, this, [this] {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    });
+    refresh();
+}
+
+void GridExportModel::refresh()
+{
+    beginResetModel();
+    m_columns.clear();
+    QHeaderView *h = m_grid->view()->horizontalHeader();
+    const int n = m_grid->sourceModel()->columnCount();
+    for (int visual = 0; visual < n; ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical >= 0 && !h->isSectionHidden(logical))
+            m_columns << logical;
+    }
+    endResetModel();
+}
+
+int GridExportModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_grid->groupModel()->rowCount();
+}
+
+int GridExportModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
+
+QVariant GridExportModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return QVariant();
+    GridGroupModel *rows = m_grid->groupModel();
+    // A group row is written once, in the first column.
+    if (rows->rowKind(index.row()) == GridGroupModel::GroupHeaderRow && index.column() > 0)
+        return role == GridGroupModel::RowKindRole ? QVariant(int(GridGroupModel::GroupHeaderRow)) : QVariant();
+    return rows->index(index.row(), m_columns.at(index.column())).data(role);
+}
+
+QVariant GridExportModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QVariant();
+    return m_grid->sourceModel()->headerData(m_columns.at(section), orientation, role);
+}
