@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,6 +29,7 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
 
@@ -111,6 +113,25 @@ void selectEmployee(Tt_user_info &form, int userId)
     }
     QFAIL("employee not listed");
 }
+
+// Sees what the print items would print, preview or design.
+class RecordingPresenter : public PrintTemplates::Presenter
+{
+public:
+    QStringList calls;
+    void print(QWidget *, const QDomDocument &, const Dataset *d, const QString &name) override
+    {
+        calls << "print " + name + " " + d->name();
+    }
+    void preview(QWidget *, const QDomDocument &, const Dataset *d, const QString &name) override
+    {
+        calls << "preview " + name + " " + d->name();
+    }
+    void design(QWidget *, const QString &, const QDomDocument &, const Dataset *d, const QString &name) override
+    {
+        calls << "design " + name + " " + d->name();
+    }
+};
 
 } // namespace
 
@@ -710,6 +731,66 @@ private slots:
         QVERIFY(!logIn("first"));
         QVERIFY(logIn("mine"));
         QCOMPARE(changes, 2);
+    }
+
+    void rightsButton()
+    {
+        TestDatabase tdb;
+        addEmployee(6, "李四", "l01");
+        userinfomode = 2;
+        Dialogs::Script script;
+        QStringList opened;
+        FormRegistry::setModalRunner([&](QDialog *d) { opened << d->metaObject()->className(); });
+        Tt_user_info form;
+        form.show();
+        // The administrator opens the rights editor without holding the right.
+        Sql::exec("delete from t_user_qx where userid=1");
+        Session::start(1, "系统管理员", tdb.path(), QString());
+        form.btn2->click();
+        QCOMPARE(opened, QStringList{"Tt_user_qx"});
+        // Another operator needs "权限管理".
+        Session::start(6, "李四", tdb.path(), QString());
+        form.btn2->click();
+        QCOMPARE(script.lastText(), QString("您没有[权限管理]权限，请联系系统管理赋予权限"));
+        QCOMPARE(opened.size(), 1);
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '权限管理')");
+        form.btn2->click();
+        QCOMPARE(opened.size(), 2);
+    }
+
+    void exportAndTemplates()
+    {
+        TestDatabase tdb;
+        tdb.folder().writeConfig("[PRINTS]\nPRINTS=0\n");
+        addEmployee(6, "李四", "l01");
+        Sql::exec("insert into t_user_fz (userid, name, yddh) values (6, '李四', '13900000000')");
+        userinfomode = 2;
+        Dialogs::Script script;
+        Tt_user_info form;
+        form.show();
+        const QString file = tdb.filePath("员工.txt");
+        script.choosePath(file);
+        form.btn14->click();
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(out.readAll());
+        QVERIFY(text.contains("李四") && text.contains("l01") && text.contains("系统管理员"));
+        QCOMPARE(script.fileCaptions, QStringList{"导出为"});
+
+        RecordingPresenter presenter;
+        PrintTemplates::setPresenter(&presenter);
+        form.btn3->click();  // 刷新: every contact row
+        QStringList captions;
+        for (QAction *a : form.pm1->actions())
+            captions << (a->isSeparator() ? QString("-") : a->text());
+        QCOMPARE(captions, QStringList({"<员工信息表>设计", "<员工联系表>设计", "-", "<员工信息表>打印", "<员工联系表>打印"}));
+        for (QAction *a : form.pm1->actions())
+            if (!a->isSeparator())
+                a->trigger();
+        PrintTemplates::setPresenter(nullptr);
+        QCOMPARE(presenter.calls, QStringList({"design 用户信息 qryuserinfo", "design 用户联络信息 qryuserfz",
+                                               "preview 用户信息 qryuserinfo", "preview 用户联络信息 qryuserfz"}));
+        QVERIFY(QFile::exists(PrintTemplates::templatePath("用户信息")));
     }
 
     void openedByNameFromTheRegistry()

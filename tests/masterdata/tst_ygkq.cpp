@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -12,6 +13,7 @@
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/session.h"
+#include "common/datetext.h"
 #include "common/passwords.h"
 #include "database/f_dm.h"
 #include "masterdata/attendance.h"
@@ -19,6 +21,7 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
 
@@ -53,6 +56,24 @@ QString range(const QDateTimeEdit *start, const QDateTimeEdit *end)
 {
     return start->dateTime().toString("yyyy-MM-dd HH:mm:ss") + " - " + end->dateTime().toString("yyyy-MM-dd HH:mm:ss");
 }
+
+class RecordingPresenter : public PrintTemplates::Presenter
+{
+public:
+    QStringList calls;
+    void print(QWidget *, const QDomDocument &, const Dataset *d, const QString &name) override
+    {
+        calls << "print " + name + " " + d->name();
+    }
+    void preview(QWidget *, const QDomDocument &, const Dataset *d, const QString &name) override
+    {
+        calls << "preview " + name + " " + d->name();
+    }
+    void design(QWidget *, const QString &, const QDomDocument &, const Dataset *d, const QString &name) override
+    {
+        calls << "design " + name + " " + d->name();
+    }
+};
 
 } // namespace
 
@@ -477,6 +498,39 @@ private slots:
         // The other lists keep their rows.
         QCOMPARE(Sql::scalar("select (select count(*) from t_ygkq)+(select count(*) from t_jbkq)+"
                              "(select count(*) from t_qjkq)").toInt(), 2);
+    }
+
+    void exportAndTemplatesFollowTheTab()
+    {
+        TestDatabase tdb;
+        tdb.folder().writeConfig("[PRINTS]\nPRINTS=1\n");
+        Sql::exec("insert into t_jbkq (userbh, name, gzrq, jbsj, jbyy, pzr) values "
+                  "('z01', '张三', :d, 2, '盘点', '王经理')", {{"d", DateText::stored(QDate::currentDate())}});
+        Dialogs::Script script;
+        Tt_ygkq form;
+        form.show();
+        form.rzpgcntrl1->setCurrentIndex(1);
+        const QString file = tdb.filePath("加班.txt");
+        script.choosePath(file);
+        form.btn14->click();
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(out.readAll());
+        QVERIFY(text.contains("加班原因") && text.contains("盘点") && text.contains("王经理"));
+
+        RecordingPresenter presenter;
+        PrintTemplates::setPresenter(&presenter);
+        QStringList captions;
+        for (QAction *a : form.pm1->actions()) {
+            captions << (a->isSeparator() ? QString("-") : a->text());
+            if (!a->isSeparator())
+                a->trigger();
+        }
+        PrintTemplates::setPresenter(nullptr);
+        QCOMPARE(captions, QStringList({"<员工考勤>设计", "<员工考勤>打印", "-", "<加班报表>设计", "<加班报表>打印", "-",
+                                        "<请假报表>设计", "<请假报表>打印"}));
+        QCOMPARE(presenter.calls, QStringList({"design 员工考勤 ygkq", "print 员工考勤 ygkq", "design 加班报表 jbkq",
+                                               "print 加班报表 jbkq", "design 请假报表 qjkq", "print 请假报表 qjkq"}));
     }
 
     void openedFromTheMenuByName()
