@@ -559,9 +559,8 @@ void Tt_user_info::btn8Click()
     const SearchCondition c = Employees::searchCondition(cbb2->currentIndex(), rb2->isChecked(), cxtxtdt1->text());
     Dataset *q = t_dm->qryuserinfo;
     if (!c.runs) {
-        q->close();
-        q->setSql(listStatement());
-        q->open(QStringLiteral("select * from t_user_info where 1=0"));
+        // A key that is not a whole number finds no one.
+        guarded([&] { q->open(listStatement() + QStringLiteral(" where 1=0")); });
         if (!c.error.isEmpty())
             Dialogs::showMessage(c.error, this);
         return;
