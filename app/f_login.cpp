@@ -1,6 +1,7 @@
 #include "app/f_login.h"
 
 #include "app/callermodes.h"
+#include "app/firstlogin.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
 #include "app/formregistry.h"
@@ -327,10 +328,18 @@ void Tt_login::FormShow()
 void Tt_login::btn1Click()
 {
     const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+    const FirstLogin::SessionBackup previousSession;
     const LoginRules::Result result =
         LoginRules::attempt(cxtxtdt3->text(), cxtxtdt1->text(), cxtxtdt2->text(), today);
     switch (result.outcome) {
     case LoginRules::Result::LoggedIn:
+        // A new operator replaces the initial password before the log-in completes.
+        if (!FirstLogin::complete(this, result.userId)) {
+            previousSession.restore();
+            cxtxtdt2->clear();
+            cxtxtdt2->setFocus();
+            break;
+        }
         s_everLoggedIn = true;
         m_passwordUnset = result.passwordUnset;
         m_outcome = Tt_main::LoginOutcome::LoggedIn;

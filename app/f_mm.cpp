@@ -2,6 +2,7 @@
 #include "app/formkit.h"
 
 #include "database/f_dm.h"
+#include "app/firstlogin.h"
 #include "app/formregistry.h"
 #include "common/passwords.h"
 #include "app/session.h"
@@ -33,8 +34,15 @@ Outcome change(const QSqlDatabase &db, int userId, const QString &oldPassword, c
         return Outcome::WrongOld;
     if (newPassword.trimmed() != repeat.trimmed())
         return Outcome::Mismatch;
+    const bool initial = FirstLogin::passwordChangeRequired(db, userId);
+    if (initial && (newPassword.trimmed().isEmpty() || Passwords::verify(stored.toString(), newPassword.trimmed())))
+        return Outcome::InitialKept;
+    Sql::Transaction tx(db);
     Sql::exec(db, QStringLiteral("update t_user_info set pass=:p where userid=:a"),
               {{QStringLiteral("p"), Passwords::hash(newPassword.trimmed())}, {QStringLiteral("a"), userId}});
+    if (initial)
+        FirstLogin::passwordChanged(db, userId);
+    tx.commit();
     return Outcome::Changed;
 }
 
@@ -93,6 +101,11 @@ void Tt_mm::btn1Click()
         break;
     case PasswordChange::Outcome::Mismatch:
         Dialogs::showMessage(QStringLiteral("两次密码输入不一致，请重新输入！"), this);
+        cxtxtdt2->selectAll();
+        cxtxtdt2->setFocus();
+        break;
+    case PasswordChange::Outcome::InitialKept:
+        Dialogs::showMessage(QStringLiteral("请设置一个不同于初始密码的新密码！"), this);
         cxtxtdt2->selectAll();
         cxtxtdt2->setFocus();
         break;

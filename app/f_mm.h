@@ -10,12 +10,14 @@ class QPushButton;
 // The operator's own password change, without any window.
 namespace PasswordChange {
 
-enum class Outcome { Changed, WrongOld, Mismatch };
+enum class Outcome { Changed, WrongOld, Mismatch, InitialKept };
 
 // Every input is trimmed first. The old password is verified against the
 // stored hash (an empty stored value matches only an empty old password);
 // then the new one and its repetition must agree; then the new password's
-// hash is stored (an empty new password clears it). Throws SqlError.
+// hash is stored (an empty new password clears it). An operator who must
+// replace the initial password (FirstLogin) cannot keep it or leave the
+// password empty. Throws SqlError.
 Outcome change(const QSqlDatabase &db, int userId, const QString &oldPassword, const QString &newPassword,
                const QString &repeat);
 

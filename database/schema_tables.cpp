@@ -65,9 +65,11 @@ const TableDef Tables[] = {
      "ID:key companyid:int company:text name:text bgdh:text yddh:text czdh:text zzdh:text email:text bm:text "
      "zw:text bz:text",
      "companyid"},
+    // xgmm: 1 while the operator still has the initial password the
+    // administrator gave and must change it at the next log-in.
     {"t_user_info",
      "userid:int name:text userbh:text pass:hash pym:text bm:text zw:text sex:text age:int sfz:text csrq:date "
-     "sgrq:date jbgz:real jt:real bz:text",
+     "sgrq:date jbgz:real jt:real bz:text xgmm:bit",
      "userid;userbh;name"},
     {"t_user_fz",
      "ID:key userid:int name:text bgdh:text yddh:text czdh:text zzdh:text email:text byyx:text xl:text bz:text",

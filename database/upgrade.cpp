@@ -61,6 +61,8 @@ QVector<AddedColumn> addedColumns()
         {"t_jbsz", "ZHEKOULEIXING", "VARCHAR(2)"},
         {"t_jbsz", "ZHEKOULEIBIE", "varchar(20)"},
         {"t_jbsz", "ZHEKOU", "integer"},
+        // Operators who must change their password at the next log-in.
+        {"t_user_info", "xgmm", "bit"},
     };
     QVector<AddedColumn> out;
     for (const auto &row : list)
