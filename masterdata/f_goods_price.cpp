@@ -200,7 +200,8 @@ void Tt_goods_price::loadPrices(qint64 keepRowId)
 {
     Dataset *prices = t_dm->goodsprice;
     prices->close();
-    prices->setSql(QStringLiteral("select * from t_goods_price where goodsid=:a"));
+    // In the order the prices were entered.
+    prices->setSql(QStringLiteral("select * from t_goods_price where goodsid=:a order by ID"));
     prices->setParam(QStringLiteral("a"), hasGoods() ? QVariant(lbl1->text().toInt()) : QVariant());
     prices->open();
     if (keepRowId == 0)
