@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "app/callermodes.h"
+#include "app/fmain.h"
 #include "app/formregistry.h"
 #include "app/session.h"
 #include "database/f_dm.h"
@@ -159,6 +160,7 @@ private slots:
     void openers_data();
     void openers();
     void printMenu();
+    void helpBoxWhileDialogOpen();
 };
 
 void TestGoodsPrice::listing_data()
@@ -592,6 +594,29 @@ void TestGoodsPrice::printMenu()
     QCOMPARE(menu->designAction(0)->text(), QString("<价格信息表>设计"));
     QCOMPARE(menu->printAction(0)->text(), QString("<价格信息表>打印"));
     QCOMPARE(menu->entries().first().templateName, QString("价格信息表"));
+}
+
+// The main window shows the price help box while the price dialog is open.
+void TestGoodsPrice::helpBoxWhileDialogOpen()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addShop();
+    Tt_main main;
+    main.loginRunner = [](Tt_main *) { return Tt_main::LoginOutcome::LoggedIn; };
+    main.FormShow();
+    standOnGoods2();
+    goodspricemode = 1;
+    Tt_goods_price form(&main);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!HelpBox::isShown("rzgrpbx9"));
+    bool shownWhileOpen = false;
+    ModalForms forms;
+    forms.then([&](QDialog *) { shownWhileOpen = HelpBox::isShown("rzgrpbx9"); });
+    child<QPushButton>(&form, "btn5")->click();
+    QVERIFY(shownWhileOpen);
+    QVERIFY(!HelpBox::isShown("rzgrpbx9"));
 }
 
 QTEST_MAIN(TestGoodsPrice)
