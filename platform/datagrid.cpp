@@ -3,6 +3,8 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
 #include "platform/inifile.h"
 
 #include <QAbstractButton>
@@ -359,7 +361,34 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable && index.column() < m_columns.size() && !m_columns.at(index.column()).memo
+        && !m_columns.at(index.column()).checkBox && datasetFieldOf(index.column()) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !m_dataset || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const QVariant before = rawValue(index.row(), index.column());
+    // An emptied cell stores NULL, as an empty number box would.
+    const QVariant stored = value.type() == QVariant::String && value.toString().isEmpty() ? QVariant() : value;
+    if (stored == before || (stored.isNull() && before.isNull()))
+        return true;
+    try {
+        m_dataset->moveTo(index.row());
+        m_dataset->edit();
+        m_dataset->setValue(m_columns.at(index.column()).field, stored);
+        m_dataset->post();
+    } catch (const SqlError &e) {
+        m_dataset->cancel();
+        Dialogs::message(nullptr, QStringLiteral("保存失败\n") + e.message(), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -756,6 +785,14 @@ Qt::ItemFlags GridGroupModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     const int s = sourceRow(index.row());
     return s >= 0 ? m_source->flags(m_source->index(s, index.column())) : Qt::NoItemFlags;
+}
+
+bool GridGroupModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    const int s = sourceRow(index.row());
+    return s >= 0 && m_source->setData(m_source->index(s, index.column()), value, role);
 }
 
 void GridGroupModel::sort(int column, Qt::SortOrder order)
@@ -1627,6 +1664,19 @@ void DataGrid::paintCorner(QPainter *painter, const QRect &rect) const
     cell.rect = rect.adjusted(0, 0, -1, -1);
     bool done = false;
     PaintIndicatorCell(painter, cell, done);
+}
+
+void DataGrid::setEditable(bool editable)
+{
+    m_model->setEditable(editable);
+    m_view->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                           | QAbstractItemView::AnyKeyPressed
+                                     : QAbstractItemView::NoEditTriggers);
+}
+
+bool DataGrid::isEditable() const
+{
+    return m_model->isEditable();
 }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
