@@ -11,6 +11,7 @@
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
+#include "app/mainmenu.h"
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "masterdata/f_company_fz.h"
@@ -152,6 +153,7 @@ private slots:
     void editorInputChecks();
     void modifyThroughTheEditor();
     void modifyToAnotherNameRefused();
+    void saveFailureIsReported();
     void copyThroughTheEditor();
     void deletePartner_data();
     void deletePartner();
@@ -167,6 +169,7 @@ private slots:
     void contactsEditedInPlace();
     void exportAndPrint();
     void summariesCheckRights();
+    void openedFromTheMenu();
 };
 
 // --- the picker modes -----------------------------------------------------------
@@ -486,6 +489,29 @@ void TestCompanyInfo::modifyToAnotherNameRefused()
     form.btn6Click();
     QCOMPARE(count("select count(*) from t_company_info where companyinfo='华联'"), 1);
     QCOMPARE(Sql::scalar("select companyinfo from t_company_info where companyid=2").toString(), QString("物美"));
+}
+
+void TestCompanyInfo::saveFailureIsReported()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addPartner(1, "华联");
+    Sql::exec("insert into t_yfjs_detail (bseqid, companyid, companyinfo) values (2, 1, '华联')");
+    Sql::exec("create trigger keep_item before update on t_yfjs_detail begin select raise(abort, 'locked'); end");
+    Dialogs::Script script;
+    companyinfomode = 2;
+    Tt_company_info form;
+    form.show();
+    companywhmode = 2;
+    Tt_company_wh editor;
+    editor.show();
+    editor.cxtxtdt1->setText("华联超市");
+    editor.btn1Click();
+    QCOMPARE(script.shown.size(), 1);
+    QVERIFY(script.lastText().startsWith("保存失败"));
+    QVERIFY(script.lastText().contains("locked"));
+    QCOMPARE(Sql::scalar("select companyinfo from t_company_info").toString(), QString("华联"));
+    QVERIFY(editor.isVisible());
 }
 
 void TestCompanyInfo::copyThroughTheEditor()
@@ -999,6 +1025,14 @@ void TestCompanyInfo::contactsEditedInPlace()
     QVERIFY(model->setData(model->index(0, form.cxgrd2->columnIndex("zw")), "经理"));
     QCOMPARE(Sql::scalar("select zw from t_company_fz").toString(), QString("经理"));
     QCOMPARE(count("select count(*) from t_company_fz"), 1);
+
+    // A failed write is named and the cell shows what is stored.
+    Sql::exec("create trigger keep_contact before update on t_company_fz begin select raise(abort, 'locked'); end");
+    Dialogs::Script script;
+    QVERIFY(!model->setData(model->index(0, phone), "010-0"));
+    QVERIFY(script.lastText().startsWith("保存失败"));
+    QCOMPARE(model->index(0, phone).data().toString(), QString("010-9"));
+    QCOMPARE(Sql::scalar("select bgdh from t_company_fz").toString(), QString("010-9"));
 }
 
 // --- export, printing, summaries ---------------------------------------------------------
@@ -1066,6 +1100,27 @@ void TestCompanyInfo::summariesCheckRights()
     form.btn22Click();
     FormRegistry::remove("Tt_company_xs");
     QCOMPARE(opened, QStringList{"Tt_company_xs"});
+}
+
+void TestCompanyInfo::openedFromTheMenu()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Session::start(5, "员工", tdb.path(), QString());
+    const MainMenu::Item *item = MainMenu::find("N109");
+    QVERIFY(item);
+    QVERIFY(MainMenu::isLive(*item));
+    QVERIFY(MainMenu::itemOfButton("btn33") == item);
+    for (const char *form : {"Tt_company_info", "Tt_company_wh", "Tt_company_fz"})
+        QVERIFY(FormRegistry::contains(form));
+
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (5, '客户管理')");
+    QStringList opened;
+    FormRegistry::setModalRunner([&](QDialog *d) { opened << d->metaObject()->className(); });
+    companyinfomode = 7;
+    QVERIFY(MainMenu::open("N109", nullptr));
+    QCOMPARE(opened, QStringList{"Tt_company_info"});
+    QCOMPARE(companyinfomode, 2);
 }
 
 QTEST_MAIN(TestCompanyInfo)

@@ -45,6 +45,7 @@ private slots:
     void duplicateNames();
     void modifyCarriesNameIntoOpenItems();
     void modifyOfVanishedPartnerFails();
+    void modifyRollsBackOnFailure();
     void deleteRefusals_data();
     void deleteRefusals();
     void deleteTakesContacts();
@@ -210,6 +211,22 @@ void TestPartners::modifyOfVanishedPartnerFails()
     r.companyid = 9;
     QVERIFY_EXCEPTION_THROWN(Partners(tdb.db()).modify(r), SqlError);
     QCOMPARE(Sql::scalar("select companyinfo from t_ysjs_detail").toString(), QString("旧名"));
+}
+
+void TestPartners::modifyRollsBackOnFailure()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addPartner(1, "华联");
+    Sql::exec("insert into t_ysjs_detail (bseqid, companyid, companyinfo) values (1, 1, '华联')");
+    Sql::exec("insert into t_yfjs_detail (bseqid, companyid, companyinfo) values (2, 1, '华联')");
+    // The last step fails: the partner and the first open item keep the old name.
+    Sql::exec("create trigger keep_item before update on t_yfjs_detail begin select raise(abort, 'locked'); end");
+    PartnerRecord r = Partners(tdb.db()).read(1);
+    r.companyinfo = "华联超市";
+    QVERIFY_EXCEPTION_THROWN(Partners(tdb.db()).modify(r), SqlError);
+    QCOMPARE(Partners(tdb.db()).read(1).companyinfo, QString("华联"));
+    QCOMPARE(Sql::scalar("select companyinfo from t_ysjs_detail").toString(), QString("华联"));
 }
 
 void TestPartners::deleteRefusals_data()
