@@ -826,6 +826,19 @@ void DataGrid::paintCorner(QPainter *painter, const QRect &rect) const
     PaintIndicatorCell(painter, cell, done);
 }
 
+void DataGrid::setEditable(bool editable)
+{
+    m_model->setEditable(editable);
+    m_view->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                           | QAbstractItemView::AnyKeyPressed
+                                     : QAbstractItemView::NoEditTriggers);
+}
+
+bool DataGrid::isEditable() const
+{
+    return m_model->isEditable();
+}
+
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint) {

@@ -99,6 +99,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Editing in place (off unless set): every column but memo and check-box
+    // columns takes an edit, which is posted into the dataset's table at once.
+    // A failed post is undone and its error shown.
+    void setEditable(bool editable) { m_editable = editable; }
+    bool isEditable() const { return m_editable; }
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     QVariant rawValue(int row, int column) const;
 
@@ -112,6 +118,7 @@ private:
     QVector<int> m_fieldOfColumn;
     int m_rowCount = 0;         // as last announced to the views
     bool m_ownColumns = false;  // columns taken from the dataset's fields
+    bool m_editable = false;
 };
 
 // Sorting (numbers numerically, texts as texts, NULL first) and filtering
@@ -188,6 +195,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;  // by the sort model
 
     RowKind rowKind(int row) const;
@@ -355,6 +363,11 @@ public:
     // The text of the first footer item shown under the column of this field.
     QString footerText(const QString &field) const;
     void setFooterVisible(bool visible);
+
+    // Editing in place (see DatasetModel::setEditable): a double click, F2 or
+    // typing on a cell opens its editor. Off by default: grids are read-only.
+    void setEditable(bool editable);
+    bool isEditable() const;
     bool isFooterVisible() const;
 
     // Row numbers.

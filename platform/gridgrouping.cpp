@@ -326,6 +326,14 @@ Qt::ItemFlags GridGroupModel::flags(const QModelIndex &index) const
     return s >= 0 ? m_source->flags(m_source->index(s, index.column())) : Qt::NoItemFlags;
 }
 
+bool GridGroupModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    const int s = sourceRow(index.row());
+    return s >= 0 && m_source->setData(m_source->index(s, index.column()), value, role);
+}
+
 void GridGroupModel::sort(int column, Qt::SortOrder order)
 {
     m_source->sort(column, order);

@@ -1,6 +1,8 @@
 #include "platform/datagrid.h"
 
 #include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
 #include "platform/gridvalues.h"
 
 #include <QCollator>
@@ -167,7 +169,34 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable && index.column() < m_columns.size() && !m_columns.at(index.column()).memo
+        && !m_columns.at(index.column()).checkBox && datasetFieldOf(index.column()) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !m_dataset || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const QVariant before = rawValue(index.row(), index.column());
+    // An emptied cell stores NULL, as an empty number box would.
+    const QVariant stored = value.type() == QVariant::String && value.toString().isEmpty() ? QVariant() : value;
+    if (stored == before || (stored.isNull() && before.isNull()))
+        return true;
+    try {
+        m_dataset->moveTo(index.row());
+        m_dataset->edit();
+        m_dataset->setValue(m_columns.at(index.column()).field, stored);
+        m_dataset->post();
+    } catch (const SqlError &e) {
+        m_dataset->cancel();
+        Dialogs::message(nullptr, QStringLiteral("保存失败\n") + e.message(), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
