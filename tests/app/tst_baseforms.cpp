@@ -52,6 +52,17 @@ class TestBaseForms : public QObject
     Q_OBJECT
 
 private slots:
+    // The wait window is one object for the whole run: only the start of the
+    // run comes before any ShowWait, whichever tests run and in what order.
+    void initTestCase()
+    {
+        // An empty text as the first call makes the window, hidden.
+        QVERIFY(!FrmWait());
+        ShowWait(QString());
+        QVERIFY(FrmWait());
+        QVERIFY(!FrmWait()->isVisible());
+    }
+
     void plainFormFrame()
     {
         PlainForm form;
@@ -204,15 +215,6 @@ private slots:
         QVERIFY(launches.urls.isEmpty());
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.lastText().startsWith("找不到帮助文件:"));
-    }
-
-    // The wait window is one object for the whole run, so these run in order.
-    void waitWindowEmptyFirstCallCreatesItHidden()
-    {
-        QVERIFY(!FrmWait());
-        ShowWait(QString());
-        QVERIFY(FrmWait());
-        QVERIFY(!FrmWait()->isVisible());
     }
 
     void waitWindowShowsTextAndHides()
