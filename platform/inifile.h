@@ -6,9 +6,11 @@
 // config.ini was written for: sections and keys compared without regard to
 // case, lines kept in their order (comments and foreign lines too, byte for
 // byte even when they are not GBK), values read raw and trimmed, no escaping,
-// text in GBK with CR LF line ends. Every call
+// text in GBK with CR LF line ends. A file that is valid UTF-8 (with or
+// without a byte-order mark) is read and written as UTF-8, the mark kept; a
+// GBK file that must store a character GBK lacks becomes UTF-8. Every call
 // reads the file afresh, so two objects on one file never disagree; the first
-// write creates a missing file.
+// write creates a missing file, readable by its owner only.
 class IniFile
 {
 public:
@@ -26,7 +28,8 @@ public:
     bool sectionExists(const QString &section) const;
     QStringList readSection(const QString &section) const; // the key names
 
-    // Writes return false when the file cannot be written. A line break in a
+    // A write replaces the whole file or leaves it as it was (full disk, no
+    // permission, a file that cannot be read): false then. A line break in a
     // value is written as a space, so one value stays one line.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);

@@ -15,6 +15,7 @@ packages=(
   libsodium-dev
   libcurl4-openssl-dev python3-aiosmtpd python3
   libsqlite3-dev poppler-utils sqlite3 unicode-data xauth xvfb
+  galculator
 )
 
 missing=()

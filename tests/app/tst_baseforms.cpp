@@ -52,6 +52,17 @@ class TestBaseForms : public QObject
     Q_OBJECT
 
 private slots:
+    // The wait window is one object for the whole run: only the start of the
+    // run comes before any ShowWait, whichever tests run and in what order.
+    void initTestCase()
+    {
+        // An empty text as the first call makes the window, hidden.
+        QVERIFY(!FrmWait());
+        ShowWait(QString());
+        QVERIFY(FrmWait());
+        QVERIFY(!FrmWait()->isVisible());
+    }
+
     void plainFormFrame()
     {
         PlainForm form;
@@ -206,20 +217,10 @@ private slots:
         QVERIFY(boxes.lastText().startsWith("找不到帮助文件:"));
     }
 
-    // The wait window is one object for the whole run, so these run in order.
-    void waitWindowEmptyFirstCallCreatesItHidden()
-    {
-        QVERIFY(!FrmWait());
-        ShowWait(QString());
-        QVERIFY(FrmWait());
-        QVERIFY(!FrmWait()->isVisible());
-    }
-
     void waitWindowShowsTextAndHides()
     {
-        TFrmWait *window = FrmWait();
         ShowWait("正在备份数据库,请稍候...");
-        QCOMPARE(FrmWait(), window);
+        TFrmWait *window = FrmWait();
         QVERIFY(window->isVisible());
         QCOMPARE(window->findChild<QLabel *>("lbl1")->text(), QString("正在备份数据库,请稍候..."));
         QVERIFY(window->animation()->isRunning());
@@ -257,17 +258,35 @@ private slots:
         window->removeEventFilter(&counter);
     }
 
+    // The caller blocks right after ShowWait, with no event loop to paint
+    // later: the text must be drawn before ShowWait returns, when the window
+    // comes up and when only the text changes.
     void waitWindowIsPaintedAtOnce()
     {
-        // The caller blocks right after ShowWait: the text must already be drawn.
-        ShowWait("正在查询数据！请稍候...");
-        const QImage shot = FrmWait()->grab().toImage();
-        bool blue = false;
-        for (int y = 0; y < shot.height() && !blue; ++y)
-            for (int x = 60; x < shot.width() && !blue; ++x)
-                blue = QColor(shot.pixel(x, y)).blue() > 200 && QColor(shot.pixel(x, y)).red() < 80;
-        QVERIFY(blue);
+        ShowWait("x");
         ShowWait(QString());
+        auto *label = FrmWait()->findChild<QLabel *>("lbl1");
+        struct PaintRecorder : QObject
+        {
+            QLabel *label;
+            QStringList painted;
+            explicit PaintRecorder(QLabel *l) : label(l) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted << label->text();
+                return false;
+            }
+        } recorder(label);
+        label->installEventFilter(&recorder);
+        ShowWait("正在查询数据！请稍候...");
+        const QStringList afterShow = recorder.painted;
+        ShowWait("正在备份数据库,请稍候...");
+        const QStringList afterChange = recorder.painted;
+        label->removeEventFilter(&recorder);
+        ShowWait(QString());
+        QVERIFY(afterShow.contains("正在查询数据！请稍候..."));
+        QVERIFY(afterChange.mid(afterShow.size()).contains("正在备份数据库,请稍候..."));
     }
 };
 

@@ -272,6 +272,9 @@ private slots:
         QCOMPARE(main.statusText(5), QString());
     }
 
+    // The clock timer fires about once a second, up to 5 % early or late, so
+    // a fixed wait of 1.5 s can end before the shown second has changed. The
+    // dialog stays open until the clock moves on, for at most 10 s.
     void clockTicksInsideModalDialogs()
     {
         TestProgramFolder folder;
@@ -281,10 +284,16 @@ private slots:
         QVERIFY(QDateTime::fromString(before, "yyyy-MM-dd HH:mm:ss").isValid());
         QDialog dialog(&main);
         QString during;
-        QTimer::singleShot(1500, &dialog, [&] {
-            during = main.statusText(2);
-            dialog.accept();
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (main.statusText(2) != before) {
+                during = main.statusText(2);
+                dialog.accept();
+            }
         });
+        poll.start();
+        QTimer::singleShot(10000, &dialog, &QDialog::reject);
         dialog.exec();
         QVERIFY(QDateTime::fromString(during, "yyyy-MM-dd HH:mm:ss") > QDateTime::fromString(before, "yyyy-MM-dd HH:mm:ss"));
     }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 class TestRightsEditor : public QObject
@@ -59,7 +60,11 @@ private slots:
         QCOMPARE(form.checkedNames(), QStringList({"全部权限", "信息维护", "商品信息"}));
         QVERIFY(!form.isChanged());
         QCOMPARE(form.purviewTree()->topLevelItem(0)->childCount(), 8);
-        QVERIFY(form.purviewTree()->topLevelItem(0)->child(7)->isExpanded() || form.purviewTree()->topLevelItem(0)->isExpanded());
+        // Every node of the rights tree is open, and the root of the user list.
+        for (QTreeWidgetItemIterator it(form.purviewTree()); *it; ++it)
+            if ((*it)->childCount() > 0)
+                QVERIFY2((*it)->isExpanded(), qPrintable((*it)->text(0)));
+        QVERIFY(root->isExpanded());
     }
 
     void checkingAGroupStoresRootGroupAndLeaves()

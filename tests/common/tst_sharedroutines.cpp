@@ -218,28 +218,30 @@ private slots:
         QVERIFY_EXCEPTION_THROWN(ReadShopName(), Base64Error);
     }
 
+    // The formats hold whatever locale the machine or the program's default
+    // has, and putting them in force changes neither.
     void localeFormatsAreTheProgramsOwn()
     {
         const QString systemLocale = QLocale::system().name();
-        const QString defaultLocale = QLocale().name();
+        const QLocale previousDefault;
         const QByteArray lcAll = qgetenv("LC_ALL");
         const QByteArray lang = qgetenv("LANG");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
         const LocaleFormats set = SetLocaleFormats();
-        QCOMPARE(set.shortDate, QString("yyyy-MM-dd"));
-        QCOMPARE(set.longTime, QString("H:mm:ss"));
-        QCOMPARE(set.shortDate, QString(DisplayFormat::ShortDate));
-        QCOMPARE(set.longTime, QString(DisplayFormat::LongTime));
-        QCOMPARE(CurrentLocaleFormats().shortDate, set.shortDate);
-        QCOMPARE(CurrentLocaleFormats().longTime, set.longTime);
+        const LocaleFormats current = CurrentLocaleFormats();
+        const QString defaultAfter = QLocale().name();
+        QLocale::setDefault(previousDefault);
 
         const QDateTime t(QDate(2024, 3, 9), QTime(8, 7, 6));
-        QCOMPARE(t.toString(set.shortDate), QString("2024-03-09"));
-        QCOMPARE(t.toString(set.longTime), QString("8:07:06"));
-
+        for (const LocaleFormats &f : {set, current}) {
+            QCOMPARE(f.shortDate, QString("yyyy-MM-dd"));
+            QCOMPARE(f.longTime, QString("H:mm:ss"));
+            QCOMPARE(t.toString(f.shortDate + " " + f.longTime), QString("2024-03-09 8:07:06"));
+        }
         // Nothing outside the program changed.
+        QCOMPARE(defaultAfter, QString("en_US"));
         QCOMPARE(QLocale::system().name(), systemLocale);
-        QCOMPARE(QLocale().name(), defaultLocale);
         QCOMPARE(qgetenv("LC_ALL"), lcAll);
         QCOMPARE(qgetenv("LANG"), lang);
     }

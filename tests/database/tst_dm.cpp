@@ -117,30 +117,33 @@ void TestDm::connectsToProgramDatabase()
     QVERIFY(!t_dm->isConnected());
 }
 
+// On a data module of its own: the shared t_dm carries what earlier tests
+// opened or changed.
 void TestDm::everySharedQueryIsThere()
 {
-    QCOMPARE(t_dm->queryNames().size(), 91);
-    QCOMPARE(t_dm->dataSourceNames().size(), 91 - 21);
-    for (const QString &name : t_dm->queryNames()) {
-        Dataset *ds = t_dm->query(name);
+    Tt_dm dm;
+    QCOMPARE(dm.queryNames().size(), 91);
+    QCOMPARE(dm.dataSourceNames().size(), 91 - 21);
+    for (const QString &name : dm.queryNames()) {
+        Dataset *ds = dm.query(name);
         QVERIFY2(ds, qPrintable(name));
         QCOMPARE(ds->name(), name);
         QCOMPARE(ds->connectionName(), QStringLiteral("con1"));
         QVERIFY(!ds->isActive());
-        QCOMPARE(ds->sql(), t_dm->designStatement(name));
+        QCOMPARE(ds->sql(), dm.designStatement(name));
     }
     // A few design statements whose table is not the name's.
-    QCOMPARE(t_dm->goodsinfo->sql(), QStringLiteral("select * from t_goods_info"));
-    QCOMPARE(t_dm->header->sql(), QStringLiteral("select * from t_bill_header"));
-    QCOMPARE(t_dm->billheader->sql(), QStringLiteral("select * from t_header"));
-    QCOMPARE(t_dm->adouserid->sql(), QStringLiteral("select * from t_user_id"));
-    QCOMPARE(t_dm->log_detail->sql(), QStringLiteral("select * from t_log_detail"));
-    QCOMPARE(t_dm->salegdqd1->sql(), t_dm->salegdqd2->sql());
-    QVERIFY(t_dm->salegdqd1 != t_dm->salegdqd2);
-    QCOMPARE(t_dm->goodskbdetaildetail->sql(),
+    QCOMPARE(dm.goodsinfo->sql(), QStringLiteral("select * from t_goods_info"));
+    QCOMPARE(dm.header->sql(), QStringLiteral("select * from t_bill_header"));
+    QCOMPARE(dm.billheader->sql(), QStringLiteral("select * from t_header"));
+    QCOMPARE(dm.adouserid->sql(), QStringLiteral("select * from t_user_id"));
+    QCOMPARE(dm.log_detail->sql(), QStringLiteral("select * from t_log_detail"));
+    QCOMPARE(dm.salegdqd1->sql(), dm.salegdqd2->sql());
+    QVERIFY(dm.salegdqd1 != dm.salegdqd2);
+    QCOMPARE(dm.goodskbdetaildetail->sql(),
              QStringLiteral("select * from t_goods_kb_detail_detail where kb=true"));
-    QCOMPARE(t_dm->query(QStringLiteral("GoodsInfo")), t_dm->goodsinfo);
-    QVERIFY(!t_dm->query(QStringLiteral("nosuchquery")));
+    QCOMPARE(dm.query(QStringLiteral("GoodsInfo")), dm.goodsinfo);
+    QVERIFY(!dm.query(QStringLiteral("nosuchquery")));
 }
 
 void TestDm::dataSourcesResolve_data()

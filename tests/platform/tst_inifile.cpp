@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 class TestIniFile : public QObject
 {
     Q_OBJECT
@@ -19,6 +23,19 @@ private:
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+    static mode_t mode(const QString &path)
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
+    }
+    static QByteArray utf8(const char *text) { return QByteArray(text); }
+    static QByteArray gbk(const char *text) { return Gbk::encode(QString::fromUtf8(text)); }
 
 private slots:
     void missingFileGivesDefaultsAndFirstWriteCreatesIt()
@@ -168,6 +185,123 @@ private slots:
         if (!previous.isEmpty())
             qputenv("MEROVAN_HOME", previous);
         QCOMPARE(withoutHome, QCoreApplication::applicationDirPath());
+    }
+
+    // The file keeps the encoding it was read in; GBK gives way to UTF-8 only
+    // for a character it cannot hold, never to "?".
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("before");    // empty: no file yet
+        QTest::addColumn<QString>("title");        // [DATAQUIV] POSBIAOTI in it
+        QTest::addColumn<QString>("value");        // written to [DATA] DATAONE
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QString shop = QStringLiteral("好又多");
+        const QString path = QStringLiteral("/home/店铺/数据.mdb");
+        const QString outsideGbk = QStringLiteral("/home/𠮷野家/한.mdb");
+
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << bom + utf8("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=x\r\n") << shop << path
+            << bom + utf8("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n");
+        QTest::newRow("UTF-8 without the mark, LF line ends")
+            << utf8("[DATAQUIV]\nPOSBIAOTI=好又多\n[DATA]\nDATAONE=x\n") << shop << path
+            << utf8("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n");
+        QTest::newRow("UTF-8 file, character outside GBK")
+            << utf8("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n") << shop << outsideGbk
+            << utf8("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n\r\n[DATA]\r\nDATAONE=/home/𠮷野家/한.mdb\r\n");
+        QTest::newRow("GBK stays GBK")
+            << gbk("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=x\r\n") << shop << path
+            << gbk("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n");
+        QTest::newRow("GBK becomes UTF-8 for a character outside GBK")
+            << gbk("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=x\r\n") << shop << outsideGbk
+            << utf8("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=/home/𠮷野家/한.mdb\r\n");
+        QTest::newRow("ASCII stays ASCII")
+            << utf8("[DATAQUIV]\r\nPOSBIAOTI=abc\r\n[DATA]\r\nDATAONE=x\r\n") << "abc" << "/srv/data.mdb"
+            << utf8("[DATAQUIV]\r\nPOSBIAOTI=abc\r\n[DATA]\r\nDATAONE=/srv/data.mdb\r\n");
+        QTest::newRow("ASCII takes Chinese as GBK")
+            << utf8("[DATA]\r\nDATAONE=x\r\n") << QString() << path
+            << gbk("[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n");
+        QTest::newRow("new file, character outside GBK")
+            << QByteArray() << QString() << outsideGbk << utf8("[DATA]\r\nDATAONE=/home/𠮷野家/한.mdb\r\n");
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, title);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        TestProgramFolder folder;
+        IniFile ini(folder.filePath("config.ini"));
+        if (!before.isEmpty())
+            put(ini.path(), before);
+        // The first section counts behind a byte-order mark too.
+        QCOMPARE(ini.readString("DATAQUIV", "POSBIAOTI"), title);
+        QVERIFY(ini.writeString("DATA", "DATAONE", value));
+        QCOMPARE(raw(ini.path()), after);
+        QCOMPARE(ini.readString("DATA", "DATAONE"), value);
+        QCOMPARE(ini.readString("DATAQUIV", "POSBIAOTI"), title);
+    }
+
+    // A GBK file that turns into UTF-8 converts its GBK lines; a line some
+    // other editor saved in UTF-8 is kept as it is.
+    void gbkFileWithAUtf8CommentBecomesUtf8Whole()
+    {
+        TestProgramFolder folder;
+        IniFile ini(folder.filePath("config.ini"));
+        put(ini.path(), utf8("; 门店配置\r\n") + gbk("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n"));
+        QCOMPARE(ini.readString("DATAQUIV", "POSBIAOTI"), QStringLiteral("好又多"));
+        QVERIFY(ini.writeString("DATAQUIV", "DANWEIMINGCHENG", QStringLiteral("𠮷")));
+        QCOMPARE(raw(ini.path()), utf8("; 门店配置\r\n[DATAQUIV]\r\nPOSBIAOTI=好又多\r\nDANWEIMINGCHENG=𠮷\r\n"));
+        QCOMPARE(ini.readString("DATAQUIV", "POSBIAOTI"), QStringLiteral("好又多"));
+    }
+
+    // A save that cannot be completed (here: the file size limit, as a full
+    // disk would) reports failure and leaves the old file and nothing else.
+    void failedSaveKeepsTheOldFile()
+    {
+        TestProgramFolder folder;
+        IniFile ini(folder.filePath("config.ini"));
+        const QByteArray before = gbk("[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n");
+        put(ini.path(), before);
+
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit tiny = saved;
+        tiny.rlim_cur = rlim_t(before.size());
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const bool written = ini.writeString("DATAQUIV", "POSBIAOTI", QStringLiteral("好又多超市"));
+        const bool deleted = ini.deleteKey("DATA", "DATAONE");  // smaller: fits, so it is done
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QVERIFY(!written);
+        QVERIFY(deleted);
+        QCOMPARE(raw(ini.path()), QByteArray("[DATA]\r\n"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.ini"});
+    }
+
+    // It may hold the mail password: a new file is for its owner only; an
+    // existing one keeps its permissions, and a link stays a link.
+    void permissionsOfTheFile()
+    {
+        TestProgramFolder folder;
+        const mode_t previousMask = ::umask(022);
+        IniFile created(folder.filePath("config.ini"));
+        QVERIFY(created.writeString("S", "K", "1"));
+        QCOMPARE(mode(created.path()), mode_t(0600));
+
+        const QString shared = folder.filePath("shared.ini");
+        put(shared, "[S]\r\nK=1\r\n");
+        QVERIFY(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ReadOther));
+        QVERIFY(QFile::link(shared, folder.filePath("link.ini")));
+        IniFile linked(folder.filePath("link.ini"));
+        QVERIFY(linked.writeString("S", "K", "2"));
+        ::umask(previousMask);
+        QVERIFY(QFileInfo(linked.path()).isSymLink());
+        QCOMPARE(raw(shared), QByteArray("[S]\r\nK=2\r\n"));
+        QCOMPARE(mode(shared), mode_t(0644));
     }
 
     void unwritableFileReportsFailure()

@@ -485,6 +485,10 @@ private slots:
                                   << QStringList{"print:商品信息"};
         QTest::newRow("key absent") << "[DATA]\nDATAONE=x\n" << int(PrintTemplates::Output::PrintDialog)
                                     << QStringList{"print:商品信息"};
+        QTest::newRow("section without the key") << "[PRINTS]\nPRINTER=0\n" << int(PrintTemplates::Output::PrintDialog)
+                                                 << QStringList{"print:商品信息"};
+        QTest::newRow("empty section") << "[PRINTS]\n" << int(PrintTemplates::Output::PrintDialog)
+                                       << QStringList{"print:商品信息"};
     }
     void printOutputFollowsConfig()
     {

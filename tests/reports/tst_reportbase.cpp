@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +245,7 @@ private slots:
     void drillDownOpensDetailOnCurrentRow();
     void exportRefusesOtherExtensions();
     void printAndDesign();
+    void helpAndCalculator_data();
     void helpAndCalculator();
     void calculatorMissingIsReported();
     void databaseErrorIsShown();
@@ -611,19 +613,52 @@ void TestReportBase::printAndDesign()
     QCOMPARE(presenter.calls, (QStringList{"design 销售排行", "preview 销售排行", "print 销售排行"}));
 }
 
+void TestReportBase::helpAndCalculator_data()
+{
+    QTest::addColumn<bool>("helpFile");
+    QTest::newRow("help file there") << true;
+    QTest::newRow("help file missing") << false;
+}
+
+// A calculator of our own first on the search path, so that what the machine
+// has installed does not count.
 void TestReportBase::helpAndCalculator()
 {
+    QFETCH(bool, helpFile);
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    const QString help = tdb.filePath("help/index.html");
+    if (helpFile) {
+        QVERIFY(QDir(tdb.folder().path()).mkpath("help"));
+        QFile f(help);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html></html>");
+    }
+    const QString bin = tdb.filePath("bin");
+    QVERIFY(QDir(tdb.folder().path()).mkpath("bin"));
+    QFile calculator(bin + "/galculator");
+    QVERIFY(calculator.open(QIODevice::WriteOnly));
+    calculator.write("#!/bin/sh\nexit 0\n");
+    calculator.close();
+    QVERIFY(calculator.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit());
+
     SaleRanking form;
     form.show();
     ShellLaunch::Script launch;
     Dialogs::Script script;
     form.btn10Click();
     form.btn12Click();
-    // Help opens the help file when it is there; a missing one is reported.
-    QVERIFY(launch.urls.size() == 1 || script.shown.size() == 1);
-    QCOMPARE(launch.programs.size(), ShellLaunch::findCalculator().isEmpty() ? 0 : 1);
+    qputenv("PATH", path);
+    QCOMPARE(launch.programs, QStringList{bin + "/galculator"});
+    if (helpFile) {
+        QCOMPARE(launch.urls, QList<QUrl>{QUrl::fromLocalFile(help)});
+        QCOMPARE(script.texts(), QStringList());
+    } else {
+        QVERIFY(launch.urls.isEmpty());
+        QCOMPARE(script.texts(), QStringList{"找不到帮助文件:" + help});
+    }
 }
 
 void TestReportBase::calculatorMissingIsReported()
