@@ -34,6 +34,9 @@ const char *stepName(LineStep step)
 
 struct ScratchLine
 {
+    qint64 id = 0;
+    bool goodsFound = false;
+    QString goodsRemark;  // t_goods_info.bz
     int goodsid = 0;
     QString goods;
     QString store;
@@ -133,6 +136,7 @@ bool Posting::readScratch()
     lines.reserve(ds->recordCount());
     for (ds->first(); !ds->eof(); ds->next()) {
         ScratchLine l;
+        l.id = ds->asInteger(QStringLiteral("ID"));
         l.goodsid = int(ds->asInteger(QStringLiteral("goodsid")));
         l.goods = ds->asString(QStringLiteral("goods"));
         l.store = ds->asString(QStringLiteral("store")).trimmed();
@@ -141,6 +145,18 @@ bool Posting::readScratch()
         l.amount = ds->asFloat(QStringLiteral("amount"));
         amountSum += l.amount;
         lines.append(l);
+    }
+    // Each line's goods record, in one look-up for the whole document.
+    QStringList fields;
+    QVector<QVector<QVariant>> goods;
+    Sql::select(steps.db(), QStringLiteral("select s.ID, g.bz from %1 s join t_goods_info g on g.goodsid = s.goodsid "
+                                           "group by s.ID").arg(k.scratch), {}, &fields, &goods);
+    QHash<qint64, QString> remarks;
+    for (const auto &row : goods)
+        remarks.insert(row.at(0).toLongLong(), row.at(1).toString());
+    for (ScratchLine &l : lines) {
+        l.goodsFound = remarks.contains(l.id);
+        l.goodsRemark = remarks.value(l.id);
     }
     return !lines.isEmpty();
 }
@@ -232,7 +248,7 @@ bool Posting::runChecks()
             break;
         case CheckKind::GoodsExist:
             for (const ScratchLine &l : qAsConst(lines))
-                if (!steps.goodsRemark(l.goodsid, nullptr))
+                if (!l.goodsFound)
                     return refuse(c, QStringLiteral("商品【%1】已不存在，请先删除该商品").arg(l.goods));
             break;
         }
@@ -640,8 +656,9 @@ void Posting::post()
         wait(k.wait + line.goods + QStringLiteral("，请稍候..."));
         LineState st;
         st.line = line;
-        if (!steps.goodsRemark(line.goodsid, &st.bz))
+        if (!line.goodsFound)
             throw SqlError(QStringLiteral("商品不存在"), QString::number(line.goodsid));
+        st.bz = line.goodsRemark;
         st.warehouse = lineWarehouse(line);
         for (LineStep step : k.lineSteps)
             postLine(st, step);

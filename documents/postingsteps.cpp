@@ -21,6 +21,29 @@ double MarginRate(double profit, double sales)
 
 PostingSteps::PostingSteps(const QSqlDatabase &db) : m_db(db) {}
 
+QSqlQuery &PostingSteps::run(const QString &statement, const QVariantMap &params) const
+{
+    auto it = m_statements.find(statement);
+    if (it == m_statements.end())
+        it = m_statements.insert(statement, std::make_shared<Sql::Prepared>(m_db, statement));
+    return it.value()->exec(params);
+}
+
+QVariant PostingSteps::scalar(const QString &statement, const QVariantMap &params) const
+{
+    QSqlQuery &q = run(statement, params);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
+bool PostingSteps::anyRow(const QString &statement, const QVariantMap &params) const
+{
+    return scalar(statement, params).isValid();
+}
+
 namespace {
 
 // The first row of a select as numbers; false when there is none.
@@ -47,28 +70,23 @@ QVariant storable(const QVariant &value)
     return value;
 }
 
-bool anyRow(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
-{
-    return Sql::scalar(db, statement, params).isValid();
-}
-
 } // namespace
 
 bool PostingSteps::warehouseExists(const QString &store) const
 {
-    return anyRow(m_db, QStringLiteral("select 1 from t_store_info where store=:a"), {{QStringLiteral("a"), store}});
+    return anyRow(QStringLiteral("select 1 from t_store_info where store=:a"), {{QStringLiteral("a"), store}});
 }
 
 int PostingSteps::partnerId(const QString &name) const
 {
-    const QVariant id = Sql::scalar(m_db, QStringLiteral("select companyid from t_company_info where companyinfo=:a order by rowid limit 1"),
+    const QVariant id = scalar(QStringLiteral("select companyid from t_company_info where companyinfo=:a order by rowid limit 1"),
                                     {{QStringLiteral("a"), name}});
     return id.isValid() ? id.toInt() : 0;
 }
 
 int PostingSteps::employeeId(const QString &name) const
 {
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select userid from t_user_info_detail where name=:a limit 1"),
+    QSqlQuery q = run(QStringLiteral("select userid from t_user_info_detail where name=:a limit 1"),
                             {{QStringLiteral("a"), name}});
     const int id = q.next() ? q.value(0).toInt() : -1;
     q.finish();
@@ -77,12 +95,12 @@ int PostingSteps::employeeId(const QString &name) const
 
 bool PostingSteps::accountExists(const QString &name) const
 {
-    return anyRow(m_db, QStringLiteral("select 1 from t_yh_detail where yhname=:a"), {{QStringLiteral("a"), name}});
+    return anyRow(QStringLiteral("select 1 from t_yh_detail where yhname=:a"), {{QStringLiteral("a"), name}});
 }
 
 bool PostingSteps::goodsRemark(int goodsid, QString *bz) const
 {
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select bz from t_goods_info where goodsid=:a limit 1"),
+    QSqlQuery q = run(QStringLiteral("select bz from t_goods_info where goodsid=:a limit 1"),
                             {{QStringLiteral("a"), goodsid}});
     const bool found = q.next();
     if (found && bz)
@@ -93,13 +111,13 @@ bool PostingSteps::goodsRemark(int goodsid, QString *bz) const
 
 double PostingSteps::latestPurchasePrice(int goodsid) const
 {
-    return Sql::scalar(m_db, QStringLiteral("select zjjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
+    return scalar(QStringLiteral("select zjjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
         .toDouble();
 }
 
 StockFigures PostingSteps::stockRow(int goodsid) const
 {
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select total, amount, price from t_stock where goodsid=:a"),
+    QSqlQuery q = run(QStringLiteral("select total, amount, price from t_stock where goodsid=:a"),
                             {{QStringLiteral("a"), goodsid}});
     double v[3];
     StockFigures f;
@@ -110,7 +128,7 @@ StockFigures PostingSteps::stockRow(int goodsid) const
 
 StockFigures PostingSteps::storeRow(const QString &store, int goodsid) const
 {
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select total, amount, price from t_store where store=:a and goodsid=:b"),
+    QSqlQuery q = run(QStringLiteral("select total, amount, price from t_store where store=:a and goodsid=:b"),
                             {{QStringLiteral("a"), store}, {QStringLiteral("b"), goodsid}});
     double v[3];
     StockFigures f;
@@ -123,7 +141,7 @@ void PostingSteps::saveStock(int goodsid, StockFigures &f)
 {
     const QVariantMap p{{QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
                         {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
-    Sql::exec(m_db, f.exists ? QStringLiteral("update t_stock set total=:t, amount=:m, price=:p where goodsid=:g")
+    run(f.exists ? QStringLiteral("update t_stock set total=:t, amount=:m, price=:p where goodsid=:g")
                              : QStringLiteral("insert into t_stock (goodsid, total, amount, price) values (:g, :t, :m, :p)"),
               p).finish();
     f.exists = true;
@@ -133,7 +151,7 @@ void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
 {
     const QVariantMap p{{QStringLiteral("s"), store}, {QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
                         {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
-    Sql::exec(m_db, f.exists ? QStringLiteral("update t_store set total=:t, amount=:m, price=:p where store=:s and goodsid=:g")
+    run(f.exists ? QStringLiteral("update t_store set total=:t, amount=:m, price=:p where store=:s and goodsid=:g")
                              : QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (:s, :g, :t, :m, :p)"),
               p).finish();
     f.exists = true;
@@ -148,7 +166,7 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, bool
         columns << QStringLiteral("ml") << QStringLiteral("amountxs");
     columns.removeDuplicates();
 
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select %1 from t_jxc where goodsid=:a").arg(columns.join(QStringLiteral(", "))),
+    QSqlQuery q = run(QStringLiteral("select %1 from t_jxc where goodsid=:a").arg(columns.join(QStringLiteral(", "))),
                             {{QStringLiteral("a"), goodsid}});
     const bool exists = q.next();
     QVariantMap values;
@@ -186,12 +204,12 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, bool
         params.insert(QStringLiteral("v%1").arg(i), it.value());
     }
     params.insert(QStringLiteral("g"), goodsid);
-    Sql::exec(m_db, QStringLiteral("update t_jxc set %1 where goodsid=:g").arg(sets.join(QStringLiteral(", "))), params).finish();
+    run(QStringLiteral("update t_jxc set %1 where goodsid=:g").arg(sets.join(QStringLiteral(", "))), params).finish();
 }
 
 void PostingSteps::postPackNoPurchase(int goodsid, int number, double price, double cost)
 {
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select zdjj, zgjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}});
+    QSqlQuery q = run(QStringLiteral("select zdjj, zgjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}});
     if (!q.next()) {
         q.finish();
         insertRow(QStringLiteral("t_packno"), {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("packno"), number},
@@ -204,14 +222,14 @@ void PostingSteps::postPackNoPurchase(int goodsid, int number, double price, dou
     q.finish();
     const double zdjj = lowest.isNull() || lowest.toDouble() > price ? price : lowest.toDouble();
     const double zgjj = highest.isNull() || highest.toDouble() < price ? price : highest.toDouble();
-    Sql::exec(m_db, QStringLiteral("update t_packno set packno=:n, zjjj=:p, zdjj=:l, zgjj=:h, pjcb=:c where goodsid=:g"),
+    run(QStringLiteral("update t_packno set packno=:n, zjjj=:p, zdjj=:l, zgjj=:h, pjcb=:c where goodsid=:g"),
               {{QStringLiteral("n"), number}, {QStringLiteral("p"), price}, {QStringLiteral("l"), zdjj},
                {QStringLiteral("h"), zgjj}, {QStringLiteral("c"), cost}, {QStringLiteral("g"), goodsid}}).finish();
 }
 
 void PostingSteps::postPackNoCost(int goodsid, int newRowNumber, double cost)
 {
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_packno set pjcb=:c where goodsid=:g"),
+    QSqlQuery q = run(QStringLiteral("update t_packno set pjcb=:c where goodsid=:g"),
                             {{QStringLiteral("c"), cost}, {QStringLiteral("g"), goodsid}});
     const int changed = q.numRowsAffected();
     q.finish();
@@ -225,7 +243,7 @@ void PostingSteps::postPackThNo(int goodsid, int number, bool withCost, double c
     QVariantMap p{{QStringLiteral("n"), number}, {QStringLiteral("g"), goodsid}};
     if (withCost)
         p.insert(QStringLiteral("c"), cost);
-    QSqlQuery q = Sql::exec(m_db, withCost ? QStringLiteral("update t_packthno set packthno=:n, pjcb=:c where goodsid=:g")
+    QSqlQuery q = run(withCost ? QStringLiteral("update t_packthno set packthno=:n, pjcb=:c where goodsid=:g")
                                            : QStringLiteral("update t_packthno set packthno=:n where goodsid=:g"),
                             p);
     const int changed = q.numRowsAffected();
@@ -248,7 +266,7 @@ void PostingSteps::insertRow(const QString &table, const QVariantMap &columns)
         binds << QStringLiteral(":v%1").arg(i);
         params.insert(QStringLiteral("v%1").arg(i), storable(it.value()));
     }
-    Sql::exec(m_db, QStringLiteral("insert into %1 (%2) values (%3)")
+    run(QStringLiteral("insert into %1 (%2) values (%3)")
                         .arg(table, names.join(QStringLiteral(", ")), binds.join(QStringLiteral(", "))),
               params).finish();
 }
@@ -260,13 +278,13 @@ void PostingSteps::addToPartnerBalance(int companyid, bool receivable, double to
                                     "yswjs=coalesce(yswjs,0)+:w where companyid=:c")
                    : QStringLiteral("update t_company_info set amountyf=coalesce(amountyf,0)+:t, yfyjs=coalesce(yfyjs,0)+:y, "
                                     "yfwjs=coalesce(yfwjs,0)+:w where companyid=:c");
-    Sql::exec(m_db, statement, {{QStringLiteral("t"), total}, {QStringLiteral("y"), settled},
+    run(statement, {{QStringLiteral("t"), total}, {QStringLiteral("y"), settled},
                                 {QStringLiteral("w"), unsettled}, {QStringLiteral("c"), companyid}}).finish();
 }
 
 bool PostingSteps::moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta)
 {
-    const QVariant id = Sql::scalar(m_db, QStringLiteral("select ID from t_yh_detail where yhname=:a order by ID limit 1"),
+    const QVariant id = scalar(QStringLiteral("select ID from t_yh_detail where yhname=:a order by ID limit 1"),
                                     {{QStringLiteral("a"), account}});
     if (!id.isValid()) {
         if (account != QStringLiteral("现金"))
@@ -275,7 +293,7 @@ bool PostingSteps::moveAccount(const QString &account, const QString &column, do
                                                   {QStringLiteral("amount"), amountDelta + 0.0}});
         return true;
     }
-    Sql::exec(m_db, QStringLiteral("update t_yh_detail set %1=coalesce(%1,0)+:c, amount=coalesce(amount,0)+:m where ID=:id").arg(column),
+    run(QStringLiteral("update t_yh_detail set %1=coalesce(%1,0)+:c, amount=coalesce(amount,0)+:m where ID=:id").arg(column),
               {{QStringLiteral("c"), columnDelta}, {QStringLiteral("m"), amountDelta}, {QStringLiteral("id"), id}}).finish();
     return true;
 }
@@ -285,9 +303,9 @@ int PostingSteps::ensurePartner(const QString &name, const QString &partnerClass
     if (const int id = partnerId(name))
         return id;
     const int companyid = NextCompanyId();
-    if (!anyRow(m_db, QStringLiteral("select 1 from t_kh_class where khmc=:b"), {{QStringLiteral("b"), partnerClass}})) {
+    if (!anyRow(QStringLiteral("select 1 from t_kh_class where khmc=:b"), {{QStringLiteral("b"), partnerClass}})) {
         const QString root = QStringLiteral("全部");
-        if (!anyRow(m_db, QStringLiteral("select 1 from t_kh_class where khmc=:a and IsBase=1"), {{QStringLiteral("a"), root}}))
+        if (!anyRow(QStringLiteral("select 1 from t_kh_class where khmc=:a and IsBase=1"), {{QStringLiteral("a"), root}}))
             insertRow(QStringLiteral("t_kh_class"), {{QStringLiteral("khmc"), root}, {QStringLiteral("parentname"), QString()},
                                                      {QStringLiteral("IsBase"), 1}});
         insertRow(QStringLiteral("t_kh_class"), {{QStringLiteral("khmc"), partnerClass}, {QStringLiteral("parentname"), root},
@@ -302,5 +320,5 @@ int PostingSteps::ensurePartner(const QString &name, const QString &partnerClass
 
 void PostingSteps::clearScratch(const QString &table)
 {
-    Sql::exec(m_db, QStringLiteral("delete from %1").arg(table)).finish();
+    run(QStringLiteral("delete from %1").arg(table)).finish();
 }

@@ -1,8 +1,14 @@
 #pragma once
+#include <QHash>
+#include <QSqlQuery>
+
+#include <memory>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
+
+#include "platform/sqlexec.h"
 
 // The single writes of a posting, each callable on its own: the document
 // postings (documents/posting.h), the opening stock of the goods editor, the
@@ -101,5 +107,12 @@ public:
     void clearScratch(const QString &table);
 
 private:
+    // Each statement is prepared once for the life of the object and run again
+    // for every line.
+    QSqlQuery &run(const QString &statement, const QVariantMap &params = {}) const;
+    QVariant scalar(const QString &statement, const QVariantMap &params) const;
+    bool anyRow(const QString &statement, const QVariantMap &params) const;
+
     QSqlDatabase m_db;
+    mutable QHash<QString, std::shared_ptr<Sql::Prepared>> m_statements;
 };
