@@ -240,6 +240,41 @@ QVariant scalar(const QString &statement, const QVariantMap &params)
     return scalar(connection(), statement, params);
 }
 
+Prepared::Prepared(const QSqlDatabase &db, const QString &statement) : m_query(db), m_statement(statement)
+{
+    if (!db.isOpen())
+        throw SqlError(QStringLiteral("数据库未连接"), statement);
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = statement.toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) == SQLITE_OK && stmt) {
+            for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
+                if (const char *name = sqlite3_bind_parameter_name(stmt, i))
+                    m_names << QString::fromUtf8(name);
+            m_namesKnown = true;
+        }
+        sqlite3_finalize(stmt);
+    }
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(statement))
+        throw SqlError(m_query.lastError().text(), statement);
+}
+
+QSqlQuery &Prepared::exec(const QVariantMap &params)
+{
+    for (const QString &name : qAsConst(m_names))
+        if (!params.contains(name.mid(1)) && !params.contains(name))
+            throw SqlError(QStringLiteral("参数未赋值: %1").arg(name), m_statement);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+        if (m_names.contains(name) || !m_namesKnown)
+            m_query.bindValue(name, bindable(it.value()));
+    }
+    if (!m_query.exec())
+        throw SqlError(m_query.lastError().text(), m_statement);
+    return m_query;
+}
+
 Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
 {
     exec(m_db, QStringLiteral("BEGIN IMMEDIATE")).finish();

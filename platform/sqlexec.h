@@ -47,6 +47,24 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 QVariant scalar(const QString &statement, const QVariantMap &params = {});
 
+// A statement prepared once and run many times with new values, as a
+// posting runs the same few statements for every line. Every run must give
+// a value to each parameter the statement names, and throws SqlError on any
+// failure. The returned query is positioned before its first row; finish()
+// it when read, before the statement runs again.
+class Prepared
+{
+public:
+    Prepared(const QSqlDatabase &db, const QString &statement);
+    QSqlQuery &exec(const QVariantMap &params = {});
+
+private:
+    QSqlQuery m_query;
+    QString m_statement;
+    QStringList m_names;  // ":a", ":b" ...
+    bool m_namesKnown = false;
+};
+
 // BEGIN IMMEDIATE on construction; rolled back on destruction unless
 // committed, so an exception anywhere inside leaves nothing written.
 class Transaction

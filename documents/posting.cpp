@@ -1,0 +1,755 @@
+#include "documents/posting.h"
+
+#include "common/datetext.h"
+#include "common/numbers.h"
+#include "database/f_dm.h"
+#include "database/keyalloc.h"
+#include "documents/postingsteps.h"
+#include "platform/dataset.h"
+#include "platform/sqlexec.h"
+
+#include <QHash>
+#include <QtMath>
+
+namespace {
+
+const char *stepName(LineStep step)
+{
+    switch (step) {
+    case LineStep::NextPackNo: return "NextPackNo";
+    case LineStep::NextPackReturnNo: return "NextPackReturnNo";
+    case LineStep::PostStock: return "PostStock";
+    case LineStep::PostStore: return "PostStore";
+    case LineStep::PostJxc: return "PostJxc";
+    case LineStep::PostBillDetail: return "PostBillDetail";
+    case LineStep::PostPackNo: return "PostPackNo";
+    case LineStep::PostPackThNo: return "PostPackThNo";
+    case LineStep::PostStoreOut: return "PostStoreOut";
+    case LineStep::PostStoreIn: return "PostStoreIn";
+    case LineStep::PostBillDetailOut: return "PostBillDetailOut";
+    case LineStep::PostBillDetailIn: return "PostBillDetailIn";
+    }
+    return "";
+}
+
+struct ScratchLine
+{
+    qint64 id = 0;
+    bool goodsFound = false;
+    QString goodsRemark;  // t_goods_info.bz
+    int goodsid = 0;
+    QString goods;
+    QString store;
+    double price = 0;
+    double total = 0;
+    double amount = 0;
+};
+
+// What the steps of one line hand on to each other.
+struct LineState
+{
+    ScratchLine line;
+    QString bz;               // the goods record's remark
+    QString warehouse;        // the line's warehouse (the transfer's out-warehouse)
+    int packno = 0;
+    int packthno = 0;
+    double warehousePrice = 0;  // P: the warehouse row's price before the line (strategy price of the counts)
+    double stockPrice = 0;      // S: the t_stock price before the line
+    double book = 0;            // B: the warehouse quantity before the line
+    double value = 0;           // V: the value of a count or surplus line
+    StockFigures stockAfter;    // the t_stock row as the line left it
+    double contribution = 0;    // what the line adds to the document total
+};
+
+// A money box: blank is 0; text that is not a number is refused like a negative one.
+bool readMoney(const QString &text, double *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    bool ok = false;
+    *value = t.toDouble(&ok);
+    return ok && std::isfinite(*value) && *value >= 0;
+}
+
+class Posting
+{
+public:
+    Posting(const PostingKind &kind, const PostingHeader &header, const PostingHooks &hooks)
+        : k(kind), h(header), hooks(hooks), steps(Sql::connection())
+    {
+    }
+
+    PostingResult run();
+
+private:
+    bool readScratch();
+    bool refuse(const PostingCheck &check, const QString &message = QString());
+    bool runChecks();
+    bool storeKnown(const QString &store);
+    QString lineWarehouse(const ScratchLine &line);
+    double strategyPrice(int goodsid, const StockFigures &store);
+    void post();
+    void postLine(LineState &st, LineStep step);
+    void postStock(LineState &st);
+    void postStore(LineState &st);
+    void postJxc(LineState &st);
+    void postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
+                        double total, double amount);
+    void postMoney(int bseqid, double total);
+    void begin(const char *step)
+    {
+        if (hooks.stepStarted)
+            hooks.stepStarted(QLatin1String(step));
+    }
+    void wait(const QString &text)
+    {
+        if (hooks.wait)
+            hooks.wait(text);
+    }
+
+    const PostingKind &k;
+    const PostingHeader &h;
+    const PostingHooks &hooks;
+    PostingSteps steps;
+    PostingResult result;
+
+    QVector<ScratchLine> lines;
+    double amountSum = 0;   // the grid footer's sum of the amount column
+    double settled = 0;
+    double discount = 0;
+    int companyid = 1;      // documents without a partner carry 1
+    int jbrid = 0;
+    QString fsrq, czrq, tjyf;
+    QHash<QString, bool> knownStores;
+    int number = 0;         // the document number of the lines
+};
+
+bool Posting::readScratch()
+{
+    Dataset *ds = t_dm ? t_dm->query(k.dataset) : nullptr;
+    if (!ds)
+        throw SqlError(QStringLiteral("数据模块未创建"), k.dataset);
+    ds->open(QStringLiteral("select * from %1").arg(k.scratch));
+    lines.reserve(ds->recordCount());
+    for (ds->first(); !ds->eof(); ds->next()) {
+        ScratchLine l;
+        l.id = ds->asInteger(QStringLiteral("ID"));
+        l.goodsid = int(ds->asInteger(QStringLiteral("goodsid")));
+        l.goods = ds->asString(QStringLiteral("goods"));
+        l.store = ds->asString(QStringLiteral("store")).trimmed();
+        l.price = ds->asFloat(QStringLiteral("price"));
+        l.total = ds->asFloat(QStringLiteral("total"));
+        l.amount = ds->asFloat(QStringLiteral("amount"));
+        amountSum += l.amount;
+        lines.append(l);
+    }
+    // Each line's goods record, in one look-up for the whole document.
+    QStringList fields;
+    QVector<QVector<QVariant>> goods;
+    Sql::select(steps.db(), QStringLiteral("select s.ID, g.bz from %1 s join t_goods_info g on g.goodsid = s.goodsid "
+                                           "group by s.ID").arg(k.scratch), {}, &fields, &goods);
+    QHash<qint64, QString> remarks;
+    for (const auto &row : goods)
+        remarks.insert(row.at(0).toLongLong(), row.at(1).toString());
+    for (ScratchLine &l : lines) {
+        l.goodsFound = remarks.contains(l.id);
+        l.goodsRemark = remarks.value(l.id);
+    }
+    return !lines.isEmpty();
+}
+
+bool Posting::refuse(const PostingCheck &check, const QString &message)
+{
+    result.outcome = PostingResult::Refused;
+    result.message = message.isEmpty() ? check.message : message;
+    result.focus = check.focus;
+    return false;
+}
+
+bool Posting::storeKnown(const QString &store)
+{
+    if (store.isEmpty())
+        return false;
+    auto it = knownStores.constFind(store);
+    if (it == knownStores.constEnd())
+        it = knownStores.insert(store, steps.warehouseExists(store));
+    return it.value();
+}
+
+QString Posting::lineWarehouse(const ScratchLine &line)
+{
+    switch (k.lineWarehouse) {
+    case WarehouseRule::None: return QString();
+    case WarehouseRule::LineUnchecked: return line.store;
+    case WarehouseRule::Document: return h.warehouse.trimmed();
+    case WarehouseRule::LineElseDocument:
+    case WarehouseRule::TransferHalves:
+        return storeKnown(line.store) ? line.store : h.warehouse.trimmed();
+    }
+    return QString();
+}
+
+bool Posting::runChecks()
+{
+    for (const PostingCheck &c : k.checks) {
+        switch (c.kind) {
+        case CheckKind::Warehouse:
+            if (!storeKnown(h.warehouse.trimmed()))
+                return refuse(c);
+            break;
+        case CheckKind::InWarehouse:
+            if (!storeKnown(h.inWarehouse.trimmed()))
+                return refuse(c);
+            break;
+        case CheckKind::SameWarehouses:
+            if (h.warehouse.trimmed() == h.inWarehouse.trimmed())
+                return refuse(c);
+            break;
+        case CheckKind::Partner: {
+            const QString name = h.partner.trimmed();
+            companyid = name.isEmpty() ? 0 : steps.partnerId(name);
+            if (companyid == 0)
+                return refuse(c);
+            break;
+        }
+        case CheckKind::Handler:
+        case CheckKind::HandlerExists: {
+            const QString name = h.handler.trimmed();
+            if (name.isEmpty())
+                return refuse(c);
+            jbrid = steps.employeeId(name);
+            if (jbrid < 0)
+                return refuse(c, c.kind == CheckKind::HandlerExists ? c.message2 : c.message);
+            break;
+        }
+        case CheckKind::Amounts:
+        case CheckKind::AmountsAbsolute: {
+            // Money is entered as a positive number; the kind gives it its sign.
+            if (!readMoney(h.settled, &settled))
+                return refuse({c.kind, QStringLiteral("结算金额输入正数即可"), QStringLiteral("cxclcdt3"), {}});
+            if (!readMoney(h.discount, &discount))
+                return refuse({c.kind, QStringLiteral("优惠金额输入正数即可"), QStringLiteral("cxclcdt4"), {}});
+            const double limit = c.kind == CheckKind::AmountsAbsolute ? qAbs(RoundTo2(amountSum)) : RoundTo2(amountSum);
+            if (RoundTo2(settled + discount) > limit)
+                return refuse(c);
+            break;
+        }
+        case CheckKind::FallbackWarehouse:
+            for (const ScratchLine &l : qAsConst(lines))
+                if (!storeKnown(l.store) && !storeKnown(h.warehouse.trimmed()))
+                    return refuse(c);
+            break;
+        case CheckKind::Account:
+            if (!h.account.trimmed().isEmpty() && !steps.accountExists(h.account.trimmed()))
+                return refuse(c);
+            break;
+        case CheckKind::GoodsExist:
+            for (const ScratchLine &l : qAsConst(lines))
+                if (!l.goodsFound)
+                    return refuse(c, QStringLiteral("商品【%1】已不存在，请先删除该商品").arg(l.goods));
+            break;
+        }
+    }
+    return true;
+}
+
+// P of the stocktaking and the surplus: the warehouse's average cost or the
+// latest purchase price, as the strategy says; 0 for any other text.
+double Posting::strategyPrice(int goodsid, const StockFigures &store)
+{
+    const QString strategy = h.priceStrategy.trimmed();
+    if (strategy == QStringLiteral("平均成本价"))
+        return store.exists ? store.price : 0;
+    if (strategy == QStringLiteral("最近进价"))
+        return steps.latestPurchasePrice(goodsid);
+    return 0;
+}
+
+void Posting::postStore(LineState &st)
+{
+    const ScratchLine &l = st.line;
+    StockFigures row = steps.storeRow(st.warehouse, l.goodsid);
+    st.warehousePrice = row.exists ? row.price : 0;
+    st.book = row.exists ? row.total : 0;
+    switch (k.stockSign) {
+    case StockSign::Plus:
+    case StockSign::Minus: {
+        const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
+        if (!row.exists) {
+            row.total = sign * l.total;
+            row.price = k.newRowPrice == NewRowPrice::LinePrice ? l.price : 0;
+            row.amount = k.newRowPrice == NewRowPrice::LinePrice ? sign * l.amount : 0;
+        } else {
+            row.total += sign * l.total;
+            if (k.valueBasis == ValueBasis::LineAmount)
+                row.amount += sign * l.amount;
+            else
+                row.amount = RoundTo6(row.amount + sign * LineCost(l.total, st.warehousePrice));
+            row.price = MovingAverageCost(row.amount, row.total);
+        }
+        break;
+    }
+    case StockSign::ValueOnly:
+        if (!row.exists) {
+            row.total = 0;
+            row.amount = l.amount;
+            row.price = l.price;
+        } else {
+            row.amount += l.amount;
+            row.price = MovingAverageCost(row.amount, row.total);
+        }
+        break;
+    case StockSign::SetToCount: {
+        const double p = strategyPrice(l.goodsid, row);
+        st.warehousePrice = p;
+        st.value = RoundTo6((l.total - st.book) * p);
+        if (!row.exists)
+            row.price = p;
+        row.total = l.total;
+        row.amount = RoundTo6(l.total * p);
+        break;
+    }
+    case StockSign::AddSurplus: {
+        const double p = strategyPrice(l.goodsid, row);
+        st.warehousePrice = p;
+        st.value = RoundTo6(l.total * p);
+        if (!row.exists) {
+            row.price = p;
+            row.total = l.total;
+            row.amount = 0;  // a new warehouse row takes the quantity without value
+        } else {
+            row.total += l.total;
+            row.amount = RoundTo6(row.amount + st.value);
+        }
+        break;
+    }
+    case StockSign::None:
+    case StockSign::Transfer:
+        return;
+    }
+    steps.saveStore(st.warehouse, l.goodsid, row);
+}
+
+void Posting::postStock(LineState &st)
+{
+    const ScratchLine &l = st.line;
+    StockFigures row = steps.stockRow(l.goodsid);
+    st.stockPrice = row.exists ? row.price : 0;
+    switch (k.stockSign) {
+    case StockSign::Plus:
+    case StockSign::Minus: {
+        const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
+        if (!row.exists) {
+            row.total = sign * l.total;
+            row.price = k.newRowPrice == NewRowPrice::LinePrice ? l.price : 0;
+            row.amount = k.newRowPrice == NewRowPrice::LinePrice ? sign * l.amount : 0;
+        } else {
+            row.total += sign * l.total;
+            if (k.valueBasis == ValueBasis::LineAmount)
+                row.amount += sign * l.amount;
+            else if (k.valueBasis == ValueBasis::ReturnCost)
+                row.amount = RoundTo6(row.amount + sign * LineCost(l.total, st.stockPrice));
+            else
+                row.amount = RoundTo6(row.amount + sign * LineCost(l.total, st.warehousePrice));
+            row.price = MovingAverageCost(row.amount, row.total);
+        }
+        break;
+    }
+    case StockSign::ValueOnly:
+        if (!row.exists) {
+            row.total = 0;
+            row.amount = l.amount;
+            row.price = l.price;
+        } else {
+            row.amount += l.amount;
+            row.price = MovingAverageCost(row.amount, row.total);
+        }
+        break;
+    case StockSign::SetToCount:
+        if (!row.exists) {
+            row.price = st.warehousePrice;
+            row.total = l.total;
+            row.amount = RoundTo6(l.total * st.warehousePrice);
+        } else {
+            row.total = row.total - st.book + l.total;
+            row.amount = RoundTo6(row.amount + st.value);
+            row.price = MovingAverageCost(row.amount, row.total);
+        }
+        break;
+    case StockSign::AddSurplus:
+        if (!row.exists) {
+            row.price = 0;
+            row.total = l.total;
+            row.amount = 0;
+        } else {
+            row.total += l.total;
+            row.amount = RoundTo6(row.amount + st.value);
+        }
+        break;
+    case StockSign::None:
+    case StockSign::Transfer:
+        return;
+    }
+    steps.saveStock(l.goodsid, row);
+    st.stockAfter = row;
+}
+
+void Posting::postJxc(LineState &st)
+{
+    const ScratchLine &l = st.line;
+    const QByteArray pairTotal = k.jxcTotal.toLatin1(), pairAmount = k.jxcAmount.toLatin1();
+    QVector<JxcChange> changes;
+    switch (k.stockSign) {
+    case StockSign::Plus:
+    case StockSign::Minus: {
+        const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
+        changes.append({pairTotal.constData(), k.jxcSign * l.total});
+        changes.append({pairAmount.constData(), k.jxcSign * l.amount});
+        changes.append({"total", sign * l.total});
+        if (k.valueBasis == ValueBasis::LineAmount) {
+            changes.append({"amount", sign * l.amount});
+        } else {
+            const double cost = LineCost(l.total, st.warehousePrice);
+            changes.append({"amount", sign * cost, true});
+            changes.append({"ml", k.jxcSign * (l.amount - cost)});
+        }
+        break;
+    }
+    case StockSign::ValueOnly:
+        changes = {{pairTotal.constData(), l.total}, {pairAmount.constData(), l.amount}, {"amount", l.amount}};
+        break;
+    case StockSign::SetToCount:
+        changes = {{pairTotal.constData(), l.total - st.book, true},
+                   {pairAmount.constData(), st.value},
+                   {"total", l.total - st.book, true},
+                   {"amount", st.value}};
+        break;
+    case StockSign::AddSurplus:
+        changes = {{pairTotal.constData(), l.total}, {pairAmount.constData(), st.value}, {"total", l.total}, {"amount", st.value}};
+        break;
+    case StockSign::None:
+    case StockSign::Transfer:
+        return;
+    }
+    steps.addToJxc(l.goodsid, changes, k.jxcMargin);
+}
+
+void Posting::postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
+                             double total, double amount)
+{
+    QVariantMap row{{QStringLiteral("bseqid"), bseqid},
+                    {QStringLiteral("goodsid"), st.line.goodsid},
+                    {QStringLiteral("ywlx"), ywlx},
+                    {QStringLiteral("companyid"), companyid},
+                    {QStringLiteral("price"), price},
+                    {QStringLiteral("total"), total},
+                    {QStringLiteral("amount"), amount},
+                    {QStringLiteral("userid"), h.operatorId},
+                    {QStringLiteral("jbrid"), jbrid},
+                    {QStringLiteral("store"), store},
+                    {QStringLiteral("tjyf"), tjyf},
+                    {QStringLiteral("fsrq"), fsrq},
+                    {QStringLiteral("czrq"), czrq},
+                    {QStringLiteral("bz"), st.bz}};
+    if (k.detailMargin) {
+        const double cost = LineCost(st.line.total, st.warehousePrice);
+        const double ml = RoundTo6(st.line.amount - cost);
+        row.insert(QStringLiteral("cb"), RoundTo6(cost));
+        row.insert(QStringLiteral("ml"), ml);
+        row.insert(QStringLiteral("mll"), MarginRate(ml, amount));
+    }
+    if (!k.detailBookColumn.isEmpty())
+        row.insert(k.detailBookColumn, st.book);
+    steps.insertRow(QStringLiteral("t_bill_detail"), row);
+}
+
+void Posting::postLine(LineState &st, LineStep step)
+{
+    begin(stepName(step));
+    const ScratchLine &l = st.line;
+    switch (step) {
+    case LineStep::NextPackNo: st.packno = NextPackNo(l.goodsid); break;
+    case LineStep::NextPackReturnNo: st.packthno = NextPackReturnNo(l.goodsid); break;
+    case LineStep::PostStock: postStock(st); break;
+    case LineStep::PostStore: postStore(st); break;
+    case LineStep::PostJxc: postJxc(st); break;
+    case LineStep::PostBillDetail: {
+        double price = l.price, total = l.total, amount = l.amount;
+        if (k.stockSign == StockSign::SetToCount || k.stockSign == StockSign::AddSurplus) {
+            price = st.warehousePrice;
+            total = k.stockSign == StockSign::SetToCount ? l.total - st.book : l.total;
+            amount = st.value;
+        } else if (k.detailNegated) {
+            total = -total;
+            amount = -amount;
+        }
+        postBillDetail(st, number, k.ywlx, st.warehouse, price, total, amount);
+        break;
+    }
+    case LineStep::PostPackNo: {
+        if (k.batch == Batch::Purchase)
+            steps.postPackNoPurchase(l.goodsid, st.packno, l.price,
+                                     MovingAverageCost(st.stockAfter.amount, st.stockAfter.total));
+        else
+            steps.postPackNoCost(l.goodsid, k.batch == Batch::CostNewNumbered ? st.packno : 0, st.stockAfter.price);
+        break;
+    }
+    case LineStep::PostPackThNo:
+        steps.postPackThNo(l.goodsid, st.packthno, k.batch == Batch::CostAndReturnCost, st.stockAfter.price);
+        break;
+    case LineStep::PostStoreOut: {
+        StockFigures row = steps.storeRow(st.warehouse, l.goodsid);
+        st.warehousePrice = row.exists ? row.price : 0;
+        if (!row.exists) {
+            row.total = -l.total;
+            row.amount = 0;
+            row.price = 0;
+        } else {
+            row.total -= l.total;
+            row.amount -= l.total * st.warehousePrice;
+            row.price = MovingAverageCost(row.amount, row.total);
+        }
+        steps.saveStore(st.warehouse, l.goodsid, row);
+        break;
+    }
+    case LineStep::PostStoreIn: {
+        const QString in = h.inWarehouse.trimmed();
+        StockFigures row = steps.storeRow(in, l.goodsid);
+        if (!row.exists) {
+            row.total = l.total;
+            row.amount = RoundTo6(l.total * st.warehousePrice);
+            row.price = st.warehousePrice;
+        } else {
+            row.total += l.total;
+            row.amount += l.total * st.warehousePrice;
+            row.price = MovingAverageCost(row.amount, row.total);
+        }
+        steps.saveStore(in, l.goodsid, row);
+        break;
+    }
+    case LineStep::PostBillDetailOut:
+        postBillDetail(st, number, k.ywlx, st.warehouse, st.warehousePrice, -l.total,
+                       -RoundTo6(l.total * st.warehousePrice));
+        break;
+    case LineStep::PostBillDetailIn:
+        postBillDetail(st, number + 1, k.ywlxIn, h.inWarehouse.trimmed(), st.warehousePrice, l.total,
+                       RoundTo6(l.total * st.warehousePrice));
+        break;
+    }
+}
+
+void Posting::postMoney(int bseqid, double total)
+{
+    // The signed figures: returns and stock-out store everything negated; a
+    // price adjustment below 0 keeps its negative total and negates the money.
+    double a = total, m = 1, cashSign = 1;
+    if (k.moneySign == MoneySign::Negative) {
+        a = -total;
+        m = -1;
+    } else if (k.moneySign == MoneySign::ByAmountSign && amountSum < 0) {
+        m = -1;
+        cashSign = -1;
+    }
+    const double yjs = m * (settled + discount);
+    const double wjs = a - yjs;
+    const double yhje = m * discount;
+    const QString remark = h.remark.trimmed();
+
+    begin("PostBillHeader");
+    const int headerNumber = NextBillSeqId();
+    if (headerNumber != bseqid)
+        throw SqlError(QStringLiteral("单据编号已变化"), QString::number(headerNumber));
+    QVariantMap header{{QStringLiteral("bseqid"), bseqid},       {QStringLiteral("ywlx"), k.ywlx},
+                       {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), a},
+                       {QStringLiteral("userid"), h.operatorId}, {QStringLiteral("jbrid"), jbrid},
+                       {QStringLiteral("fsrq"), fsrq},           {QStringLiteral("czrq"), czrq},
+                       {QStringLiteral("bz"), remark}};
+    header.insert(QStringLiteral("store"), k.headerStore == HeaderStore::DocumentWarehouse ? h.warehouse.trimmed() : QString());
+    if (k.headerMoney) {
+        header.insert(QStringLiteral("yjs"), yjs);
+        header.insert(QStringLiteral("wjs"), wjs);
+        header.insert(QStringLiteral("yhje"), yhje);
+    }
+    steps.insertRow(QStringLiteral("t_bill_header"), header);
+
+    if (k.partnerSide != PartnerSide::None) {
+        begin("PostCompanyBalance");
+        steps.addToPartnerBalance(companyid, k.partnerSide == PartnerSide::Receivable, a, yjs, wjs);
+    }
+    const QString partnerName = h.partner.trimmed();
+    if (!k.openItem.isEmpty()) {
+        const double limit = k.conditions == Conditions::AbsoluteTotal ? qAbs(RoundTo2(total)) : RoundTo2(total);
+        if (RoundTo2(settled + discount) != limit) {
+            begin("PostOpenItem");
+            steps.insertRow(k.openItem, {{QStringLiteral("ywlx"), k.ywlx},     {QStringLiteral("bseqid"), bseqid},
+                                         {QStringLiteral("companyid"), companyid}, {QStringLiteral("companyinfo"), partnerName},
+                                         {QStringLiteral("amount"), a},         {QStringLiteral("yhje"), yhje},
+                                         {QStringLiteral("yjs"), yjs},          {QStringLiteral("wjs"), wjs},
+                                         {QStringLiteral("fsrq"), fsrq},        {QStringLiteral("bz"), remark}});
+        }
+    }
+    int jsbseqid = 0;
+    if (k.settleSeq == SettleSeq::AfterOpenItem) {
+        begin("NextSettleSeqId");
+        jsbseqid = NextSettleSeqId();
+    }
+    if (k.conditions != Conditions::None && settled + discount != 0) {
+        if (k.settleSeq == SettleSeq::BeforeSettlement) {
+            begin("NextSettleSeqId");
+            jsbseqid = NextSettleSeqId();
+        }
+        begin("PostSettlement");
+        steps.insertRow(QStringLiteral("t_js_detail"),
+                        {{QStringLiteral("jslx"), k.jslx},         {QStringLiteral("ywlx"), k.ywlx},
+                         {QStringLiteral("bseqid"), bseqid},       {QStringLiteral("companyid"), companyid},
+                         {QStringLiteral("companyinfo"), partnerName}, {QStringLiteral("amount"), a},
+                         {QStringLiteral("jsamount"), m * settled}, {QStringLiteral("yhje"), yhje},
+                         {QStringLiteral("yjs"), yjs},             {QStringLiteral("wjs"), wjs},
+                         {QStringLiteral("userid"), h.operatorId}, {QStringLiteral("jbrid"), jbrid},
+                         {QStringLiteral("fsrq"), fsrq},           {QStringLiteral("czrq"), czrq},
+                         {QStringLiteral("jsbseqid"), jsbseqid},   {QStringLiteral("bz"), remark}});
+    }
+    const QString account = h.account.trimmed().isEmpty() ? QStringLiteral("现金") : h.account.trimmed();
+    const bool expense = k.cashColumns == CashColumns::Expense;
+    const double cash = cashSign * settled;
+    if (k.cashColumns != CashColumns::None && k.conditions != Conditions::None && settled + discount > 0) {
+        begin("PostCashJournal");
+        steps.insertRow(QStringLiteral("t_sz_detail"),
+                        {{QStringLiteral("szlb"), k.szlb},         {QStringLiteral("szxm"), k.szxm},
+                         {QStringLiteral("jsbseqid"), jsbseqid},   {QStringLiteral("companyid"), companyid},
+                         {expense ? QStringLiteral("zc") : QStringLiteral("sr"), cash},
+                         {expense ? QStringLiteral("zczh") : QStringLiteral("srzh"), account},
+                         {QStringLiteral("jsfs"), QString()},      {QStringLiteral("jbrid"), jbrid},
+                         {QStringLiteral("amount"), a},            {QStringLiteral("bseqid"), bseqid},
+                         {QStringLiteral("yhje"), yhje},           {QStringLiteral("userid"), h.operatorId},
+                         {QStringLiteral("fsrq"), fsrq},           {QStringLiteral("kprq"), czrq},
+                         {QStringLiteral("bz"), remark}});
+    }
+    if (k.account) {
+        begin("PostAccount");
+        steps.moveAccount(account, expense ? QStringLiteral("zc") : QStringLiteral("sr"), cash, expense ? -cash : cash);
+    }
+}
+
+void Posting::post()
+{
+    Sql::Transaction transaction(steps.db());
+    const QDateTime now = QDateTime::currentDateTime();
+    fsrq = DateText::stored(h.businessDate.isValid() ? h.businessDate : now.date());
+    czrq = DateText::stored(now);
+    tjyf = DateText::month(now.date());
+
+    if (k.partner == PartnerRule::Fixed) {
+        begin("EnsurePartner");
+        companyid = steps.ensurePartner(k.fixedPartner, k.fixedPartnerClass, k.fixedPartnerRemark);
+    }
+    // The number source lists posted headers only, so every line of this
+    // document and its header draw the same number.
+    begin("NextBillSeqId");
+    number = NextBillSeqId();
+
+    double total = 0;
+    for (const ScratchLine &line : qAsConst(lines)) {
+        wait(k.wait + line.goods + QStringLiteral("，请稍候..."));
+        LineState st;
+        st.line = line;
+        if (!line.goodsFound)
+            throw SqlError(QStringLiteral("商品不存在"), QString::number(line.goodsid));
+        st.bz = line.goodsRemark;
+        st.warehouse = lineWarehouse(line);
+        for (LineStep step : k.lineSteps)
+            postLine(st, step);
+        switch (k.documentTotal) {
+        case DocumentTotal::PostedAmounts: total += line.amount; break;
+        case DocumentTotal::RoundedLineAmounts: total += RoundTo6(line.amount); break;
+        case DocumentTotal::LineValues:
+            total += k.stockSign == StockSign::Transfer ? line.total * st.warehousePrice : st.value;
+            break;
+        }
+        wait(QString());
+    }
+
+    int printed = number;
+    if (k.stockSign == StockSign::Transfer) {
+        // Two documents: the outgoing half takes the number, the incoming half the next.
+        const QString in = h.inWarehouse.trimmed();
+        begin("PostBillHeader");
+        if (NextBillSeqId() != number)
+            throw SqlError(QStringLiteral("单据编号已变化"), QString::number(newbseqid));
+        steps.insertRow(QStringLiteral("t_bill_header"),
+                        {{QStringLiteral("bseqid"), number}, {QStringLiteral("ywlx"), k.ywlx},
+                         {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), -total},
+                         {QStringLiteral("yjs"), -total}, {QStringLiteral("wjs"), 0.0}, {QStringLiteral("yhje"), 0.0},
+                         {QStringLiteral("userid"), h.operatorId}, {QStringLiteral("jbrid"), jbrid},
+                         {QStringLiteral("store"), QString()}, {QStringLiteral("fsrq"), fsrq},
+                         {QStringLiteral("czrq"), czrq}, {QStringLiteral("bz"), in}});
+        begin("PostBillHeaderIn");
+        printed = NextBillSeqId();
+        if (printed != number + 1)
+            throw SqlError(QStringLiteral("单据编号已变化"), QString::number(printed));
+        steps.insertRow(QStringLiteral("t_bill_header"),
+                        {{QStringLiteral("bseqid"), printed}, {QStringLiteral("ywlx"), k.ywlxIn},
+                         {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), total},
+                         {QStringLiteral("yjs"), total}, {QStringLiteral("wjs"), 0.0}, {QStringLiteral("yhje"), 0.0},
+                         {QStringLiteral("userid"), h.operatorId}, {QStringLiteral("jbrid"), jbrid},
+                         {QStringLiteral("store"), in}, {QStringLiteral("fsrq"), fsrq},
+                         {QStringLiteral("czrq"), czrq}, {QStringLiteral("bz"), h.warehouse.trimmed()}});
+    } else {
+        postMoney(number, total);
+    }
+
+    begin("ClearScratch");
+    steps.clearScratch(k.scratch);
+    if (h.print && hooks.printVoucher) {
+        begin("PrintVoucher");
+        Dataset *detail = t_dm->detail;
+        detail->open(QStringLiteral("select * from t_detail where bseqid=:a"), {{QStringLiteral("a"), printed}});
+        if (!detail->isEmpty())
+            hooks.printVoucher(detail, k.voucher);
+    }
+    begin("Commit");
+    transaction.commit();
+    result.outcome = PostingResult::Posted;
+    result.bseqid = printed;
+}
+
+PostingResult Posting::run()
+{
+    try {
+        if (!readScratch())
+            return result;  // nothing to post, nothing said
+        if (!runChecks())
+            return result;
+    } catch (const std::exception &e) {
+        result.outcome = PostingResult::Failed;
+        result.message = k.failure;
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
+    try {
+        post();
+    } catch (const std::exception &e) {
+        wait(QString());
+        result = PostingResult();
+        result.outcome = PostingResult::Failed;
+        result.message = k.failure;
+        result.error = QString::fromUtf8(e.what());
+    }
+    // The form's grid shows the scratch table as it now stands.
+    try {
+        t_dm->query(k.dataset)->open(QStringLiteral("select * from %1").arg(k.scratch));
+    } catch (const std::exception &) {
+        // The posting's outcome stands; the grid is reloaded the next time the form opens it.
+    }
+    return result;
+}
+
+} // namespace
+
+PostingResult PostDocument(const PostingKind &kind, const PostingHeader &header, const PostingHooks &hooks)
+{
+    return Posting(kind, header, hooks).run();
+}

@@ -1,0 +1,324 @@
+#include "documents/postingsteps.h"
+
+#include "common/numbers.h"
+#include "common/pinyin.h"
+#include "database/keyalloc.h"
+#include "platform/sqlexec.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+double LineCost(double quantity, double warehousePrice) { return quantity * warehousePrice; }
+
+double MarginRate(double profit, double sales)
+{
+    if (sales != 0 && profit != 0)
+        return RoundTo6(profit / sales * 100);
+    if (sales != 0)
+        return 0;
+    return profit != 0 ? 100 : 0;
+}
+
+PostingSteps::PostingSteps(const QSqlDatabase &db) : m_db(db) {}
+
+QSqlQuery &PostingSteps::run(const QString &statement, const QVariantMap &params) const
+{
+    auto it = m_statements.find(statement);
+    if (it == m_statements.end())
+        it = m_statements.insert(statement, std::make_shared<Sql::Prepared>(m_db, statement));
+    return it.value()->exec(params);
+}
+
+QVariant PostingSteps::scalar(const QString &statement, const QVariantMap &params) const
+{
+    QSqlQuery &q = run(statement, params);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
+bool PostingSteps::anyRow(const QString &statement, const QVariantMap &params) const
+{
+    return scalar(statement, params).isValid();
+}
+
+namespace {
+
+// The first row of a select as numbers; false when there is none.
+bool firstRow(QSqlQuery &q, int columns, double *out)
+{
+    if (!q.next()) {
+        q.finish();
+        return false;
+    }
+    for (int i = 0; i < columns; ++i)
+        out[i] = q.value(i).toDouble();  // NULL reads as 0
+    q.finish();
+    return true;
+}
+
+// A value as the books keep it: an empty text is '' (a null QString would be
+// bound as NULL), and no negative zero (-0 + 0 is 0).
+QVariant storable(const QVariant &value)
+{
+    if (value.userType() == QMetaType::Double)
+        return value.toDouble() + 0.0;
+    if (value.userType() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
+} // namespace
+
+bool PostingSteps::warehouseExists(const QString &store) const
+{
+    return anyRow(QStringLiteral("select 1 from t_store_info where store=:a"), {{QStringLiteral("a"), store}});
+}
+
+int PostingSteps::partnerId(const QString &name) const
+{
+    const QVariant id = scalar(QStringLiteral("select companyid from t_company_info where companyinfo=:a order by rowid limit 1"),
+                                    {{QStringLiteral("a"), name}});
+    return id.isValid() ? id.toInt() : 0;
+}
+
+int PostingSteps::employeeId(const QString &name) const
+{
+    QSqlQuery q = run(QStringLiteral("select userid from t_user_info_detail where name=:a limit 1"),
+                            {{QStringLiteral("a"), name}});
+    const int id = q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return id;
+}
+
+bool PostingSteps::accountExists(const QString &name) const
+{
+    return anyRow(QStringLiteral("select 1 from t_yh_detail where yhname=:a"), {{QStringLiteral("a"), name}});
+}
+
+bool PostingSteps::goodsRemark(int goodsid, QString *bz) const
+{
+    QSqlQuery q = run(QStringLiteral("select bz from t_goods_info where goodsid=:a limit 1"),
+                            {{QStringLiteral("a"), goodsid}});
+    const bool found = q.next();
+    if (found && bz)
+        *bz = q.value(0).toString();
+    q.finish();
+    return found;
+}
+
+double PostingSteps::latestPurchasePrice(int goodsid) const
+{
+    return scalar(QStringLiteral("select zjjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
+        .toDouble();
+}
+
+StockFigures PostingSteps::stockRow(int goodsid) const
+{
+    QSqlQuery q = run(QStringLiteral("select total, amount, price from t_stock where goodsid=:a"),
+                            {{QStringLiteral("a"), goodsid}});
+    double v[3];
+    StockFigures f;
+    if (firstRow(q, 3, v))
+        f = {true, v[0], v[1], v[2]};
+    return f;
+}
+
+StockFigures PostingSteps::storeRow(const QString &store, int goodsid) const
+{
+    QSqlQuery q = run(QStringLiteral("select total, amount, price from t_store where store=:a and goodsid=:b"),
+                            {{QStringLiteral("a"), store}, {QStringLiteral("b"), goodsid}});
+    double v[3];
+    StockFigures f;
+    if (firstRow(q, 3, v))
+        f = {true, v[0], v[1], v[2]};
+    return f;
+}
+
+void PostingSteps::saveStock(int goodsid, StockFigures &f)
+{
+    const QVariantMap p{{QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
+                        {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
+    run(f.exists ? QStringLiteral("update t_stock set total=:t, amount=:m, price=:p where goodsid=:g")
+                             : QStringLiteral("insert into t_stock (goodsid, total, amount, price) values (:g, :t, :m, :p)"),
+              p).finish();
+    f.exists = true;
+}
+
+void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
+{
+    const QVariantMap p{{QStringLiteral("s"), store}, {QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
+                        {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
+    run(f.exists ? QStringLiteral("update t_store set total=:t, amount=:m, price=:p where store=:s and goodsid=:g")
+                             : QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (:s, :g, :t, :m, :p)"),
+              p).finish();
+    f.exists = true;
+}
+
+void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, bool margin)
+{
+    QStringList columns;
+    for (const JxcChange &c : changes)
+        columns << QLatin1String(c.column);
+    if (margin)
+        columns << QStringLiteral("ml") << QStringLiteral("amountxs");
+    columns.removeDuplicates();
+
+    QSqlQuery q = run(QStringLiteral("select %1 from t_jxc where goodsid=:a").arg(columns.join(QStringLiteral(", "))),
+                            {{QStringLiteral("a"), goodsid}});
+    const bool exists = q.next();
+    QVariantMap values;
+    for (int i = 0; i < columns.size(); ++i)
+        values.insert(columns.at(i), exists ? q.value(i).toDouble() : 0.0);
+    q.finish();
+
+    for (const JxcChange &c : changes) {
+        const QString col = QLatin1String(c.column);
+        const double v = values.value(col).toDouble() + c.delta;
+        values.insert(col, c.round6 ? RoundTo6(v) : v);
+    }
+    if (margin)
+        values.insert(QStringLiteral("mll"), MarginRate(values.value(QStringLiteral("ml")).toDouble(),
+                                                        values.value(QStringLiteral("amountxs")).toDouble()));
+    // Only the columns that changed are written.
+    QVariantMap written;
+    for (const JxcChange &c : changes)
+        written.insert(QLatin1String(c.column), values.value(QLatin1String(c.column)));
+    if (margin) {
+        written.insert(QStringLiteral("ml"), values.value(QStringLiteral("ml")));
+        written.insert(QStringLiteral("mll"), values.value(QStringLiteral("mll")));
+    }
+
+    if (!exists) {
+        written.insert(QStringLiteral("goodsid"), goodsid);
+        insertRow(QStringLiteral("t_jxc"), written);
+        return;
+    }
+    QStringList sets;
+    QVariantMap params;
+    int i = 0;
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it, ++i) {
+        sets << QStringLiteral("%1=:v%2").arg(it.key()).arg(i);
+        params.insert(QStringLiteral("v%1").arg(i), it.value());
+    }
+    params.insert(QStringLiteral("g"), goodsid);
+    run(QStringLiteral("update t_jxc set %1 where goodsid=:g").arg(sets.join(QStringLiteral(", "))), params).finish();
+}
+
+void PostingSteps::postPackNoPurchase(int goodsid, int number, double price, double cost)
+{
+    QSqlQuery q = run(QStringLiteral("select zdjj, zgjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}});
+    if (!q.next()) {
+        q.finish();
+        insertRow(QStringLiteral("t_packno"), {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("packno"), number},
+                                               {QStringLiteral("zjjj"), price}, {QStringLiteral("zdjj"), price},
+                                               {QStringLiteral("zgjj"), price}, {QStringLiteral("pjcb"), cost}});
+        return;
+    }
+    // An empty lowest or highest price is unset, not 0: the price takes its place.
+    const QVariant lowest = q.value(0), highest = q.value(1);
+    q.finish();
+    const double zdjj = lowest.isNull() || lowest.toDouble() > price ? price : lowest.toDouble();
+    const double zgjj = highest.isNull() || highest.toDouble() < price ? price : highest.toDouble();
+    run(QStringLiteral("update t_packno set packno=:n, zjjj=:p, zdjj=:l, zgjj=:h, pjcb=:c where goodsid=:g"),
+              {{QStringLiteral("n"), number}, {QStringLiteral("p"), price}, {QStringLiteral("l"), zdjj},
+               {QStringLiteral("h"), zgjj}, {QStringLiteral("c"), cost}, {QStringLiteral("g"), goodsid}}).finish();
+}
+
+void PostingSteps::postPackNoCost(int goodsid, int newRowNumber, double cost)
+{
+    QSqlQuery q = run(QStringLiteral("update t_packno set pjcb=:c where goodsid=:g"),
+                            {{QStringLiteral("c"), cost}, {QStringLiteral("g"), goodsid}});
+    const int changed = q.numRowsAffected();
+    q.finish();
+    if (changed == 0)
+        insertRow(QStringLiteral("t_packno"), {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("packno"), newRowNumber},
+                                               {QStringLiteral("pjcb"), cost}});
+}
+
+void PostingSteps::postPackThNo(int goodsid, int number, bool withCost, double cost)
+{
+    QVariantMap p{{QStringLiteral("n"), number}, {QStringLiteral("g"), goodsid}};
+    if (withCost)
+        p.insert(QStringLiteral("c"), cost);
+    QSqlQuery q = run(withCost ? QStringLiteral("update t_packthno set packthno=:n, pjcb=:c where goodsid=:g")
+                                           : QStringLiteral("update t_packthno set packthno=:n where goodsid=:g"),
+                            p);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    if (changed == 0) {
+        QVariantMap row{{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("packthno"), number}};
+        if (withCost)
+            row.insert(QStringLiteral("pjcb"), cost);
+        insertRow(QStringLiteral("t_packthno"), row);
+    }
+}
+
+void PostingSteps::insertRow(const QString &table, const QVariantMap &columns)
+{
+    QStringList names, binds;
+    QVariantMap params;
+    int i = 0;
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it, ++i) {
+        names << it.key();
+        binds << QStringLiteral(":v%1").arg(i);
+        params.insert(QStringLiteral("v%1").arg(i), storable(it.value()));
+    }
+    run(QStringLiteral("insert into %1 (%2) values (%3)")
+                        .arg(table, names.join(QStringLiteral(", ")), binds.join(QStringLiteral(", "))),
+              params).finish();
+}
+
+void PostingSteps::addToPartnerBalance(int companyid, bool receivable, double total, double settled, double unsettled)
+{
+    const QString statement =
+        receivable ? QStringLiteral("update t_company_info set amountys=coalesce(amountys,0)+:t, ysyjs=coalesce(ysyjs,0)+:y, "
+                                    "yswjs=coalesce(yswjs,0)+:w where companyid=:c")
+                   : QStringLiteral("update t_company_info set amountyf=coalesce(amountyf,0)+:t, yfyjs=coalesce(yfyjs,0)+:y, "
+                                    "yfwjs=coalesce(yfwjs,0)+:w where companyid=:c");
+    run(statement, {{QStringLiteral("t"), total}, {QStringLiteral("y"), settled},
+                                {QStringLiteral("w"), unsettled}, {QStringLiteral("c"), companyid}}).finish();
+}
+
+bool PostingSteps::moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta)
+{
+    const QVariant id = scalar(QStringLiteral("select ID from t_yh_detail where yhname=:a order by ID limit 1"),
+                                    {{QStringLiteral("a"), account}});
+    if (!id.isValid()) {
+        if (account != QStringLiteral("现金"))
+            return false;
+        insertRow(QStringLiteral("t_yh_detail"), {{QStringLiteral("yhname"), account}, {column, columnDelta + 0.0},
+                                                  {QStringLiteral("amount"), amountDelta + 0.0}});
+        return true;
+    }
+    run(QStringLiteral("update t_yh_detail set %1=coalesce(%1,0)+:c, amount=coalesce(amount,0)+:m where ID=:id").arg(column),
+              {{QStringLiteral("c"), columnDelta}, {QStringLiteral("m"), amountDelta}, {QStringLiteral("id"), id}}).finish();
+    return true;
+}
+
+int PostingSteps::ensurePartner(const QString &name, const QString &partnerClass, const QString &remark)
+{
+    if (const int id = partnerId(name))
+        return id;
+    const int companyid = NextCompanyId();
+    if (!anyRow(QStringLiteral("select 1 from t_kh_class where khmc=:b"), {{QStringLiteral("b"), partnerClass}})) {
+        const QString root = QStringLiteral("全部");
+        if (!anyRow(QStringLiteral("select 1 from t_kh_class where khmc=:a and IsBase=1"), {{QStringLiteral("a"), root}}))
+            insertRow(QStringLiteral("t_kh_class"), {{QStringLiteral("khmc"), root}, {QStringLiteral("parentname"), QString()},
+                                                     {QStringLiteral("IsBase"), 1}});
+        insertRow(QStringLiteral("t_kh_class"), {{QStringLiteral("khmc"), partnerClass}, {QStringLiteral("parentname"), root},
+                                                 {QStringLiteral("IsBase"), 0}});
+    }
+    insertRow(QStringLiteral("t_company_info"),
+              {{QStringLiteral("companyid"), companyid}, {QStringLiteral("companyinfo"), name},
+               {QStringLiteral("khmc"), partnerClass}, {QStringLiteral("pym"), GetPinyinCode(name)},
+               {QStringLiteral("bz"), remark}});
+    return companyid;
+}
+
+void PostingSteps::clearScratch(const QString &table)
+{
+    run(QStringLiteral("delete from %1").arg(table)).finish();
+}

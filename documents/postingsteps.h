@@ -1,0 +1,118 @@
+#pragma once
+#include <QHash>
+#include <QSqlQuery>
+
+#include <memory>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+#include "platform/sqlexec.h"
+
+// The single writes of a posting, each callable on its own: the document
+// postings (documents/posting.h), the opening stock of the goods editor, the
+// point of sale and the bundles build their own order of steps from these.
+// Every statement goes through Sql::exec and throws SqlError; none of them
+// begins or ends a transaction, the caller holds one.
+
+// The figures of one t_stock or t_store row; exists is false for a row that a
+// posting is about to create.
+struct StockFigures
+{
+    bool exists = false;
+    double total = 0;
+    double amount = 0;
+    double price = 0;
+};
+
+// One change of a t_jxc column: the new value is old + delta (an empty column
+// counting as 0), rounded to six decimals when round6 is set. A row that the
+// change creates starts every column it names from 0.
+struct JxcChange
+{
+    const char *column;
+    double delta;
+    bool round6 = false;
+};
+
+// The cost of an outgoing line: its quantity at the warehouse's unit cost read
+// before the line, unrounded (the stock tables take it as it is, the document
+// line stores RoundTo6 of it).
+double LineCost(double quantity, double warehousePrice);
+// Margin rate in per cent of a profit over a sales amount, decided by exact
+// tests: profit / sales × 100 (RoundTo6) when both are not 0; 0 when the profit
+// is 0; 100 when the sales amount is 0 and the profit is not.
+double MarginRate(double profit, double sales);
+
+class PostingSteps
+{
+public:
+    explicit PostingSteps(const QSqlDatabase &db);
+    QSqlDatabase db() const { return m_db; }
+
+    // Look-ups of the checks and the line loop.
+    bool warehouseExists(const QString &store) const;
+    // companyid of the first partner of that name; 0 when there is none.
+    int partnerId(const QString &name) const;
+    // userid of the first employee of that name in t_user_info_detail; -1 when none.
+    int employeeId(const QString &name) const;
+    bool accountExists(const QString &name) const;
+    // The goods' remark (t_goods_info.bz); false when the goods does not exist.
+    bool goodsRemark(int goodsid, QString *bz) const;
+    // zjjj of the goods' cost record; 0 without a row or with an empty zjjj.
+    double latestPurchasePrice(int goodsid) const;
+
+    // Stock rows, found by key: t_stock by goods, t_store by warehouse and goods.
+    StockFigures stockRow(int goodsid) const;
+    StockFigures storeRow(const QString &store, int goodsid) const;
+    // Writes the row: inserted when figures.exists is false, else updated.
+    // Afterwards the row exists.
+    void saveStock(int goodsid, StockFigures &figures);
+    void saveStore(const QString &store, int goodsid, StockFigures &figures);
+
+    // Applies the changes to the goods' t_jxc row (created when missing). With
+    // margin set, mll becomes MarginRate of the row's new ml over its new amountxs.
+    void addToJxc(int goodsid, const QVector<JxcChange> &changes, bool margin = false);
+
+    // The goods' purchase cost record t_packno. Purchases (full): packno :=
+    // number, zjjj := price, zdjj lowered and zgjj raised to the price (an
+    // empty one counts as unset and takes the price), pjcb := cost. Otherwise
+    // only pjcb := cost; a row created then gets packno := newRowNumber.
+    void postPackNoPurchase(int goodsid, int number, double price, double cost);
+    void postPackNoCost(int goodsid, int newRowNumber, double cost);
+    // The goods' return counter t_packthno: packthno := number, and pjcb :=
+    // cost when withCost is set.
+    void postPackThNo(int goodsid, int number, bool withCost, double cost);
+
+    // Appends one row; the column names come from the program, the values are bound.
+    void insertRow(const QString &table, const QVariantMap &columns);
+
+    // Adds to a partner's running balance: total, settled plus discount, and
+    // the rest, on the payable (amountyf, yfyjs, yfwjs) or receivable
+    // (amountys, ysyjs, yswjs) columns. Empty columns count as 0.
+    void addToPartnerBalance(int companyid, bool receivable, double total, double settled, double unsettled);
+
+    // Moves a money account: column (zc, sr or qcje) += columnDelta and the
+    // balance amount += amountDelta. The account "现金" is created when missing;
+    // another missing account changes nothing. Returns false when nothing changed.
+    bool moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta);
+
+    // A fixed partner ("散客", "临时往来单位", "期初新增", "账户往来") by name,
+    // created with its class node (and the root "全部" of t_kh_class) when
+    // missing. Returns its companyid.
+    int ensurePartner(const QString &name, const QString &partnerClass, const QString &remark);
+
+    // Empties a scratch table.
+    void clearScratch(const QString &table);
+
+private:
+    // Each statement is prepared once for the life of the object and run again
+    // for every line.
+    QSqlQuery &run(const QString &statement, const QVariantMap &params = {}) const;
+    QVariant scalar(const QString &statement, const QVariantMap &params) const;
+    bool anyRow(const QString &statement, const QVariantMap &params) const;
+
+    QSqlDatabase m_db;
+    mutable QHash<QString, std::shared_ptr<Sql::Prepared>> m_statements;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// A small shop shared by the posting tests: two warehouses, three goods, a
+// supplier, a customer, an employee and a bank account.
+//
+//   goods 1 商品甲: t_stock 10 / 50 / 5, 仓库A 10 / 50 / 5, t_jxc 10 / 50 (purchases 10 / 50),
+//                   t_packno packno 3, zjjj 5, zdjj 4, zgjj 6, pjcb 5; t_packthno 1
+//   goods 2 商品乙: no stock, statistics or cost rows
+//   goods 3 商品丙: t_stock 4 / 30 / 7.5, 仓库A 2 / 12 / 6, 仓库B 2 / 18 / 9,
+//                   t_packno with empty zdjj and zgjj
+//   partners 供应商甲 (2), 客户乙 (3); employee 张三 (2); account 工行 with 1000
+
+#include "common/numbers.h"
+#include "platform/sqlexec.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+inline void loadPostingFixture()
+{
+    const QStringList rows = {
+        "insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0), ('仓库B', '全部', 0)",
+        "insert into t_goods_info (goodsid, goods, bz) values (1, '商品甲', '备注甲'), (2, '商品乙', '备注乙'), (3, '商品丙', '')",
+        "insert into t_company_info (companyid, companyinfo, khmc) values (2, '供应商甲', '供货商'), (3, '客户乙', '销售商')",
+        "insert into t_user_info (userid, name, userbh) values (2, '张三', 'zs')",
+        "insert into t_yh_detail (yhname, sr, zc, amount) values ('工行', 0, 0, 1000)",
+        "insert into t_stock (goodsid, total, amount, price) values (1, 10, 50, 5), (3, 4, 30, 7.5)",
+        "insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 10, 50, 5), ('仓库A', 3, 2, 12, 6), "
+        "('仓库B', 3, 2, 18, 9)",
+        "insert into t_jxc (goodsid, total, amount, totalcg, amountcg) values (1, 10, 50, 10, 50)",
+        "insert into t_packno (goodsid, packno, zjjj, zdjj, zgjj, pjcb) values (1, 3, 5, 4, 6, 5), (3, 1, 7, null, null, 7.5)",
+        "insert into t_packthno (goodsid, packthno, pjcb) values (1, 1, 5)",
+    };
+    for (const QString &sql : rows)
+        Sql::exec(sql).finish();
+}
+
+// One scratch line "goodsid|store|price|quantity" appended as the forms add
+// them: goods texts from the goods record, amount RoundTo6(quantity × price).
+inline void addScratchLine(const QString &table, const QString &line)
+{
+    const QStringList f = line.split(QLatin1Char('|'));
+    const double price = f.value(2).toDouble(), total = f.value(3).toDouble();
+    Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, bz) "
+                             "select goodsid, goods, spec, unit, company, color, :s, :p, :t, :a, '' from t_goods_info "
+                             "where goodsid=:g union all select :g, '已删除商品', '', '', '', '', :s, :p, :t, :a, '' "
+                             "where not exists (select 1 from t_goods_info where goodsid=:g)")
+                  .arg(table),
+              {{"g", f.value(0).toInt()}, {"s", f.value(1)}, {"p", RoundTo6(price)}, {"t", RoundTo6(total)},
+               {"a", RoundTo6(price * total)}})
+        .finish();
+}
+
+// The rows of a select as text: values joined by "|", rows by ";", numbers in
+// their shortest form (12 significant digits), NULL as "null".
+inline QString rowsText(const QString &sql)
+{
+    QStringList fields;
+    QVector<QVector<QVariant>> rows;
+    Sql::select(Sql::connection(), sql, {}, &fields, &rows);
+    QStringList out;
+    for (const auto &row : rows) {
+        QStringList cells;
+        for (const QVariant &v : row) {
+            if (!v.isValid() || v.isNull())
+                cells << QStringLiteral("null");
+            else if (v.userType() == QMetaType::Double)
+                cells << QString::number(v.toDouble(), 'g', 12);
+            else
+                cells << v.toString();
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char(';'));
+}
