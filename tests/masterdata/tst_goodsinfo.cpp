@@ -101,6 +101,13 @@ public:
     Tt_cfkb() : StandInOpener(QStringList{"cxtxtdt8", "cxclcdt5", "cxtxtdt1", "cxtxtdt7", "cxclcdt2"}, QStringList{"cbb4"}, QStringList{"lbl3", "lbl15"}) {}
 };
 
+class Tt_tmdy : public StandInOpener
+{
+    Q_OBJECT
+public:
+    Tt_tmdy() : StandInOpener({"cxtxtdt4"}, {}, {}) {}
+};
+
 class Tt_buy_dd : public StandInOpener
 {
     Q_OBJECT
@@ -126,7 +133,7 @@ void addGoods()
               "(3, '雪碧', 'xb', '6903', 'Z3', '碳酸饮料', 0, 1, 0),"
               "(4, '矿泉水', 'kqs', '6904', 'Z4', '饮料', 0, 0, 1),"
               "(12, '百事可乐', 'bskl', '6901234567890', 'Z12', '果汁', 0, 0, 0)");
-    Sql::exec("insert into t_goods_class (class, parentname, IsBase) values ('全部', '', 1), ('饮料', '全部', 0), "
+    Sql::exec("insert into t_goods_class (class, parentname, IsBase) values ('饮料', '全部', 0), "
               "('碳酸饮料', '饮料', 0), ('礼盒', '全部', 0), ('果汁', '饮料', 0)");
     Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('一号仓', 1, 5, 10, 2), ('一号仓', 3, 1, 1, 1), "
               "('二号仓', 12, 1, 1, 1)");
@@ -195,6 +202,7 @@ private slots:
     void pickWritesIntoTheOpener_data();
     void pickWritesIntoTheOpener();
     void pickRefusals();
+    void labelPickerStaysOpen();
     void mainMenuModeDoesNotPick();
     void deleteRefusedOrConfirmed();
     void maintenanceInPickerNeedsTheRight();
@@ -550,6 +558,40 @@ void TestGoodsInfo::pickRefusals()
     Tt_goods_info orphan;
     orphan.show();
     QVERIFY(listed().isEmpty());
+}
+
+// The label form's picker adds one label per pick and stays open; the list's
+// pop-up adds the current goods or every goods.
+void TestGoodsInfo::labelPickerStaysOpen()
+{
+    TestDatabase tdb;
+    addGoods();
+    QList<int> labels;
+    GoodsLabelQueue::setAdder([&](const QSqlDatabase &, int goodsid) { labels << goodsid; });
+    Tt_tmdy labelForm;
+    labelForm.box("cxtxtdt4")->setText("69012");
+    goodsinfomode = 3;
+    Tt_goods_info form;
+    form.show();
+    QCOMPARE(listed(), QList<int>{12});
+    form.btn21Click();
+    QTest::keyClick(form.cxgrd1->view(), Qt::Key_Return);
+    emit form.cxgrd1->doubleClicked(0);
+    QCOMPARE(labels, (QList<int>{12, 12, 12}));
+    QVERIFY(form.isVisible());
+
+    goodsinfomode = 2;
+    Tt_goods_info list;
+    list.show();
+    labels.clear();
+    selectGoods(list, 4);
+    list.N1->trigger();
+    QCOMPARE(labels, QList<int>{4});
+    list.btn16Click();
+    list.N2->trigger();
+    QCOMPARE(listed(), (QList<int>{1, 2, 3, 4, 12}));
+    QCOMPARE(labels.size(), 6);
+    GoodsLabelQueue::setAdder(nullptr);
 }
 
 void TestGoodsInfo::mainMenuModeDoesNotPick()

@@ -62,7 +62,7 @@ void answerClassPicker(const QString &node)
 
 void addClasses()
 {
-    Sql::exec("insert into t_goods_class (class, parentname, IsBase) values ('全部', '', 1), ('饮料', '全部', 0)");
+    Sql::exec("insert into t_goods_class (class, parentname, IsBase) values ('饮料', '全部', 0)");
 }
 
 // Goods 1 with prices under the three strategies and a photo.
@@ -71,7 +71,6 @@ QByteArray addGoods(const TestDatabase &tdb)
     QFile f(writeJpeg(tdb, "stored.jpg", Qt::blue));
     f.open(QIODevice::ReadOnly);
     const QByteArray photo = f.readAll();
-    Sql::exec("insert into t_price_cl (jgclid, jgcl) values (1, '零售价'), (2, '会员价'), (3, '换购价')");
     Sql::exec("insert into t_goods_info (goodsid, goods, pym, tm, class, unit, kcsx, dpjf, hg, hgprice, jpg, jpgbs, spjx, zp) "
               "values (1, '可口可乐', 'kkkl', '6901', '饮料', '瓶', 100, 3, 1, 9, :p, '0', 1, 0)",
               {{"p", photo}});
