@@ -23,6 +23,7 @@
 #include "app/formregistry.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
+#include "masterdata/goodslist.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
@@ -711,7 +712,7 @@ void Tt_goods_wh::leaveListOn(int goodsid, bool wholeTable)
     try {
         if (wholeTable || !ds->isActive()) {
             ds->close();
-            ds->setSql(QStringLiteral("select * from t_goods_info"));
+            ds->setSql(GoodsList::allGoods());
         }
         ds->open();
         const int column = ds->fieldIndex(QStringLiteral("goodsid"));

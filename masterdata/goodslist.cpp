@@ -6,7 +6,12 @@
 
 namespace {
 
-const QString All = QStringLiteral("select * from t_goods_info");
+// Every column but the photo: a list of thousands of goods must not read
+// every picture into memory.
+const QString All = QStringLiteral(
+    "select goodsid, goods, pym, tm, zbtm, class, spec, unit, company, color, gtbh, jjtc, kcsx, kcxx, dpjfqy, "
+    "dpjf, spjr, spjx, fkc, ckjj, cksj, bz, jpgbs, zp, ty, kb, hg, hgamount, hgprice, hsunit, hstotal, batch, "
+    "validdate, productiondate, approval from t_goods_info");
 
 GoodsPickerMode pickerOf(int mode, const char *form, const char *kindCombo, const char *textBox)
 {

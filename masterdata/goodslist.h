@@ -69,8 +69,9 @@ constexpr int MainMenuMode = 2;
 // Picker modes 1, 3, 5, 7, 8, 11 to 14 and 16; false for any other mode.
 bool pickerMode(int mode, GoodsPickerMode *info);
 
-// Every goods.
-QString allGoods();  // "select * from t_goods_info"
+// Every goods: every column but the photo (jpg), which the list never shows
+// and the editor reads for its one goods.
+QString allGoods();
 
 // The listing of a caller's search: kind 0 barcode (exact), 1 pinyin code,
 // 2 name (both "contains"), 3 own code (exact), 4 goods key (whole number).

@@ -602,6 +602,7 @@ void TestGoodsInfo::mainMenuModeDoesNotPick()
     Tt_goods_info form;
     form.show();
     QCOMPARE(listed(), (QList<int>{1, 2, 3, 4, 12}));
+    QVERIFY(!t_dm->goodsinfo->hasField("jpg"));  // the list never reads the photos
     QVERIFY(!form.btn21->isVisible());
     QVERIFY(form.pnl7->isVisible());
     QVERIFY(!form.pnl19->isVisible());
