@@ -207,6 +207,8 @@ private slots:
     void deleteRefusedOrConfirmed();
     void maintenanceInPickerNeedsTheRight();
     void editorOpensWithItsMode();
+    void otherFormsOpenWithTheirRight_data();
+    void otherFormsOpenWithTheirRight();
     void shortcutListings();
     void classPanelAddsAClass();
     void exportHelpAndCalculator();
@@ -684,6 +686,59 @@ void TestGoodsInfo::editorOpensWithItsMode()
     form.btn6->click();
     form.btn1->click();
     QCOMPARE(modes, (QList<int>{1, 2, 3}));
+}
+
+// Buttons that open forms of other parts: the right first, then the caller
+// mode and the form by its registered name.
+void TestGoodsInfo::otherFormsOpenWithTheirRight_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("value");
+    QTest::newRow("价格维护") << "btn2" << "价格维护" << "您没有[价格维护]权限，请联系系统管理赋予权限" << "Tt_goods_price" << "goodspricemode" << 1;
+    QTest::newRow("价格一览") << "btn3" << "价格查询" << "您没有[价格查询]权限，请联系系统管理赋予权限" << "Tt_goods_price_detail" << "" << 0;
+    QTest::newRow("库存分布") << "btn4" << "库存分布" << "您没有[库存分布]权限，请联系系统管理赋予权限" << "Tt_store_fb" << "storefbmode" << 4;
+    QTest::newRow("数据导入") << "btn20" << "数据导入" << "您没有[数据导入]权限，请联系系统管理员赋予权限" << "Tt_qcdr" << "qcdrmode" << 1;
+}
+
+void TestGoodsInfo::otherFormsOpenWithTheirRight()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, right);
+    QFETCH(QString, refusal);
+    QFETCH(QString, form);
+    QFETCH(QString, mode);
+    QFETCH(int, value);
+
+    TestDatabase tdb;
+    addGoods();
+    const bool had = FormRegistry::contains(form);
+    if (!had)
+        FormRegistry::add(form, [](QWidget *parent) { return new QDialog(parent); });
+    QStringList opened;
+    FormRegistry::setModalRunner([&](QDialog *) { opened << form; });
+    int *modeVar = mode.isEmpty() ? nullptr : MainMenu::callerMode(mode);
+    if (modeVar)
+        *modeVar = -1;
+    goodsinfomode = 2;
+    Tt_goods_info list;
+    list.show();
+    auto *b = list.findChild<QPushButton *>(button);
+    QVERIFY(b && b->isEnabled());
+    Dialogs::Script script;
+    b->click();
+    QCOMPARE(script.lastText(), refusal);
+    QVERIFY(opened.isEmpty());
+    grant(right);
+    b->click();
+    QCOMPARE(opened, QStringList{form});
+    if (modeVar)
+        QCOMPARE(*modeVar, value);
+    if (!had)
+        FormRegistry::remove(form);
 }
 
 void TestGoodsInfo::shortcutListings()
