@@ -8,9 +8,9 @@
 // Without an argument the database is made in a temporary folder and removed
 // afterwards.
 
+#include "bench/support/benchdata.h"
 #include "database/f_dm.h"
 #include "database/keyalloc.h"
-#include "support/benchdatabase.h"
 #include "platform/sqlexec.h"
 
 #include <QCoreApplication>
@@ -20,44 +20,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
-#include <random>
-#include <vector>
+
+using namespace BenchData;
 
 namespace {
-
-using namespace BenchDatabase;
-
-struct Figure
-{
-    double median = 0;
-    double max = 0;
-    int rows = 0;
-};
-
-template<typename F>
-Figure measure(int runs, F run)
-{
-    std::vector<double> ms;
-    Figure f;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f.rows = run(i);
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    f.median = ms[ms.size() / 2];
-    f.max = ms.back();
-    return f;
-}
-
-void print(const char *what, const Figure &f, double target = 0)
-{
-    std::printf("%-52s %9.2f ms median %9.2f ms max %9d rows%s\n", what, f.median, f.max, f.rows,
-                target <= 0 ? "" : f.median <= target ? "   ok" : "   OVER TARGET");
-}
 
 int openDetail(const QString &where, const QVariantMap &params)
 {
@@ -121,7 +88,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("data.mdb"));
-    if (!BenchDatabase::open(path))
+    if (!BenchData::open(path))
         return 1;
     QElapsedTimer timer;
     std::printf("database %s, %.0f MB\n\n", qPrintable(path), QFileInfo(path).size() / 1048576.0);

@@ -11,7 +11,7 @@
 #include "database/f_dm.h"
 #include "documents/posting.h"
 #include "platform/sqlexec.h"
-#include "support/benchdatabase.h"
+#include "bench/support/benchdata.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,10 +37,10 @@ void fillScratch(const QString &table, int run)
 {
     Sql::Transaction t;
     for (int l = 0; l < LinesPerDocument; ++l) {
-        const int g = 1 + (run * 379 + l * 131) % BenchDatabase::Goods;
+        const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
         Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz) "
                                  "select goodsid, goods, :s, 12.5, 3, 37.5, '' from t_goods_info where goodsid=:g").arg(table),
-                  {{QStringLiteral("s"), BenchDatabase::storeName(1 + l % BenchDatabase::Stores)}, {QStringLiteral("g"), g}})
+                  {{QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)}, {QStringLiteral("g"), g}})
             .finish();
     }
     t.commit();
@@ -54,7 +54,7 @@ void bareTransaction(int run, bool delivery)
     const int base = 5000000 + run * 100;
     for (int l = 0; l < LinesPerDocument; ++l) {
         const int g = base + l;
-        const QVariantMap p{{QStringLiteral("g"), g}, {QStringLiteral("s"), BenchDatabase::storeName(1)}};
+        const QVariantMap p{{QStringLiteral("g"), g}, {QStringLiteral("s"), BenchData::storeName(1)}};
         Sql::exec(QStringLiteral("insert into t_stock (goodsid, total, amount, price) values (:g, 3, 37.5, 12.5)"), p).finish();
         Sql::exec(QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (:s, :g, 3, 37.5, 12.5)"), p).finish();
         Sql::exec(QStringLiteral("insert into t_jxc (goodsid, total, amount, totalcg, amountcg) values (:g, 3, 37.5, 3, 37.5)"), p).finish();
@@ -105,19 +105,19 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("data.mdb"));
-    if (!BenchDatabase::open(path))
+    if (!BenchData::open(path))
         return 1;
 
     try {
         // What the documents name: the warehouses, the supplier and the handler.
-        for (int s = 1; s <= BenchDatabase::Stores; ++s)
+        for (int s = 1; s <= BenchData::Stores; ++s)
             Sql::exec(QStringLiteral("insert into t_store_info (store, parentname, IsBase) select :s, '全部', 0 "
                                      "where not exists (select 1 from t_store_info where store=:s)"),
-                      {{QStringLiteral("s"), BenchDatabase::storeName(s)}}).finish();
+                      {{QStringLiteral("s"), BenchData::storeName(s)}}).finish();
         Sql::scalar(QStringLiteral("select count(*) from t_bill_detail"));  // first read of the file
 
         PostingHeader h;
-        h.warehouse = BenchDatabase::storeName(1);
+        h.warehouse = BenchData::storeName(1);
         h.partner = QStringLiteral("往来单位0005");
         h.handler = QStringLiteral("员工2");
         h.settled = QStringLiteral("100");

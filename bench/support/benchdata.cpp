@@ -1,36 +1,40 @@
-#include "benchdatabase.h"
+#include "bench/support/benchdata.h"
 
 #include "database/f_dm.h"
 #include "database/schema.h"
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 #include "platform/sqlexec.h"
 
 #include <QDate>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
-namespace BenchDatabase {
-
-const int Goods = 10000;
-const int Partners = 2000;
-const int Users = 20;
-const int Members = 5000;
-const int Documents = 300000;
-const int Stores = 3;
-
-namespace {
+namespace BenchData {
 
 // Lines per document cycle through this pattern: 20 lines per 6 documents,
 // 1,000,000 lines for 300,000 documents.
 const int LinePattern[] = {2, 6, 2, 4, 3, 3};
 
+QString storeName(int i) { return QStringLiteral("仓库%1").arg(i); }
+
+QStringList goodsClasses()
+{
+    return {QStringLiteral("食品"), QStringLiteral("饮料"), QStringLiteral("日化"), QStringLiteral("文具"),
+            QStringLiteral("五金"), QStringLiteral("服装"), QStringLiteral("家电"), QStringLiteral("烟酒")};
+}
+
+
+
+namespace {
+
 std::mt19937 rng(20240601);
 
 int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-
 
 // Collects rows of one table and writes them as multi-row inserts.
 class BulkInsert
@@ -62,17 +66,23 @@ QString n(double v) { return QString::number(v, 'f', 2); }
 
 } // namespace
 
-QString storeName(int i) { return QStringLiteral("仓库%1").arg(i); }
-
-void fill()
+void fillMasterData()
 {
     Sql::exec(QStringLiteral("pragma synchronous=off")).finish();
     Sql::Transaction t;
 
     {
-        const QStringList classes = {QStringLiteral("食品"), QStringLiteral("饮料"), QStringLiteral("日化"),
-                                     QStringLiteral("文具"), QStringLiteral("五金"), QStringLiteral("服装"),
-                                     QStringLiteral("家电"), QStringLiteral("烟酒")};
+        // The goods-class tree below the root "全部" of a new database: eight
+        // classes and two sub-classes of each; every goods is in a sub-class.
+        BulkInsert tree(QStringLiteral("t_goods_class"), QStringLiteral("class, parentname, IsBase"));
+        for (const QString &c : goodsClasses()) {
+            tree.row(QStringLiteral("%1, '全部', 0").arg(q(c)));
+            for (int s = 1; s <= 2; ++s)
+                tree.row(QStringLiteral("%1, %2, 0").arg(q(c + QString::number(s)), q(c)));
+        }
+    }
+    {
+        const QStringList classes = goodsClasses();
         BulkInsert goods(QStringLiteral("t_goods_info"),
                          QStringLiteral("goodsid, goods, pym, tm, zbtm, class, spec, unit, company, color, jjtc, kcsx, kcxx, cksj, ckjj"));
         BulkInsert stock(QStringLiteral("t_stock"), QStringLiteral("goodsid, total, amount, price"));
@@ -85,7 +95,7 @@ void fill()
             const double cost = pick(100, 50000) / 100.0;
             goods.row(QStringLiteral("%1, '商品%2', 'SP%2', '69%3', 'Z%2', '%4', '规格%5', '个', '厂家%6', '红', 0.5, 500, 5, %7, %8")
                           .arg(g).arg(g, 5, 10, QLatin1Char('0')).arg(g, 11, 10, QLatin1Char('0'))
-                          .arg(classes.at(g % classes.size())).arg(g % 50).arg(g % 300).arg(n(cost * 1.3)).arg(n(cost)));
+                          .arg(classes.at(g % classes.size()) + QString::number(1 + (g / classes.size()) % 2)).arg(g % 50).arg(g % 300).arg(n(cost * 1.3)).arg(n(cost)));
             stock.row(QStringLiteral("%1, 120, %2, %3").arg(g).arg(n(120 * cost)).arg(n(cost)));
             for (int s = 1; s <= Stores; ++s)
                 store.row(QStringLiteral("%1, %2, 40, %3, %4").arg(q(storeName(s))).arg(g).arg(n(40 * cost)).arg(n(cost)));
@@ -110,6 +120,14 @@ void fill()
             members.row(QStringLiteral("%1, 'VIP%1', '会员%1', 'HY%1', '19%2-%3-%4 00:00:00', 0, 0")
                             .arg(m).arg(60 + m % 40).arg(1 + m % 12, 2, 10, QLatin1Char('0')).arg(1 + m % 28, 2, 10, QLatin1Char('0')));
     }
+    t.commit();
+    Sql::exec(QStringLiteral("pragma synchronous=full")).finish();
+}
+
+void fillDocuments()
+{
+    Sql::exec(QStringLiteral("pragma synchronous=off")).finish();
+    Sql::Transaction t;
     {
         BulkInsert headers(QStringLiteral("t_bill_header"),
                            QStringLiteral("bseqid, ywlx, fsrq, czrq, companyid, amount, yjs, wjs, yhje, store, userid, jbrid, card"));
@@ -172,6 +190,20 @@ void fill()
     Sql::exec(QStringLiteral("pragma synchronous=full")).finish();
 }
 
+
+void fill()
+{
+    fillMasterData();
+    fillDocuments();
+}
+
+void print(const char *what, const Figure &f, double target)
+{
+    std::printf("%-52s %9.2f ms median %9.2f ms max %9d rows%s\n", what, f.median, f.max, f.rows,
+                target <= 0 ? "" : f.median <= target ? "   ok" : "   OVER TARGET");
+}
+
+
 bool open(const QString &path)
 {
     if (!t_dm)
@@ -206,4 +238,4 @@ bool open(const QString &path)
     return true;
 }
 
-} // namespace BenchDatabase
+} // namespace BenchData

@@ -1,0 +1,745 @@
+#include "masterdata/f_goods_wh.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/callermodes.h"
+#include "app/fmain.h"
+#include "app/formkit.h"
+#include "app/formregistry.h"
+#include "common/datetext.h"
+#include "database/f_dm.h"
+#include "masterdata/goodslist.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/formwait.h"
+#include "platform/sqlexec.h"
+
+REGISTER_FORM(Tt_goods_wh, [](QWidget *parent) -> QDialog * { return new Tt_goods_wh(parent); })
+
+namespace {
+
+QSqlDatabase database()
+{
+    return t_dm ? t_dm->connection() : Sql::connection();
+}
+
+class KeyHandler : public QObject
+{
+public:
+    using Handler = std::function<bool(QKeyEvent *)>;
+    KeyHandler(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent *>(event)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Handler m_handler;
+};
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QString fixed2(double v)
+{
+    return DisplayFormat::number(v, QStringLiteral("0.00"));
+}
+
+const char *const SaveFailed = "初始化新增失败！";
+
+} // namespace
+
+bool Tt_goods_wh::modeLayout(int mode, ModeLayout *layout)
+{
+    ModeLayout l;
+    l.helpBox = QStringLiteral("RzGroupBox11");
+    l.purchaseCaption = QStringLiteral("参考进价");
+    l.sellingCaption = QStringLiteral("参考售价");
+    switch (mode) {
+    case 1: l.caption = QStringLiteral("新增"); break;
+    case 2:
+        l.caption = QStringLiteral("修改");
+        l.showKey = true;
+        break;
+    case 3: l.caption = QStringLiteral("复制新增"); break;
+    case 4:
+    case 5:
+        l.caption = QStringLiteral("新品或库存新增");
+        l.helpBox = QStringLiteral("RzGroupBox12");
+        l.purchaseCaption = QStringLiteral("初始进价");
+        l.sellingCaption = QStringLiteral("库存数量");
+        l.stockEntry = true;
+        break;
+    case 6:
+        l.caption = QStringLiteral("导入修改");
+        l.sellingCaption = QStringLiteral("参考数量");
+        l.importRow = true;
+        break;
+    default: return false;
+    }
+    if (layout)
+        *layout = l;
+    return true;
+}
+
+Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
+{
+    setObjectName(QStringLiteral("t_goods_wh"));
+    auto box = [](const char *name) { return named(new QLineEdit, QLatin1String(name)); };
+    auto numberBox = [](const char *name) {
+        auto *e = named(new QLineEdit(QStringLiteral("0")), QLatin1String(name));
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return e;
+    };
+    auto check = [](const QString &caption, const char *name) { return named(new QCheckBox(caption), QLatin1String(name)); };
+
+    rzpgcntrl1 = named(new QTabWidget, QStringLiteral("rzpgcntrl1"));
+    auto *page1 = new QWidget;
+    auto *page2 = new QWidget;
+    auto *page3 = new QWidget;
+
+    // Group "基础项目", in the order Enter walks through it.
+    rzgrpbx1 = named(new QGroupBox(QStringLiteral("基础项目")), QStringLiteral("rzgrpbx1"));
+    cxtxtdt6 = box("cxtxtdt6");
+    btn4 = namedButton(QStringLiteral("..."), QStringLiteral("btn4"));
+    btn4->setToolTip(QStringLiteral("查询同条码商品"));
+    cxtxtdt1 = box("cxtxtdt1");
+    cxtxtdt2 = box("cxtxtdt2");
+    cxtxtdt4 = box("cxtxtdt4");
+    cxtxtdt8 = box("cxtxtdt8");
+    cxtxtdt5 = box("cxtxtdt5");
+    cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
+    cbb2->setEditable(true);  // filled by the class picker; typing is refused
+    btn8 = namedButton(QStringLiteral("..."), QStringLiteral("btn8"));
+    btn8->setToolTip(QStringLiteral("模糊查询"));
+    cxtxtdt7 = box("cxtxtdt7");
+    cxtxtdt11 = box("cxtxtdt11");
+    cxclcdt8 = numberBox("cxclcdt8");
+    cxtxtdt13 = box("cxtxtdt13");
+    cxlbl19 = named(new QLabel(QStringLiteral("代号")), QStringLiteral("cxlbl19"));
+    cxtxtdt9 = box("cxtxtdt9");
+    cxtxtdt9->setReadOnly(true);
+    lbl1 = named(new QLabel(QStringLiteral("存放仓库")), QStringLiteral("lbl1"));
+    cxtxtdt10 = box("cxtxtdt10");
+    btn3 = namedButton(QStringLiteral("..."), QStringLiteral("btn3"));
+    cxtxtdt3 = box("cxtxtdt3");
+    auto *g1 = new QGridLayout(rzgrpbx1);
+    int row = 0;
+    auto addRow = [&](const QString &caption, QWidget *w, QWidget *extra = nullptr) {
+        g1->addWidget(new QLabel(caption), row, 0);
+        auto *line = new QHBoxLayout;
+        line->addWidget(w);
+        if (extra)
+            line->addWidget(extra);
+        line->addStretch(1);
+        g1->addLayout(line, row, 1);
+        ++row;
+    };
+    addRow(QStringLiteral("条码"), cxtxtdt6, btn4);
+    addRow(QStringLiteral("商品名称*"), cxtxtdt1);
+    addRow(QStringLiteral("规格型号"), cxtxtdt2);
+    addRow(QStringLiteral("单位"), cxtxtdt4);
+    addRow(QStringLiteral("颜色"), cxtxtdt8);
+    addRow(QStringLiteral("厂家/产地"), cxtxtdt5);
+    addRow(QStringLiteral("分类*"), cbb2, btn8);
+    addRow(QStringLiteral("自编码"), cxtxtdt7);
+    addRow(QStringLiteral("货架编号"), cxtxtdt11);
+    addRow(QStringLiteral("拆零比例"), cxclcdt8);
+    addRow(QStringLiteral("拆零单位"), cxtxtdt13);
+    g1->addWidget(lbl1, row, 0);
+    {
+        auto *line = new QHBoxLayout;
+        line->addWidget(cxtxtdt10);
+        line->addWidget(btn3);
+        line->addStretch(1);
+        g1->addLayout(line, row++, 1);
+    }
+    g1->addWidget(cxlbl19, row, 0);
+    g1->addWidget(cxtxtdt9, row++, 1);
+    addRow(QStringLiteral("备注"), cxtxtdt3);
+
+    // Group "参考价格与基础价格策略设置".
+    rzgrpbx2 = named(new QGroupBox(QStringLiteral("参考价格与基础价格策略设置")), QStringLiteral("rzgrpbx2"));
+    cxlbl15 = named(new QLabel(QStringLiteral("参考进价")), QStringLiteral("cxlbl15"));
+    cxclcdt6 = numberBox("cxclcdt6");
+    cxlbl16 = named(new QLabel(QStringLiteral("参考售价")), QStringLiteral("cxlbl16"));
+    cxclcdt7 = numberBox("cxclcdt7");
+    cxclcdt1 = numberBox("cxclcdt1");
+    cxclcdt2 = numberBox("cxclcdt2");
+    cxclcdt3 = numberBox("cxclcdt3");
+    auto *g2 = new QGridLayout(rzgrpbx2);
+    g2->addWidget(cxlbl15, 0, 0);
+    g2->addWidget(cxclcdt6, 0, 1);
+    g2->addWidget(cxlbl16, 1, 0);
+    g2->addWidget(cxclcdt7, 1, 1);
+    g2->addWidget(new QLabel(QStringLiteral("零售价格")), 2, 0);
+    g2->addWidget(cxclcdt1, 2, 1);
+    g2->addWidget(new QLabel(QStringLiteral("会员价格")), 3, 0);
+    g2->addWidget(cxclcdt2, 3, 1);
+    g2->addWidget(new QLabel(QStringLiteral("提成奖金")), 4, 0);
+    g2->addWidget(cxclcdt3, 4, 1);
+
+    // Group "库存量控制与积分".
+    rzgrpbx3 = named(new QGroupBox(QStringLiteral("库存量控制与积分")), QStringLiteral("rzgrpbx3"));
+    cxclcdt4 = numberBox("cxclcdt4");
+    cxclcdt5 = numberBox("cxclcdt5");
+    cxchckbx4 = check(QStringLiteral("启用积分"), "cxchckbx4");
+    cxtxtdt12 = box("cxtxtdt12");
+    auto *g3 = new QGridLayout(rzgrpbx3);
+    g3->addWidget(new QLabel(QStringLiteral("库存上限")), 0, 0);
+    g3->addWidget(cxclcdt4, 0, 1);
+    g3->addWidget(new QLabel(QStringLiteral("库存下限")), 1, 0);
+    g3->addWidget(cxclcdt5, 1, 1);
+    g3->addWidget(cxchckbx4, 2, 0, 1, 2);
+    auto *points = new QHBoxLayout;
+    points->addWidget(new QLabel(QStringLiteral("单品积分比例:每销售一个单位商品积")));
+    points->addWidget(cxtxtdt12);
+    points->addWidget(new QLabel(QStringLiteral("分")));
+    g3->addLayout(points, 3, 0, 1, 2);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(rzgrpbx2);
+    right->addWidget(rzgrpbx3);
+    right->addStretch(1);
+    auto *p1 = new QHBoxLayout(page1);
+    p1->addWidget(rzgrpbx1, 3);
+    p1->addLayout(right, 2);
+
+    // Page "赠品设置、图片、辅助信息".
+    cxchckbx5 = check(QStringLiteral("该商品可作为赠品"), "cxchckbx5");
+    cxchckbx1 = check(QStringLiteral("禁入"), "cxchckbx1");
+    cxchckbx2 = check(QStringLiteral("禁销"), "cxchckbx2");
+    cxchckbx3 = check(QStringLiteral("负库存销售"), "cxchckbx3");
+    cxchckbx3->setVisible(false);
+    auto *preview = new QGroupBox(QStringLiteral("视频预览"));
+    auto *photoBox = new QGroupBox(QStringLiteral("照片预览"));
+    Image1 = named(new QLabel, QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setMinimumSize(240, 180);
+    (new QVBoxLayout(photoBox))->addWidget(Image1);
+    rzbtbtn1 = namedButton(QStringLiteral("准备拍照"), QStringLiteral("rzbtbtn1"));
+    rzbtbtn2 = namedButton(QStringLiteral("拍照"), QStringLiteral("rzbtbtn2"));
+    rzbtbtn5 = namedButton(QStringLiteral("视频格式"), QStringLiteral("rzbtbtn5"));
+    rzbtbtn6 = namedButton(QStringLiteral("视频调整"), QStringLiteral("rzbtbtn6"));
+    // Taking photos with a camera is not part of this editor yet.
+    for (QPushButton *b : {rzbtbtn1, rzbtbtn2, rzbtbtn5, rzbtbtn6})
+        b->setEnabled(false);
+    btn12 = namedButton(QStringLiteral("选择图片"), QStringLiteral("btn12"));
+    btn13 = namedButton(QStringLiteral("清空图片"), QStringLiteral("btn13"));
+    auto *previewLayout = new QVBoxLayout(preview);
+    previewLayout->addStretch(1);
+    auto *photoButtons = new QHBoxLayout;
+    for (QPushButton *b : {rzbtbtn1, rzbtbtn2, rzbtbtn5, rzbtbtn6, btn12, btn13})
+        photoButtons->addWidget(b);
+    auto *flags = new QHBoxLayout;
+    for (QCheckBox *c : {cxchckbx5, cxchckbx1, cxchckbx2, cxchckbx3})
+        flags->addWidget(c);
+    flags->addStretch(1);
+    auto *pictures = new QHBoxLayout;
+    pictures->addWidget(preview, 1);
+    pictures->addWidget(photoBox, 1);
+    auto *p2 = new QVBoxLayout(page2);
+    p2->addLayout(flags);
+    p2->addLayout(pictures, 1);
+    p2->addLayout(photoButtons);
+
+    // Page "换购设置".
+    rzchckbx1 = check(QStringLiteral("参与换购"), "rzchckbx1");
+    cxclcdt9 = numberBox("cxclcdt9");
+    cxclcdt10 = numberBox("cxclcdt10");
+    auto *p3 = new QGridLayout(page3);
+    p3->addWidget(rzchckbx1, 0, 0, 1, 2);
+    p3->addWidget(new QLabel(QStringLiteral("换购金额")), 1, 0);
+    p3->addWidget(cxclcdt9, 1, 1);
+    p3->addWidget(new QLabel(QStringLiteral("换购售价")), 2, 0);
+    p3->addWidget(cxclcdt10, 2, 1);
+    p3->setRowStretch(3, 1);
+    p3->setColumnStretch(2, 1);
+
+    rzpgcntrl1->addTab(page1, QStringLiteral("基本信息"));
+    rzpgcntrl1->addTab(page2, QStringLiteral("赠品设置、图片、辅助信息"));
+    rzpgcntrl1->addTab(page3, QStringLiteral("换购设置"));
+
+    btn1 = namedButton(QStringLiteral("保存"), QStringLiteral("btn1"));
+    btn2 = namedButton(QStringLiteral("退出(Esc)"), QStringLiteral("btn2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btn1);
+    buttons->addWidget(btn2);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(rzpgcntrl1, 1);
+    main->addLayout(buttons);
+
+    // New-form defaults.
+    cxchckbx4->setChecked(true);
+    cxchckbx5->setChecked(true);
+    cxtxtdt12->setText(QStringLiteral("0"));
+
+    // Keys that some boxes refuse.
+    cbb2->lineEdit()->installEventFilter(new KeyHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
+    cxtxtdt10->installEventFilter(new KeyHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
+    cxtxtdt12->installEventFilter(new KeyHandler(this, [](QKeyEvent *e) {
+        if (e->text().isEmpty() || e->key() == Qt::Key_Backspace || isEnter(e->key()))
+            return false;
+        const QChar c = e->text().at(0);
+        return !(e->text().size() == 1 && c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    }));
+
+    connect(btn1, &QPushButton::clicked, this, &Tt_goods_wh::btn1Click);
+    connect(btn2, &QPushButton::clicked, this, &Tt_goods_wh::btn2Click);
+    connect(btn8, &QPushButton::clicked, this, &Tt_goods_wh::btn8Click);
+    connect(btn3, &QPushButton::clicked, this, &Tt_goods_wh::btn3Click);
+    connect(btn12, &QPushButton::clicked, this, &Tt_goods_wh::btn12Click);
+    connect(btn13, &QPushButton::clicked, this, &Tt_goods_wh::btn13Click);
+}
+
+Tt_goods_wh::~Tt_goods_wh() = default;
+
+// Every key with a character but Backspace and Enter: the box is filled by its picker.
+bool Tt_goods_wh::refuseTyping(QKeyEvent *e) const
+{
+    return !e->text().isEmpty() && e->key() != Qt::Key_Backspace && !isEnter(e->key())
+           && e->key() != Qt::Key_Escape && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab;
+}
+
+void Tt_goods_wh::showEvent(QShowEvent *event)
+{
+    Tt_base_1::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tt_goods_wh::hideEvent(QHideEvent *event)
+{
+    if (!m_layout.helpBox.isEmpty())
+        HelpBox::hide(m_layout.helpBox);
+    Tt_base_1::hideEvent(event);
+}
+
+void Tt_goods_wh::FormShow()
+{
+    m_mode = goodswhmode;
+    if (!modeLayout(m_mode, &m_layout))
+        return;
+    cxtxtdt6->setFocus();
+    ShowWait(QStringLiteral("正在处理数据！请稍候..."));
+    applyLayout(m_layout);
+    // A failure while filling leaves what was filled so far.
+    try {
+        if (m_mode == 2 || m_mode == 3)
+            fillFromGoods(m_mode == 2);
+        else if (m_mode == 6)
+            fillFromImportRow();
+    } catch (const SqlError &) {
+    }
+    ShowWait(QString());
+}
+
+void Tt_goods_wh::applyLayout(const ModeLayout &l)
+{
+    setWindowTitle(l.caption);
+    HelpBox::show(l.helpBox);
+    cxlbl15->setText(l.purchaseCaption);
+    cxlbl16->setText(l.sellingCaption);
+    cxtxtdt6->setFixedWidth(l.stockEntry ? 169 : 190);
+    btn4->setVisible(l.stockEntry);
+    cxlbl19->setVisible(l.showKey);
+    cxtxtdt9->setVisible(l.showKey);
+    cxtxtdt3->setFixedWidth(l.showKey ? 190 : 450);
+    lbl1->setVisible(l.stockEntry);
+    cxtxtdt10->setVisible(l.stockEntry);
+    btn3->setVisible(l.stockEntry);
+    if (l.stockEntry)
+        rzgrpbx2->setTitle(QStringLiteral("库存新增与定价"));
+    rzpgcntrl1->setTabVisible(1, !l.importRow);
+    rzpgcntrl1->setTabVisible(2, !l.importRow);
+}
+
+void Tt_goods_wh::fillFromGoods(bool withKey)
+{
+    Dataset *ds = t_dm ? t_dm->goodsinfo : nullptr;
+    if (!ds || ds->isEmpty() || ds->recNo() < 0)
+        return;
+    GoodsRecordData d;
+    if (!GoodsRecord(database()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
+        return;
+    cxtxtdt1->setText(d.goods);
+    cbb2->setEditText(d.cls);
+    cxtxtdt2->setText(d.spec);
+    cxtxtdt4->setText(d.unit);
+    cxtxtdt5->setText(d.company);
+    cxtxtdt6->setText(d.tm);
+    cxtxtdt7->setText(d.zbtm);
+    cxtxtdt8->setText(d.color);
+    cxtxtdt3->setText(d.bz);
+    cxtxtdt11->setText(d.gtbh);
+    cxtxtdt13->setText(d.hsunit);
+    cxclcdt4->setText(fixed2(d.kcsx));
+    cxclcdt5->setText(fixed2(d.kcxx));
+    cxclcdt8->setText(fixed2(d.hstotal));
+    cxclcdt3->setText(fixed2(d.jjtc));
+    cxclcdt6->setText(fixed2(d.ckjj));
+    cxclcdt7->setText(fixed2(d.cksj));
+    cxclcdt9->setText(fixed2(d.hgamount));
+    cxtxtdt12->setText(QString::number(d.dpjf));
+    cxchckbx1->setChecked(d.spjr);
+    cxchckbx2->setChecked(d.spjx);
+    cxchckbx3->setChecked(d.fkc);
+    cxchckbx4->setChecked(d.dpjfqy);
+    cxchckbx5->setChecked(d.zp);
+    rzchckbx1->setChecked(d.hg);
+    cxclcdt1->setText(fixed2(d.retailPrice));
+    cxclcdt2->setText(fixed2(d.memberPrice));
+    cxclcdt10->setText(fixed2(d.hgprice));
+    if (withKey)
+        cxtxtdt9->setText(QString::number(d.goodsid));
+    setPhoto(d.photo);
+    m_photoChanged = false;
+}
+
+void Tt_goods_wh::fillFromImportRow()
+{
+    Dataset *ds = t_dm ? t_dm->goodsdr : nullptr;
+    if (!ds || ds->isEmpty() || ds->recNo() < 0)
+        return;
+    cxtxtdt1->setText(ds->asString(QStringLiteral("goods")));
+    cbb2->setEditText(ds->asString(QStringLiteral("class")));
+    cxtxtdt2->setText(ds->asString(QStringLiteral("spec")));
+    cxtxtdt4->setText(ds->asString(QStringLiteral("unit")));
+    cxtxtdt5->setText(ds->asString(QStringLiteral("company")));
+    cxtxtdt6->setText(ds->asString(QStringLiteral("tm")));
+    cxtxtdt7->setText(ds->asString(QStringLiteral("zbtm")));
+    cxtxtdt8->setText(ds->asString(QStringLiteral("color")));
+    cxtxtdt3->setText(ds->asString(QStringLiteral("bz")));
+    cxtxtdt11->setText(ds->asString(QStringLiteral("gtbh")));
+    cxclcdt4->setText(fixed2(ds->asFloat(QStringLiteral("kcsx"))));
+    cxclcdt5->setText(fixed2(ds->asFloat(QStringLiteral("kcxx"))));
+    cxclcdt3->setText(fixed2(ds->asFloat(QStringLiteral("jjtc"))));
+    cxclcdt6->setText(fixed2(ds->asFloat(QStringLiteral("price"))));
+    cxclcdt7->setText(fixed2(ds->asFloat(QStringLiteral("total"))));
+    cxclcdt1->setText(fixed2(ds->asFloat(QStringLiteral("lsj"))));
+    cxclcdt2->setText(fixed2(ds->asFloat(QStringLiteral("hyj"))));
+    cxchckbx4->setChecked(ds->asBool(QStringLiteral("dpjfqy")));
+    cxtxtdt12->setText(QString::number(qRound64(ds->asFloat(QStringLiteral("dpjf")))));
+}
+
+void Tt_goods_wh::setPhoto(const QByteArray &bytes)
+{
+    m_photo.clear();
+    Image1->clear();
+    QImage image;
+    // A stored picture is read by its bytes, whatever its kind flag says.
+    if (bytes.isEmpty() || !image.loadFromData(bytes))
+        return;
+    m_photo = bytes;
+    Image1->setPixmap(QPixmap::fromImage(image).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// --- keys -------------------------------------------------------------------------------
+
+void Tt_goods_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    Tt_base_1::FormKeyDown(key, shift);  // Esc closes the form
+    if (!isEnter(key))
+        return;
+    QWidget *w = focusWidget();
+    key = 0;
+    if (w == cbb2 || (w && w->parentWidget() == cbb2)) {
+        if (cbb2->currentText().trimmed().isEmpty())
+            btn8Click();
+        else
+            cxtxtdt7->setFocus();
+    } else if (w == cxtxtdt10) {
+        if (cxtxtdt10->text().trimmed().isEmpty())
+            btn3Click();
+        else
+            cxclcdt1->setFocus();
+    } else if (w == cxtxtdt13) {
+        cxclcdt6->setFocus();
+    } else if (w == cxclcdt3) {
+        btn1->setFocus();
+    } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+        button->click();
+    } else {
+        focusNextChild();
+    }
+}
+
+// --- pickers and photo -----------------------------------------------------------------
+
+void Tt_goods_wh::btn8Click()
+{
+    flwhmode = 5;
+    FormRegistry::openModal(QStringLiteral("Tt_flwh"), this);
+}
+
+void Tt_goods_wh::btn3Click()
+{
+    flwhmode = 8;
+    FormRegistry::openModal(QStringLiteral("Tt_flwh"), this);
+}
+
+void Tt_goods_wh::btn12Click()
+{
+    const QString file =
+        Dialogs::openFile(this, QStringLiteral("选择图片"), QString(), QStringLiteral("JPEG Image File (*.jpg)"));
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    QImage image;
+    if (bytes.isEmpty() || !image.loadFromData(bytes)) {
+        Dialogs::message(this, QStringLiteral("无法读取图片文件：") + file, Dialogs::applicationTitle(),
+                         Dialogs::Icon::Warning);
+        return;
+    }
+    // Photos are kept as JPEG.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    buffer.close();
+    if (format != "jpeg") {
+        bytes.clear();
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "JPG");
+    }
+    setPhoto(bytes);
+    m_photoChanged = true;
+}
+
+void Tt_goods_wh::btn13Click()
+{
+    if (m_photo.isEmpty())
+        return;
+    setPhoto(QByteArray());
+    m_photoChanged = false;
+    // A modified goods loses its photo at once.
+    if (m_mode == 2) {
+        try {
+            GoodsRecord(database()).clearPhoto(cxtxtdt9->text().toInt());
+        } catch (const SqlError &e) {
+            Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        }
+    }
+}
+
+// --- save -------------------------------------------------------------------------------
+
+bool Tt_goods_wh::readForm(GoodsRecordData *d, QString *error) const
+{
+    auto number = [&](const QLineEdit *box, const QString &caption, double *out) {
+        bool ok = false;
+        const double v = box->text().trimmed().toDouble(&ok);
+        if (!ok) {
+            *error = QStringLiteral("“%1”不是有效的数字").arg(caption);
+            return false;
+        }
+        *out = v;
+        return true;
+    };
+    d->tm = cxtxtdt6->text();
+    d->goods = cxtxtdt1->text();
+    d->spec = cxtxtdt2->text();
+    d->unit = cxtxtdt4->text();
+    d->color = cxtxtdt8->text();
+    d->company = cxtxtdt5->text();
+    d->cls = cbb2->currentText();
+    d->zbtm = cxtxtdt7->text();
+    d->gtbh = cxtxtdt11->text();
+    d->hsunit = cxtxtdt13->text();
+    d->bz = cxtxtdt3->text();
+    d->dpjfqy = cxchckbx4->isChecked();
+    d->zp = cxchckbx5->isChecked();
+    d->spjr = cxchckbx1->isChecked();
+    d->spjx = cxchckbx2->isChecked();
+    d->fkc = cxchckbx3->isChecked();
+    d->hg = rzchckbx1->isChecked();
+    d->photo = m_photo;
+    if (!number(cxclcdt8, QStringLiteral("拆零比例"), &d->hstotal) || !number(cxclcdt4, QStringLiteral("库存上限"), &d->kcsx)
+        || !number(cxclcdt5, QStringLiteral("库存下限"), &d->kcxx) || !number(cxclcdt6, cxlbl15->text(), &d->ckjj)
+        || !number(cxclcdt7, cxlbl16->text(), &d->cksj) || !number(cxclcdt1, QStringLiteral("零售价格"), &d->retailPrice)
+        || !number(cxclcdt2, QStringLiteral("会员价格"), &d->memberPrice) || !number(cxclcdt3, QStringLiteral("提成奖金"), &d->jjtc)
+        || !number(cxclcdt9, QStringLiteral("换购金额"), &d->hgamount) || !number(cxclcdt10, QStringLiteral("换购售价"), &d->hgprice))
+        return false;
+    const QString points = cxtxtdt12->text().trimmed();
+    bool ok = true;
+    d->dpjf = points.isEmpty() ? 0 : points.toInt(&ok);
+    if (!ok) {
+        *error = QStringLiteral("单品积分“%1”不是有效的整数").arg(points);
+        return false;
+    }
+    return true;
+}
+
+bool Tt_goods_wh::checkRequired()
+{
+    if (cxtxtdt1->text().trimmed().isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("请输入商品名称"), this);
+        rzpgcntrl1->setCurrentIndex(0);
+        cxtxtdt1->setFocus();
+        return false;
+    }
+    if (cbb2->currentText().trimmed().isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("请输入商品分类"), this);
+        rzpgcntrl1->setCurrentIndex(0);
+        cbb2->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void Tt_goods_wh::btn1Click()
+{
+    const QString splitUnit = cxtxtdt13->text().trimmed();
+    if (!splitUnit.isEmpty() && splitUnit == cxtxtdt4->text().trimmed()) {
+        Dialogs::showMessage(QStringLiteral("拆零单位不能和基本单位相同！"), this);
+        cxtxtdt13->setFocus();
+        return;
+    }
+    switch (m_mode) {
+    case 1:
+    case 3: saveNew(); break;
+    case 2: saveModify(); break;
+    case 4:
+    case 5:
+    case 6:
+        // The opening-stock entry and the import-row edit are not part of this editor yet.
+        Dialogs::message(this, QStringLiteral("此功能尚未开放，未保存任何数据。"), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Warning);
+        break;
+    default: break;
+    }
+}
+
+void Tt_goods_wh::saveNew()
+{
+    setWindowTitle(QStringLiteral("新增商品"));
+    if (!checkRequired())
+        return;
+    GoodsRecordData d;
+    QString error;
+    if (!readForm(&d, &error)) {
+        Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + error, Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return;
+    }
+    int goodsid = 0;
+    ShowWait(QStringLiteral("正在保存数据！请稍候..."));
+    try {
+        goodsid = GoodsRecord(database()).addNew(d);
+    } catch (const SqlError &e) {
+        ShowWait(QString());
+        Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + e.message(), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return;
+    }
+    ShowWait(QString());
+    leaveListOn(goodsid, true);
+    if (m_mode == 1)
+        clearForNextGoods();
+    Dialogs::showMessage(QStringLiteral("保存成功！"), this);
+    if (m_mode == 1) {
+        rzpgcntrl1->setCurrentIndex(0);
+        cxtxtdt1->setFocus();
+    } else {
+        close();
+    }
+}
+
+void Tt_goods_wh::saveModify()
+{
+    setWindowTitle(QStringLiteral("修改商品"));
+    if (!checkRequired())
+        return;
+    GoodsRecordData d;
+    QString error;
+    if (!readForm(&d, &error)) {
+        Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + error, Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return;
+    }
+    d.goodsid = cxtxtdt9->text().toInt();
+    if (!m_photoChanged)
+        d.photo.clear();  // an untouched picture stays as stored
+    ShowWait(QStringLiteral("正在保存数据！请稍候..."));
+    try {
+        GoodsRecord(database()).modify(d);
+    } catch (const SqlError &e) {
+        ShowWait(QString());
+        Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + e.message(), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return;
+    }
+    ShowWait(QString());
+    m_photoChanged = false;
+    leaveListOn(d.goodsid, false);
+    Dialogs::showMessage(QStringLiteral("保存成功！"), this);
+}
+
+// After a new goods the shared goods list shows the whole table on the new
+// row; after a change it is read again and stays on the goods.
+void Tt_goods_wh::leaveListOn(int goodsid, bool wholeTable)
+{
+    Dataset *ds = t_dm ? t_dm->goodsinfo : nullptr;
+    if (!ds)
+        return;
+    try {
+        if (wholeTable || !ds->isActive()) {
+            ds->close();
+            ds->setSql(GoodsList::allGoods());
+        }
+        ds->open();
+        const int column = ds->fieldIndex(QStringLiteral("goodsid"));
+        for (int row = ds->recordCount() - 1; row >= 0; --row) {
+            if (ds->valueAt(row, column).toInt() == goodsid) {
+                ds->moveTo(row);
+                break;
+            }
+        }
+    } catch (const SqlError &e) {
+        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+    }
+}
+
+void Tt_goods_wh::clearForNextGoods()
+{
+    for (QLineEdit *e : {cxtxtdt1, cxtxtdt2, cxtxtdt3, cxtxtdt4, cxtxtdt5, cxtxtdt6})
+        e->clear();
+    cbb2->setEditText(QString());
+    cxclcdt6->setText(QStringLiteral("0"));
+    cxclcdt7->setText(QStringLiteral("0"));
+    cxchckbx1->setChecked(false);
+    cxchckbx2->setChecked(false);
+    cxchckbx3->setChecked(false);
+}
+
+void Tt_goods_wh::btn2Click()
+{
+    close();
+}

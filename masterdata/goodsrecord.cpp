@@ -1,0 +1,233 @@
+#include "masterdata/goodsrecord.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "common/numbers.h"
+#include "common/pinyin.h"
+#include "database/keyalloc.h"
+#include "platform/sqlexec.h"
+
+const char *const GoodsRecord::RetailStrategy = "零售价";
+const char *const GoodsRecord::MemberStrategy = "会员价";
+const char *const GoodsRecord::TradeUpStrategy = "换购价";
+
+namespace {
+
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The columns the editor writes, except the key and the photo.
+QVariantMap columnsOf(const GoodsRecordData &d)
+{
+    return {
+        {QStringLiteral("tm"), d.tm.trimmed()},
+        {QStringLiteral("goods"), d.goods.trimmed()},
+        {QStringLiteral("pym"), GetPinyinCode(d.goods.trimmed())},
+        {QStringLiteral("spec"), d.spec.trimmed()},
+        {QStringLiteral("unit"), d.unit.trimmed()},
+        {QStringLiteral("color"), d.color.trimmed()},
+        {QStringLiteral("company"), d.company.trimmed()},
+        {QStringLiteral("class"), d.cls.trimmed()},
+        {QStringLiteral("zbtm"), d.zbtm.trimmed()},
+        {QStringLiteral("gtbh"), d.gtbh.trimmed()},
+        {QStringLiteral("hsunit"), d.hsunit.trimmed()},
+        {QStringLiteral("bz"), d.bz.trimmed()},
+        {QStringLiteral("hstotal"), d.hstotal},
+        {QStringLiteral("kcsx"), d.kcsx},
+        {QStringLiteral("kcxx"), d.kcxx},
+        {QStringLiteral("ckjj"), d.ckjj},
+        {QStringLiteral("cksj"), d.cksj},
+        {QStringLiteral("jjtc"), d.jjtc},
+        {QStringLiteral("hgamount"), d.hgamount},
+        {QStringLiteral("hgprice"), d.hgprice},
+        {QStringLiteral("dpjf"), d.dpjf},
+        {QStringLiteral("dpjfqy"), d.dpjfqy ? 1 : 0},
+        {QStringLiteral("zp"), d.zp ? 1 : 0},
+        {QStringLiteral("spjr"), d.spjr ? 1 : 0},
+        {QStringLiteral("spjx"), d.spjx ? 1 : 0},
+        {QStringLiteral("fkc"), d.fkc ? 1 : 0},
+        {QStringLiteral("hg"), d.hg ? 1 : 0},
+    };
+}
+
+} // namespace
+
+GoodsRecord::GoodsRecord(const QSqlDatabase &db) : m_db(db)
+{
+}
+
+bool GoodsRecord::load(int goodsid, GoodsRecordData *d) const
+{
+    QSqlQuery q = Sql::exec(m_db,
+                            QStringLiteral("select goodsid, tm, goods, spec, unit, color, company, class, zbtm, gtbh, hsunit, bz, "
+                                           "hstotal, kcsx, kcxx, ckjj, cksj, jjtc, hgamount, dpjf, dpjfqy, zp, spjr, spjx, fkc, hg, "
+                                           "jpg from t_goods_info where goodsid=:a"),
+                            {{QStringLiteral("a"), goodsid}});
+    if (!q.next())
+        return false;
+    int i = 0;
+    auto text = [&] { return q.value(i++).toString(); };
+    auto number = [&] { return q.value(i++).toDouble(); };
+    auto flag = [&] { return q.value(i++).toInt() != 0; };
+    d->goodsid = q.value(i++).toInt();
+    d->tm = text();
+    d->goods = text();
+    d->spec = text();
+    d->unit = text();
+    d->color = text();
+    d->company = text();
+    d->cls = text();
+    d->zbtm = text();
+    d->gtbh = text();
+    d->hsunit = text();
+    d->bz = text();
+    d->hstotal = number();
+    d->kcsx = number();
+    d->kcxx = number();
+    d->ckjj = number();
+    d->cksj = number();
+    d->jjtc = number();
+    d->hgamount = number();
+    d->dpjf = q.value(i++).toInt();
+    d->dpjfqy = flag();
+    d->zp = flag();
+    d->spjr = flag();
+    d->spjx = flag();
+    d->fkc = flag();
+    d->hg = flag();
+    d->photo = q.value(i++).toByteArray();
+    q.finish();
+    d->retailPrice = strategyPrice(goodsid, s(RetailStrategy));
+    d->memberPrice = strategyPrice(goodsid, s(MemberStrategy));
+    d->hgprice = strategyPrice(goodsid, s(TradeUpStrategy));
+    return true;
+}
+
+double GoodsRecord::strategyPrice(int goodsid, const QString &strategy, bool *found) const
+{
+    const QVariant v = Sql::scalar(m_db, QStringLiteral("select price from t_goods_price_detail where goodsid=:a and jgcl=:b"),
+                                   {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), strategy}});
+    if (found)
+        *found = v.isValid();
+    return v.toDouble();
+}
+
+int GoodsRecord::ensureStrategy(const QString &strategy)
+{
+    const QVariant key = Sql::scalar(m_db, QStringLiteral("select jgclid from t_price_cl where jgcl=:a"),
+                                     {{QStringLiteral("a"), strategy}});
+    if (key.isValid())
+        return key.toInt();
+    const int id = NextPriceClassId();
+    Sql::exec(m_db, QStringLiteral("insert into t_price_cl (jgclid, jgcl) values (:id, :name)"),
+              {{QStringLiteral("id"), id}, {QStringLiteral("name"), strategy}});
+    return id;
+}
+
+void GoodsRecord::insertRecord(const GoodsRecordData &d)
+{
+    QVariantMap values = columnsOf(d);
+    values.insert(QStringLiteral("goodsid"), d.goodsid);
+    if (!d.photo.isEmpty()) {
+        values.insert(QStringLiteral("jpg"), d.photo);
+        values.insert(QStringLiteral("jpgbs"), QStringLiteral("0"));
+    }
+    const QStringList names = values.keys();
+    QStringList binds;
+    for (const QString &n : names)
+        binds << QLatin1Char(':') + n;
+    Sql::exec(m_db,
+              QStringLiteral("insert into t_goods_info (%1) values (%2)").arg(names.join(QLatin1Char(',')), binds.join(QLatin1Char(','))),
+              values);
+}
+
+void GoodsRecord::writeNewGoodsPrice(int goodsid, const QString &strategy, double price)
+{
+    const double stored = RoundTo6(price);
+    const QVariant existing = Sql::scalar(
+        m_db, QStringLiteral("select jgclid from t_goods_price_detail where goodsid=:a and jgcl=:b"),
+        {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), strategy}});
+    if (existing.isValid()) {
+        Sql::exec(m_db, QStringLiteral("update t_goods_price set price=:p where goodsid=:a and jgcl=:b"),
+                  {{QStringLiteral("p"), stored}, {QStringLiteral("a"), goodsid}, {QStringLiteral("b"), strategy}});
+        return;
+    }
+    const QVariant jgclid = Sql::scalar(m_db, QStringLiteral("select jgclid from t_price_cl where jgcl=:a"),
+                                        {{QStringLiteral("a"), strategy}});
+    Sql::exec(m_db, QStringLiteral("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (:g, :c, :n, :p)"),
+              {{QStringLiteral("g"), goodsid}, {QStringLiteral("c"), jgclid}, {QStringLiteral("n"), strategy},
+               {QStringLiteral("p"), stored}});
+}
+
+void GoodsRecord::writePrice(int goodsid, const QString &strategy, double price)
+{
+    const QVariant jgclid = Sql::scalar(m_db, QStringLiteral("select jgclid from t_price_cl where jgcl=:a"),
+                                        {{QStringLiteral("a"), strategy}});
+    if (!jgclid.isValid())
+        return;
+    const QVariantMap keys{{QStringLiteral("c"), jgclid}, {QStringLiteral("g"), goodsid}};
+    const QVariant row = Sql::scalar(m_db, QStringLiteral("select ID from t_goods_price where jgclid=:c and goodsid=:g"), keys);
+    if (row.isValid()) {
+        Sql::exec(m_db, QStringLiteral("update t_goods_price set price=:p where ID=:id"),
+                  {{QStringLiteral("p"), RoundTo6(price)}, {QStringLiteral("id"), row}});
+        return;
+    }
+    Sql::exec(m_db, QStringLiteral("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (:g, :c, :n, :p)"),
+              {{QStringLiteral("g"), goodsid}, {QStringLiteral("c"), jgclid}, {QStringLiteral("n"), strategy},
+               {QStringLiteral("p"), RoundTo6(price)}});
+}
+
+int GoodsRecord::addNew(const GoodsRecordData &data)
+{
+    Sql::Transaction t(m_db);
+    ensureStrategy(s(RetailStrategy));
+    ensureStrategy(s(MemberStrategy));
+    if (data.hg)
+        ensureStrategy(s(TradeUpStrategy));
+    GoodsRecordData d = data;
+    d.goodsid = NextGoodsId();
+    insertRecord(d);
+    writeNewGoodsPrice(d.goodsid, s(RetailStrategy), d.retailPrice);
+    writeNewGoodsPrice(d.goodsid, s(MemberStrategy), d.memberPrice);
+    if (d.hg)
+        writeNewGoodsPrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
+    t.commit();
+    return d.goodsid;
+}
+
+void GoodsRecord::modify(const GoodsRecordData &d)
+{
+    Sql::Transaction t(m_db);
+    ensureStrategy(s(RetailStrategy));
+    ensureStrategy(s(MemberStrategy));
+    if (d.hg)
+        ensureStrategy(s(TradeUpStrategy));
+    QVariantMap values = columnsOf(d);
+    if (!d.photo.isEmpty()) {
+        values.insert(QStringLiteral("jpg"), d.photo);
+        values.insert(QStringLiteral("jpgbs"), QStringLiteral("0"));
+    }
+    QStringList sets;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        sets << it.key() + QStringLiteral("=:") + it.key();
+    values.insert(QStringLiteral("key"), d.goodsid);
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_goods_info set %1 where goodsid=:key").arg(sets.join(QLatin1Char(','))),
+                            values);
+    if (q.numRowsAffected() < 1)
+        throw SqlError(QStringLiteral("商品[%1]已不存在").arg(d.goodsid), q.lastQuery());
+    writePrice(d.goodsid, s(RetailStrategy), d.retailPrice);
+    writePrice(d.goodsid, s(MemberStrategy), d.memberPrice);
+    if (d.hg)
+        writePrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
+    t.commit();
+}
+
+void GoodsRecord::clearPhoto(int goodsid)
+{
+    Sql::exec(m_db, QStringLiteral("update t_goods_info set jpg=null, jpgbs='' where goodsid=:a"),
+              {{QStringLiteral("a"), goodsid}});
+}

@@ -1,0 +1,204 @@
+#include <QtTest>
+
+#include "database/f_dm.h"
+#include "masterdata/goodslist.h"
+#include "masterdata/goodsrecord.h"
+#include "platform/sqlexec.h"
+#include "testdatabase.h"
+
+// The goods rules without a window: saving a goods with its strategy prices,
+// the values a pick writes, and when a goods may be deleted.
+class TestGoodsRecord : public QObject
+{
+    Q_OBJECT
+
+    static GoodsRecordData sample()
+    {
+        GoodsRecordData d;
+        d.goods = QStringLiteral(" 可口可乐 ");
+        d.cls = QStringLiteral("饮料");
+        d.tm = QStringLiteral("6901");
+        d.unit = QStringLiteral("瓶");
+        d.retailPrice = 3.1234567;
+        d.memberPrice = 2.8;
+        d.hgprice = 1.5;
+        d.kcsx = 100;
+        d.dpjf = 2;
+        return d;
+    }
+    static QVariant price(int goodsid, const QString &strategy)
+    {
+        return Sql::scalar("select price from t_goods_price where goodsid=:g and jgcl=:s", {{"g", goodsid}, {"s", strategy}});
+    }
+    static int count(const QString &table)
+    {
+        return Sql::scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+    }
+
+private slots:
+    void addNewCreatesStrategiesRecordAndPrices();
+    void tradeUpPriceOnlyWhenTakingPart();
+    void modifyUpdatesPricesAndKeepsTradeUpPrice();
+    void failedSaveLeavesNothing();
+    void loadReadsTradeUpPriceFromTheStrategy();
+    void pickValues();
+    void deletionRefusals_data();
+    void deletionRefusals();
+    void deletionOfAnUnusedGoods();
+};
+
+void TestGoodsRecord::addNewCreatesStrategiesRecordAndPrices()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Sql::exec("delete from t_price_cl");
+    Sql::exec("insert into t_goods_info (goodsid, goods) values (7, '旧')");
+    GoodsRecord record(tdb.db());
+    const int key = record.addNew(sample());
+    QCOMPARE(key, 8);
+    QCOMPARE(Sql::scalar("select count(*) from t_price_cl where jgcl in ('零售价','会员价')").toInt(), 2);
+    QCOMPARE(Sql::scalar("select goods from t_goods_info where goodsid=8").toString(), QStringLiteral("可口可乐"));
+    QCOMPARE(Sql::scalar("select pym from t_goods_info where goodsid=8").toString(), QStringLiteral("kkkl"));
+    QCOMPARE(price(8, "零售价").toDouble(), 3.123457);
+    QCOMPARE(price(8, "会员价").toDouble(), 2.8);
+    // The price rows carry the strategy's key.
+    QCOMPARE(Sql::scalar("select p.jgclid=c.jgclid from t_goods_price p join t_price_cl c on c.jgcl=p.jgcl "
+                         "where p.goodsid=8 and p.jgcl='会员价'").toInt(), 1);
+    // Two goods may share a barcode and a name.
+    QCOMPARE(record.addNew(sample()), 9);
+    QCOMPARE(Sql::scalar("select count(*) from t_goods_info where tm='6901'").toInt(), 2);
+}
+
+void TestGoodsRecord::tradeUpPriceOnlyWhenTakingPart()
+{
+    TestDatabase tdb;
+    GoodsRecord record(tdb.db());
+    GoodsRecordData d = sample();
+    const int without = record.addNew(d);
+    QVERIFY(!price(without, "换购价").isValid());
+    QCOMPARE(Sql::scalar("select hgprice from t_goods_info where goodsid=:g", {{"g", without}}).toDouble(), 1.5);
+    d.hg = true;
+    const int with = record.addNew(d);
+    QCOMPARE(price(with, "换购价").toDouble(), 1.5);
+    QVERIFY(Sql::scalar("select jgclid from t_price_cl where jgcl='换购价'").isValid());
+}
+
+void TestGoodsRecord::modifyUpdatesPricesAndKeepsTradeUpPrice()
+{
+    TestDatabase tdb;
+    GoodsRecord record(tdb.db());
+    GoodsRecordData d = sample();
+    d.hg = true;
+    d.photo = QByteArray("\xff\xd8picture", 9);
+    d.goodsid = record.addNew(d);
+    d.hg = false;
+    d.hgprice = 9;
+    d.retailPrice = 4;
+    d.goods = QStringLiteral("百事可乐");
+    d.photo.clear();  // untouched: stays as stored
+    record.modify(d);
+    QCOMPARE(price(d.goodsid, "零售价").toDouble(), 4.0);
+    QCOMPARE(price(d.goodsid, "换购价").toDouble(), 1.5);
+    QCOMPARE(Sql::scalar("select pym from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toString(), QStringLiteral("bskl"));
+    QCOMPARE(Sql::scalar("select jpg from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toByteArray().size(), 9);
+    QCOMPARE(count("t_goods_price"), 3);
+    // A goods without a member price row gets one appended.
+    Sql::exec("delete from t_goods_price where jgcl='会员价'");
+    record.modify(d);
+    QCOMPARE(price(d.goodsid, "会员价").toDouble(), 2.8);
+    // A goods that is gone is not silently "saved".
+    d.goodsid = 999;
+    QVERIFY_EXCEPTION_THROWN(record.modify(d), SqlError);
+}
+
+void TestGoodsRecord::failedSaveLeavesNothing()
+{
+    TestDatabase tdb;
+    Sql::exec("delete from t_price_cl");
+    Sql::exec("create trigger refuse before insert on t_goods_price begin select raise(abort, '磁盘已满'); end");
+    GoodsRecord record(tdb.db());
+    QVERIFY_EXCEPTION_THROWN(record.addNew(sample()), SqlError);
+    QCOMPARE(count("t_goods_info"), 0);
+    QCOMPARE(count("t_price_cl"), 0);  // the strategies belong to the same transaction
+}
+
+void TestGoodsRecord::loadReadsTradeUpPriceFromTheStrategy()
+{
+    TestDatabase tdb;
+    GoodsRecord record(tdb.db());
+    GoodsRecordData d = sample();
+    d.hg = true;
+    const int key = record.addNew(d);
+    Sql::exec("update t_goods_info set hgprice=7 where goodsid=:g", {{"g", key}});
+    GoodsRecordData loaded;
+    QVERIFY(record.load(key, &loaded));
+    QCOMPARE(loaded.hgprice, 1.5);
+    QCOMPARE(loaded.retailPrice, 3.123457);
+    QCOMPARE(loaded.goods, QStringLiteral("可口可乐"));
+    QCOMPARE(loaded.dpjf, 2);
+    QVERIFY(!record.load(12345, &loaded));
+}
+
+void TestGoodsRecord::pickValues()
+{
+    TestDatabase tdb;
+    const QSqlDatabase db = tdb.db();
+    Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (1, '批发价', 12.5)");
+    QCOMPARE(GoodsList::strategyPriceText(db, 1, "批发价"), QStringLiteral("12.5"));
+    QCOMPARE(GoodsList::strategyPriceText(db, 1, "零售价"), QStringLiteral("0"));
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('一号仓', 1, 3, 10, 3.3333333)");
+    Sql::exec("insert into t_packno (goodsid, packno, zjjj) values (1, 2, 3.25)");
+    QCOMPARE(GoodsList::unitCostText(db, 1, 0, " 一号仓 "), QStringLiteral("3.33"));
+    QCOMPARE(GoodsList::unitCostText(db, 1, 0, "二号仓"), QStringLiteral("0"));
+    QCOMPARE(GoodsList::unitCostText(db, 1, 1, ""), QStringLiteral("3.25"));
+    QCOMPARE(GoodsList::unitCostText(db, 2, 1, ""), QStringLiteral("0"));
+    QCOMPARE(GoodsList::unitCostText(db, 1, -1, "一号仓"), QStringLiteral("0"));
+    QCOMPARE(GoodsList::bundleGoodsName("礼盒", true), QStringLiteral("礼盒"));
+    QCOMPARE(GoodsList::bundleGoodsName("可乐", false), QStringLiteral("可乐(促)"));
+}
+
+void TestGoodsRecord::deletionRefusals_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("stock") << "insert into t_stock (goodsid, total, amount, price) values (1, 2, 6, 3)" << "该商品还有库存";
+    QTest::newRow("warehouse stock")
+        << "insert into t_store (store, goodsid, total, amount, price) values ('一号仓', 1, -1, 0, 0)"
+        << "该商品在仓库[一号仓]还有库存";
+    QTest::newRow("document line") << "insert into t_bill_detail (bseqid, goodsid, ywlx) values (5, 1, '购进入库')"
+                                   << "该商品已有业务单据记录";
+    QTest::newRow("receipt being entered") << "insert into t_buy_rk (goodsid, goods) values (1, '可乐')"
+                                           << "该商品在未完成的[采购入库]单据中";
+    QTest::newRow("cashier slip") << "insert into t_sale (goodsid, goods) values (1, '可乐')" << "该商品在未完成的[零售出库]单据中";
+    QTest::newRow("held slip") << "insert into t_sale_gdqd (goodsid, goods) values (1, '可乐')" << "该商品在未完成的[挂单]单据中";
+    QTest::newRow("batch") << "insert into t_packno (goodsid, packno) values (1, 3)" << "该商品已有进货或退货批次记录";
+    QTest::newRow("return batch") << "insert into t_packthno (goodsid, packthno) values (1, 1)" << "该商品已有进货或退货批次记录";
+}
+
+void TestGoodsRecord::deletionRefusals()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, reason);
+    TestDatabase tdb;
+    Sql::exec("insert into t_goods_info (goodsid, goods) values (1, '可乐')");
+    Sql::exec(fixture);
+    QString refusal;
+    QVERIFY(!GoodsList::deleteGoods(tdb.db(), 1, &refusal));
+    QCOMPARE(refusal, reason);
+    QCOMPARE(count("t_goods_info"), 1);
+}
+
+void TestGoodsRecord::deletionOfAnUnusedGoods()
+{
+    TestDatabase tdb;
+    Sql::exec("insert into t_goods_info (goodsid, goods) values (1, '可乐'), (2, '雪碧')");
+    // A stock row emptied to zero no longer holds the goods.
+    Sql::exec("insert into t_stock (goodsid, total, amount, price) values (1, 0, 0, 0)");
+    QString refusal;
+    QVERIFY(GoodsList::deleteGoods(tdb.db(), 1, &refusal));
+    QVERIFY(refusal.isEmpty());
+    QCOMPARE(Sql::scalar("select goodsid from t_goods_info").toInt(), 2);
+}
+
+QTEST_MAIN(TestGoodsRecord)
+#include "tst_goodsrecord.moc"

@@ -1,0 +1,429 @@
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/callermodes.h"
+#include "app/formregistry.h"
+#include "database/f_dm.h"
+#include "masterdata/f_flwh.h"
+#include "masterdata/f_goods_wh.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "testdatabase.h"
+
+namespace {
+
+int count(const QString &table)
+{
+    return Sql::scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+}
+
+QVariant goodsValue(int goodsid, const QString &column)
+{
+    return Sql::scalar(QStringLiteral("select %1 from t_goods_info where goodsid=:g").arg(column), {{"g", goodsid}});
+}
+
+QVariant price(int goodsid, const QString &strategy)
+{
+    return Sql::scalar("select price from t_goods_price where goodsid=:g and jgcl=:s", {{"g", goodsid}, {"s", strategy}});
+}
+
+QString writeJpeg(const TestDatabase &tdb, const QString &name, Qt::GlobalColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = tdb.filePath(name);
+    image.save(path, "JPG");
+    return path;
+}
+
+// The class picker, answered by choosing a node, as an operator would.
+void answerClassPicker(const QString &node)
+{
+    FormRegistry::setModalRunner([node](QDialog *d) {
+        auto *picker = qobject_cast<Tt_flwh *>(d);
+        QVERIFY(picker);
+        QCOMPARE(flwhmode, 5);
+        picker->show();
+        const auto items = picker->tv1->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!items.isEmpty());
+        picker->tv1->setCurrentItem(items.first());
+        picker->btn5->click();
+    });
+}
+
+void addClasses()
+{
+    Sql::exec("insert into t_goods_class (class, parentname, IsBase) values ('饮料', '全部', 0)");
+}
+
+// Goods 1 with prices under the three strategies and a photo.
+QByteArray addGoods(const TestDatabase &tdb)
+{
+    QFile f(writeJpeg(tdb, "stored.jpg", Qt::blue));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray photo = f.readAll();
+    Sql::exec("insert into t_goods_info (goodsid, goods, pym, tm, class, unit, kcsx, dpjf, hg, hgprice, jpg, jpgbs, spjx, zp) "
+              "values (1, '可口可乐', 'kkkl', '6901', '饮料', '瓶', 100, 3, 1, 9, :p, '0', 1, 0)",
+              {{"p", photo}});
+    Sql::exec("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (1, 1, '零售价', 3.5), (1, 2, '会员价', 3.2), "
+              "(1, 3, '换购价', 1.25)");
+    t_dm->goodsinfo->open("select * from t_goods_info");
+    return photo;
+}
+
+} // namespace
+
+class TestGoodsWh : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { FormRegistry::setModalRunner(nullptr); }
+    void modeLayouts_data();
+    void modeLayouts();
+    void addNewThroughTheControls();
+    void modifyKeepsWhatItDoesNotChange();
+    void copyMakesAnIndependentGoods();
+    void refusedSaves_data();
+    void refusedSaves();
+    void failedCommitIsReportedAsFailure();
+    void keys();
+    void stockEntryIsNotOfferedYet();
+};
+
+void TestGoodsWh::modeLayouts_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("purchase");
+    QTest::addColumn<QString>("selling");
+    QTest::addColumn<bool>("stockEntry");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<bool>("pages");
+
+    QTest::newRow("1") << 1 << "新增" << "参考进价" << "参考售价" << false << false << true;
+    QTest::newRow("2") << 2 << "修改" << "参考进价" << "参考售价" << false << true << true;
+    QTest::newRow("3") << 3 << "复制新增" << "参考进价" << "参考售价" << false << false << true;
+    QTest::newRow("4") << 4 << "新品或库存新增" << "初始进价" << "库存数量" << true << false << true;
+    QTest::newRow("5") << 5 << "新品或库存新增" << "初始进价" << "库存数量" << true << false << true;
+    QTest::newRow("6") << 6 << "导入修改" << "参考进价" << "参考数量" << false << false << false;
+}
+
+void TestGoodsWh::modeLayouts()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, caption);
+    QFETCH(QString, purchase);
+    QFETCH(QString, selling);
+    QFETCH(bool, stockEntry);
+    QFETCH(bool, key);
+    QFETCH(bool, pages);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    goodswhmode = mode;
+    Tt_goods_wh form;
+    form.show();
+    QCOMPARE(form.windowTitle(), caption);
+    QCOMPARE(form.cxlbl15->text(), purchase);
+    QCOMPARE(form.cxlbl16->text(), selling);
+    QCOMPARE(form.btn4->isVisible(), stockEntry);
+    QCOMPARE(form.cxtxtdt10->isVisible(), stockEntry);
+    QCOMPARE(form.cxtxtdt6->width(), stockEntry ? 169 : 190);
+    QCOMPARE(form.rzgrpbx2->title(),
+             stockEntry ? QStringLiteral("库存新增与定价") : QStringLiteral("参考价格与基础价格策略设置"));
+    QCOMPARE(form.cxtxtdt9->isVisible(), key);
+    QCOMPARE(form.cxtxtdt3->width(), key ? 190 : 450);
+    QCOMPARE(form.rzpgcntrl1->isTabVisible(1), pages);
+    QCOMPARE(form.rzpgcntrl1->isTabVisible(2), pages);
+    QCOMPARE(form.focusWidget(), form.cxtxtdt6);
+    QCOMPARE(form.cxtxtdt12->text(), QStringLiteral("0"));
+    QVERIFY(form.cxchckbx4->isChecked() && form.cxchckbx5->isChecked());
+}
+
+void TestGoodsWh::addNewThroughTheControls()
+{
+    TestDatabase tdb;
+    addClasses();
+    Sql::exec("delete from t_price_cl");
+    goodswhmode = 1;
+    Tt_goods_wh form;
+    form.show();
+    Dialogs::Script script;
+    form.cxtxtdt6->setText("6901");
+    form.cxtxtdt1->setText(" 可口可乐 ");
+    form.cxtxtdt2->setText("500ml");
+    form.cxtxtdt4->setText("瓶");
+    form.cxtxtdt8->setText("红");
+    form.cxtxtdt5->setText("可口可乐公司");
+    // Enter in the empty class box opens the class picker, which fills it.
+    answerClassPicker("饮料");
+    form.cbb2->setFocus();
+    QTest::keyClick(form.cbb2->lineEdit(), Qt::Key_Return);
+    QCOMPARE(form.cbb2->currentText(), QStringLiteral("饮料"));
+    form.cxtxtdt7->setText("Z1");
+    form.cxtxtdt11->setText("A-01");
+    form.cxclcdt8->setText("12");
+    form.cxtxtdt13->setText("听");
+    form.cxclcdt4->setText("100");
+    form.cxclcdt5->setText("5");
+    form.cxtxtdt12->clear();
+    QTest::keyClicks(form.cxtxtdt12, "2x");
+    form.cxclcdt6->setText("2.1");
+    form.cxclcdt7->setText("3");
+    form.cxclcdt1->setText("3.5");
+    form.cxclcdt2->setText("3.1234567");
+    form.cxclcdt3->setText("0.1");
+    form.cxchckbx2->setChecked(true);
+    form.rzchckbx1->setChecked(true);
+    form.cxclcdt9->setText("50");
+    form.cxclcdt10->setText("1.5");
+    script.choosePath(writeJpeg(tdb, "photo.jpg", Qt::red));
+    form.btn12->click();
+    QVERIFY(!form.photo().isEmpty());
+    QVERIFY(!form.Image1->pixmap(Qt::ReturnByValue).isNull());
+
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("新增商品"));
+    QCOMPARE(count("t_goods_info"), 1);
+    const int key = Sql::scalar("select goodsid from t_goods_info").toInt();
+    QCOMPARE(key, 1);
+    const struct
+    {
+        const char *column;
+        QVariant value;
+    } expected[] = {
+        {"goods", "可口可乐"}, {"pym", "kkkl"},     {"tm", "6901"},      {"spec", "500ml"}, {"unit", "瓶"},
+        {"color", "红"},       {"company", "可口可乐公司"}, {"class", "饮料"}, {"zbtm", "Z1"},   {"gtbh", "A-01"},
+        {"hstotal", 12.0},     {"hsunit", "听"},    {"kcsx", 100.0},     {"kcxx", 5.0},     {"dpjf", 2},
+        {"ckjj", 2.1},         {"cksj", 3.0},       {"jjtc", 0.1},       {"spjx", 1},       {"spjr", 0},
+        {"dpjfqy", 1},         {"zp", 1},           {"hg", 1},           {"hgamount", 50.0}, {"hgprice", 1.5},
+        {"jpgbs", "0"},
+    };
+    for (const auto &e : expected)
+        QCOMPARE(goodsValue(key, e.column).toString(), e.value.toString());
+    QCOMPARE(goodsValue(key, "jpg").toByteArray(), form.photo());
+    QCOMPARE(price(key, "零售价").toDouble(), 3.5);
+    QCOMPARE(price(key, "会员价").toDouble(), 3.123457);
+    QCOMPARE(price(key, "换购价").toDouble(), 1.5);
+    QCOMPARE(count("t_price_cl"), 3);
+    // The shared goods list stands on the new goods.
+    QCOMPARE(t_dm->goodsinfo->asInteger("goodsid"), qint64(key));
+
+    // Ready for the next goods: the goods' own boxes are empty, the settings stay.
+    QVERIFY(form.isVisible());
+    QVERIFY(form.cxtxtdt1->text().isEmpty() && form.cxtxtdt6->text().isEmpty() && form.cbb2->currentText().isEmpty());
+    QCOMPARE(form.cxclcdt6->text(), QStringLiteral("0"));
+    QCOMPARE(form.cxtxtdt8->text(), QStringLiteral("红"));
+    QCOMPARE(form.cxclcdt1->text(), QStringLiteral("3.5"));
+    QVERIFY(!form.cxchckbx2->isChecked());
+    QCOMPARE(form.rzpgcntrl1->currentIndex(), 0);
+    QCOMPARE(form.focusWidget(), form.cxtxtdt1);
+    form.cxtxtdt1->setText("雪碧");
+    form.cbb2->setEditText("饮料");
+    form.btn1->click();
+    QCOMPARE(count("t_goods_info"), 2);
+    QCOMPARE(goodsValue(2, "jpg").toByteArray(), goodsValue(1, "jpg").toByteArray());
+    QCOMPARE(goodsValue(2, "color").toString(), QStringLiteral("红"));
+}
+
+void TestGoodsWh::modifyKeepsWhatItDoesNotChange()
+{
+    TestDatabase tdb;
+    const QByteArray photo = addGoods(tdb);
+    goodswhmode = 2;
+    Tt_goods_wh form;
+    form.show();
+    QCOMPARE(form.cxtxtdt9->text(), QStringLiteral("1"));
+    QCOMPARE(form.cxtxtdt1->text(), QStringLiteral("可口可乐"));
+    QCOMPARE(form.cxclcdt4->text(), QStringLiteral("100.00"));
+    QCOMPARE(form.cxclcdt1->text(), QStringLiteral("3.50"));
+    QCOMPARE(form.cxclcdt10->text(), QStringLiteral("1.25"));  // the strategy price, not hgprice
+    QCOMPARE(form.cxtxtdt12->text(), QStringLiteral("3"));
+    QVERIFY(form.cxchckbx2->isChecked() && !form.cxchckbx5->isChecked() && form.rzchckbx1->isChecked());
+    QCOMPARE(form.photo(), photo);
+
+    Dialogs::Script script;
+    form.cxtxtdt1->setText("百事可乐");
+    form.cxclcdt1->setText("4");
+    form.cxclcdt10->setText("2");
+    form.rzchckbx1->setChecked(false);
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("修改商品"));
+    QVERIFY(form.isVisible());
+    QCOMPARE(goodsValue(1, "goods").toString(), QStringLiteral("百事可乐"));
+    QCOMPARE(goodsValue(1, "pym").toString(), QStringLiteral("bskl"));
+    QCOMPARE(goodsValue(1, "hgprice").toDouble(), 2.0);
+    QCOMPARE(price(1, "零售价").toDouble(), 4.0);
+    QCOMPARE(price(1, "换购价").toDouble(), 1.25);
+    QCOMPARE(goodsValue(1, "jpg").toByteArray(), photo);
+    QCOMPARE(count("t_goods_price"), 3);
+    QCOMPARE(t_dm->goodsinfo->asString("goods"), QStringLiteral("百事可乐"));
+
+    // Clearing the photo of a modified goods takes effect at once.
+    form.btn13->click();
+    QVERIFY(goodsValue(1, "jpg").isNull());
+    QCOMPARE(goodsValue(1, "jpgbs").toString(), QString());
+}
+
+void TestGoodsWh::copyMakesAnIndependentGoods()
+{
+    TestDatabase tdb;
+    const QByteArray photo = addGoods(tdb);
+    goodswhmode = 3;
+    Tt_goods_wh form;
+    form.show();
+    QVERIFY(form.cxtxtdt9->text().isEmpty());
+    Dialogs::Script script;
+    form.cxtxtdt2->setText("1L");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(count("t_goods_info"), 2);
+    QCOMPARE(goodsValue(2, "tm").toString(), QStringLiteral("6901"));
+    QCOMPARE(goodsValue(2, "spec").toString(), QStringLiteral("1L"));
+    QCOMPARE(goodsValue(2, "jpg").toByteArray(), photo);
+    QCOMPARE(price(2, "零售价").toDouble(), 3.5);
+    QCOMPARE(price(2, "换购价").toDouble(), 1.25);
+    QCOMPARE(goodsValue(1, "spec").toString(), QString());
+    QCOMPARE(t_dm->goodsinfo->recordCount(), 2);
+    QCOMPARE(t_dm->goodsinfo->asInteger("goodsid"), qint64(2));
+}
+
+void TestGoodsWh::refusedSaves_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("split unit equal to the unit") << "cxtxtdt13" << " 瓶 " << "拆零单位不能和基本单位相同！" << "cxtxtdt13";
+    QTest::newRow("empty name") << "cxtxtdt1" << "  " << "请输入商品名称" << "cxtxtdt1";
+    QTest::newRow("empty class") << "cbb2" << "" << "请输入商品分类" << "cbb2";
+    QTest::newRow("emptied number box") << "cxclcdt4" << "" << "初始化新增失败！\n“库存上限”不是有效的数字" << "";
+    QTest::newRow("not a number") << "cxclcdt1" << "3,5" << "初始化新增失败！\n“零售价格”不是有效的数字" << "";
+    QTest::newRow("points too large") << "cxtxtdt12" << "99999999999" << "初始化新增失败！\n单品积分“99999999999”不是有效的整数" << "";
+}
+
+// Nothing is written by a refused save, not even the price strategies.
+void TestGoodsWh::refusedSaves()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    TestDatabase tdb;
+    Sql::exec("delete from t_price_cl");
+    goodswhmode = 1;
+    Tt_goods_wh form;
+    form.show();
+    form.cxtxtdt1->setText("可乐");
+    form.cbb2->setEditText("饮料");
+    form.cxtxtdt4->setText("瓶");
+    form.rzpgcntrl1->setCurrentIndex(2);
+    if (auto *edit = form.findChild<QLineEdit *>(box))
+        edit->setText(text);
+    else
+        form.cbb2->setEditText(text);
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{message});
+    QCOMPARE(count("t_goods_info"), 0);
+    QCOMPARE(count("t_price_cl"), 0);
+    QCOMPARE(count("t_goods_price"), 0);
+    if (!focus.isEmpty()) {
+        QWidget *expected = form.findChild<QWidget *>(focus);
+        QWidget *w = form.focusWidget();
+        QVERIFY(w == expected || (w && w->parentWidget() == expected));
+        if (focus != "cxtxtdt13")
+            QCOMPARE(form.rzpgcntrl1->currentIndex(), 0);
+    }
+    // An empty split unit is accepted whatever the unit.
+    if (box == "cxtxtdt13") {
+        form.cxtxtdt13->clear();
+        form.btn1->click();
+        QCOMPARE(count("t_goods_info"), 1);
+    }
+}
+
+void TestGoodsWh::failedCommitIsReportedAsFailure()
+{
+    TestDatabase tdb;
+    Sql::exec("delete from t_price_cl");
+    Sql::exec("create trigger refuse before insert on t_goods_price begin select raise(abort, '磁盘已满'); end");
+    goodswhmode = 1;
+    Tt_goods_wh form;
+    form.show();
+    form.cxtxtdt1->setText("可乐");
+    form.cbb2->setEditText("饮料");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.shown.size(), 1);
+    QVERIFY(script.lastText().startsWith("初始化新增失败！"));
+    QVERIFY(script.lastText().contains("磁盘已满"));
+    QCOMPARE(count("t_goods_info"), 0);
+    QCOMPARE(count("t_price_cl"), 0);
+    QCOMPARE(form.cxtxtdt1->text(), QStringLiteral("可乐"));
+    // The failure leaves no transaction open: the next save works.
+    Sql::exec("drop trigger refuse");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    QCOMPARE(count("t_goods_info"), 1);
+}
+
+void TestGoodsWh::keys()
+{
+    TestDatabase tdb;
+    goodswhmode = 1;
+    Tt_goods_wh form;
+    form.show();
+    form.cxtxtdt12->clear();
+    QTest::keyClicks(form.cxtxtdt12, "1a2.3");
+    QCOMPARE(form.cxtxtdt12->text(), QStringLiteral("123"));
+    QTest::keyClicks(form.cbb2->lineEdit(), "ab1");
+    QVERIFY(form.cbb2->currentText().isEmpty());
+    form.cbb2->setEditText("饮料");
+    form.cbb2->setFocus();
+    QTest::keyClick(form.cbb2->lineEdit(), Qt::Key_Return);
+    QCOMPARE(form.focusWidget(), form.cxtxtdt7);
+    form.cxtxtdt13->setFocus();
+    QTest::keyClick(form.cxtxtdt13, Qt::Key_Return);
+    QCOMPARE(form.focusWidget(), form.cxclcdt6);
+    form.cxclcdt3->setFocus();
+    QTest::keyClick(form.cxclcdt3, Qt::Key_Return);
+    QCOMPARE(form.focusWidget(), form.btn1);
+    form.cxtxtdt6->setFocus();
+    QTest::keyClick(form.cxtxtdt6, Qt::Key_Return);
+    QVERIFY(form.focusWidget() != form.cxtxtdt6);
+    QTest::keyClick(form.cxtxtdt1, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+}
+
+void TestGoodsWh::stockEntryIsNotOfferedYet()
+{
+    TestDatabase tdb;
+    goodswhmode = 5;
+    Tt_goods_wh form;
+    form.show();
+    form.cxtxtdt1->setText("可乐");
+    form.cbb2->setEditText("饮料");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("此功能尚未开放，未保存任何数据。"));
+    QCOMPARE(count("t_goods_info"), 0);
+}
+
+QTEST_MAIN(TestGoodsWh)
+#include "tst_goodswh.moc"
