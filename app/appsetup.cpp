@@ -12,8 +12,9 @@ namespace AppSetup {
 
 void configure(QApplication &app)
 {
+    // No display name: the desktop would append it to every window's caption,
+    // and each caption is the form's own text.
     app.setApplicationName(QStringLiteral("Merovan进销存"));
-    app.setApplicationDisplayName(QStringLiteral("Merovan进销存"));
 
     static QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))

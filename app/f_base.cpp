@@ -43,7 +43,7 @@ void setTextColor(QWidget *w, const QColor &c)
 
 QToolButton *lookupButton(const QString &name, QWidget *parent)
 {
-    auto *b = named(new QToolButton(parent), name);
+    auto *b = named(new FormToolButton(parent), name);
     b->setText(QStringLiteral("..."));
     b->setToolTip(QStringLiteral("执行查询"));
     return b;
@@ -67,8 +67,7 @@ Tt_base::Tt_base(QWidget *parent) : Tt_base_1(parent)
     titleFont.setUnderline(true);
     cxlbl5->setFont(titleFont);
     setTextColor(cxlbl5, Qt::blue);
-    btn10 = named(new QPushButton(QStringLiteral("帮助"), top), QStringLiteral("btn10"));
-    btn10->setAutoDefault(false);
+    btn10 = namedButton(QStringLiteral("帮助"), QStringLiteral("btn10"), top);
     auto *topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(6, 4, 6, 4);
     topLayout->addWidget(cxlbl5);
@@ -111,13 +110,13 @@ Tt_base::Tt_base(QWidget *parent) : Tt_base_1(parent)
 
     // Right panel: change, delete, void; the approve button at the bottom.
     pnl5 = panel(QStringLiteral("pnl5"), this, true);
-    btn5 = named(new QPushButton(QIcon::fromTheme(QStringLiteral("document-edit")), QStringLiteral("修改"), pnl5),
+    btn5 = named(new FormButton(QIcon::fromTheme(QStringLiteral("document-edit")), QStringLiteral("修改"), pnl5),
                  QStringLiteral("btn5"));
-    btn6 = named(new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("删除"), pnl5),
+    btn6 = named(new FormButton(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("删除"), pnl5),
                  QStringLiteral("btn6"));
-    btn7 = named(new QPushButton(QIcon::fromTheme(QStringLiteral("edit-clear-all")), QStringLiteral("作废"), pnl5),
+    btn7 = named(new FormButton(QIcon::fromTheme(QStringLiteral("edit-clear-all")), QStringLiteral("作废"), pnl5),
                  QStringLiteral("btn7"));
-    btn8 = named(new QPushButton(pnl5), QStringLiteral("btn8"));
+    btn8 = namedButton(QString(), QStringLiteral("btn8"), pnl5);
     for (QPushButton *b : {btn5, btn6, btn7})
         b->setFlat(true);
     QFont approveFont = font();
@@ -156,8 +155,7 @@ Tt_base::Tt_base(QWidget *parent) : Tt_base_1(parent)
     codeLabel->setFont(codeFont);
     cxtxtdt4 = named(new QLineEdit(pnl6), QStringLiteral("cxtxtdt4"));
     btn4 = lookupButton(QStringLiteral("btn4"), pnl6);
-    btn11 = named(new QPushButton(pnl6), QStringLiteral("btn11"));
-    btn11->setAutoDefault(false);
+    btn11 = namedButton(QString(), QStringLiteral("btn11"), pnl6);
     setTextColor(btn11, Qt::blue);
     cxchckbx1 = named(new QCheckBox(QStringLiteral("打印票据"), pnl6), QStringLiteral("cxchckbx1"));
     auto *entryLayout = new QHBoxLayout(pnl6);
@@ -170,7 +168,7 @@ Tt_base::Tt_base(QWidget *parent) : Tt_base_1(parent)
 
     // Bottom bar: exit.
     pnl4 = panel(QStringLiteral("pnl4"), this, false);
-    btn1 = named(new QPushButton(QStringLiteral("退出"), pnl4), QStringLiteral("btn1"));
+    btn1 = namedButton(QStringLiteral("退出"), QStringLiteral("btn1"), pnl4);
     auto *exitLayout = new QHBoxLayout(pnl4);
     exitLayout->setContentsMargins(6, 4, 6, 4);
     exitLayout->addStretch(1);

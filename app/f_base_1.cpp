@@ -1,8 +1,9 @@
 #include "app/f_base_1.h"
 
+#include "app/formplacement.h"
+
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 Tt_base_1::Tt_base_1(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -73,11 +74,7 @@ void Tt_base_1::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        FormPlacement::centre(this);
     }
     QDialog::showEvent(event);
 }

@@ -4,7 +4,7 @@
 class QKeyEvent;
 
 // The plain base of nearly every form: 812 x 526, fixed border with the system
-// menu and the maximise box, centred on the desktop, 宋体 9 pt. The form sees
+// menu and the maximise box, centred on the main window, 宋体 9 pt. The form sees
 // every key before its controls (key preview): FormKeyDown runs first and Esc
 // closes the form wherever the focus is.
 //

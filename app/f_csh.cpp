@@ -10,7 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 
-#include <QDateTimeEdit>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,9 +71,10 @@ Tt_csh::Tt_csh(QWidget *parent) : Tt_base_1(parent)
             const int n = row * 2 + 1 + k;
             rangeLayout->addWidget(new QLabel(k == 0 ? QStringLiteral("起止") : QStringLiteral("终止"), rangeGroup),
                                    row * 2 + k, 1);
-            dtp[n] = new QDateTimeEdit(rangeGroup);
+            // Date pickers: the time of day is the form's (the whole day).
+            dtp[n] = new QDateEdit(rangeGroup);
             dtp[n]->setObjectName(QStringLiteral("dtp%1").arg(n));
-            dtp[n]->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            dtp[n]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             dtp[n]->setCalendarPopup(true);
             rangeLayout->addWidget(dtp[n], row * 2 + k, 2);
         }
@@ -157,21 +158,19 @@ void Tt_csh::FormShow()
                              Dialogs::Icon::Critical);
         }
     }
-    const QDate today = QDate::currentDate();
-    for (int n = 1; n <= 8; n += 2) {
-        dtp[n]->setDateTime(QDateTime(today, QTime(0, 0, 0)));
-        dtp[n + 1]->setDateTime(QDateTime(today, QTime(23, 59, 59)));
-    }
+    for (int n = 1; n <= 8; ++n)
+        dtp[n]->setDate(QDate::currentDate());
 }
 
-void Tt_csh::runOperation(Operation op, QDateTimeEdit *from, QDateTimeEdit *to)
+void Tt_csh::runOperation(Operation op, QDateEdit *from, QDateEdit *to)
 {
     const DataInit::Texts t = DataInit::texts(op);
     if (Dialogs::message(this, t.question, QStringLiteral("小提示"), Dialogs::Icon::None, Dialogs::Buttons::YesNo)
         != Dialogs::Answer::Yes)
         return;
-    const QDateTime a = from ? from->dateTime() : QDateTime();
-    const QDateTime b = to ? to->dateTime() : QDateTime();
+    // From the first second of the start day to the last of the end day.
+    const QDateTime a = from ? QDateTime(from->date(), QTime(0, 0, 0)) : QDateTime();
+    const QDateTime b = to ? QDateTime(to->date(), QTime(23, 59, 59)) : QDateTime();
     bool ok = false;
     ShowWait(t.wait);
     try {

@@ -3,7 +3,7 @@
 #include "app/f_base_1.h"
 
 class DataGrid;
-class QDateTimeEdit;
+class QDateEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -40,7 +40,7 @@ public:
     QWidget *rztbshtTabSheet1 = nullptr;
     QWidget *rztbshtTabSheet2 = nullptr;
     QPushButton *rzbtbtn[14] = {};   // [1]..[13]
-    QDateTimeEdit *dtp[9] = {};      // [1]..[8]
+    QDateEdit *dtp[9] = {};          // [1]..[8]
     DataGrid *cxgrd1 = nullptr;
     QPushButton *btn1 = nullptr;
 
@@ -50,5 +50,5 @@ protected:
 
 private:
     // The common steps: ask, run in one transaction behind the wait window, report.
-    void runOperation(DataInit::Operation op, QDateTimeEdit *from = nullptr, QDateTimeEdit *to = nullptr);
+    void runOperation(DataInit::Operation op, QDateEdit *from = nullptr, QDateEdit *to = nullptr);
 };

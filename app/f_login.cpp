@@ -4,6 +4,8 @@
 #include "app/firstlogin.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
+#include "app/formkit.h"
+#include "app/formplacement.h"
 #include "app/formregistry.h"
 #include "app/makerservices.h"
 #include "common/passwords.h"
@@ -44,6 +46,13 @@ std::function<void(QWidget *)> &versionCheck()
 }
 
 const char *const ConnectFailed = "连接失败";
+
+// The Chinese reason a failed step gives.
+QString reasonOf(const std::exception &error)
+{
+    const auto *sqlError = dynamic_cast<const SqlError *>(&error);
+    return sqlError ? sqlError->message() : QString::fromLocal8Bit(error.what());
+}
 
 } // namespace
 
@@ -109,7 +118,7 @@ Result attempt(const QString &path, const QString &code, const QString &password
     IniFile ini = Config::ini();
     ini.writeString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), trimmedPath);
     try {
-        if (!t_dm->connectDatabase(trimmedPath))
+        if (!t_dm->connectDatabase(trimmedPath, &result.reason))
             return result;
         const QSqlDatabase db = t_dm->connection();
         Upgrade::ensureStampColumn(db);
@@ -138,16 +147,17 @@ Result attempt(const QString &path, const QString &code, const QString &password
         }
         result.outcome = Result::WrongUser;
         return result;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         result.outcome = Result::ConnectFailed;
+        result.reason = reasonOf(e);
         return result;
     }
 }
 
-bool lookUpUserName(const QString &path, const QString &code, QString *name)
+bool lookUpUserName(const QString &path, const QString &code, QString *name, QString *reason)
 {
     name->clear();
-    if (!t_dm->connectDatabase(path.trimmed()))
+    if (!t_dm->connectDatabase(path.trimmed(), reason))
         return false;
     Dataset *q = t_dm->qryuserinfo;
     q->close();
@@ -159,6 +169,12 @@ bool lookUpUserName(const QString &path, const QString &code, QString *name)
         *name = q->asString(QStringLiteral("name"));
     }
     return true;
+}
+
+QString connectFailedText(const QString &reason)
+{
+    const QString failed = QString::fromUtf8(ConnectFailed);
+    return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;
 }
 
 } // namespace LoginRules
@@ -192,8 +208,7 @@ Tt_login::Tt_login(QWidget *parent) : QDialog(parent)
     cxtxtdt1 = new QLineEdit(this);
     cxtxtdt1->setObjectName(QStringLiteral("cxtxtdt1"));
     grid->addWidget(cxtxtdt1, r, 1);
-    btn4 = new QPushButton(QStringLiteral("选择用户"), this);
-    btn4->setObjectName(QStringLiteral("btn4"));
+    btn4 = namedButton(QStringLiteral("选择用户"), QStringLiteral("btn4"), this);
     btn4->setToolTip(QStringLiteral("选择登录用户"));
     grid->addWidget(btn4, r++, 2);
     grid->addWidget(new QLabel(QStringLiteral("口令"), this), r, 0);
@@ -220,9 +235,7 @@ Tt_login::Tt_login(QWidget *parent) : QDialog(parent)
         (*box)->setObjectName(QString::fromLatin1(boxName));
         (*box)->setReadOnly(true);
         grid->addWidget(*box, r, 0, 1, 2);
-        auto *button = new QPushButton(QString::fromUtf8(caption), this);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setAutoDefault(false);
+        QPushButton *button = namedButton(QString::fromUtf8(caption), QString::fromLatin1(buttonName), this);
         grid->addWidget(button, r++, 2);
         return button;
     };
@@ -231,28 +244,21 @@ Tt_login::Tt_login(QWidget *parent) : QDialog(parent)
     QPushButton *rzbtbtn2 = boxRow(&cxtxtdt4, "cxtxtdt4", "rzbtbtn2", "校对时间");
 
     auto *buttons = new QHBoxLayout;
-    btn3 = new QPushButton(QStringLiteral("(新版本检测）"), this);
-    btn3->setObjectName(QStringLiteral("btn3"));
+    btn3 = namedButton(QStringLiteral("(新版本检测）"), QStringLiteral("btn3"), this);
     btn3->setFlat(true);
-    btn3->setAutoDefault(false);
     buttons->addWidget(btn3);
     lbl6 = new QLabel(QStringLiteral(" 版本号:V2.7.0"), this);
     lbl6->setObjectName(QStringLiteral("lbl6"));
     buttons->addWidget(lbl6);
     buttons->addStretch(1);
-    btn1 = new QPushButton(QStringLiteral("登陆"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setAutoDefault(true);
+    btn1 = namedButton(QStringLiteral("登陆"), QStringLiteral("btn1"), this);
     buttons->addWidget(btn1);
-    btn2 = new QPushButton(QStringLiteral("退出"), this);
-    btn2->setObjectName(QStringLiteral("btn2"));
-    btn2->setAutoDefault(false);
+    btn2 = namedButton(QStringLiteral("退出"), QStringLiteral("btn2"), this);
     buttons->addWidget(btn2);
     outer->addLayout(buttons);
     lbl5 = new QLabel(this);
     lbl5->setObjectName(QStringLiteral("lbl5"));
     outer->addWidget(lbl5);
-    btn4->setAutoDefault(false);
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
@@ -308,6 +314,8 @@ void Tt_login::setVersionCheck(std::function<void(QWidget *)> check)
 
 void Tt_login::showEvent(QShowEvent *event)
 {
+    if (!m_shown)
+        FormPlacement::centre(this);
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
@@ -352,9 +360,18 @@ void Tt_login::btn1Click()
         cxtxtdt1->setFocus();
         break;
     case LoginRules::Result::ConnectFailed:
-        Dialogs::showMessage(QString::fromUtf8(ConnectFailed), this);
+        reportConnectFailed(result.reason, true);
         break;
     }
+}
+
+void Tt_login::reportConnectFailed(const QString &reason, bool always)
+{
+    const QString path = cxtxtdt3->text().trimmed();
+    if (!always && path == m_failureShownFor)
+        return;
+    m_failureShownFor = path;
+    Dialogs::showMessage(LoginRules::connectFailedText(reason), this);
 }
 
 void Tt_login::btn2Click()
@@ -378,8 +395,10 @@ void Tt_login::closeEvent(QCloseEvent *event)
 
 void Tt_login::keyPressEvent(QKeyEvent *event)
 {
-    // Esc does not close the dialog; only "退出" and the system's close command do.
-    if (event->key() == Qt::Key_Escape) {
+    // Esc does not close the dialog; only "退出" and the system's close command
+    // do. Enter presses no default button: it moves on in the two boxes and
+    // presses the button that has the focus.
+    if (event->key() == Qt::Key_Escape || isEnterKey(event->key())) {
         event->accept();
         return;
     }
@@ -416,28 +435,35 @@ void Tt_login::btn3Click()
 void Tt_login::btn4Click()
 {
     try {
-        if (!t_dm->connectDatabase(cxtxtdt3->text().trimmed())) {
-            Dialogs::showMessage(QString::fromUtf8(ConnectFailed), this);
+        QString reason;
+        if (!t_dm->connectDatabase(cxtxtdt3->text().trimmed(), &reason)) {
+            reportConnectFailed(reason, true);
             return;
         }
         userinfomode = 8;
         FormRegistry::openModal(QStringLiteral("Tt_user_info"), this);
-    } catch (const std::exception &) {
-        Dialogs::showMessage(QString::fromUtf8(ConnectFailed), this);
+    } catch (const std::exception &e) {
+        reportConnectFailed(reasonOf(e), true);
     }
 }
 
 void Tt_login::cxtxtdt1PropertiesChange()
 {
+    // Every change connects again; a path that fails is reported once, so that
+    // a box popping up at each character does not swallow what is typed.
     try {
         QString name;
-        if (!LoginRules::lookUpUserName(cxtxtdt3->text(), cxtxtdt1->text(), &name)) {
-            Dialogs::showMessage(QString::fromUtf8(ConnectFailed), this);
+        QString reason;
+        if (!LoginRules::lookUpUserName(cxtxtdt3->text(), cxtxtdt1->text(), &name, &reason)) {
+            lbl3->clear();
+            reportConnectFailed(reason, false);
             return;
         }
+        m_failureShownFor.clear();
         lbl3->setText(name);
-    } catch (const std::exception &) {
-        Dialogs::showMessage(QString::fromUtf8(ConnectFailed), this);
+    } catch (const std::exception &e) {
+        lbl3->clear();
+        reportConnectFailed(reasonOf(e), false);
     }
 }
 

@@ -27,14 +27,16 @@ struct Result
     int userId = 0;
     QString name;
     bool passwordUnset = false;  // the user's stored password is empty
+    QString reason;              // ConnectFailed: why, in Chinese
 };
 
 // One log-in attempt: stores the trimmed path in [DATA] DATAONE, connects,
 // adds and checks the schema stamp (running the upgrade when it is old),
 // loads the reminders when [DATAQUIV] KAIJITIXING is on, then finds the user
 // by the trimmed code (without regard to case) and verifies the trimmed
-// password. Any database failure gives ConnectFailed. On success the session
-// is started. today is the day the reminders are for.
+// password. Any database failure gives ConnectFailed with the reason the
+// connection or the failed statement gave. On success the session is
+// started. today is the day the reminders are for.
 Result attempt(const QString &path, const QString &code, const QString &password, const QDate &today);
 
 // The three reminders of the alarm tabs, into the shared queries member,
@@ -45,8 +47,11 @@ QStringList birthdayPatterns(const QDate &today);
 
 // The name of the user with this (trimmed) code, empty when none. Connects
 // to path first (every change of the code does). Throws SqlError; false when
-// the connection fails.
-bool lookUpUserName(const QString &path, const QString &code, QString *name);
+// the connection fails, with its reason in reason.
+bool lookUpUserName(const QString &path, const QString &code, QString *name, QString *reason = nullptr);
+
+// The message of a failed connection: "连接失败", and the reason under it.
+QString connectFailedText(const QString &reason);
 
 // The note that status panel 4 shows.
 QString supportNote();
@@ -99,6 +104,10 @@ protected:
     void reject() override;
 
 private:
+    // "连接失败" with the reason. Typing in the code box reports a path once,
+    // until the path changes; "登陆" and "选择用户" report every failure.
+    void reportConnectFailed(const QString &reason, bool always);
+
     QLineEdit *cxtxtdt1 = nullptr;
     QLineEdit *cxtxtdt2 = nullptr;
     QLineEdit *cxtxtdt3 = nullptr;
@@ -118,6 +127,7 @@ private:
     bool m_passwordUnset = false;
     bool m_shown = false;
     QDate m_today;
+    QString m_failureShownFor;  // the path whose failure the code box has reported
 };
 
 extern Tt_login *t_login;

@@ -32,6 +32,8 @@ Outcome change(const QSqlDatabase &db, int userId, const QString &oldPassword, c
         return Outcome::WrongOld;
     if (!Passwords::verify(stored.toString(), oldPassword.trimmed()))
         return Outcome::WrongOld;
+    if (Passwords::isUnset(stored.toString()) && newPassword.trimmed().isEmpty())
+        return Outcome::EmptyNew;
     if (newPassword.trimmed() != repeat.trimmed())
         return Outcome::Mismatch;
     const bool initial = FirstLogin::passwordChangeRequired(db, userId);
@@ -87,6 +89,10 @@ Tt_mm::Tt_mm(QWidget *parent) : Tt_base_1(parent)
     connect(btn1, &QPushButton::clicked, this, &Tt_mm::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &Tt_mm::btn2Click);
     cxtxtdt1->setFocus();
+
+    // Three boxes and two buttons: the form is as large as they need, not the
+    // size of the list forms.
+    resize(qMax(360, sizeHint().width()), sizeHint().height());
 }
 
 void Tt_mm::btn1Click()
@@ -98,6 +104,11 @@ void Tt_mm::btn1Click()
         Dialogs::showMessage(QStringLiteral("原密码输入错误，请重新输入！"), this);
         cxtxtdt1->selectAll();
         cxtxtdt1->setFocus();
+        break;
+    case PasswordChange::Outcome::EmptyNew:
+        Dialogs::showMessage(QStringLiteral("新密码不能为空，请输入新密码！"), this);
+        cxtxtdt2->selectAll();
+        cxtxtdt2->setFocus();
         break;
     case PasswordChange::Outcome::Mismatch:
         Dialogs::showMessage(QStringLiteral("两次密码输入不一致，请重新输入！"), this);

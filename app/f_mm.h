@@ -10,14 +10,16 @@ class QPushButton;
 // The operator's own password change, without any window.
 namespace PasswordChange {
 
-enum class Outcome { Changed, WrongOld, Mismatch, InitialKept };
+enum class Outcome { Changed, WrongOld, EmptyNew, Mismatch, InitialKept };
 
 // Every input is trimmed first. The old password is verified against the
 // stored hash (an empty stored value matches only an empty old password);
-// then the new one and its repetition must agree; then the new password's
-// hash is stored (an empty new password clears it). An operator who must
-// replace the initial password (FirstLogin) cannot keep it or leave the
-// password empty. Throws SqlError.
+// an operator who has no password yet must give one (the change that the
+// first log-in opens would otherwise open again at every log-in); then the
+// new one and its repetition must agree; then the new password's hash is
+// stored (an empty new password clears a password that was set). An operator
+// who must replace the initial password (FirstLogin) cannot keep it or leave
+// the password empty. Throws SqlError.
 Outcome change(const QSqlDatabase &db, int userId, const QString &oldPassword, const QString &newPassword,
                const QString &repeat);
 

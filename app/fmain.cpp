@@ -3,6 +3,7 @@
 #include "app/callermodes.h"
 #include "database/f_dm.h"
 #include "app/f_login.h"
+#include "app/formkit.h"
 #include "app/formregistry.h"
 #include "common/datetext.h"
 #include "app/session.h"
@@ -327,8 +328,7 @@ void Tt_main::buildMenu()
 
 QAbstractButton *Tt_main::addItemButton(QWidget *parent, const QString &objectName, const QString &caption)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
+    QPushButton *button = namedButton(caption, objectName, parent);
     wireButton(button);
     return button;
 }
@@ -401,8 +401,7 @@ void Tt_main::buildCategoryPanel()
         {"btn24", "   系统维护", &Tt_main::btn24Click},
     };
     for (const auto &c : categories) {
-        auto *button = new QPushButton(u(c.caption), m_pnl1);
-        button->setObjectName(u(c.name));
+        QPushButton *button = namedButton(u(c.caption), u(c.name), m_pnl1);
         button->setMinimumHeight(40);
         button->setStyleSheet(QStringLiteral("text-align: left;"));
         connect(button, &QPushButton::clicked, this, c.handler);
@@ -552,8 +551,7 @@ void Tt_main::buildReportBoard()
         for (const QStringList &line : row.lines) {
             for (int c = 0; c < line.size(); ++c) {
                 const QString name = buttonNameOfCaption(line.at(c));
-                auto *button = new QPushButton(line.at(c), content);
-                button->setObjectName(name);
+                QPushButton *button = namedButton(line.at(c), name, content);
                 button->setFlat(true);
                 // Link blue, grey while the report's form is not part of the program.
                 button->setStyleSheet(QStringLiteral(
@@ -602,7 +600,11 @@ void Tt_main::buildHelpStrip()
     for (const HelpBoxText &h : helpTexts) {
         auto *box = new QGroupBox(u(h.caption), m_pnl3);
         box->setObjectName(u(h.name));
+        // A form's box covers the bottom box beneath it instead of mixing
+        // both texts.
+        box->setAutoFillBackground(true);
         auto *l = new QVBoxLayout(box);
+        l->setContentsMargins(6, 2, 6, 2);
         auto *label = new QLabel(u(h.hints), box);
         label->setWordWrap(true);
         l->addWidget(label);
@@ -689,7 +691,7 @@ void Tt_main::tmr2Timer()
 void Tt_main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (event->spontaneous() || m_inFormShow || m_ended)
+    if (event->spontaneous() || m_inFormShow || m_ended || m_returning)
         return;
     // After the window is on screen, so that the log-in dialog opens over it.
     QTimer::singleShot(0, this, [this] {
@@ -854,8 +856,19 @@ bool Tt_main::runMenuItem(const QString &objectName)
 
 void Tt_main::relogin()
 {
+    // The start sequence runs while the window is hidden, and the window comes
+    // back in the state it had: a window manager forgets the maximised state
+    // of a window that is hidden, and has done so by the time the operator has
+    // logged in.
+    const Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
     hide();
+    FormShow();
+    if (m_ended)
+        return;
+    m_returning = true;
+    setWindowState(state);
     show();
+    m_returning = false;
 }
 
 void Tt_main::N100Click()

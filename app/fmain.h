@@ -153,6 +153,7 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QList<QAbstractButton *>> m_buttonsOfItem;
     bool m_inFormShow = false;
+    bool m_returning = false;  // shown again by a re-login, after its log-in
     bool m_ended = false;
     bool m_closing = false;
 };

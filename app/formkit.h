@@ -1,6 +1,8 @@
 #pragma once
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QString>
+#include <QToolButton>
 
 // Controls are found by their objectName (tests, pickers, the menu), so every
 // form names them through these.
@@ -11,11 +13,54 @@ W *named(W *widget, const QString &objectName)
     return widget;
 }
 
-// A named push button that Enter does not press: Enter moves between the
-// boxes of the forms.
+inline bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A key that types a character: its text is printable (a space counts). Tab,
+// Backspace, Delete, Esc and Enter carry control characters and do not count,
+// nor do keys without text (arrows, F-keys).
+inline bool isTypedCharacter(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!c.isPrint())
+            return false;
+    return true;
+}
+
+// A button that Enter presses while it has the focus, as Space does. It never
+// becomes a dialog's default button, so Enter typed in a text box never
+// presses it: the forms give Enter its meaning in their boxes.
+template <class Button>
+class EnterPressedButton : public Button
+{
+public:
+    using Button::Button;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (isEnterKey(event->key())) {
+            event->accept();
+            if (!event->isAutoRepeat() && this->isEnabled())
+                this->click();
+            return;
+        }
+        Button::keyPressEvent(event);
+    }
+};
+using FormButton = EnterPressedButton<QPushButton>;
+using FormToolButton = EnterPressedButton<QToolButton>;
+
+// A named push button of the forms: Enter presses it when it has the focus,
+// and it is never pressed by Enter in a box.
 inline QPushButton *namedButton(const QString &caption, const QString &objectName, QWidget *parent = nullptr)
 {
-    auto *button = named(new QPushButton(caption, parent), objectName);
+    auto *button = named(new FormButton(caption, parent), objectName);
     button->setAutoDefault(false);
     return button;
 }

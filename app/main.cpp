@@ -20,7 +20,6 @@ int main(int argc, char *argv[])
     splash->repaint();
     app.processEvents();
 
-    app.setApplicationDisplayName(QStringLiteral("Merovan进销存"));
     Tt_main mainWindow;
     t_dm = new Tt_dm(&app);
 

@@ -20,8 +20,8 @@ namespace {
 
 const char *const SkyBlue = "#A6CAF0";
 
-// Any character typed in the tree (Enter included) picks; keys without a
-// character (arrows, Home, F-keys) only move the selection.
+// A character typed in the tree, or Enter, picks; every other key (arrows,
+// Home, Tab, Delete, Backspace, F-keys) keeps its usual meaning.
 class TreeKeyFilter : public QObject
 {
 public:
@@ -32,8 +32,7 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (!key->text().isEmpty() && key->key() != Qt::Key_Escape && key->key() != Qt::Key_Tab
-                && key->key() != Qt::Key_Backtab) {
+            if (isTypedCharacter(key) || isEnterKey(key->key())) {
                 m_form->tv1KeyPress(key->text());
                 return true;
             }
@@ -131,15 +130,13 @@ Tt_flwh::Tt_flwh(QWidget *parent) : Tt_base_1(parent)
     lbl1 = named(new QLabel, QStringLiteral("lbl1"));
     lbl1->setVisible(false);
     auto *lblRemark = new QLabel(QStringLiteral("备注"));
-    btn1 = named(new QPushButton(QStringLiteral("新增")), QStringLiteral("btn1"));
-    btn2 = named(new QPushButton(QStringLiteral("修改")), QStringLiteral("btn2"));
-    btn3 = named(new QPushButton(QStringLiteral("删除")), QStringLiteral("btn3"));
-    btn4 = named(new QPushButton(QStringLiteral("退出(Esc)")), QStringLiteral("btn4"));
-    btn5 = named(new QPushButton(QStringLiteral("选择")), QStringLiteral("btn5"));
-    for (QPushButton *b : {btn1, btn2, btn3, btn4, btn5}) {
-        b->setAutoDefault(false);
+    btn1 = namedButton(QStringLiteral("新增"), QStringLiteral("btn1"));
+    btn2 = namedButton(QStringLiteral("修改"), QStringLiteral("btn2"));
+    btn3 = namedButton(QStringLiteral("删除"), QStringLiteral("btn3"));
+    btn4 = namedButton(QStringLiteral("退出(Esc)"), QStringLiteral("btn4"));
+    btn5 = namedButton(QStringLiteral("选择"), QStringLiteral("btn5"));
+    for (QPushButton *b : {btn1, btn2, btn3, btn4, btn5})
         b->setFocusPolicy(Qt::TabFocus);
-    }
 
     auto *left = new QVBoxLayout;
     left->addWidget(lbl1);

@@ -42,7 +42,7 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (m_form->cxtxtdt1KeyPress(key->key(), key->text()))
+            if (m_form->cxtxtdt1KeyPress(key))
                 return true;
         }
         return QObject::eventFilter(watched, event);
@@ -383,16 +383,19 @@ void Tt_reportbase::cbb2Change()
     cxtxtdt1->setFocus();
 }
 
-bool Tt_reportbase::cxtxtdt1KeyPress(int key, const QString &text)
+bool Tt_reportbase::cxtxtdt1KeyPress(const QKeyEvent *event)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (isEnterKey(event->key())) {
         btn8Click();
         return true;
     }
     const int field = cbb2->currentIndex();
     const bool numeric = field >= 0 && field < m_fields.size() && m_fields.at(field).numeric;
-    if (!numeric || text.isEmpty() || key == Qt::Key_Backspace)
-        return false;  // keys without a character (arrows, Delete) are not filtered
+    // Only typed characters are filtered; Backspace, Delete, Tab and the
+    // arrows keep working in the numeric field.
+    if (!numeric || !isTypedCharacter(event))
+        return false;
+    const QString text = event->text();
     const QChar ch = text.at(0);
     return !(text.size() == 1 && ch >= QLatin1Char('0') && ch <= QLatin1Char('9'));
 }

@@ -85,7 +85,7 @@ public:
     void cbb1PropertiesChange(); // the preset combo
     void cbb2Change();           // the search field
     // A key typed in the search box; true when it was consumed or dropped.
-    bool cxtxtdt1KeyPress(int key, const QString &text);
+    bool cxtxtdt1KeyPress(const QKeyEvent *event);
     void tv1Click();
     void DrillDown();
     void btn13Click();  // "打印": the pop-up pm1

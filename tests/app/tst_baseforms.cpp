@@ -6,6 +6,7 @@
 #include "platform/shelllaunch.h"
 #include "testenv.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,34 @@ private slots:
         QTest::keyClick(form.cxtxtdt4, Qt::Key_Return);
         QCOMPARE(approve.count() + exit.count(), 0);
         QVERIFY(form.isVisible());
+    }
+
+    // Enter presses the button that has the focus, as Space does.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("approve, Return") << "btn8" << int(Qt::Key_Return);
+        QTest::newRow("approve, keypad Enter") << "btn8" << int(Qt::Key_Enter);
+        QTest::newRow("change") << "btn5" << int(Qt::Key_Return);
+        QTest::newRow("form's own button") << "btn11" << int(Qt::Key_Return);
+        QTest::newRow("look-up") << "btn4" << int(Qt::Key_Return);
+        QTest::newRow("exit") << "btn1" << int(Qt::Key_Return);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        KeyedDocument form;
+        auto *target = form.findChild<QAbstractButton *>(button);
+        QVERIFY(target);
+        QSignalSpy pressed(target, &QAbstractButton::clicked);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(form.isVisible(), button != "btn1");
     }
 
     void documentLayout()

@@ -278,8 +278,11 @@ private slots:
         QCOMPARE(t_dm->log_detail->recordCount(), 2);
         QCOMPARE(form.cxgrd1->footerText("czrq"), QString("记录:2"));
         QCOMPARE(form.cxgrd1->indicatorWidth(), 30);
-        QCOMPARE(form.dtp[1]->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
-        QCOMPARE(form.dtp[8]->dateTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+        // Date pickers: today, and no time to see or edit.
+        for (int n = 1; n <= 8; ++n) {
+            QCOMPARE(form.dtp[n]->date(), QDate::currentDate());
+            QCOMPARE(form.dtp[n]->displayedSections() & QDateTimeEdit::TimeSections_Mask, 0);
+        }
         QCOMPARE(form.rzbtbtn[6]->text(), QString("  [采购明]细初始化"));
         QCOMPARE(form.rzbtbtn[12]->text(), QString(" [库存状况]0库存清零"));
 
@@ -306,8 +309,8 @@ private slots:
         }
         {
             // The pickers bound the range: 10 March only.
-            form.dtp[3]->setDateTime(QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
-            form.dtp[4]->setDateTime(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
+            form.dtp[3]->setDate(QDate(2026, 3, 10));
+            form.dtp[4]->setDate(QDate(2026, 3, 10));
             Dialogs::Script script;
             form.rzbtbtn[7]->click();
             QCOMPARE(script.lastText(), QString("数据初始化成功！"));
@@ -315,13 +318,23 @@ private slots:
             QCOMPARE(count("t_bill_detail"), 7);
         }
         {
+            // Picked days run from their first to their last second.
+            form.dtp[1]->setDate(QDate(2026, 3, 10));
+            form.dtp[2]->setDate(QDate(2026, 3, 10));
+            Dialogs::Script script;
+            form.rzbtbtn[6]->click();
+            QCOMPARE(script.lastText(), QString("数据初始化成功！"));
+            QCOMPARE(column("select fsrq from t_bill_detail where ywlx like '购进%' order by fsrq"),
+                     (QStringList{"2026-03-09 23:59:59", "2026-03-11 00:00:00"}));
+        }
+        {
             Sql::exec("create trigger boom before delete on t_goods_info begin select raise(abort, 'boom'); end");
             Dialogs::Script script;
             form.rzbtbtn[1]->click();
             QCOMPARE(script.texts(), (QStringList{"确定进行系统数据初始化操作吗(请慎重操作,系统数据将全部清空！！！)?",
                                                   "数据初始化失败！"}));
-            QCOMPARE(count("t_bill_detail"), 7);
-            QCOMPARE(count("t_log"), 4);
+            QCOMPARE(count("t_bill_detail"), 5);
+            QCOMPARE(count("t_log"), 5);
         }
         {
             Sql::exec("create trigger boom2 before delete on t_store begin select raise(abort, 'boom'); end");
@@ -386,10 +399,9 @@ private slots:
         Session::start(2, "张三", tdb.path(), QString());
         Tt_csh form;
         form.FormShow();
-        for (int n = 1; n <= 8; n += 2) {
-            form.dtp[n]->setDateTime(QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
-            form.dtp[n + 1]->setDateTime(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
-        }
+        // The operator picks the day in both pickers; the range is the whole day.
+        for (int n = 1; n <= 8; ++n)
+            form.dtp[n]->setDate(QDate(2026, 3, 10));
         const int logRows = count("t_log");
         WaitRecorder waits;
         Dialogs::Script script;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTimer>
 #include <QtTest>
 
@@ -95,6 +96,8 @@ private slots:
         QCOMPARE(Sql::tableExists(tdb.db(), "t_tmdy"), upgrades);
         QCOMPARE(bbh(), upgrades ? QStringLiteral("270") : stamp);
         QCOMPARE(Session::loggedIn(), !fails);
+        if (fails)
+            QVERIFY2(r.reason.contains(stamp), qPrintable(r.reason));  // the reason names the bad stamp
     }
 
     void missingStampColumnIsAddedAndUpgradeRuns()
@@ -244,6 +247,73 @@ private slots:
         QVERIFY(Tt_login::everLoggedIn());
     }
 
+    // An unusable database: the reason under "连接失败", once per path while
+    // the code is typed (a box at every character swallowed the keys), again at
+    // "登陆" and when the path changes.
+    void unusableDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "missing" << "数据库文件不存在";
+        QTest::newRow("not a database") << "text" << "不是有效的数据库文件";
+        QTest::newRow("another program's database") << "foreign" << "不是本系统的数据库文件";
+    }
+    void unusableDatabase()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TestDatabase tdb;
+        addUser(7, "张三", "u01", "secret");
+        const QString bad = tdb.filePath("bad.mdb");
+        if (kind == "text") {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else if (kind == "foreign") {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            other.setDatabaseName(bad);
+            QVERIFY(other.open());
+            Sql::exec(other, "create table accounts (id integer)");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+
+        Dialogs::Script script;
+        Tt_login dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        auto *code = dialog.findChild<QLineEdit *>("cxtxtdt1");
+        dialog.findChild<QLineEdit *>("cxtxtdt3")->setText(bad);
+        code->setFocus();
+        QTest::keyClicks(code, "admin");
+        QCOMPARE(code->text(), QStringLiteral("admin"));
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY2(script.lastText().startsWith(QStringLiteral("连接失败\n")), qPrintable(script.lastText()));
+        QVERIFY2(script.lastText().contains(reason), qPrintable(script.lastText()));
+        QVERIFY(script.lastText().contains(bad));
+
+        dialog.findChild<QPushButton *>("btn1")->click();
+        QCOMPARE(script.shown.size(), 2);
+        QVERIFY(script.lastText().startsWith(QStringLiteral("连接失败\n")));
+        QVERIFY(script.lastText().contains(reason));
+        QTest::keyClick(code, Qt::Key_Backspace);
+        QCOMPARE(script.shown.size(), 2);
+
+        // Another path is reported once more; the good one names the user.
+        const QString missing = tdb.filePath("other.mdb");
+        dialog.findChild<QLineEdit *>("cxtxtdt3")->setText(missing);
+        QTest::keyClicks(code, "n");
+        QTest::keyClicks(code, "x");
+        QCOMPARE(script.shown.size(), 3);
+        QVERIFY(script.lastText().contains(missing));
+        dialog.findChild<QLineEdit *>("cxtxtdt3")->setText(tdb.path());
+        code->setText("u01");
+        QCOMPARE(dialog.findChild<QLabel *>("lbl3")->text(), QStringLiteral("张三"));
+        QCOMPARE(script.shown.size(), 3);
+        QVERIFY(dialog.isVisible());
+    }
+
     void enterKeys()
     {
         TestDatabase tdb;
@@ -263,6 +333,17 @@ private slots:
         // Esc does not close it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
+        // Enter in a box presses no button, not even "登陆".
+        auto *pathBox = dialog.findChild<QLineEdit *>("cxtxtdt3");
+        pathBox->setFocus();
+        QTest::keyClick(pathBox, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(script.shown.isEmpty());
+        // Enter on the focused "登陆" logs in.
+        dialog.findChild<QPushButton *>("btn1")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.outcome(), Tt_main::LoginOutcome::LoggedIn);
     }
 
     // The main window's start sequence with the real dialog, closed by the

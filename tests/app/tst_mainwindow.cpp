@@ -2,6 +2,7 @@
 #include "app/fmain.h"
 #include "app/formregistry.h"
 #include "app/session.h"
+#include "platform/sqlexec.h"
 #include "platform/config.h"
 #include "platform/dialogs.h"
 #include "testdatabase.h"
@@ -316,6 +317,91 @@ private slots:
         HelpBox::hide("rzgrpbx12");
         QVERIFY(!HelpBox::isShown("rzgrpbx12"));
         QVERIFY(HelpBox::isShown("RzGroupBox1"));
+    }
+
+    // A form's help box hides the bottom box's text beneath it, and its own
+    // hint lines fit in the strip.
+    void formHelpBoxCoversTheBottomBox_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("权限设置") << "Tt_user_qx" << "rzgrpbx12";
+        QTest::newRow("数据初始化") << "Tt_csh" << "rzgrpbx15";
+    }
+    void formHelpBoxCoversTheBottomBox()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        Session::start(1, "系统管理员", tdb.path(), QString());
+        Dialogs::Script script;
+        Tt_main main;
+        makeMain(main);
+        main.setWindowState(Qt::WindowNoState);
+        main.setGeometry(0, 0, 1024, 700);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(shown(main, "RzGroupBox1"));
+        QWidget *strip = main.findChild<QWidget *>("pnl3");
+        auto image = [](QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        const QImage atRest = image(strip);
+
+        QScopedPointer<QDialog> dialog(FormRegistry::create(form, &main));
+        QVERIFY(dialog);
+        dialog->show();
+        QVERIFY(HelpBox::isShown(box));
+        QGroupBox *help = main.helpBox(box);
+        QCOMPARE(help->geometry(), strip->rect());
+        // What the strip shows is the help box alone: nothing of the bottom box.
+        const QImage seen = image(strip);
+        QVERIFY(seen != atRest);
+        QCOMPARE(seen, image(help));
+        auto *hints = help->findChild<QLabel *>();
+        QVERIFY(hints->height() >= hints->heightForWidth(hints->width()));
+
+        dialog->close();
+        QVERIFY(!HelpBox::isShown(box));
+        QCOMPARE(image(strip), atRest);
+        Session::clear();
+    }
+
+    // While the window is hidden for a re-login the window manager drops its
+    // maximised state (as simulated here); it comes back maximised.
+    void reloginKeepsTheWindowMaximised()
+    {
+        TestProgramFolder folder;
+        Tt_main main;
+        bool hiddenDuringLogIn = false;
+        int logins = 0;
+        main.loginRunner = [&](Tt_main *m) {
+            ++logins;
+            hiddenDuringLogIn = !m->isVisible();
+            return Tt_main::LoginOutcome::LoggedIn;
+        };
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_COMPARE(logins, 1);
+        QVERIFY(main.windowState() & Qt::WindowMaximized);
+        const QRect maximised = main.geometry();
+
+        struct WindowManager : QObject
+        {
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Hide)
+                    static_cast<QWidget *>(watched)->setWindowState(Qt::WindowNoState);
+                return false;
+            }
+        } windowManager;
+        main.installEventFilter(&windowManager);
+        main.N100Click();
+        QCOMPARE(logins, 2);
+        QVERIFY(hiddenDuringLogIn);
+        QVERIFY(main.isVisible());
+        QVERIFY(main.windowState() & Qt::WindowMaximized);
+        QTRY_COMPARE(main.geometry(), maximised);
+        main.removeEventFilter(&windowManager);
     }
 };
 

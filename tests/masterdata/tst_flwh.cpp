@@ -340,9 +340,23 @@ void TestFlwh::typedCharacterPicks()
     QVERIFY(form.isVisible());
     QCOMPARE(form.tv1->currentItem()->text(0), QStringLiteral("一号仓"));
     QCOMPARE(opener.cbb1->currentText(), QString());
+    // Keys that carry a control character type nothing and pick nothing
+    // (on X11 Delete carries 0x7f, Backspace 0x08).
+    QTest::sendKeyEvent(QTest::Click, form.tv1, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, form.tv1, Qt::Key_Backspace, QString(QChar(0x08)), Qt::NoModifier);
+    QVERIFY(form.isVisible());
+    QCOMPARE(opener.cbb1->currentText(), QString());
     QTest::keyClick(form.tv1, Qt::Key_Return);
     QVERIFY(!form.isVisible());
     QCOMPARE(opener.cbb1->currentText(), QStringLiteral("一号仓"));
+
+    // A letter picks as Enter does.
+    Tt_flwh again;
+    again.show();
+    select(again, "全部");
+    QTest::keyClick(again.tv1, Qt::Key_Q);
+    QVERIFY(!again.isVisible());
+    QCOMPARE(opener.cbb1->currentText(), QStringLiteral("全部"));
 }
 
 void TestFlwh::mainMenuModeDoesNotPick()

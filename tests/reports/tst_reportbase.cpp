@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -456,6 +457,17 @@ void TestReportBase::searchBoxKeys()
     QTest::keyClick(form.cxtxtdt1, Qt::Key_Return);
     QCOMPARE(column(form.dataset(), "goodsid"), (QStringList{"1", "1"}));
     QCOMPARE(form.cxtxtdt1->text(), QStringLiteral("1"));
+
+    // Keys that type no character keep their meaning in the numeric field.
+    // Delete carries the character 0x7f on X11, as sent here.
+    QTest::keyClicks(form.cxtxtdt1, "23");
+    form.cxtxtdt1->setCursorPosition(0);
+    QTest::sendKeyEvent(QTest::Click, form.cxtxtdt1, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    QCOMPARE(form.cxtxtdt1->text(), QStringLiteral("23"));
+    QTest::keyClick(form.cxtxtdt1, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != form.cxtxtdt1);
+    form.cxtxtdt1->setFocus();
+    form.cxtxtdt1->setText("1");
 
     form.cbb2->setCurrentIndex(2);  // a text field takes any key
     QTest::keyClicks(form.cxtxtdt1, "a1-");
