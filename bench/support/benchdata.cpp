@@ -1,0 +1,183 @@
+// The database of a busy shop's year that the benchmarks read: 10,000 goods
+// with stock in three warehouses, 2,000 partners, 300,000 documents with
+// 1,000,000 lines.
+
+#include "benchdata.h"
+
+#include "platform/sqlexec.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <cstdio>
+#include <random>
+
+namespace BenchData {
+
+// Lines per document cycle through this pattern: 20 lines per 6 documents,
+// 1,000,000 lines for 300,000 documents.
+const int LinePattern[] = {2, 6, 2, 4, 3, 3};
+
+namespace {
+std::mt19937 rng(20240601);
+
+int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+} // namespace
+
+QString storeName(int i) { return QStringLiteral("仓库%1").arg(i); }
+
+namespace {
+// Collects rows of one table and writes them as multi-row inserts.
+class BulkInsert
+{
+public:
+    BulkInsert(const QString &table, const QString &columns) : m_head(QStringLiteral("insert into %1 (%2) values ").arg(table, columns)) {}
+    ~BulkInsert() { flush(); }
+    void row(const QString &values)
+    {
+        m_rows << QLatin1Char('(') + values + QLatin1Char(')');
+        if (m_rows.size() >= 500)
+            flush();
+    }
+    void flush()
+    {
+        if (m_rows.isEmpty())
+            return;
+        Sql::exec(m_head + m_rows.join(QLatin1Char(','))).finish();
+        m_rows.clear();
+    }
+
+private:
+    QString m_head;
+    QStringList m_rows;
+};
+
+QString q(const QString &text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+QString n(double v) { return QString::number(v, 'f', 2); }
+} // namespace
+
+void fillGoodsAndPartners()
+{
+    {
+        const QStringList classes = {QStringLiteral("食品"), QStringLiteral("饮料"), QStringLiteral("日化"),
+                                     QStringLiteral("文具"), QStringLiteral("五金"), QStringLiteral("服装"),
+                                     QStringLiteral("家电"), QStringLiteral("烟酒")};
+        BulkInsert goods(QStringLiteral("t_goods_info"),
+                         QStringLiteral("goodsid, goods, pym, tm, zbtm, class, spec, unit, company, color, jjtc, kcsx, kcxx, cksj, ckjj"));
+        BulkInsert stock(QStringLiteral("t_stock"), QStringLiteral("goodsid, total, amount, price"));
+        BulkInsert store(QStringLiteral("t_store"), QStringLiteral("store, goodsid, total, amount, price"));
+        BulkInsert jxc(QStringLiteral("t_jxc"), QStringLiteral("goodsid, total, amount, totalcg, amountcg, totalxs, amountxs"));
+        BulkInsert packno(QStringLiteral("t_packno"), QStringLiteral("goodsid, packno, zjjj, zdjj, zgjj, pjcb"));
+        BulkInsert packthno(QStringLiteral("t_packthno"), QStringLiteral("goodsid, packthno, pjcb"));
+        BulkInsert prices(QStringLiteral("t_goods_price"), QStringLiteral("goodsid, jgclid, jgcl, price"));
+        for (int g = 1; g <= Goods; ++g) {
+            const double cost = pick(100, 50000) / 100.0;
+            goods.row(QStringLiteral("%1, '商品%2', 'SP%2', '69%3', 'Z%2', '%4', '规格%5', '个', '厂家%6', '红', 0.5, 500, 5, %7, %8")
+                          .arg(g).arg(g, 5, 10, QLatin1Char('0')).arg(g, 11, 10, QLatin1Char('0'))
+                          .arg(classes.at(g % classes.size())).arg(g % 50).arg(g % 300).arg(n(cost * 1.3)).arg(n(cost)));
+            stock.row(QStringLiteral("%1, 120, %2, %3").arg(g).arg(n(120 * cost)).arg(n(cost)));
+            for (int s = 1; s <= Stores; ++s)
+                store.row(QStringLiteral("%1, %2, 40, %3, %4").arg(q(storeName(s))).arg(g).arg(n(40 * cost)).arg(n(cost)));
+            jxc.row(QStringLiteral("%1, 120, %2, 300, %3, 180, %4").arg(g).arg(n(120 * cost)).arg(n(300 * cost)).arg(n(180 * cost * 1.3)));
+            packno.row(QStringLiteral("%1, %2, %3, %3, %3, %3").arg(g).arg(pick(1, 40)).arg(n(cost)));
+            packthno.row(QStringLiteral("%1, %2, %3").arg(g).arg(pick(1, 200)).arg(n(cost)));
+            prices.row(QStringLiteral("%1, 1, '零售价', %2").arg(g).arg(n(cost * 1.3)));
+            prices.row(QStringLiteral("%1, 2, '会员价', %2").arg(g).arg(n(cost * 1.2)));
+        }
+    }
+    {
+        BulkInsert partners(QStringLiteral("t_company_info"), QStringLiteral("companyid, companyinfo, khmc, pym, name"));
+        for (int c = 1; c <= Partners; ++c)
+            partners.row(QStringLiteral("%1, '往来单位%2', '%3', 'WLDW%2', '联系人%2'")
+                             .arg(c).arg(c, 4, 10, QLatin1Char('0'))
+                             .arg(c % 3 ? QStringLiteral("销售商") : QStringLiteral("供货商")));
+        BulkInsert users(QStringLiteral("t_user_info"), QStringLiteral("userid, name, userbh, pym"));
+        for (int u = 2; u <= Users + 1; ++u)
+            users.row(QStringLiteral("%1, '员工%1', 'u%1', 'YG%1'").arg(u));
+        BulkInsert members(QStringLiteral("t_member"), QStringLiteral("memberid, card, member, pym, csrq, jf, dzqb"));
+        for (int m = 1; m <= Members; ++m)
+            members.row(QStringLiteral("%1, 'VIP%1', '会员%1', 'HY%1', '19%2-%3-%4 00:00:00', 0, 0")
+                            .arg(m).arg(60 + m % 40).arg(1 + m % 12, 2, 10, QLatin1Char('0')).arg(1 + m % 28, 2, 10, QLatin1Char('0')));
+    }
+}
+
+void fillDocuments()
+{
+    {
+        BulkInsert headers(QStringLiteral("t_bill_header"),
+                           QStringLiteral("bseqid, ywlx, fsrq, czrq, companyid, amount, yjs, wjs, yhje, store, userid, jbrid, card"));
+        BulkInsert lines(QStringLiteral("t_bill_detail"),
+                         QStringLiteral("bseqid, ywlx, fsrq, czrq, tjyf, goodsid, companyid, price, total, amount, store, userid, "
+                                        "jbrid, cxyid, ml, mll, cb, jjtc, memberid"));
+        BulkInsert settle(QStringLiteral("t_js_detail"),
+                          QStringLiteral("jsbseqid, jslx, ywlx, bseqid, companyid, companyinfo, amount, jsamount, yjs, wjs, userid, jbrid, fsrq, czrq"));
+        BulkInsert cash(QStringLiteral("t_sz_detail"),
+                        QStringLiteral("jsbseqid, szlb, szxm, bseqid, companyid, sr, srzh, amount, userid, jbrid, fsrq, kprq"));
+        const QDate first(2024, 1, 1);
+        const int days = first.daysTo(QDate(2024, 12, 31)) + 1;
+        int jsbseqid = 0;
+        for (int b = 1; b <= Documents; ++b) {
+            const QDate day = first.addDays(qint64(b - 1) * days / Documents);
+            const QString fsrq = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+            const QString czrq = day.toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QStringLiteral(" %1:%2:%3").arg(8 + b % 12, 2, 10, QLatin1Char('0'))
+                                     .arg(b % 60, 2, 10, QLatin1Char('0')).arg((b * 7) % 60, 2, 10, QLatin1Char('0'));
+            const QString tjyf = day.toString(QStringLiteral("yyyy-MM"));
+            const int r = pick(1, 100);
+            const QString ywlx = r <= 60 ? QStringLiteral("零售") : r <= 80 ? QStringLiteral("销售出库")
+                               : r <= 95 ? QStringLiteral("购进入库") : r <= 97 ? QStringLiteral("销售退货")
+                                                                               : QStringLiteral("购进退货");
+            const bool retail = r <= 60;
+            const int sign = (ywlx == QLatin1String("购进入库") || ywlx == QLatin1String("销售退货")) ? 1 : -1;
+            const int company = retail ? 1 : pick(2, Partners);
+            const int user = pick(2, Users + 1);
+            const int member = retail && pick(1, 5) == 1 ? pick(1, Members) : 0;
+            const QString store = q(storeName(pick(1, Stores)));
+            double total = 0;
+            const int count = LinePattern[b % 6];
+            for (int l = 0; l < count; ++l) {
+                const int g = pick(1, Goods);
+                const double price = pick(100, 60000) / 100.0;
+                const int qty = pick(1, 10);
+                const double amount = price * qty;
+                total += amount;
+                lines.row(QStringLiteral("%1, '%2', '%3', '%4', '%5', %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, 23.08, %16, %17, %18")
+                              .arg(b).arg(ywlx, fsrq, czrq, tjyf).arg(g).arg(company).arg(n(price))
+                              .arg(sign * qty).arg(n(sign * amount)).arg(store).arg(user)
+                              .arg(retail ? QStringLiteral("null") : QString::number(user))
+                              .arg(retail ? pick(0, Users + 1) : 0).arg(n(amount * 0.23)).arg(n(amount * 0.77))
+                              .arg(n(qty * 0.5)).arg(member ? QString::number(member) : QStringLiteral("null")));
+            }
+            headers.row(QStringLiteral("%1, '%2', '%3', '%4', %5, %6, %6, 0, 0, %7, %8, %9, %10")
+                            .arg(b).arg(ywlx, fsrq, czrq).arg(company).arg(n(sign * total)).arg(store).arg(user)
+                            .arg(user).arg(member ? q(QStringLiteral("VIP%1").arg(member)) : QStringLiteral("null")));
+            if (!retail) {
+                settle.row(QStringLiteral("%1, '%2', '%3', %4, %5, '往来单位', %6, %6, %6, 0, %7, %7, '%8', '%9'")
+                               .arg(++jsbseqid).arg(sign > 0 ? QStringLiteral("应付") : QStringLiteral("应收"), ywlx)
+                               .arg(b).arg(company).arg(n(total)).arg(user).arg(fsrq, czrq));
+                if (b % 6 == 0)
+                    cash.row(QStringLiteral("%1, '收入', '销售收款', %2, %3, %4, '现金', %4, %5, %5, '%6', '%7'")
+                                 .arg(++jsbseqid).arg(b).arg(company).arg(n(total)).arg(user).arg(fsrq, czrq));
+            }
+        }
+    }
+}
+
+void fill()
+{
+    Sql::exec(QStringLiteral("pragma synchronous=off")).finish();
+    Sql::Transaction t;
+    fillGoodsAndPartners();
+    fillDocuments();
+    t.commit();
+    Sql::exec(QStringLiteral("pragma synchronous=full")).finish();
+}
+
+void print(const char *what, const Figure &f, double target)
+{
+    std::printf("%-52s %9.2f ms median %9.2f ms max %9d rows%s\n", what, f.median, f.max, f.rows,
+                target <= 0 ? "" : f.median <= target ? "   ok" : "   OVER TARGET");
+}
+
+} // namespace BenchData
