@@ -3,6 +3,7 @@
 int goodsinfomode = 0;
 int goodswhmode = 0;
 int goodspricemode = 0;
+int goodspricereadonly = 0;
 int goodspricewhmode = 0;
 int priceclmode = 0;
 int flwhmode = 0;
@@ -60,6 +61,7 @@ QList<QPair<QString, int *>> CallerModes()
         {QStringLiteral("goodsinfomode"), &goodsinfomode},
         {QStringLiteral("goodswhmode"), &goodswhmode},
         {QStringLiteral("goodspricemode"), &goodspricemode},
+        {QStringLiteral("goodspricereadonly"), &goodspricereadonly},
         {QStringLiteral("goodspricewhmode"), &goodspricewhmode},
         {QStringLiteral("priceclmode"), &priceclmode},
         {QStringLiteral("flwhmode"), &flwhmode},

@@ -11,6 +11,10 @@
 extern int goodsinfomode;
 extern int goodswhmode;
 extern int goodspricemode;
+// 1: the strategy price list opens read only (no 新增, 修改, 删除). Set by
+// the stock per warehouse (goodspricemode 3) just before it opens the list,
+// and read by the list in that mode only.
+extern int goodspricereadonly;
 extern int goodspricewhmode;
 extern int priceclmode;
 extern int flwhmode;

@@ -53,7 +53,7 @@ private slots:
 void TestPick::callerModesAreDistinctGlobals()
 {
     const auto modes = CallerModes();
-    QCOMPARE(modes.size(), 53);
+    QCOMPARE(modes.size(), 54);
     QSet<int *> addresses;
     for (const auto &m : modes)
         addresses.insert(m.second);

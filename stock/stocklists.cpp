@@ -1,0 +1,70 @@
+#include "stock/stocklists.h"
+
+#include "platform/sqlexec.h"
+
+namespace StockLists {
+
+QStringList searchItems()
+{
+    return {QStringLiteral("按[拼音码]"), QStringLiteral("按[代号]"), QStringLiteral("按[商品名称]"),
+            QStringLiteral("按[条码]"), QStringLiteral("按[自编码]")};
+}
+
+SearchCondition searchCondition(int item, bool exact, const QString &text)
+{
+    const QStringList items = searchItems();
+    const QList<SearchField> fields{{items.at(0), QStringLiteral("pym"), false},
+                                    {items.at(1), QStringLiteral("goodsid"), true},
+                                    {items.at(2), QStringLiteral("goods"), false},
+                                    {items.at(3), QStringLiteral("tm"), false},
+                                    {items.at(4), QStringLiteral("zbtm"), false}};
+    SearchRequest request;
+    request.fieldIndex = item;
+    request.exact = exact;
+    request.text = text;
+    return BuildSearchCondition(fields, request, exact ? EmptyKeyRule::KeyZero : EmptyKeyRule::NoCondition,
+                                QStringLiteral(":a"));
+}
+
+QString statement(const QString &view, const SearchCondition &condition)
+{
+    QString sql = QStringLiteral("select * from ") + view;
+    if (!condition.sql.isEmpty())
+        sql += QStringLiteral(" where ") + condition.sql;
+    return sql;
+}
+
+QString lowerAlarmStatement(bool skipZeroLimit)
+{
+    return skipZeroLimit ? QStringLiteral("select * from t_stock_detail where kcxx>=total and kcxx<>0")
+                         : QStringLiteral("select * from t_stock_detail where kcxx>=total");
+}
+
+QString upperAlarmStatement(bool skipZeroLimit)
+{
+    return skipZeroLimit ? QStringLiteral("select * from t_stock_detail where kcsx<total and kcsx<>0")
+                         : QStringLiteral("select * from t_stock_detail where kcsx<total");
+}
+
+ZeroStock::ZeroStock(const QSqlDatabase &db) : m_db(db) {}
+
+bool ZeroStock::hasWarehouseRows(qint64 goodsId) const
+{
+    return Sql::scalar(m_db, QStringLiteral("select count(*) from t_store where goodsid=:a"), {{"a", goodsId}})
+               .toInt() > 0;
+}
+
+bool ZeroStock::deleteTotal(qint64 goodsId)
+{
+    return Sql::exec(m_db, QStringLiteral("delete from t_stock where goodsid=:a and total=0"), {{"a", goodsId}})
+               .numRowsAffected() > 0;
+}
+
+bool ZeroStock::deleteWarehouseRow(qint64 goodsId, const QString &store)
+{
+    return Sql::exec(m_db, QStringLiteral("delete from t_store where goodsid=:a and store=:b and total=0"),
+                     {{"a", goodsId}, {"b", store}})
+               .numRowsAffected() > 0;
+}
+
+} // namespace StockLists
