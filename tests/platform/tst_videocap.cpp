@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QCameraInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -205,6 +206,20 @@ private slots:
         other.setDriverIndex(0);
         QVERIFY_EXCEPTION_THROWN(other.setDriverOpen(true), ENotConnectException);
         QVERIFY(!other.DriverOpen());
+    }
+
+    // The machine's cameras through Qt Multimedia: without any, "准备拍照"
+    // (driver 0, connect, preview) ends in ENoDriverException.
+    void noCameraOnTheMachine()
+    {
+        Capture::setBackend(nullptr);
+        if (!QCameraInfo::availableCameras().isEmpty())
+            QSKIP("this machine has a camera");
+        TVideoCap cap;
+        cap.setDriverIndex(0);
+        QCOMPARE(cap.DriverIndex(), -1);
+        QVERIFY_EXCEPTION_THROWN(cap.setDriverOpen(true), ENoDriverException);
+        QVERIFY(!cap.ShowFormatDialog());
     }
 
     // Without a connection: no frame saved, no dialogs.
