@@ -295,13 +295,19 @@ void Tt_tmdy::btn8Click()
     }
     ShowWait(QStringLiteral("正在批量生成条码请稍候..."));
     LabelBatchResult result;
-    const bool ok = guarded(QStringLiteral("批量生成条码失败！"), [&] {
+    QString failure;
+    try {
         result = GoodsLabels(t_dm->connection())
                      .generateBatch(cxtxtdt1->text(), cxtxtdt5->text(), cxtxtdt3->text(), cxtxtdt2->text());
-        reloadQueue();
-    });
-    ShowWait(QString());
-    if (ok && !result.message.isEmpty()) {
+    } catch (const SqlError &e) {
+        failure = e.message();
+    }
+    ShowWait(QString());  // also after a failure, before its message
+    guarded(QStringLiteral("读取条码标签失败！"), [this] { reloadQueue(); });
+    if (!failure.isEmpty()) {
+        Dialogs::message(this, QStringLiteral("批量生成条码失败！\n") + failure, Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+    } else if (!result.message.isEmpty()) {
         Dialogs::showMessage(result.message, this);
         (result.focusStart ? cxtxtdt5 : cxtxtdt3)->setFocus();
     }

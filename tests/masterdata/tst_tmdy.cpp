@@ -165,6 +165,32 @@ private slots:
         QCOMPARE(form->focusWidget(), child<QLineEdit>(form.get(), "cxtxtdt5"));
     }
 
+    // A refused batch and a failed write: the operator is told, nothing is
+    // queued (the batch is one transaction), the wait window is gone.
+    void refusedOrFailedBatch()
+    {
+        openForm();
+        Dialogs::Script script;
+        typeBatch("", "1", "100001", "");
+        child<QPushButton>(form.get(), "btn8")->click();
+        QCOMPARE(script.lastText(), QString("一次最多生成100000个条码！"));
+        QCOMPARE(form->focusWidget(), child<QLineEdit>(form.get(), "cxtxtdt3"));
+
+        Sql::exec("create trigger no_third before insert on t_tmdy when new.tm='X3' "
+                  "begin select raise(abort, '写入被拒绝'); end");
+        typeBatch("X", "1", "5", "");
+        bool waitShownAtMessage = true;
+        script.onMessage = [&](const Dialogs::Shown &, Dialogs::Answer *) {
+            waitShownAtMessage = FrmWait() && FrmWait()->isVisible();
+            return false;
+        };
+        child<QPushButton>(form.get(), "btn8")->click();
+        QVERIFY(script.lastText().startsWith("批量生成条码失败！"));
+        QVERIFY(script.lastText().contains("写入被拒绝"));
+        QVERIFY(!waitShownAtMessage);
+        QVERIFY(queuedBarcodes().isEmpty());
+    }
+
     void countZeroQueuesNothing()
     {
         openForm();
