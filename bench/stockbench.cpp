@@ -6,7 +6,7 @@
 //
 // Without an argument the goods are generated into a temporary database.
 
-#include "support/benchdata.h"
+#include "bench/support/benchdata.h"
 
 #include "app/callermodes.h"
 #include "app/session.h"
@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
     try {
         if (fresh) {
             Sql::Transaction t;
-            fillGoodsAndPartners();
+            fillMasterData();
             t.commit();
         }
         Session::start(1, QStringLiteral("admin"), path, QString());

@@ -14,7 +14,7 @@ packages=(
   qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-good
   libsodium-dev
   libcurl4-openssl-dev python3-aiosmtpd python3
-  libsqlite3-dev poppler-utils sqlite3 unicode-data xauth xvfb
+  libsqlite3-dev poppler-utils zbar-tools sqlite3 unicode-data xauth xvfb
   galculator
 )
 

@@ -1,0 +1,61 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+// The barcode-label queue t_tmdy: one row per label waiting to be printed.
+// Rows come from goods records (one per goods added, the same goods as often
+// as it is added) and from numbered batches that carry only the barcode.
+// Printing does not remove rows; the operator deletes them or voids the queue.
+//
+// Database errors throw SqlError.
+struct LabelBatchResult
+{
+    bool written = false;   // rows were queued
+    int count = 0;          // how many
+    QString message;        // refusal shown to the operator; empty on success
+    bool focusStart = false;  // the refusal concerns the start box
+};
+
+class GoodsLabels
+{
+public:
+    explicit GoodsLabels(const QSqlDatabase &db);
+
+    // The most labels one batch makes: a mistyped count must not fill the disk.
+    static constexpr qint64 MaxBatch = 100000;
+
+    // One label for the goods (t_goods_info.goodsid): its name, specification,
+    // unit, maker, colour, note, barcode and own code, its "零售价" and
+    // "会员价" strategy prices (left empty when it has none), selected. The
+    // new row's ID; 0 when there is no such goods (nothing queued).
+    qint64 addGoodsLabel(qint64 goodsid);
+
+    // The barcode of the n-th label of a batch: trimmed prefix, the number in
+    // plain decimal, trimmed suffix.
+    static QString batchBarcode(const QString &prefix, qint64 number, const QString &suffix);
+
+    // Queues count labels numbered start, start + 1, ... from the texts of the
+    // batch boxes, in one transaction. Start and count are whole numbers of
+    // digits; either empty gives "起始数和生成数量必须输入！". The numbers are
+    // 64-bit, so a start near 2^31 goes on counting instead of wrapping; a
+    // start or count that is not a number, a count above MaxBatch or a last
+    // number past the 64-bit range is refused with its own message and
+    // nothing is queued. A count of 0 queues nothing.
+    LabelBatchResult generateBatch(const QString &prefix, const QString &startText, const QString &countText,
+                                   const QString &suffix);
+
+    // Deletes one queued label by its ID; nothing when it is gone.
+    void remove(qint64 id);
+    // Empties the queue (作废).
+    void clear();
+    int count() const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+// The label queue's way in for the goods list and the purchase receipt: one
+// label for the goods through the program's connection, then the shared
+// query tmdy is reopened so that an open label form shows the new row.
+// False when there is no such goods. Throws SqlError.
+bool AddGoodsLabel(qint64 goodsid);
