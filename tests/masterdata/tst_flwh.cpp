@@ -15,12 +15,13 @@
 #include "testdatabase.h"
 
 // A stand-in for the purchase receipt: the controls the warehouse picker fills.
-class Tt_buy_rk : public QDialog
+class StandIn_Tt_buy_rk : public QDialog
 {
     Q_OBJECT
 public:
-    Tt_buy_rk()
+    StandIn_Tt_buy_rk()
     {
+        setObjectName("Tt_buy_rk");
         auto *layout = new QVBoxLayout(this);
         cbb1 = new QComboBox;
         cbb1->setEditable(true);
@@ -292,7 +293,7 @@ void TestFlwh::pickWritesAndFocuses()
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addNode("t_store_info", "store", "一号仓", "全部");
-    Tt_buy_rk opener;
+    StandIn_Tt_buy_rk opener;
     opener.show();
     flwhmode = 6;
     Tt_flwh form;
@@ -315,7 +316,7 @@ void TestFlwh::pickWithoutSelectionOnlyCloses()
 {
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-    Tt_buy_rk opener;
+    StandIn_Tt_buy_rk opener;
     opener.show();
     flwhmode = 6;
     Tt_flwh form;
@@ -330,7 +331,7 @@ void TestFlwh::typedCharacterPicks()
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addNode("t_store_info", "store", "一号仓", "全部");
-    Tt_buy_rk opener;
+    StandIn_Tt_buy_rk opener;
     opener.show();
     flwhmode = 6;
     Tt_flwh form;
@@ -363,7 +364,7 @@ void TestFlwh::mainMenuModeDoesNotPick()
 {
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-    Tt_buy_rk opener;
+    StandIn_Tt_buy_rk opener;
     opener.show();
     flwhmode = 2;
     Tt_flwh form;

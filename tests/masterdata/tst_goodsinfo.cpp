@@ -28,7 +28,8 @@
 #include "testdatabase.h"
 
 // Stand-ins for the forms that open the goods picker, with the controls the
-// picker reads and writes. Each is found by its class name, as the real one.
+// picker reads and writes. Each carries the real form's name as its object
+// name, which the picker finds as it finds the class name of the real one.
 class StandInOpener : public QDialog
 {
     Q_OBJECT
@@ -59,67 +60,67 @@ public:
     QLabel *label(const QString &name) const { return findChild<QLabel *>(name); }
 };
 
-class Tt_buy_rk : public StandInOpener
+class StandIn_Tt_buy_rk : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_buy_rk() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1"}, QStringList{"cbb3"}, QStringList{"lbl1", "lbl2"}) {}
+    StandIn_Tt_buy_rk() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1"}, QStringList{"cbb3"}, QStringList{"lbl1", "lbl2"}) { setObjectName("Tt_buy_rk"); }
 };
 
-class Tt_sale_th : public StandInOpener
+class StandIn_Tt_sale_th : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_sale_th() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1", "cxclcdt2"}, QStringList{"cbb3", "cbb2"}, QStringList{"lbl1", "lbl2"}) {}
+    StandIn_Tt_sale_th() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1", "cxclcdt2"}, QStringList{"cbb3", "cbb2"}, QStringList{"lbl1", "lbl2"}) { setObjectName("Tt_sale_th"); }
 };
 
-class Tt_check_rk : public StandInOpener
+class StandIn_Tt_check_rk : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_check_rk() : StandInOpener(QStringList{"cxtxtdt4", "cxtxtdt1", "cxclcdt1"}, QStringList{"cbb3"}, QStringList{"lbl1", "lbl2"}) {}
+    StandIn_Tt_check_rk() : StandInOpener(QStringList{"cxtxtdt4", "cxtxtdt1", "cxclcdt1"}, QStringList{"cbb3"}, QStringList{"lbl1", "lbl2"}) { setObjectName("Tt_check_rk"); }
 };
 
-class Tt_yd_rk : public StandInOpener
+class StandIn_Tt_yd_rk : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_yd_rk() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1", "cxclcdt2"}, QStringList{"cbb3", "cbb2", "cbb1"}, QStringList{"lbl1", "lbl2"}) {}
+    StandIn_Tt_yd_rk() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1", "cxclcdt2"}, QStringList{"cbb3", "cbb2", "cbb1"}, QStringList{"lbl1", "lbl2"}) { setObjectName("Tt_yd_rk"); }
 };
 
-class Tt_sale_ls_th : public StandInOpener
+class StandIn_Tt_sale_ls_th : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_sale_ls_th() : StandInOpener(QStringList{"cxtxtdt4", "cxtxtdt3", "cxclcdt1", "cxclcdt2"}, QStringList{"cbb1"}, QStringList{"lbl2", "lbl3"}) {}
+    StandIn_Tt_sale_ls_th() : StandInOpener(QStringList{"cxtxtdt4", "cxtxtdt3", "cxclcdt1", "cxclcdt2"}, QStringList{"cbb1"}, QStringList{"lbl2", "lbl3"}) { setObjectName("Tt_sale_ls_th"); }
 };
 
-class Tt_cfkb : public StandInOpener
+class StandIn_Tt_cfkb : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_cfkb() : StandInOpener(QStringList{"cxtxtdt8", "cxclcdt5", "cxtxtdt1", "cxtxtdt7", "cxclcdt2"}, QStringList{"cbb4"}, QStringList{"lbl3", "lbl15"}) {}
+    StandIn_Tt_cfkb() : StandInOpener(QStringList{"cxtxtdt8", "cxclcdt5", "cxtxtdt1", "cxtxtdt7", "cxclcdt2"}, QStringList{"cbb4"}, QStringList{"lbl3", "lbl15"}) { setObjectName("Tt_cfkb"); }
 };
 
-class Tt_tmdy : public StandInOpener
+class StandIn_Tt_tmdy : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_tmdy() : StandInOpener({"cxtxtdt4"}, {}, {}) {}
+    StandIn_Tt_tmdy() : StandInOpener({"cxtxtdt4"}, {}, {}) { setObjectName("Tt_tmdy"); }
 };
 
-class Tt_buy_dd : public StandInOpener
+class StandIn_Tt_buy_dd : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_buy_dd() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1"}, QStringList{"cbb3"}, QStringList{"lbl1", "lbl2"}) {}
+    StandIn_Tt_buy_dd() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1"}, QStringList{"cbb3"}, QStringList{"lbl1", "lbl2"}) { setObjectName("Tt_buy_dd"); }
 };
 
-class Tt_sale_dd : public StandInOpener
+class StandIn_Tt_sale_dd : public StandInOpener
 {
     Q_OBJECT
 public:
-    Tt_sale_dd() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1"}, QStringList{"cbb3"}, QStringList{"lbl1", "lbl2"}) {}
+    StandIn_Tt_sale_dd() : StandInOpener(QStringList{"cxtxtdt4", "cxclcdt1"}, QStringList{"cbb3"}, QStringList{"lbl1", "lbl2"}) { setObjectName("Tt_sale_dd"); }
 };
 
 namespace {
@@ -261,14 +262,14 @@ void TestGoodsInfo::callerListing()
     QVERIFY(GoodsList::pickerMode(mode, &m));
     std::unique_ptr<StandInOpener> opener;
     switch (mode) {
-    case 1: opener.reset(new Tt_buy_rk); break;
-    case 5: opener.reset(new Tt_sale_th); break;
-    case 7: opener.reset(new Tt_check_rk); break;
-    case 8: opener.reset(new Tt_sale_ls_th); break;
-    case 11: opener.reset(new Tt_yd_rk); break;
-    case 12: opener.reset(new Tt_buy_dd); break;
-    case 13: opener.reset(new Tt_sale_dd); break;
-    default: opener.reset(new Tt_cfkb); break;
+    case 1: opener.reset(new StandIn_Tt_buy_rk); break;
+    case 5: opener.reset(new StandIn_Tt_sale_th); break;
+    case 7: opener.reset(new StandIn_Tt_check_rk); break;
+    case 8: opener.reset(new StandIn_Tt_sale_ls_th); break;
+    case 11: opener.reset(new StandIn_Tt_yd_rk); break;
+    case 12: opener.reset(new StandIn_Tt_buy_dd); break;
+    case 13: opener.reset(new StandIn_Tt_sale_dd); break;
+    default: opener.reset(new StandIn_Tt_cfkb); break;
     }
     opener->show();
     if (!m.kindCombo.isEmpty())
@@ -291,7 +292,7 @@ void TestGoodsInfo::badKeyFromTheCaller()
     TestDatabase tdb;
     addGoods();
     t_dm->goodsinfo->close();
-    Tt_buy_rk opener;
+    StandIn_Tt_buy_rk opener;
     opener.combo("cbb3")->setCurrentIndex(4);
     opener.box("cxtxtdt4")->setText("12a");
     Dialogs::Script script;
@@ -338,7 +339,7 @@ void TestGoodsInfo::ownSearch()
 
     TestDatabase tdb;
     addGoods();
-    Tt_buy_rk opener;  // bundles left out of its listing, not of the search
+    StandIn_Tt_buy_rk opener;  // bundles left out of its listing, not of the search
     opener.combo("cbb3")->setCurrentIndex(1);
     goodsinfomode = 1;
     Tt_goods_info form;
@@ -481,14 +482,14 @@ void TestGoodsInfo::pickWritesIntoTheOpener()
     Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (1, '批发价', 2.75), (1, '零售价', 3)");
     std::unique_ptr<StandInOpener> opener;
     switch (mode) {
-    case 1: opener.reset(new Tt_buy_rk); break;
-    case 5: opener.reset(new Tt_sale_th); break;
-    case 7: opener.reset(new Tt_check_rk); break;
-    case 8: opener.reset(new Tt_sale_ls_th); break;
-    case 11: opener.reset(new Tt_yd_rk); break;
-    case 12: opener.reset(new Tt_buy_dd); break;
-    case 13: opener.reset(new Tt_sale_dd); break;
-    default: opener.reset(new Tt_cfkb); break;
+    case 1: opener.reset(new StandIn_Tt_buy_rk); break;
+    case 5: opener.reset(new StandIn_Tt_sale_th); break;
+    case 7: opener.reset(new StandIn_Tt_check_rk); break;
+    case 8: opener.reset(new StandIn_Tt_sale_ls_th); break;
+    case 11: opener.reset(new StandIn_Tt_yd_rk); break;
+    case 12: opener.reset(new StandIn_Tt_buy_dd); break;
+    case 13: opener.reset(new StandIn_Tt_sale_dd); break;
+    default: opener.reset(new StandIn_Tt_cfkb); break;
     }
     opener->show();
     GoodsPickerMode m;
@@ -534,7 +535,7 @@ void TestGoodsInfo::pickRefusals()
 {
     TestDatabase tdb;
     addGoods();
-    Tt_buy_rk receipt;
+    StandIn_Tt_buy_rk receipt;
     receipt.show();
     receipt.combo("cbb3")->setCurrentIndex(2);
     receipt.box("cxtxtdt4")->setText("");
@@ -570,7 +571,7 @@ void TestGoodsInfo::labelPickerStaysOpen()
     addGoods();
     QList<int> labels;
     GoodsLabelQueue::setAdder([&](const QSqlDatabase &, int goodsid) { labels << goodsid; });
-    Tt_tmdy labelForm;
+    StandIn_Tt_tmdy labelForm;
     labelForm.box("cxtxtdt4")->setText("69012");
     goodsinfomode = 3;
     Tt_goods_info form;
@@ -651,7 +652,7 @@ void TestGoodsInfo::maintenanceInPickerNeedsTheRight()
     addGoods();
     QStringList opened;
     FormRegistry::setModalRunner([&](QDialog *d) { opened << d->metaObject()->className(); });
-    Tt_buy_rk receipt;
+    StandIn_Tt_buy_rk receipt;
     receipt.combo("cbb3")->setCurrentIndex(2);
     goodsinfomode = 1;
     Tt_goods_info form;
