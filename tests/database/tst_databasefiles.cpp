@@ -18,6 +18,8 @@
 #include <QSqlError>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace DatabaseFiles;
 
 namespace {
@@ -66,6 +68,12 @@ QStringList backupsIn(const QString &folder, const QString &suffix)
         if (name.endsWith(suffix + ".mdb"))
             found << name;
     return found;
+}
+
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 const QRegularExpression StampName("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d");
@@ -181,41 +189,35 @@ private slots:
         QCOMPARE(checkRestoreSource(tdb.filePath("good.mdb"), tdb.path()), QString());
     }
 
-    void replaceAndPutBack()
+    void restoreCopiesIntoTheLiveFile()
     {
         TestDatabase tdb;
         QVERIFY(tdb.ok());
         addGoods(1, "旧");
-        const QString safety = tdb.filePath("safety.mdb");
-        QVERIFY(copyDatabase(tdb.path(), safety));
-        addGoods(2, "旧2");
         const QString source = tdb.filePath("source.mdb");
         QVERIFY(copyDatabase(tdb.path(), source));
         Sql::exec("delete from t_goods_info");
         addGoods(3, "现在");
+        const QByteArray before = fileHash(tdb.path());
 
-        // A source that vanished: the live file stays as it is and is connected again.
+        // A source that vanished or is not ours: nothing changes, the connection stays.
         QString error;
-        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("gone.mdb"), safety, &error));
+        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("gone.mdb"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("config.ini"), &error));
+        QVERIFY(!replaceDatabase(*t_dm, tdb.path(), &error));
         QVERIFY(t_dm->isConnected());
-        QCOMPARE(goodsIn(tdb.path()), QStringList{"现在"});
+        QCOMPARE(fileHash(tdb.path()), before);
 
-        // The live file damaged and the copy failing: the safety copy goes back.
-        t_dm->disconnectDatabase();
-        {
-            QFile live(tdb.path());
-            QVERIFY(live.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            live.write(QByteArray(4096, 'x'));
-        }
-        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("gone.mdb"), safety, &error));
-        QVERIFY(t_dm->isConnected());
-        QCOMPARE(goodsIn(tdb.path()), QStringList{"旧"});
-
-        // Success: the file is the source's and the connection stays closed.
-        QVERIFY2(replaceDatabase(*t_dm, source, safety, &error), qPrintable(error));
+        // Success: the content is the source's, written into the same file
+        // (other connections keep their handle on it); con1 stays closed.
+        const quint64 inode = inodeOf(tdb.path());
+        QVERIFY2(replaceDatabase(*t_dm, source, &error), qPrintable(error));
         QVERIFY(!t_dm->isConnected());
-        QCOMPARE(goodsIn(tdb.path()), (QStringList{"旧", "旧2"}));
+        QCOMPARE(goodsIn(tdb.path()), QStringList{"旧"});
+        QCOMPARE(inodeOf(tdb.path()), inode);
         QVERIFY(tdb.reconnect());
+        QCOMPARE(Sql::scalar("pragma integrity_check").toString(), QString("ok"));
     }
 
     void compaction()
