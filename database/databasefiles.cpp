@@ -234,6 +234,8 @@ QString checkRestoreSource(const QString &source, const QString &liveDatabase)
     case Tt_dm::Usability::Usable: break;
     case Tt_dm::Usability::NewerVersion:
         return QStringLiteral("所选文件的数据库版本高于本程序，不能用于恢复！");
+    case Tt_dm::Usability::Damaged:
+        return QStringLiteral("所选文件已损坏，不能用于恢复！");
     case Tt_dm::Usability::Busy:
         return QStringLiteral("所选文件正被其他程序占用，请稍后再试！");
     default:

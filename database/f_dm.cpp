@@ -273,8 +273,10 @@ Tt_dm::Usability Tt_dm::checkUsable(const QSqlDatabase &db, const QString &path)
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             return refuse(Usability::Busy,
                           QStringLiteral("数据库文件正被其他程序占用，请稍后再试：%1").arg(path));
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+        if (code == SQLITE_NOTADB)
             return refuse(Usability::NotDatabase, QStringLiteral("不是有效的数据库文件：%1").arg(path));
+        if (code == SQLITE_CORRUPT)
+            return refuse(Usability::Damaged, QStringLiteral("数据库文件已损坏：%1").arg(path));
         return refuse(Usability::Unreadable, QStringLiteral("无法读取数据库文件：%1").arg(path));
     }
     return Usability();
