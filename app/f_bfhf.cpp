@@ -155,7 +155,10 @@ void Tt_bfhf::rzbtbtn2Click()
     if (source.trimmed().isEmpty())
         return;
     const QString database = sessionDatabase();
+    // The check reads every page of the chosen file.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString refused = DatabaseFiles::checkRestoreSource(source, database);
+    QApplication::restoreOverrideCursor();
     if (!refused.isEmpty()) {
         Dialogs::message(this, refused, QStringLiteral("错误！"), Dialogs::Icon::Critical);
         return;

@@ -1,9 +1,9 @@
 #include "database/databasefiles.h"
 
 #include "database/f_dm.h"
+#include "database/sqlitefile.h"
 #include "platform/config.h"
 #include "platform/programfolder.h"
-#include "database/sqlitefile.h"
 #include "platform/sqlexec.h"
 
 #include <QDir>
@@ -40,9 +40,9 @@ void keepPermissions(const QString &copy, const QString &database)
     if (::stat(source.constData(), &st) != 0)
         return;
     const QByteArray target = QFile::encodeName(copy);
-    if (::chown(target.constData(), static_cast<uid_t>(-1), st.st_gid) != 0) {
-        // Not a member of that group: the copy keeps ours.
-    }
+    // Fails when we are not a member of that group: the copy then keeps ours.
+    const int groupKept = ::chown(target.constData(), static_cast<uid_t>(-1), st.st_gid);
+    Q_UNUSED(groupKept)
     ::chmod(target.constData(), st.st_mode & 07777);
 }
 

@@ -3,7 +3,6 @@
 #include "database/sqlitefile.h"
 #include "platform/sqlexec.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace Schema {
