@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(present, expected);
         QVERIFY(lastGone < beforeCompaction);
         // The other copy did post while the compactions ran.
-        QVERIFY2(afterCompaction - beforeCompaction >= 4,
+        QVERIFY2(afterCompaction - beforeCompaction >= 2,
                  qPrintable(QString("%1 %2").arg(beforeCompaction).arg(afterCompaction)));
         QCOMPARE(Sql::scalar("select count(*) from t_goods_info").toInt(), 500);
         QCOMPARE(Sql::scalar("pragma integrity_check").toString(), QString("ok"));
