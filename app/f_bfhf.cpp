@@ -10,7 +10,6 @@
 #include "platform/programfolder.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +21,7 @@
 
 REGISTER_FORM(Tt_bfhf, [](QWidget *parent) -> QDialog * { return new Tt_bfhf(parent); })
 
-const char *const Tt_bfhf::BackupFilter = "All files (*.mdb) (*)";
+const char *const Tt_bfhf::BackupFilter = "All files (*.mdb)|*.*";
 
 namespace {
 
@@ -33,14 +32,6 @@ const char *const CompactFailed = "优化数据库失败！";
 QString sessionDatabase()
 {
     return t_dm ? t_dm->databasePath() : QString();
-}
-
-// Whether a backup name is the database file itself: replacing the open file
-// would leave the connection writing into the replaced one.
-bool isLiveFile(const QString &target, const QString &database)
-{
-    const QFileInfo t(target);
-    return t.exists() && t.canonicalFilePath() == QFileInfo(database).canonicalFilePath();
 }
 
 }
@@ -146,7 +137,8 @@ void Tt_bfhf::rzbtbtn1Click()
 
     ShowWait(QStringLiteral("正在备份名称：") + DatabaseFiles::timeStamp() + QStringLiteral("的数据库，请稍候... ..."));
     const QString target = name + QStringLiteral(".mdb");
-    const bool ok = !isLiveFile(target, sessionDatabase()) && DatabaseFiles::copyDatabase(sessionDatabase(), target);
+    // copyDatabase refuses the live file itself as the target.
+    const bool ok = DatabaseFiles::copyDatabase(sessionDatabase(), target);
     ShowWait(QString());
     if (ok)
         Dialogs::message(this, QStringLiteral("成功备份数据！"), QStringLiteral("提示！"), Dialogs::Icon::Information);
@@ -163,7 +155,10 @@ void Tt_bfhf::rzbtbtn2Click()
     if (source.trimmed().isEmpty())
         return;
     const QString database = sessionDatabase();
+    // The check reads every page of the chosen file.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString refused = DatabaseFiles::checkRestoreSource(source, database);
+    QApplication::restoreOverrideCursor();
     if (!refused.isEmpty()) {
         Dialogs::message(this, refused, QStringLiteral("错误！"), Dialogs::Icon::Critical);
         return;
@@ -177,7 +172,7 @@ void Tt_bfhf::rzbtbtn2Click()
     ShowWait(QString());
     if (ok) {
         ShowWait(QStringLiteral("正在恢复数据库，请稍候... ..."));
-        ok = t_dm && DatabaseFiles::replaceDatabase(*t_dm, source, safety);
+        ok = t_dm && DatabaseFiles::replaceDatabase(*t_dm, source);
         ShowWait(QString());
     }
     if (!ok) {

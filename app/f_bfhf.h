@@ -30,7 +30,7 @@ public:
     QLineEdit *cxtxtdt2 = nullptr;  // the backup folder
     QLineEdit *cxtxtdt3 = nullptr;  // 数据库位置
 
-    static const char *const BackupFilter;  // every file, labelled "All files (*.mdb)"
+    static const char *const BackupFilter;  // "All files (*.mdb)", showing every file
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/appsetup.h"
+#include "database/databasefiles.h"
 #include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/splash.h"
@@ -23,7 +24,9 @@ int main(int argc, char *argv[])
     Tt_main mainWindow;
     t_dm = new Tt_dm(&app);
 
-    // A new installation gets its database with the complete schema.
+    // Temporary files that a crash or a kill cut off, then a new
+    // installation's database with the complete schema.
+    DatabaseFiles::removeLeftoverTempFiles();
     QString error;
     if (!Tt_dm::ensureDefaultDatabase(&error))
         Dialogs::showMessage(QStringLiteral("建立数据库失败：") + error);

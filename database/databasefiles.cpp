@@ -1,26 +1,23 @@
 #include "database/databasefiles.h"
 
 #include "database/f_dm.h"
+#include "database/sqlitefile.h"
 #include "platform/config.h"
 #include "platform/programfolder.h"
 #include "platform/sqlexec.h"
 
-#include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
 
-#include <cstdio>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DatabaseFiles {
 
 namespace {
-
-QAtomicInt g_connectionCounter;
 
 void setError(QString *error, const QString &text)
 {
@@ -33,70 +30,68 @@ QString absolute(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
-// A read-only connection of its own on one file, removed again when done.
-class ReadOnlyConnection
+// The copy gets the mode and, where the system lets us, the group of the
+// database file, so that whoever may read the database may read its backups
+// and nobody else.
+void keepPermissions(const QString &copy, const QString &database)
 {
-public:
-    explicit ReadOnlyConnection(const QString &path)
-        : m_name(QStringLiteral("databasefiles-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        QString uriPath = QDir::fromNativeSeparators(absolute(path));
-        uriPath.replace(QLatin1Char('%'), QLatin1String("%25"))
-            .replace(QLatin1Char('?'), QLatin1String("%3f"))
-            .replace(QLatin1Char('#'), QLatin1String("%23"));
-        db.setDatabaseName(QStringLiteral("file:") + uriPath + QStringLiteral("?mode=ro"));
-        m_open = db.open();
-        if (!m_open)
-            m_error = db.lastError().text();
-    }
-    ~ReadOnlyConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool isOpen() const { return m_open; }
-    QString error() const { return m_error; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    bool m_open = false;
-    QString m_error;
-};
-
-// A new empty file with a unique name in the folder; empty on failure.
-QString createTempFileIn(const QString &folder)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = folder + QStringLiteral("/~CP%1.tmp")
-                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        QFile f(name);
-        if (f.exists())
-            continue;
-        if (f.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-            return name;
-        return QString();
-    }
-    return QString();
+    struct stat st;
+    const QByteArray source = QFile::encodeName(database);
+    if (::stat(source.constData(), &st) != 0)
+        return;
+    const QByteArray target = QFile::encodeName(copy);
+    // Fails when we are not a member of that group: the copy then keeps ours.
+    const int groupKept = ::chown(target.constData(), static_cast<uid_t>(-1), st.st_gid);
+    Q_UNUSED(groupKept)
+    ::chmod(target.constData(), st.st_mode & 07777);
 }
 
-bool syncFile(const QString &path)
+// Copies every page of `source` into the open file `live` with the online
+// backup API, in one step: one write transaction on the live file, rolled
+// back as a whole when anything fails.
+bool backupInto(const QString &source, const QString &live, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    SqliteFile::Connection from(source, QStringLiteral("ro"));
+    if (!from.isOpen()) {
+        setError(error, QStringLiteral("无法打开恢复文件：%1").arg(source));
         return false;
-    return ::fsync(f.handle()) == 0;
-}
-
-// Replaces `to` by `from` in one step (the old file stays until the new one is in place).
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    }
+    SqliteFile::Connection to(live, QStringLiteral("rw"));
+    if (!to.isOpen()) {
+        setError(error, QStringLiteral("无法打开数据库文件：%1").arg(live));
+        return false;
+    }
+    try {
+        SqliteFile::makeDurable(to.db());
+    } catch (const SqlError &e) {
+        setError(error, QStringLiteral("无法打开数据库文件：%1（%2）").arg(live, e.message()));
+        return false;
+    }
+    sqlite3 *target = Sql::handle(to.db());
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", Sql::handle(from.db()), "main");
+    if (!backup) {
+        setError(error, QStringLiteral("恢复数据库失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(target))));
+        return false;
+    }
+    // Each step waits for other connections' locks up to the busy time-out;
+    // a shop posting without a pause gets a few more chances.
+    QElapsedTimer waited;
+    waited.start();
+    int rc;
+    while (true) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < 20000) {
+            sqlite3_sleep(50);
+            continue;
+        }
+        break;
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+        setError(error, QStringLiteral("恢复数据库失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(target))));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -159,39 +154,37 @@ bool copyDatabase(const QString &database, const QString &target, QString *error
         setError(error, QStringLiteral("目标是一个文件夹：%1").arg(targetPath));
         return false;
     }
-    const QString temp = createTempFileIn(folder);
-    if (temp.isEmpty()) {
+    // Renaming a copy over the live file would leave every open connection
+    // writing into the replaced one.
+    if (SqliteFile::sameFile(targetPath, database)) {
+        setError(error, QStringLiteral("不能覆盖正在使用的数据库文件：%1").arg(targetPath));
+        return false;
+    }
+    SqliteFile::removeLeftovers(folder);
+    SqliteFile::TempFile temp(folder);
+    if (!temp.isValid()) {
         setError(error, QStringLiteral("无法在文件夹中写入文件：%1").arg(folder));
         return false;
     }
-
-    bool copied = false;
     {
-        ReadOnlyConnection con(database);
+        SqliteFile::Connection con(database, QStringLiteral("ro"));
         if (!con.isOpen()) {
             setError(error, QStringLiteral("无法打开数据库文件：%1（%2）").arg(database, con.error()));
-        } else {
-            try {
-                Sql::exec(con.db(), QStringLiteral("vacuum into :f"), {{QStringLiteral("f"), temp}});
-                copied = true;
-            } catch (const SqlError &e) {
-                setError(error, QStringLiteral("复制数据库失败：%1").arg(e.message()));
-            }
+            return false;
+        }
+        try {
+            Sql::exec(con.db(), QStringLiteral("vacuum into :f"), {{QStringLiteral("f"), temp.path()}}).finish();
+        } catch (const SqlError &e) {
+            setError(error, QStringLiteral("复制数据库失败：%1").arg(e.message()));
+            return false;
         }
     }
-    if (copied && !syncFile(temp)) {
-        setError(error, QStringLiteral("无法写入文件：%1").arg(temp));
-        copied = false;
+    keepPermissions(temp.path(), database);
+    if (!SqliteFile::syncFile(temp.path())) {
+        setError(error, QStringLiteral("无法写入文件：%1").arg(temp.path()));
+        return false;
     }
-    if (copied && targetInfo.exists())
-        QFile::setPermissions(temp, QFile::permissions(targetPath));
-    if (copied && !renameOver(temp, targetPath)) {
-        setError(error, QStringLiteral("无法写入文件：%1").arg(targetPath));
-        copied = false;
-    }
-    if (!copied)
-        QFile::remove(temp);
-    return copied;
+    return temp.replace(targetPath, error);
 }
 
 bool exitBackup(const QString &database, QString *target, QString *error)
@@ -211,26 +204,19 @@ bool exitBackup(const QString &database, QString *target, QString *error)
 
 bool isProgramDatabase(const QString &path, QString *error)
 {
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
         setError(error, QStringLiteral("文件不存在：%1").arg(path));
         return false;
     }
-    ReadOnlyConnection con(path);
+    SqliteFile::Connection con(path, QStringLiteral("ro"));
     if (!con.isOpen()) {
-        setError(error, con.error());
+        setError(error, QStringLiteral("无法打开数据库文件：%1").arg(path));
         return false;
     }
-    try {
-        Sql::scalar(con.db(), QStringLiteral("select count(*) from sqlite_master"));
-        if (!Sql::tableExists(con.db(), QStringLiteral("t_jbsz"))) {
-            setError(error, QStringLiteral("不是本系统的数据库文件：%1").arg(path));
-            return false;
-        }
-    } catch (const SqlError &e) {
-        setError(error, QStringLiteral("不是有效的数据库文件：%1（%2）").arg(path, e.message()));
-        return false;
-    }
-    return true;
+    const Tt_dm::Usability check = Tt_dm::checkUsable(con.db(), path);
+    setError(error, check.reason);
+    return check.usable();
 }
 
 QString checkRestoreSource(const QString &source, const QString &liveDatabase)
@@ -238,37 +224,78 @@ QString checkRestoreSource(const QString &source, const QString &liveDatabase)
     const QFileInfo s(source);
     if (source.trimmed().isEmpty() || !s.isFile())
         return QStringLiteral("所选的恢复文件不存在！");
-    const QFileInfo live(liveDatabase);
-    if (live.exists() && s.canonicalFilePath() == live.canonicalFilePath())
+    if (SqliteFile::sameFile(source, liveDatabase))
         return QStringLiteral("不能用正在使用的数据库文件恢复！");
-    if (!isProgramDatabase(source))
+    SqliteFile::Connection con(source, QStringLiteral("ro"));
+    if (!con.isOpen())
         return QStringLiteral("所选文件不是本系统的数据库文件，不能用于恢复！");
+    const Tt_dm::Usability check = Tt_dm::checkUsable(con.db(), source);
+    switch (check.kind) {
+    case Tt_dm::Usability::Usable: break;
+    case Tt_dm::Usability::NewerVersion:
+        return QStringLiteral("所选文件的数据库版本高于本程序，不能用于恢复！");
+    case Tt_dm::Usability::Damaged:
+        return QStringLiteral("所选文件已损坏，不能用于恢复！");
+    case Tt_dm::Usability::Busy:
+        return QStringLiteral("所选文件正被其他程序占用，请稍后再试！");
+    default:
+        return QStringLiteral("所选文件不是本系统的数据库文件，不能用于恢复！");
+    }
+    // Every page is read once: a damaged backup must not replace good data.
+    try {
+        const QString verdict = Sql::scalar(con.db(), QStringLiteral("pragma quick_check")).toString();
+        if (verdict != QLatin1String("ok"))
+            return QStringLiteral("所选文件已损坏，不能用于恢复！");
+    } catch (const SqlError &) {
+        return QStringLiteral("所选文件已损坏，不能用于恢复！");
+    }
     return QString();
 }
 
-bool replaceDatabase(Tt_dm &dm, const QString &source, const QString &safetyCopy, QString *error)
+bool replaceDatabase(Tt_dm &dm, const QString &source, QString *error)
 {
     const QString live = dm.databasePath();
-    dm.disconnectDatabase();
-    if (copyDatabase(source, live, error))
-        return true;
-
-    // The rename either happened or not, so the old file is normally still in
-    // place; when it is not a usable database any more, the safety copy goes back.
-    if (!isProgramDatabase(live)) {
-        QString putBack;
-        if (!copyDatabase(safetyCopy, live, &putBack) && error)
-            *error += QStringLiteral("；无法放回恢复前的备份：") + putBack;
+    if (!isProgramDatabase(source, error))
+        return false;
+    if (SqliteFile::sameFile(source, live)) {
+        setError(error, QStringLiteral("不能用正在使用的数据库文件恢复：%1").arg(source));
+        return false;
     }
+    // The program's own connection must hold no lock while the copy waits for one.
+    dm.disconnectDatabase();
+    if (backupInto(source, live, error))
+        return true;
     dm.connectDatabase(live);
     return false;
 }
 
 bool CompactDataFile(const QString &path, QString *error)
 {
-    // VACUUM INTO writes the database anew, without free pages; the copy
-    // replaces the file only once it is complete.
-    return copyDatabase(path, path, error);
+    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("数据库文件不存在：%1").arg(path));
+        return false;
+    }
+    SqliteFile::Connection con(path, QStringLiteral("rw"));
+    if (!con.isOpen()) {
+        setError(error, QStringLiteral("无法打开数据库文件：%1（%2）").arg(path, con.error()));
+        return false;
+    }
+    try {
+        SqliteFile::makeDurable(con.db());
+        Sql::exec(con.db(), QStringLiteral("vacuum")).finish();
+    } catch (const SqlError &e) {
+        setError(error, QStringLiteral("优化数据库失败：%1").arg(e.message()));
+        return false;
+    }
+    return true;
+}
+
+void removeLeftoverTempFiles()
+{
+    const QString database = Tt_dm::defaultDatabasePath();
+    SqliteFile::removeLeftovers(QFileInfo(database).absolutePath());
+    const QString backups = configuredBackupFolder();
+    SqliteFile::removeLeftovers(backups.isEmpty() ? defaultBackupFolder() : backups);
 }
 
 } // namespace DatabaseFiles

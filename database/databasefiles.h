@@ -6,13 +6,14 @@ class Tt_dm;
 
 // Backups, restore and compaction of the database file. No widgets here.
 //
-// Every copy of a database is made with VACUUM INTO on a connection of its
-// own, opened read-only on the file: the copy is a consistent snapshot of the
-// committed data even while the program's connection (or another workstation)
-// is writing, and it never depends on statements left open on "con1". Files
-// that replace the live database are written beside it and renamed into
-// place, so the database file is either the old one or the new one, never
-// half of each.
+// Other copies of the program (a second window, another workstation on a
+// shared folder) may have the database file open, so the live file is never
+// replaced by a rename: a restore copies into it with SQLite's online backup
+// API and a compaction runs VACUUM on it, each one transaction that other
+// connections wait for and then see. Backups are made with VACUUM INTO on a
+// read-only connection of their own (a consistent snapshot of the committed
+// data, whatever "con1" has open) into a temporary file beside the target,
+// which is synced and renamed into place.
 namespace DatabaseFiles {
 
 // The time as backup names carry it: "yyyy-MM-dd HH-mm-ss" (2026-12-12 22-05-00).
@@ -34,8 +35,10 @@ QString prepareBackupFolder(const QString &folder, QString *error = nullptr);
 QString backupFileName(const QString &folder, const QString &stamp, const QString &suffix = QString());
 
 // Copies the database file `database` to `target` as a consistent snapshot,
-// replacing a file of that name. False with the reason on any failure (the
-// target is then left as it was).
+// replacing a file of that name (never the database file itself). The copy
+// gets the permissions of the database file. Our temporary files left in the
+// target's folder by an earlier crash are removed first. False with the
+// reason on any failure (the target is then left as it was).
 bool copyDatabase(const QString &database, const QString &target, QString *error = nullptr);
 
 // The backup of the exit dialog: the database copied into the backup folder of
@@ -45,26 +48,34 @@ bool copyDatabase(const QString &database, const QString &target, QString *error
 bool exitBackup(const QString &database, QString *target = nullptr, QString *error = nullptr);
 
 // Whether `path` is a readable database of this program (it has the settings
-// table t_jbsz). False with the reason otherwise.
+// table t_jbsz and no newer version stamp). False with the reason otherwise.
 bool isProgramDatabase(const QString &path, QString *error = nullptr);
 
 // Checks a file chosen to restore from against the live database file. Empty
 // when it can be used, otherwise the message for the operator: the file is
-// missing, is the live database itself, or is not a database of this program.
+// missing, is the live database itself, is not a database of this program,
+// was written by a newer version of the program, or is damaged.
 QString checkRestoreSource(const QString &source, const QString &liveDatabase);
 
-// Replaces the database of the data module's session (dm.databasePath()) by a
-// consistent copy of `source`. Closes the connection first. On success the
-// connection stays closed: the program must be left and logged in again. On
-// failure the previous database is in place again (put back from
-// `safetyCopy` when the file itself was damaged) and the connection reopened;
-// false with the reason.
-bool replaceDatabase(Tt_dm &dm, const QString &source, const QString &safetyCopy, QString *error = nullptr);
+// Restores the database of the data module's session (dm.databasePath())
+// from `source`: its content is copied into the live file through SQLite's
+// online backup API, as one transaction, so other copies of the program that
+// have the file open wait for it and then go on with the restored data. The
+// caller makes the safety copy first. The data module's connection is closed
+// first; on success it stays closed (the program must be left and logged in
+// again). On failure the live file is as it was and the connection is
+// reopened; false with the reason.
+bool replaceDatabase(Tt_dm &dm, const QString &source, QString *error = nullptr);
 
-// Compacts the database file in place: a compacted copy is written beside it
-// and renamed over it. The caller closes the program's connection first (a
-// connection left open would keep writing to the replaced file). False with
-// the reason when the copy or the rename fails; the file is untouched then.
+// Compacts the database file in place with VACUUM on a connection of its
+// own: one transaction that other connections wait for, after which they
+// see the same data in the smaller file. False with the reason when the file
+// is missing or the compaction fails (the file is then as it was).
 bool CompactDataFile(const QString &path, QString *error = nullptr);
+
+// Removes our temporary files that a crash or a kill left beside the
+// database file and in the backup folder (see SqliteFile::removeLeftovers).
+// Run at program start.
+void removeLeftoverTempFiles();
 
 } // namespace DatabaseFiles

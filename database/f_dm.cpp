@@ -1,13 +1,17 @@
 #include "database/f_dm.h"
 
 #include "database/schema.h"
+#include "database/sqlitefile.h"
 #include "platform/config.h"
 #include "platform/programfolder.h"
 #include "platform/sqlexec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 Tt_dm *t_dm = nullptr;
 
@@ -189,6 +193,7 @@ bool Tt_dm::connectDatabase(const QString &path, QString *error)
 
     auto fail = [&](const QString &text) {
         disconnectDatabase();
+        m_lastConnectError = text;
         if (error)
             *error = text;
         return false;
@@ -197,8 +202,12 @@ bool Tt_dm::connectDatabase(const QString &path, QString *error)
     if (m_path.isEmpty())
         return fail(QStringLiteral("未指定数据库文件"));
     const QFileInfo fi(m_path);
-    if (!fi.exists() || !fi.isFile())
+    if (!fi.exists())
         return fail(QStringLiteral("数据库文件不存在：%1").arg(m_path));
+    if (!fi.isFile())
+        return fail(QStringLiteral("所选的位置是文件夹，不是数据库文件：%1").arg(m_path));
+    if (!fi.isReadable())
+        return fail(QStringLiteral("没有读取数据库文件的权限：%1").arg(m_path));
 
     QSqlDatabase db = QSqlDatabase::contains(QLatin1String(Sql::ConnectionName))
                           ? Sql::connection()
@@ -206,29 +215,71 @@ bool Tt_dm::connectDatabase(const QString &path, QString *error)
     // mode=rw: opening must never create the file. The busy time-out lets a
     // second workstation wait for a posting instead of failing at once.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    QString uriPath = QDir::fromNativeSeparators(fi.absoluteFilePath());
-    uriPath.replace(QLatin1Char('%'), QLatin1String("%25"))
-        .replace(QLatin1Char('?'), QLatin1String("%3f"))
-        .replace(QLatin1Char('#'), QLatin1String("%23"));
-    db.setDatabaseName(QStringLiteral("file:") + uriPath + QStringLiteral("?mode=rw"));
-    if (!db.open())
-        return fail(QStringLiteral("无法打开数据库文件：%1（%2）").arg(m_path, db.lastError().text()));
-
-    // SQLite opens any file lazily; the first read shows whether it is a database.
-    try {
-        Sql::scalar(db, QStringLiteral("select count(*) from sqlite_master"));
-        if (!Sql::tableExists(db, QStringLiteral("t_jbsz")))
-            return fail(QStringLiteral("不是本系统的数据库文件：%1").arg(m_path));
-    } catch (const SqlError &e) {
-        return fail(QStringLiteral("不是有效的数据库文件：%1（%2）").arg(m_path, e.message()));
+    db.setDatabaseName(SqliteFile::uri(m_path, QStringLiteral("rw")));
+    if (!db.open()) {
+        qWarning("Cannot open %s: %s", qPrintable(m_path), qPrintable(db.lastError().text()));
+        return fail(QStringLiteral("无法打开数据库文件：%1").arg(m_path));
     }
-    // A larger page cache and memory-mapped reads: the month and year reports
-    // read tens of thousands of joined lines.
-    Sql::exec(db, QStringLiteral("pragma cache_size=-65536")).finish();
-    Sql::exec(db, QStringLiteral("pragma mmap_size=268435456")).finish();
+
+    const Usability check = checkUsable(db, m_path);
+    if (!check.usable())
+        return fail(check.reason);
+    try {
+        SqliteFile::makeDurable(db);
+        // A larger page cache and memory-mapped reads: the month and year
+        // reports read tens of thousands of joined lines.
+        Sql::exec(db, QStringLiteral("pragma cache_size=-65536")).finish();
+        Sql::exec(db, QStringLiteral("pragma mmap_size=268435456")).finish();
+    } catch (const SqlError &e) {
+        qWarning("Cannot set up %s: %s", qPrintable(m_path), e.what());
+        return fail(QStringLiteral("无法打开数据库文件：%1").arg(m_path));
+    }
+    m_lastConnectError.clear();
     if (error)
         error->clear();
     return true;
+}
+
+Tt_dm::Usability Tt_dm::checkUsable(const QSqlDatabase &db, const QString &path)
+{
+    auto refuse = [](Usability::Kind kind, const QString &reason) {
+        Usability u;
+        u.kind = kind;
+        u.reason = reason;
+        return u;
+    };
+    if (QFileInfo(path).size() == 0)
+        return refuse(Usability::NotDatabase, QStringLiteral("数据库文件是空的：%1").arg(path));
+    try {
+        // SQLite opens any file lazily; the first read shows whether it is a database.
+        Sql::scalar(db, QStringLiteral("select count(*) from sqlite_master"));
+        if (!Sql::tableExists(db, QStringLiteral("t_jbsz")))
+            return refuse(Usability::OtherProgram, QStringLiteral("不是本系统的数据库文件：%1").arg(path));
+        if (Sql::columnExists(db, QStringLiteral("t_jbsz"), QStringLiteral("BBH"))) {
+            const QString stamp = Sql::scalar(db, QStringLiteral("select BBH from t_jbsz")).toString().trimmed();
+            bool isNumber = false;
+            const int version = stamp.toInt(&isNumber);
+            const int ours = QString::fromLatin1(Schema::CurrentVersion).toInt();
+            if (isNumber && version > ours)
+                return refuse(Usability::NewerVersion,
+                              QStringLiteral("数据库版本高于本程序（数据库版本%1，本程序版本%2），"
+                                             "请使用新版本的程序：%3")
+                                  .arg(stamp, QString::fromLatin1(Schema::CurrentVersion), path));
+        }
+    } catch (const SqlError &e) {
+        qWarning("Cannot read %s: %s", qPrintable(path), e.what());
+        sqlite3 *handle = Sql::handle(db);
+        const int code = handle ? (sqlite3_errcode(handle) & 0xff) : SQLITE_ERROR;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return refuse(Usability::Busy,
+                          QStringLiteral("数据库文件正被其他程序占用，请稍后再试：%1").arg(path));
+        if (code == SQLITE_NOTADB)
+            return refuse(Usability::NotDatabase, QStringLiteral("不是有效的数据库文件：%1").arg(path));
+        if (code == SQLITE_CORRUPT)
+            return refuse(Usability::Damaged, QStringLiteral("数据库文件已损坏：%1").arg(path));
+        return refuse(Usability::Unreadable, QStringLiteral("无法读取数据库文件：%1").arg(path));
+    }
+    return Usability();
 }
 
 QString Tt_dm::defaultDatabaseFile()
@@ -249,7 +300,18 @@ bool Tt_dm::ensureDefaultDatabase(QString *error)
     // file is only made for an installation that uses it.
     if (QFileInfo(defaultDatabasePath()).absoluteFilePath() != QFileInfo(file).absoluteFilePath())
         return true;
-    if (QFileInfo::exists(file))
+    // A creation that was cut off leaves its temporary file, never data.mdb.
+    SqliteFile::removeLeftovers(QFileInfo(file).absolutePath());
+    const QFileInfo existing(file);
+    if (existing.exists()) {
+        // An empty file holds nothing (older releases left one when their
+        // first start was cut off); it is made anew.
+        if (!existing.isFile() || existing.size() > 0 || !QFile::remove(file))
+            return true;
+    }
+    if (Schema::createDatabaseFile(file, error))
         return true;
-    return Schema::createDatabaseFile(file, error);
+    // Another copy of the program, started at the same moment, made it first.
+    const QFileInfo made(file);
+    return made.isFile() && made.size() > 0;
 }

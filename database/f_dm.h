@@ -29,11 +29,28 @@ public:
 
     // Closes the connection and opens the file at path. Never creates a file:
     // a missing file, a file that is not a database, one without the settings
-    // table t_jbsz (not a database of this program) or an unreadable one gives
-    // false, leaves the connection closed and sets error (Chinese text).
+    // table t_jbsz (not a database of this program), one written by a newer
+    // version of the program, a locked or an unreadable one gives false,
+    // leaves the connection closed and sets error to the reason (Chinese
+    // text, also kept in lastConnectError()). The connection keeps a rollback
+    // journal and commits with synchronous=EXTRA.
     // Named connectDatabase/disconnectDatabase so as not to hide QObject's
     // connect/disconnect.
     bool connectDatabase(const QString &path, QString *error = nullptr);
+    // Why the last connect attempt failed, for the operator ("数据库文件不存在：...",
+    // "...数据库版本高于本程序..."); empty after a successful one.
+    QString lastConnectError() const { return m_lastConnectError; }
+
+    // Whether an open connection's file can be used as this program's
+    // database. The reason is Chinese text for the operator and names path.
+    struct Usability
+    {
+        enum Kind { Usable, NotDatabase, Damaged, Busy, Unreadable, OtherProgram, NewerVersion };
+        Kind kind = Usable;
+        QString reason;
+        bool usable() const { return kind == Usable; }
+    };
+    static Usability checkUsable(const QSqlDatabase &db, const QString &path);
     // Closes the connection; the shared queries keep their rows.
     void disconnectDatabase();
     bool isConnected() const;
@@ -59,8 +76,10 @@ public:
     // The database file that a new installation uses: data.mdb in the program folder.
     static QString defaultDatabaseFile();
     // At program start: when DATAONE is unset or names the default file and that
-    // file is missing, creates it with the complete schema. True when there is
-    // nothing to do or the file was made; false with error text otherwise.
+    // file is missing (or empty, as an interrupted creation of older releases
+    // left it), creates it with the complete schema. True when there is
+    // nothing to do or the file was made (also by another copy of the program
+    // at the same moment); false with error text otherwise.
     static bool ensureDefaultDatabase(QString *error = nullptr);
 
     // The shared queries.
@@ -160,6 +179,7 @@ private:
     Dataset *add(Dataset **member, const QString &name, const QString &statement, const QString &dsName);
 
     QString m_path;
+    QString m_lastConnectError;
     QStringList m_names;
     QHash<QString, Dataset *> m_byName;      // lower-case query name
     QHash<QString, Dataset *> m_byDsName;    // lower-case data source name

@@ -1,12 +1,9 @@
 #include "database/schema.h"
 
+#include "database/sqlitefile.h"
 #include "platform/sqlexec.h"
 
-#include <QAtomicInt>
-#include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QUrl>
 
 namespace Schema {
 
@@ -163,38 +160,39 @@ bool createDatabaseFile(const QString &path, QString *error)
         return fail(QStringLiteral("数据库文件名为空"));
     if (QFileInfo::exists(absolute))
         return fail(QStringLiteral("数据库文件已存在：%1").arg(absolute));
+    const QString folder = QFileInfo(absolute).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return fail(QStringLiteral("无法建立数据库文件：%1（文件夹不存在）").arg(absolute));
 
-    // Creating the file with NewOnly makes "only when it does not exist" hold
-    // even against a file appearing between the check and here.
-    {
-        QFile file(absolute);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return fail(QStringLiteral("无法建立数据库文件：%1（%2）").arg(absolute, file.errorString()));
-    }
+    // The database is built in a temporary file and put in place only when
+    // complete, so an interrupted first start never leaves a data.mdb that
+    // cannot be used. Temporary files of earlier interrupted starts go first.
+    SqliteFile::removeLeftovers(folder);
+    SqliteFile::TempFile temp(folder);
+    if (!temp.isValid())
+        return fail(QStringLiteral("无法建立数据库文件：%1（%2）").arg(absolute, temp.error()));
 
-    static QAtomicInt serial;
-    const QString connectionName = QStringLiteral("schema_create_%1").arg(serial.fetchAndAddOrdered(1));
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rwc"));
-        if (!db.open()) {
-            failure = QStringLiteral("无法打开数据库文件：%1（%2）").arg(absolute, db.lastError().text());
+        SqliteFile::Connection con(temp.path(), QStringLiteral("rw"));
+        if (!con.isOpen()) {
+            failure = QStringLiteral("无法建立数据库文件：%1（%2）").arg(absolute, con.error());
         } else {
             try {
-                create(db);
+                create(con.db());
             } catch (const SqlError &e) {
                 failure = QStringLiteral("建立数据库失败：%1").arg(e.message());
             }
-            db.close();
         }
     }
-    QSqlDatabase::removeDatabase(connectionName);
-    if (!failure.isEmpty()) {
-        QFile::remove(absolute);
+    if (failure.isEmpty() && !SqliteFile::syncFile(temp.path()))
+        failure = QStringLiteral("无法写入数据库文件：%1").arg(temp.path());
+    // Never over a file that appeared meanwhile (a second copy of the program
+    // starting at the same moment may already be using it).
+    if (failure.isEmpty())
+        temp.placeNew(absolute, &failure);
+    if (!failure.isEmpty())
         return fail(failure);
-    }
     return true;
 }
 

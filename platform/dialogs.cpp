@@ -87,29 +87,66 @@ bool askOkCancel(QWidget *parent, const QString &text, const QString &caption)
     return message(parent, text, caption, Icon::Question, Buttons::OkCancel) == Answer::Ok;
 }
 
-static QString scriptedPath(const QString &caption, const QString &folder)
+static QString scriptedPath(const QString &caption, const QString &folder, const QString &filter)
 {
     activeScript->fileCaptions << caption;
     activeScript->fileFolders << folder;
+    activeScript->fileFilters << filter;
     return activeScript->paths.isEmpty() ? QString() : activeScript->paths.takeFirst();
+}
+
+QString qtFileFilter(const QString &filter, bool *labelsOnly)
+{
+    if (labelsOnly)
+        *labelsOnly = false;
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    // "label|patterns|label|patterns": each pair becomes "label (patterns)";
+    // the dialog hides the added patterns, so the label shows as written.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString &p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString pattern = p.trimmed();
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        }
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    if (labelsOnly)
+        *labelsOnly = true;
+    return filters.join(QStringLiteral(";;"));
+}
+
+static QFileDialog::Options optionsFor(const QString &filter, QString *qtFilter)
+{
+    bool labelsOnly = false;
+    *qtFilter = qtFileFilter(filter, &labelsOnly);
+    return labelsOnly ? QFileDialog::HideNameFilterDetails : QFileDialog::Options();
 }
 
 QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
     if (activeScript)
-        return scriptedPath(caption, folder);
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+        return scriptedPath(caption, folder, filter);
+    QString qtFilter;
+    const QFileDialog::Options options = optionsFor(filter, &qtFilter);
+    return QFileDialog::getOpenFileName(parent, caption, folder, qtFilter, nullptr, options);
 }
 
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                  QString *selectedFilter, const QString &defaultSuffix)
 {
     if (activeScript)
-        return scriptedPath(caption, folder);
+        return scriptedPath(caption, folder, filter);
+    QString qtFilter;
+    const QFileDialog::Options options = optionsFor(filter, &qtFilter);
     if (defaultSuffix.isEmpty())
-        return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
+        return QFileDialog::getSaveFileName(parent, caption, folder, qtFilter, selectedFilter, options);
     // The static function cannot add a suffix before its overwrite question.
-    QFileDialog dialog(parent, caption, folder, filter);
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setOptions(options);
+    dialog.setNameFilter(qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     // As on Windows, a chosen filter's own extension wins over the default.
@@ -129,7 +166,7 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
 QString folder(QWidget *parent, const QString &caption, const QString &start)
 {
     if (activeScript)
-        return scriptedPath(caption, start);
+        return scriptedPath(caption, start, QString());
     return QFileDialog::getExistingDirectory(parent, caption, start);
 }
 

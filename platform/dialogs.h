@@ -34,12 +34,20 @@ bool askYesNo(QWidget *parent, const QString &text, const QString &caption);
 // OK/Cancel with a question icon; true for OK.
 bool askOkCancel(QWidget *parent, const QString &text, const QString &caption);
 
+// File dialogs take a Qt filter ("Excel文件 (*.xls);;文本文件 (*.txt)") or one
+// written as on Windows, label and patterns joined by "|"
+// ("All files (*.mdb)|*.*"): the dialog then shows each label exactly as
+// written and lists the files its patterns match ("*.*" is every file).
 // An empty text when the operator cancels.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
 // defaultSuffix (without the dot) is appended to a name typed without one.
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                  QString *selectedFilter = nullptr, const QString &defaultSuffix = QString());
 QString folder(QWidget *parent, const QString &caption, const QString &start);
+
+// The Qt filter for a filter given as above; labelsOnly tells whether the
+// dialog must hide the patterns (a filter written as on Windows).
+QString qtFileFilter(const QString &filter, bool *labelsOnly = nullptr);
 
 // While a Script lives, no dialog is shown: boxes are recorded and answered
 // from the queued answers (then by the default: Yes, or OK), file dialogs take
@@ -62,6 +70,7 @@ public:
     QStringList paths;
     QStringList fileCaptions;  // captions of the file dialogs asked for
     QStringList fileFolders;   // their start folders, in the same order
+    QStringList fileFilters;   // their filters as given (empty for a folder browser)
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     QString lastCaption() const { return shown.isEmpty() ? QString() : shown.last().caption; }

@@ -32,14 +32,13 @@ QVariant bindable(const QVariant &value)
     }
 }
 
-static sqlite3 *sqliteHandle(const QSqlDatabase &db);
 static void checkParams(sqlite3_stmt *stmt, const QVariantMap &params, const QString &statement);
 
 // The parameter check for a statement that Qt runs: SQLite names the
 // statement's parameters. A statement SQLite refuses is left to Qt's own error.
 static void checkParams(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
-    sqlite3 *handle = sqliteHandle(db);
+    sqlite3 *const handle = Sql::handle(db);
     if (!handle)
         return;
     sqlite3_stmt *stmt = nullptr;
@@ -78,8 +77,7 @@ QSqlQuery exec(const QString &statement, const QVariantMap &params)
     return exec(connection(), statement, params);
 }
 
-// The SQLite handle behind a Qt connection, or null for another driver.
-static sqlite3 *sqliteHandle(const QSqlDatabase &db)
+sqlite3 *handle(const QSqlDatabase &db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
@@ -144,7 +142,7 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
     rows->clear();
     if (!db.isOpen())
         throw SqlError(QStringLiteral("数据库未连接"), statement);
-    sqlite3 *handle = sqliteHandle(db);
+    sqlite3 *const handle = Sql::handle(db);
     if (!handle) {
         QSqlQuery q = exec(db, statement, params);
         const QSqlRecord rec = q.record();

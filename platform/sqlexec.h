@@ -7,6 +7,8 @@
 #include <QVector>
 #include <stdexcept>
 
+struct sqlite3;
+
 // The one way statements are run: every failure throws SqlError (Qt SQL itself
 // never throws), so a failed step inside a transaction rolls all of it back.
 class SqlError : public std::runtime_error
@@ -80,6 +82,10 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
 };
+
+// The SQLite handle behind a connection (for the online backup API and error
+// codes), or null when the connection is not an open SQLite one.
+sqlite3 *handle(const QSqlDatabase &db);
 
 // Table and column names present in the database, compared without regard to case.
 bool tableExists(const QSqlDatabase &db, const QString &table);

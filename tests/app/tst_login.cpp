@@ -75,7 +75,7 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::newRow("269") << "269" << true << false;
         QTest::newRow("270") << "270" << false << false;
-        QTest::newRow("300") << "300" << false << false;
+        QTest::newRow("300") << "300" << false << true;
         QTest::newRow("empty") << "" << true << false;
         QTest::newRow("abc") << "abc" << false << true;
     }
@@ -93,6 +93,12 @@ private slots:
         Dialogs::Script script;
         const auto r = LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1));
         QCOMPARE(r.outcome, fails ? LoginRules::Result::ConnectFailed : LoginRules::Result::LoggedIn);
+        if (!t_dm->isConnected()) {
+            // A database of a newer program is refused by the connection itself, with its reason.
+            QVERIFY2(t_dm->lastConnectError().contains("数据库版本高于本程序"), qPrintable(t_dm->lastConnectError()));
+            QVERIFY(!Session::loggedIn());
+            return;
+        }
         QCOMPARE(Sql::tableExists(tdb.db(), "t_tmdy"), upgrades);
         QCOMPARE(bbh(), upgrades ? QStringLiteral("270") : stamp);
         QCOMPARE(Session::loggedIn(), !fails);

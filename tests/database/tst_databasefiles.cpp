@@ -1,6 +1,7 @@
 #include "database/databasefiles.h"
 #include "app/f_bfhf.h"
 #include "database/f_dm.h"
+#include "database/sqlitefile.h"
 #include "app/formregistry.h"
 #include "platform/formwait.h"
 #include "platform/config.h"
@@ -17,6 +18,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace DatabaseFiles;
 
@@ -66,6 +69,60 @@ QStringList backupsIn(const QString &folder, const QString &suffix)
         if (name.endsWith(suffix + ".mdb"))
             found << name;
     return found;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A database of this program stamped by a newer release.
+void makeNewerVersion(const QString &path)
+{
+    QVERIFY(copyDatabase(t_dm->databasePath(), path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        Sql::exec(db, "update t_jbsz set BBH='300'");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("newer");
+}
+
+// A copy of the database cut short, as a full disk or a pulled stick leaves
+// it, or with a page of goods overwritten.
+void makeDamaged(const QString &path, bool cutShort = true)
+{
+    {
+        Sql::Transaction t;
+        for (int i = 100; i < 1100; ++i)
+            addGoods(i, QString("商品%1").arg(i));
+        t.commit();
+    }
+    QVERIFY(copyDatabase(t_dm->databasePath(), path));
+    QFile f(path);
+    if (cutShort) {
+        QVERIFY(f.resize(f.size() / 2));
+        return;
+    }
+    qint64 page = 0, goodsPage = 0;
+    {
+        SqliteFile::Connection copy(path, "ro");
+        page = Sql::scalar(copy.db(), "pragma page_size").toLongLong();
+        goodsPage = Sql::scalar(copy.db(), "select max(pageno) from dbstat where name='t_goods_info'").toLongLong();
+    }
+    QVERIFY(goodsPage > 1);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((goodsPage - 1) * page));
+    f.write(QByteArray(int(page), '\xab'));
+}
+
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 const QRegularExpression StampName("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d");
@@ -149,6 +206,80 @@ private slots:
         QVERIFY(!error.isEmpty());
         QVERIFY(!copyDatabase("", tdb.filePath("x.mdb"), &error));
         QVERIFY(!QFileInfo::exists(tdb.filePath("x.mdb")));
+        // Never over the live file, under any of its names.
+        addGoods(1, "可乐");
+        const QByteArray live = fileHash(tdb.path());
+        QVERIFY(!copyDatabase(tdb.path(), tdb.path(), &error));
+        QVERIFY(!copyDatabase(tdb.path(), tdb.folder().path() + "/./data.mdb", &error));
+        QCOMPARE(fileHash(tdb.path()), live);
+        QCOMPARE(QDir(tdb.folder().path()).entryList({"~merovan-*"}, QDir::Files), QStringList());
+    }
+
+    void backupsKeepThePermissionsOfTheDatabase_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("group reads") << 0640;
+        QTest::newRow("group writes") << 0660;
+        QTest::newRow("everyone reads") << 0644;
+    }
+    void backupsKeepThePermissionsOfTheDatabase()
+    {
+        QFETCH(int, mode);
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        QVERIFY(::chmod(QFile::encodeName(tdb.path()).constData(), mode) == 0);
+        // A new backup, and one over an older file that had other permissions.
+        const QString fresh = tdb.filePath("fresh.mdb");
+        const QString older = tdb.filePath("older.mdb");
+        QFile f(older);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(older).constData(), 0666) == 0);
+        QString error;
+        QVERIFY2(copyDatabase(tdb.path(), fresh, &error), qPrintable(error));
+        QVERIFY2(copyDatabase(tdb.path(), older, &error), qPrintable(error));
+        QCOMPARE(modeOf(fresh), mode);
+        QCOMPARE(modeOf(older), mode);
+        QVERIFY(isProgramDatabase(older));
+    }
+
+    void leftoverTempFilesAreRemoved()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        const QString backups = tdb.filePath("bak");
+        QVERIFY(QDir().mkdir(backups));
+        tdb.folder().writeConfig(QString("[CONFIG]\nDATABFHF=%1\n").arg(backups));
+        const QStringList ours{"~merovan-0000000a.tmp", "~merovan-0000000a.tmp-journal", "~merovan-0000000b.tmp-wal"};
+        const QStringList others{"~CP1234.tmp", "~merovan-notes.txt", "other.tmp", "~merovan-0000000c.tmp.mdb"};
+        for (const QString &folder : {tdb.folder().path(), backups})
+            for (const QString &name : ours + others) {
+                QFile f(folder + "/" + name);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("x");
+            }
+        // An operation in progress holds its temporary file.
+        SqliteFile::TempFile running(backups);
+        QVERIFY(running.isValid());
+        const QString runningName = QFileInfo(running.path()).fileName();
+
+        QCOMPARE(SqliteFile::removeLeftovers(backups), 1);
+        QStringList expected = others + QStringList{runningName};
+        expected.sort();
+        QCOMPARE(QDir(backups).entryList(QDir::Files), expected);
+
+        // At start: the database's folder and the backup folder.
+        removeLeftoverTempFiles();
+        QCOMPARE(QDir(backups).entryList(QDir::Files), expected);
+        QStringList inProgramFolder = others + QStringList{"data.mdb", "config.ini"};
+        inProgramFolder.sort();
+        QCOMPARE(QDir(tdb.folder().path()).entryList(QDir::Files), inProgramFolder);
+
+        // Once the operation is over, the next backup into the folder leaves only backups.
+        running.~TempFile();
+        new (&running) SqliteFile::TempFile(backups);
+        QCOMPARE(SqliteFile::removeLeftovers(backups), 0);
     }
 
     void restoreSources()
@@ -168,6 +299,9 @@ private slots:
         }
         QSqlDatabase::removeDatabase("other");
         QVERIFY(copyDatabase(tdb.path(), tdb.filePath("good.mdb")));
+        makeNewerVersion(tdb.filePath("newer.mdb"));
+        makeDamaged(tdb.filePath("damaged.mdb"));
+        makeDamaged(tdb.filePath("overwritten.mdb"), false);
 
         QCOMPARE(checkRestoreSource(tdb.filePath("missing.mdb"), tdb.path()), QString("所选的恢复文件不存在！"));
         QCOMPARE(checkRestoreSource(tdb.path(), tdb.path()), QString("不能用正在使用的数据库文件恢复！"));
@@ -178,44 +312,45 @@ private slots:
                  QString("所选文件不是本系统的数据库文件，不能用于恢复！"));
         QCOMPARE(checkRestoreSource(tdb.filePath("other.mdb"), tdb.path()),
                  QString("所选文件不是本系统的数据库文件，不能用于恢复！"));
+        QCOMPARE(checkRestoreSource(tdb.filePath("newer.mdb"), tdb.path()),
+                 QString("所选文件的数据库版本高于本程序，不能用于恢复！"));
+        QCOMPARE(checkRestoreSource(tdb.filePath("damaged.mdb"), tdb.path()), QString("所选文件已损坏，不能用于恢复！"));
+        QCOMPARE(checkRestoreSource(tdb.filePath("overwritten.mdb"), tdb.path()), QString("所选文件已损坏，不能用于恢复！"));
         QCOMPARE(checkRestoreSource(tdb.filePath("good.mdb"), tdb.path()), QString());
+        QString error;
+        QVERIFY(!isProgramDatabase(tdb.filePath("newer.mdb"), &error));
+        QVERIFY2(error.contains("数据库版本高于本程序"), qPrintable(error));
     }
 
-    void replaceAndPutBack()
+    void restoreCopiesIntoTheLiveFile()
     {
         TestDatabase tdb;
         QVERIFY(tdb.ok());
         addGoods(1, "旧");
-        const QString safety = tdb.filePath("safety.mdb");
-        QVERIFY(copyDatabase(tdb.path(), safety));
-        addGoods(2, "旧2");
         const QString source = tdb.filePath("source.mdb");
         QVERIFY(copyDatabase(tdb.path(), source));
         Sql::exec("delete from t_goods_info");
         addGoods(3, "现在");
+        const QByteArray before = fileHash(tdb.path());
 
-        // A source that vanished: the live file stays as it is and is connected again.
+        // A source that vanished or is not ours: nothing changes, the connection stays.
         QString error;
-        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("gone.mdb"), safety, &error));
+        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("gone.mdb"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("config.ini"), &error));
+        QVERIFY(!replaceDatabase(*t_dm, tdb.path(), &error));
         QVERIFY(t_dm->isConnected());
-        QCOMPARE(goodsIn(tdb.path()), QStringList{"现在"});
+        QCOMPARE(fileHash(tdb.path()), before);
 
-        // The live file damaged and the copy failing: the safety copy goes back.
-        t_dm->disconnectDatabase();
-        {
-            QFile live(tdb.path());
-            QVERIFY(live.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            live.write(QByteArray(4096, 'x'));
-        }
-        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("gone.mdb"), safety, &error));
-        QVERIFY(t_dm->isConnected());
-        QCOMPARE(goodsIn(tdb.path()), QStringList{"旧"});
-
-        // Success: the file is the source's and the connection stays closed.
-        QVERIFY2(replaceDatabase(*t_dm, source, safety, &error), qPrintable(error));
+        // Success: the content is the source's, written into the same file
+        // (other connections keep their handle on it); con1 stays closed.
+        const quint64 inode = inodeOf(tdb.path());
+        QVERIFY2(replaceDatabase(*t_dm, source, &error), qPrintable(error));
         QVERIFY(!t_dm->isConnected());
-        QCOMPARE(goodsIn(tdb.path()), (QStringList{"旧", "旧2"}));
+        QCOMPARE(goodsIn(tdb.path()), QStringList{"旧"});
+        QCOMPARE(inodeOf(tdb.path()), inode);
         QVERIFY(tdb.reconnect());
+        QCOMPARE(Sql::scalar("pragma integrity_check").toString(), QString("ok"));
     }
 
     void compaction()
@@ -293,6 +428,7 @@ private slots:
         QVERIFY(QFileInfo(folder).isDir());
         QVERIFY(script.shown.isEmpty());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QCOMPARE(script.fileFilters, QStringList{"All files (*.mdb)|*.*"});
         // The dialog proposes the time in the backup folder.
         QVERIFY(script.fileFolders[0].startsWith(folder + "/"));
         QVERIFY(StampName.match(QFileInfo(script.fileFolders[0]).fileName()).hasMatch());
@@ -357,6 +493,7 @@ private slots:
         QVERIFY(!FrmWait()->isVisible());
 
         QCOMPARE(script.fileCaptions, QStringList{"选择恢复文件"});
+        QCOMPARE(script.fileFilters, QStringList{"All files (*.mdb)|*.*"});
         QCOMPARE(script.texts(), QStringList{"系统恢复成功，请重新登录系统!"});
         QCOMPARE(opened, QStringList{"Tt_tcxt"});
         QVERIFY(!t_dm->isConnected());
@@ -378,6 +515,7 @@ private slots:
         QTest::newRow("the live file") << "data.mdb" << "不能用正在使用的数据库文件恢复！";
         QTest::newRow("not ours") << "config.ini" << "所选文件不是本系统的数据库文件，不能用于恢复！";
         QTest::newRow("missing") << "missing.mdb" << "所选的恢复文件不存在！";
+        QTest::newRow("newer version") << "newer.mdb" << "所选文件的数据库版本高于本程序，不能用于恢复！";
     }
     void formRestoreRefusals()
     {
@@ -386,6 +524,8 @@ private slots:
         TestDatabase tdb;
         QVERIFY(tdb.ok());
         tdb.folder().writeConfig(QString("[CONFIG]\nDATABFHF=%1\n").arg(tdb.filePath("bak")));
+        if (choice == "newer.mdb")
+            makeNewerVersion(tdb.filePath(choice));
         const QByteArray before = fileHash(tdb.path());
         Tt_bfhf form;
         form.FormShow();

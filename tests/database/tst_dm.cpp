@@ -29,6 +29,7 @@ private slots:
 
     void defaultDatabaseIsMadeWhenMissing();
     void defaultDatabaseLeftAloneWhenConfiguredElsewhere();
+    void defaultDatabaseAfterAnInterruptedFirstStart();
 };
 
 void TestDm::initTestCase()
@@ -41,18 +42,21 @@ void TestDm::refusedFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("fileRemains");
-    QTest::newRow("missing") << "missing" << false;
-    QTest::newRow("text file") << "text" << true;
-    QTest::newRow("database of another program") << "foreign" << true;
-    QTest::newRow("empty file") << "empty" << true;
-    QTest::newRow("folder") << "folder" << true;
-    QTest::newRow("empty path") << "nopath" << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << false << "数据库文件不存在";
+    QTest::newRow("text file") << "text" << true << "不是有效的数据库文件";
+    QTest::newRow("database of another program") << "foreign" << true << "不是本系统的数据库文件";
+    QTest::newRow("empty file") << "empty" << true << "数据库文件是空的";
+    QTest::newRow("folder") << "folder" << true << "是文件夹";
+    QTest::newRow("empty path") << "nopath" << false << "未指定数据库文件";
+    QTest::newRow("newer version") << "newer" << true << "数据库版本高于本程序";
 }
 
 void TestDm::refusedFiles()
 {
     QFETCH(QString, kind);
     QFETCH(bool, fileRemains);
+    QFETCH(QString, reason);
     TestProgramFolder folder;
     QString path = folder.filePath(QStringLiteral("data.mdb"));
     if (kind == QLatin1String("text")) {
@@ -75,6 +79,16 @@ void TestDm::refusedFiles()
         QVERIFY(QDir().mkpath(path));
     } else if (kind == QLatin1String("nopath")) {
         path = QString();
+    } else if (kind == QLatin1String("newer")) {
+        QVERIFY(Schema::createDatabaseFile(path));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            Sql::exec(other, QStringLiteral("update t_jbsz set BBH='300'"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
     }
     const QByteArray before = QFileInfo(path).isFile() ? [&] {
         QFile f(path);
@@ -84,7 +98,8 @@ void TestDm::refusedFiles()
 
     QString error;
     QVERIFY(!t_dm->connectDatabase(path, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(t_dm->lastConnectError(), error);
     QVERIFY(!t_dm->isConnected());
     QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("data.mdb"))), fileRemains);
     if (QFileInfo(path).isFile()) {
@@ -111,7 +126,14 @@ void TestDm::connectsToProgramDatabase()
     QVERIFY(!QFileInfo::exists(tdb.filePath(QStringLiteral("other.mdb"))));
     QCOMPARE(t_dm->databasePath(), tdb.filePath(QStringLiteral("other.mdb")));
     QVERIFY(!t_dm->isConnected());
+    QVERIFY(!t_dm->lastConnectError().isEmpty());
     QVERIFY(tdb.reconnect());
+    QVERIFY(t_dm->lastConnectError().isEmpty());
+
+    // Rollback journal and a sync at every commit, so that a committed sale
+    // survives a power cut.
+    QCOMPARE(Sql::scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
+    QCOMPARE(Sql::scalar(QStringLiteral("pragma synchronous")).toInt(), 3);  // EXTRA
 
     t_dm->disconnectDatabase();
     QVERIFY(!t_dm->isConnected());
@@ -337,6 +359,34 @@ void TestDm::defaultDatabaseLeftAloneWhenConfiguredElsewhere()
     QVERIFY(Tt_dm::ensureDefaultDatabase(&error));
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("data.mdb"))));
     QVERIFY(!QFileInfo::exists(elsewhere));
+}
+
+void TestDm::defaultDatabaseAfterAnInterruptedFirstStart()
+{
+    TestProgramFolder folder;
+    const QString file = folder.filePath(QStringLiteral("data.mdb"));
+    // What a cut-off creation leaves: our temporary file with its journal
+    // (older releases left an empty data.mdb instead).
+    for (const QString &name : {QStringLiteral("~merovan-0123abcd.tmp"), QStringLiteral("~merovan-0123abcd.tmp-journal"),
+                                QStringLiteral("data.mdb")}) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QString error;
+    QVERIFY2(Tt_dm::ensureDefaultDatabase(&error), qPrintable(error));
+    QVERIFY2(t_dm->connectDatabase(file, &error), qPrintable(error));
+    t_dm->disconnectDatabase();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.mdb")});
+
+    // A data.mdb with content is never replaced, whatever it holds.
+    QFile::remove(file);
+    QFile text(file);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("营业数据");
+    text.close();
+    QVERIFY(Tt_dm::ensureDefaultDatabase(&error));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(text.readAll()), QStringLiteral("营业数据"));
 }
 
 QTEST_MAIN(TestDm)

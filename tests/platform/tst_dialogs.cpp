@@ -3,6 +3,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QListView>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -105,6 +110,66 @@ private slots:
         QCOMPARE(Dialogs::folder(nullptr, "选择备份目录", "/home"), QString()); // cancelled
         QCOMPARE(script.fileCaptions, QStringList({"选择备份目录", "选择备份目录"}));
         QCOMPARE(script.fileFolders, QStringList({"/home", "/home"}));
+    }
+
+    void windowsStyleFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("qtFilter");
+        QTest::addColumn<bool>("labelsOnly");
+        QTest::newRow("every file under a label") << "All files (*.mdb)|*.*" << "All files (*.mdb) (*)" << true;
+        QTest::newRow("two entries") << "表格|*.xls;*.xlsx|全部|*.*" << "表格 (*.xls *.xlsx);;全部 (*)" << true;
+        QTest::newRow("a Qt filter") << "Excel文件 (*.xls);;文本文件 (*.txt)" << "Excel文件 (*.xls);;文本文件 (*.txt)"
+                                     << false;
+    }
+    void windowsStyleFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, qtFilter);
+        QFETCH(bool, labelsOnly);
+        bool hidden = !labelsOnly;
+        QCOMPARE(Dialogs::qtFileFilter(filter, &hidden), qtFilter);
+        QCOMPARE(hidden, labelsOnly);
+    }
+
+    // A real open dialog shows the label exactly as written and lists every file.
+    void realFileDialogShowsTheLabel()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"a.mdb", "b.bak", "c"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QStringList labels;
+        QStringList listed;
+        auto *timer = new QTimer;
+        timer->setInterval(20);
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *view = dialog->findChild<QListView *>("listView");
+            QStringList names;
+            if (view && view->model())
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+            if (names.size() < 3 && waited.elapsed() < 5000)
+                return;  // the folder is read in the background
+            timer->stop();
+            timer->deleteLater();
+            if (auto *combo = dialog->findChild<QComboBox *>("fileTypeCombo"))
+                for (int i = 0; i < combo->count(); ++i)
+                    labels << combo->itemText(i);
+            names.sort();
+            listed = names;
+            dialog->reject();
+        });
+        timer->start();
+        QCOMPARE(Dialogs::openFile(nullptr, "选择恢复文件", dir.path(), "All files (*.mdb)|*.*"), QString());
+        QCOMPARE(labels, QStringList{"All files (*.mdb)"});
+        QCOMPARE(listed, (QStringList{"a.mdb", "b.bak", "c"}));
     }
 
     // Without a script the box is a real one: its caption, text, icon and
