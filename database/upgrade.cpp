@@ -123,7 +123,18 @@ bool isNeeded(const QSqlDatabase &db)
     const int value = text.toInt(&ok);
     if (!ok)
         throw SqlError(QStringLiteral("数据库版本号不是数字：%1").arg(text), QStringLiteral("select BBH from t_jbsz"));
-    return value < version().toInt();
+    if (value != version().toInt())
+        return value < version().toInt();
+    // A file already stamped with this version may still lack a table or
+    // column that a later build of the program added.
+    const QSet<QString> present = userTables(db);
+    for (const QString &table : addedTables())
+        if (!present.contains(table.toLower()))
+            return true;
+    for (const AddedColumn &c : addedColumns())
+        if (present.contains(c.table.toLower()) && !Sql::columnExists(db, c.table, c.column))
+            return true;
+    return false;
 }
 
 void run(const QSqlDatabase &db)

@@ -34,7 +34,8 @@ QString columnDefinition(const QString &table, const QString &column, const QStr
 void ensureStampColumn(const QSqlDatabase &db);
 
 // True when the stamp of the first t_jbsz row is empty (or there is no row) or
-// below the current version. Throws SqlError when the stamp is not a number.
+// below the current version, or when any table or column of the lists above
+// is missing. Throws SqlError when the stamp is not a number.
 bool isNeeded(const QSqlDatabase &db);
 
 // Creates the missing tables with their indexes, adds the missing columns,

@@ -86,8 +86,8 @@ private slots:
         QFETCH(bool, fails);
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-        // A table that only the upgrade makes again shows whether it ran.
-        Sql::exec("drop table t_tmdy");
+        // A view that only the upgrade makes again shows whether it ran.
+        Sql::exec("drop view t_detail");
         Sql::exec("update t_jbsz set BBH=:b", {{"b", stamp}});
 
         Dialogs::Script script;
@@ -99,7 +99,7 @@ private slots:
             QVERIFY(!Session::loggedIn());
             return;
         }
-        QCOMPARE(Sql::tableExists(tdb.db(), "t_tmdy"), upgrades);
+        QCOMPARE(Sql::tableExists(tdb.db(), "t_detail"), upgrades);
         QCOMPARE(bbh(), upgrades ? QStringLiteral("270") : stamp);
         QCOMPARE(Session::loggedIn(), !fails);
         if (fails)

@@ -108,6 +108,7 @@ private slots:
     void isNeeded_data();
     void isNeeded();
     void newDatabaseNeedsNoUpgrade();
+    void currentStampWithMissingColumnIsUpgraded();
 };
 
 void TestUpgrade::initTestCase()
@@ -293,6 +294,27 @@ void TestUpgrade::isNeeded()
         return;
     }
     QCOMPARE(Upgrade::isNeeded(tdb.db()), needed);
+}
+
+// A file stamped with the current version by an earlier build still gets the
+// columns and tables added since.
+void TestUpgrade::currentStampWithMissingColumnIsUpgraded()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    const Upgrade::AddedColumn last = Upgrade::addedColumns().last();
+    Sql::exec(QStringLiteral("alter table %1 drop column %2").arg(last.table, last.column));
+    QVERIFY(!Sql::columnExists(tdb.db(), last.table, last.column));
+    QCOMPARE(stamp(), QStringLiteral("270"));
+    QVERIFY(Upgrade::isNeeded(tdb.db()));
+    Upgrade::run(tdb.db());
+    QVERIFY(Sql::columnExists(tdb.db(), last.table, last.column));
+    QVERIFY(!Upgrade::isNeeded(tdb.db()));
+
+    Sql::exec(QStringLiteral("drop table t_ygkq"));
+    QVERIFY(Upgrade::isNeeded(tdb.db()));
+    Upgrade::run(tdb.db());
+    QVERIFY(!Upgrade::isNeeded(tdb.db()));
 }
 
 void TestUpgrade::newDatabaseNeedsNoUpgrade()
