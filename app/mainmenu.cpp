@@ -309,8 +309,7 @@ bool open(const Item &item, QWidget *parent)
         ShellLaunch::openUrl(QUrl(guestbookPage()));
         return false;
     case Action::Calculator:
-        if (!ShellLaunch::startCalculator())
-            Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), parent);
+        ShellLaunch::runCalculator(parent);
         return false;
     case Action::Notepad:
         startFirstFound({QStringLiteral("gedit"), QStringLiteral("kate"), QStringLiteral("kwrite"),

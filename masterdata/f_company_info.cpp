@@ -671,8 +671,7 @@ void Tt_company_info::btn13Click()
 
 void Tt_company_info::btn12Click()
 {
-    if (!ShellLaunch::startCalculator())
-        Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), this);
+    ShellLaunch::runCalculator(this);
 }
 
 void Tt_company_info::btn10Click()

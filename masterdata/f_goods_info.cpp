@@ -723,8 +723,7 @@ void Tt_goods_info::btn13Click()
 
 void Tt_goods_info::btn12Click()
 {
-    if (!ShellLaunch::startCalculator())
-        Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), this);
+    ShellLaunch::runCalculator(this);
 }
 
 void Tt_goods_info::btn10Click()

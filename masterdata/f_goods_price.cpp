@@ -284,8 +284,7 @@ void Tt_goods_price::btn2Click()
 
 void Tt_goods_price::btn3Click()
 {
-    if (!ShellLaunch::startCalculator())
-        Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), this);
+    ShellLaunch::runCalculator(this);
 }
 
 void Tt_goods_price::btn9Click()

@@ -640,8 +640,7 @@ void Tt_ygkq::btn14Click()
 
 void Tt_ygkq::btn2Click()
 {
-    if (!ShellLaunch::startCalculator())
-        Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), this);
+    ShellLaunch::runCalculator(this);
 }
 
 void Tt_ygkq::btn10Click()

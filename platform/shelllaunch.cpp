@@ -55,6 +55,14 @@ bool startCalculator()
     return QProcess::startDetached(program, {}, QFileInfo(program).absolutePath());
 }
 
+bool runCalculator(QWidget *parent)
+{
+    if (startCalculator())
+        return true;
+    Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), parent);
+    return false;
+}
+
 QString helpFilePath()
 {
     return QDir(ProgramFolder::path()).filePath(QStringLiteral("help/index.html"));

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QUrl>
 
+class QWidget;
+
 // Launches through the desktop: the help file of the program folder and the
 // calculator. Tests install a ShellLaunch::Script to see what would have been
 // opened without opening anything.
@@ -15,6 +17,9 @@ QString findCalculator();
 // Starts the first calculator found, without waiting. Does nothing and
 // returns false when the machine has none.
 bool startCalculator();
+// The "计算" buttons: starts the calculator, or tells the operator that the
+// machine has none ("本机没有找到计算器程序"). False when none was started.
+bool runCalculator(QWidget *parent);
 
 // help/index.html of the program folder.
 QString helpFilePath();

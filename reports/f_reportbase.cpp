@@ -447,8 +447,7 @@ void Tt_reportbase::btn14Click()
 void Tt_reportbase::btn12Click()
 {
     // A machine without a calculator is told so, as the main menu's item does.
-    if (!ShellLaunch::startCalculator())
-        Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), this);
+    ShellLaunch::runCalculator(this);
 }
 
 void Tt_reportbase::btn10Click()

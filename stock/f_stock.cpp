@@ -429,8 +429,7 @@ void Tt_stock::btn13Click()
 
 void Tt_stock::btn12Click()
 {
-    if (!ShellLaunch::startCalculator())
-        Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), this);
+    ShellLaunch::runCalculator(this);
 }
 
 void Tt_stock::btn10Click()

@@ -586,8 +586,7 @@ void Tt_store_fb::btn13Click()
 
 void Tt_store_fb::btn12Click()
 {
-    if (!ShellLaunch::startCalculator())
-        Dialogs::showMessage(QStringLiteral("本机没有找到计算器程序"), this);
+    ShellLaunch::runCalculator(this);
 }
 
 void Tt_store_fb::btn10Click()
