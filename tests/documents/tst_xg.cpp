@@ -139,6 +139,7 @@ private slots:
     void unknownModeDoesNothing_data();
     void unknownModeDoesNothing();
     void savingTwiceWritesTwice();
+    void lineGoneIsReported();
 };
 
 // Every mode from the opening to the stored line and the caller's boxes.
@@ -704,6 +705,36 @@ void TestXg::savingTwiceWritesTwice()
     QCOMPARE(line.value("total").toDouble(), 4.0);
     QCOMPARE(line.value("amount").toDouble(), 20.0);
     QCOMPARE(callerForm.box("cxclcdt3")->text(), "20.00");
+}
+
+// The line deleted meanwhile (another workstation voided the document), or
+// no line at all: the failure is named and nothing is written.
+void TestXg::lineGoneIsReported()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_buy_rk", 3, 2, 6);
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    callerForm.show();
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    Sql::exec("delete from t_buy_rk");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.shown.size(), 1);
+    QVERIFY2(script.lastText().startsWith("修改失败："), qPrintable(script.lastText()));
+    QCOMPARE(Sql::scalar("select count(*) from t_buy_rk").toInt(), 0);
+    QVERIFY(!t_dm->buyrk->isEditing());
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), "999");
+
+    t_dm->buyrk->open("select * from t_buy_rk");
+    Tt_xg empty(&callerForm);
+    empty.show();
+    empty.btn1->click();
+    QCOMPARE(script.lastText(), "没有可修改的商品记录！");
+    QCOMPARE(Sql::scalar("select count(*) from t_buy_rk").toInt(), 0);
 }
 
 QTEST_MAIN(TestXg)
