@@ -1,0 +1,627 @@
+#include "documents/f_xg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+
+#include "app/callermodes.h"
+#include "app/formkit.h"
+#include "app/formregistry.h"
+#include "app/pick.h"
+#include "app/rights.h"
+#include "common/numbers.h"
+#include "database/f_dm.h"
+#include "masterdata/goodsphoto.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+
+REGISTER_FORM(Tt_xg, [](QWidget *parent) -> QDialog * { return new Tt_xg(parent); })
+
+namespace {
+
+using Remark = XgMode::Remark;
+using Refresh = XgMode::Refresh;
+
+// Footer items of a document form's line grid.
+constexpr int QuantitySumItem = 0;  // sum of total (数量)
+constexpr int AmountSumItem = 3;    // sum of amount (金额)
+
+const char *const Caption = "提示";
+
+XgMode row(int mode, const char *caller, const char *scratch, const char *query, bool price, bool store,
+           Remark remark, bool focusQuantity, Refresh refresh)
+{
+    XgMode m;
+    m.mode = mode;
+    m.caller = QLatin1String(caller);
+    m.scratch = QLatin1String(scratch);
+    m.query = QLatin1String(query);
+    m.price = price;
+    m.store = store;
+    m.remark = remark;
+    m.focusQuantity = focusQuantity;
+    m.refresh = refresh;
+    return m;
+}
+
+// Runs a handler for the events of one control; true from it swallows the event.
+class EventHandler : public QObject
+{
+public:
+    using Handler = std::function<bool(QEvent *)>;
+    EventHandler(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_handler(event))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Handler m_handler;
+};
+
+QString fixed2(double v)
+{
+    return QString::asprintf("%.2f", v);
+}
+
+// A box's trimmed text as a decimal number; false when it holds none.
+bool numberOf(const QLineEdit *box, double *value)
+{
+    bool ok = false;
+    const double v = box->text().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+// The focus left a box for another control of the same window (not because
+// the window lost the focus or a box popped up over it).
+bool leftForAnotherControl(QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+const QVector<XgMode> &Tt_xg::modes()
+{
+    // mode, caller, scratch table, shared query, price, warehouse, remark, focus on quantity, refresh
+    static const QVector<XgMode> table = {
+        row(1, "Tt_buy_rk", "t_buy_rk", "buyrk", true, true, Remark::SavedToBz, false, Refresh::SettledAmount),
+        row(2, "Tt_buy_th", "t_buy_th", "buyth", true, true, Remark::SavedToBz, false, Refresh::SettledAmount),
+        row(3, "Tt_sale_ck", "t_sale_ck", "saleck", true, true, Remark::SavedToBz, false, Refresh::SettledAmount),
+        row(4, "Tt_sale_th", "t_sale_th", "saleth", true, true, Remark::SavedToBz, false, Refresh::SettledAmount),
+        row(5, "Tt_check_rk", "t_check_rk", "checkrk", false, true, Remark::SavedToBz, true, Refresh::None),
+        row(6, "Tt_check_ck", "t_check_ck", "checkck", false, true, Remark::SavedToBz, true, Refresh::None),
+        // The cashier: the focus depends on the operator's right (FormShow).
+        row(7, "TFrmLogin", "t_sale", "sale", true, true, Remark::DiscountToDpzk, false, Refresh::CashierTotals),
+        row(8, "Tt_sale_ls_th", "t_sale_ls_th", "salelsth", true, true, Remark::Shown, false, Refresh::CashierTotals),
+        row(9, "Tt_store_yd", "t_store_yd", "storeyd", false, true, Remark::SavedToBz, true, Refresh::None),
+        row(10, "Tt_buy_dd", "t_buy_dd", "buydd", true, false, Remark::Shown, false, Refresh::None),
+        row(11, "Tt_yd_rk", "t_yd_rk", "ydrk", true, true, Remark::Shown, false, Refresh::SettledAmount),
+        row(12, "Tt_sale_dd", "t_sale_dd", "saledd", true, false, Remark::Shown, false, Refresh::None),
+        row(13, "Tt_yd_ck", "t_yd_ck", "ydck", true, true, Remark::Shown, false, Refresh::SettledAmount),
+        row(14, "Tt_bill_zk", "t_buy_tj", "buytj", true, true, Remark::Empty, false, Refresh::SettledAbsolute),
+    };
+    return table;
+}
+
+const XgMode *Tt_xg::modeOf(int mode)
+{
+    const QVector<XgMode> &all = modes();
+    return mode >= 1 && mode <= all.size() ? &all.at(mode - 1) : nullptr;
+}
+
+QString Tt_xg::callerGridName()
+{
+    return QStringLiteral("cxgrdbtblvwGrid1DBTableView1");
+}
+
+QString Tt_xg::discountRight()
+{
+    return QStringLiteral("单价折扣调整");
+}
+
+Tt_xg::Tt_xg(QWidget *parent) : Tt_base_1(parent)
+{
+    setObjectName(QStringLiteral("t_xg"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    resize(581, 491);
+
+    auto shownBox = [](const char *name) {
+        auto *e = named(new QLineEdit, QLatin1String(name));
+        e->setReadOnly(true);
+        return e;
+    };
+    auto numberBox = [](const char *name, bool readOnly) {
+        auto *e = named(new QLineEdit(QStringLiteral("0")), QLatin1String(name));
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setReadOnly(readOnly);
+        return e;
+    };
+    auto flag = [](const QString &caption, const char *name) {
+        auto *c = named(new QCheckBox(caption), QLatin1String(name));
+        c->setEnabled(false);  // shown only
+        return c;
+    };
+    auto addRow = [](QGridLayout *g, int r, int c, const QString &caption, QWidget *w) {
+        g->addWidget(new QLabel(caption), r, c);
+        g->addWidget(w, r, c + 1);
+    };
+
+    rzpgcntrl1 = named(new QTabWidget, QStringLiteral("rzpgcntrl1"));
+    auto *page1 = new QWidget;
+    auto *page2 = new QWidget;
+
+    auto *basic = new QGroupBox(QStringLiteral("基础项目"));
+    cxtxtdt1 = shownBox("cxtxtdt1");
+    cxtxtdt2 = shownBox("cxtxtdt2");
+    cxtxtdt4 = shownBox("cxtxtdt4");
+    cxtxtdt5 = shownBox("cxtxtdt5");
+    cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
+    cbb2->setEditable(true);
+    cbb2->lineEdit()->setReadOnly(true);
+    cxtxtdt6 = shownBox("cxtxtdt6");
+    cxtxtdt7 = shownBox("cxtxtdt7");
+    cxtxtdt8 = shownBox("cxtxtdt8");
+    auto *g1 = new QGridLayout(basic);
+    addRow(g1, 0, 0, QStringLiteral("商品名称"), cxtxtdt1);
+    addRow(g1, 0, 2, QStringLiteral("规格型号"), cxtxtdt2);
+    addRow(g1, 1, 0, QStringLiteral("单位"), cxtxtdt4);
+    addRow(g1, 1, 2, QStringLiteral("厂家/产地"), cxtxtdt5);
+    addRow(g1, 2, 0, QStringLiteral("分类"), cbb2);
+    addRow(g1, 2, 2, QStringLiteral("条码"), cxtxtdt6);
+    addRow(g1, 3, 0, QStringLiteral("自编码"), cxtxtdt7);
+    addRow(g1, 3, 2, QStringLiteral("颜色"), cxtxtdt8);
+
+    auto *stock = new QGroupBox(QStringLiteral("库存量控制"));
+    cxclcdt4 = numberBox("cxclcdt4", true);
+    cxclcdt5 = numberBox("cxclcdt5", true);
+    cxchckbx4 = flag(QStringLiteral("启用积分"), "cxchckbx4");
+    cxtxtdt12 = shownBox("cxtxtdt12");
+    auto *g2 = new QGridLayout(stock);
+    addRow(g2, 0, 0, QStringLiteral("库存上限"), cxclcdt4);
+    addRow(g2, 0, 2, QStringLiteral("库存下限"), cxclcdt5);
+    g2->addWidget(cxchckbx4, 1, 0);
+    auto *points = new QHBoxLayout;
+    points->addWidget(new QLabel(QStringLiteral("单品积分比例:每销售一个单位商品积")));
+    points->addWidget(cxtxtdt12);
+    points->addWidget(new QLabel(QStringLiteral("分")));
+    g2->addLayout(points, 1, 1, 1, 3);
+
+    auto *other = new QGroupBox(QStringLiteral("其它项目"));
+    cxchckbx1 = flag(QStringLiteral("禁入"), "cxchckbx1");
+    cxchckbx2 = flag(QStringLiteral("禁销"), "cxchckbx2");
+    cxchckbx3 = flag(QStringLiteral("负库存销售"), "cxchckbx3");
+    cxchckbx3->setVisible(false);
+    cxtxtdt11 = shownBox("cxtxtdt11");
+    auto *g3 = new QHBoxLayout(other);
+    g3->addWidget(cxchckbx1);
+    g3->addWidget(cxchckbx2);
+    g3->addWidget(cxchckbx3);
+    g3->addWidget(new QLabel(QStringLiteral("货架编号")));
+    g3->addWidget(cxtxtdt11);
+
+    auto *prices = new QGroupBox(QStringLiteral("参考价格与基础价格策略设置"));
+    // The reference prices are shown only: nothing typed there would be used.
+    cxclcdt10 = numberBox("cxclcdt10", true);
+    cxclcdt11 = numberBox("cxclcdt11", true);
+    cxtxtdt10 = shownBox("cxtxtdt10");
+    cxclcdt1 = numberBox("cxclcdt1", true);
+    cxclcdt2 = numberBox("cxclcdt2", true);
+    cxclcdt3 = numberBox("cxclcdt3", true);
+    auto *g4 = new QGridLayout(prices);
+    addRow(g4, 0, 0, QStringLiteral("参考进价"), cxclcdt10);
+    addRow(g4, 0, 2, QStringLiteral("参考售价"), cxclcdt11);
+    addRow(g4, 0, 4, QStringLiteral("存放仓库"), cxtxtdt10);
+    addRow(g4, 1, 0, QStringLiteral("零售价格"), cxclcdt1);
+    addRow(g4, 1, 2, QStringLiteral("会员价格"), cxclcdt2);
+    addRow(g4, 1, 4, QStringLiteral("提成奖金"), cxclcdt3);
+
+    auto *edit = new QGroupBox(QStringLiteral("修改(可调整项目)"));
+    cxtxtdt9 = shownBox("cxtxtdt9");
+    cxlbl15 = named(new QLabel(QStringLiteral("单价")), QStringLiteral("cxlbl15"));
+    cxclcdt6 = numberBox("cxclcdt6", false);
+    cxclcdt7 = numberBox("cxclcdt7", false);
+    cxlbl32 = named(new QLabel(QStringLiteral("备注")), QStringLiteral("cxlbl32"));
+    cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
+    auto *g5 = new QGridLayout(edit);
+    addRow(g5, 0, 0, QStringLiteral("代号"), cxtxtdt9);
+    g5->addWidget(cxlbl15, 0, 2);
+    g5->addWidget(cxclcdt6, 0, 3);
+    addRow(g5, 0, 4, QStringLiteral("数量"), cxclcdt7);
+    g5->addWidget(cxlbl32, 1, 0);
+    g5->addWidget(cxtxtdt3, 1, 1, 1, 5);
+
+    auto *p1 = new QVBoxLayout(page1);
+    for (QGroupBox *g : {basic, stock, other, prices, edit})
+        p1->addWidget(g);
+    p1->addStretch(1);
+
+    auto *photoGroup = new QGroupBox(QStringLiteral("照片预览"));
+    image1 = named(new QLabel, QStringLiteral("image1"));
+    image1->setAlignment(Qt::AlignCenter);
+    image1->setScaledContents(true);
+    (new QVBoxLayout(photoGroup))->addWidget(image1);
+    (new QVBoxLayout(page2))->addWidget(photoGroup);
+
+    rzpgcntrl1->addTab(page1, QStringLiteral("基本信息"));
+    rzpgcntrl1->addTab(page2, QStringLiteral("图片信息"));
+
+    btn1 = namedButton(QStringLiteral("保存"), QStringLiteral("btn1"));
+    btn2 = namedButton(QStringLiteral("退出(Esc)"), QStringLiteral("btn2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btn1);
+    buttons->addWidget(btn2);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(rzpgcntrl1, 1);
+    main->addLayout(buttons);
+
+    // The discount box of the cashier takes digits, Backspace and Enter only.
+    cxtxtdt3->installEventFilter(new EventHandler(this, [this](QEvent *e) {
+        if (leftForAnotherControl(e))
+            cxtxtdt3Exit();
+        if (m_mode != 7 || e->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->text().isEmpty() || key->key() == Qt::Key_Backspace || isEnterKey(key->key()))
+            return false;
+        const QString text = key->text();
+        return !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'));
+    }));
+    cxclcdt6->installEventFilter(new EventHandler(this, [this](QEvent *e) {
+        if (leftForAnotherControl(e))
+            cxclcdt6Exit();
+        return false;
+    }));
+
+    connect(btn1, &QPushButton::clicked, this, &Tt_xg::btn1Click);
+    connect(btn2, &QPushButton::clicked, this, &Tt_xg::btn2Click);
+}
+
+Tt_xg::~Tt_xg() = default;
+
+void Tt_xg::showEvent(QShowEvent *event)
+{
+    Tt_base_1::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tt_xg::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    Tt_base_1::FormKeyDown(key, shift);
+    if (!isEnterKey(key))
+        return;
+    QWidget *focused = focusWidget();
+    if (focused == cxclcdt6) {
+        cxclcdt7->selectAll();
+        cxclcdt7->setFocus();
+        key = 0;
+    } else if (focused == cxclcdt7 || focused == cxtxtdt3) {
+        btn1->setFocus();
+        key = 0;
+    }
+}
+
+Dataset *Tt_xg::lineDataset() const
+{
+    return m_row && t_dm ? t_dm->query(m_row->query) : nullptr;
+}
+
+bool Tt_xg::hasLine() const
+{
+    const Dataset *ds = lineDataset();
+    return ds && ds->isActive() && !ds->isEmpty() && ds->recNo() >= 0;
+}
+
+void Tt_xg::FormShow()
+{
+    m_mode = xgmode;
+    m_row = modeOf(m_mode);
+    if (!m_row)
+        return;
+    const bool cashier = m_mode == 7;
+    if (m_row->focusQuantity) {
+        cxclcdt7->selectAll();
+        cxclcdt7->setFocus();
+    } else if (!cashier) {
+        cxclcdt6->selectAll();
+        cxclcdt6->setFocus();
+    }
+    if (m_mode == 14)
+        cxlbl15->setText(QStringLiteral("差价"));
+    if (cashier)
+        cxlbl32->setText(QStringLiteral("折扣"));
+    // Modes whose remark is not saved show it only.
+    cxtxtdt3->setReadOnly(m_row->remark == Remark::Shown || m_row->remark == Remark::Empty);
+
+    if (!hasLine())
+        return;
+    Dataset *line = lineDataset();
+    const qint64 goodsid = line->asInteger(QStringLiteral("goodsid"));
+    QString jpgbs;
+    if (!fillGoodsCard(goodsid, &jpgbs))
+        return;
+
+    if (m_row->price)
+        cxclcdt6->setText(fixed2(line->asFloat(QStringLiteral("price"))));
+    cxclcdt7->setText(fixed2(line->asFloat(QStringLiteral("total"))));
+    if (m_row->store)
+        cxtxtdt10->setText(line->asString(QStringLiteral("store")));
+    if (m_mode == 7 || m_mode == 8)
+        cxclcdt10->clear();
+
+    if (cashier) {
+        const bool allowed = CheckRight(discountRight());
+        cxclcdt6->setEnabled(allowed);
+        cxtxtdt3->setEnabled(allowed);
+        QLineEdit *focus = allowed ? cxclcdt6 : cxclcdt7;
+        focus->selectAll();
+        focus->setFocus();
+        cxtxtdt3->setText(QString::number(line->asInteger(QStringLiteral("dpzk"))));
+    }
+
+    fillStrategyPrices(goodsid);
+    showPhoto(goodsid, jpgbs);
+}
+
+// The goods card from the goods record; false when the goods is gone.
+bool Tt_xg::fillGoodsCard(qint64 goodsid, QString *jpgbs)
+{
+    Dataset *g = t_dm->goodsinfo;
+    g->open(QStringLiteral("select * from t_goods_info where goodsid=:a"), {{QStringLiteral("a"), goodsid}});
+    if (g->isEmpty())
+        return false;
+    g->first();
+    cxtxtdt1->setText(g->asString(QStringLiteral("goods")));
+    cxtxtdt2->setText(g->asString(QStringLiteral("spec")));
+    cxtxtdt4->setText(g->asString(QStringLiteral("unit")));
+    cxtxtdt5->setText(g->asString(QStringLiteral("company")));
+    cbb2->setEditText(g->asString(QStringLiteral("class")));
+    cxtxtdt6->setText(g->asString(QStringLiteral("tm")));
+    cxtxtdt7->setText(g->asString(QStringLiteral("zbtm")));
+    cxtxtdt8->setText(g->asString(QStringLiteral("color")));
+    cxclcdt4->setText(fixed2(g->asFloat(QStringLiteral("kcsx"))));
+    cxclcdt5->setText(fixed2(g->asFloat(QStringLiteral("kcxx"))));
+    cxchckbx4->setChecked(g->asBool(QStringLiteral("dpjfqy")));
+    cxtxtdt12->setText(QString::number(g->asInteger(QStringLiteral("dpjf"))));
+    cxchckbx1->setChecked(g->asBool(QStringLiteral("spjr")));
+    cxchckbx2->setChecked(g->asBool(QStringLiteral("spjx")));
+    cxchckbx3->setChecked(g->asBool(QStringLiteral("fkc")));
+    cxtxtdt11->setText(g->asString(QStringLiteral("gtbh")));
+    cxclcdt10->setText(fixed2(g->asFloat(QStringLiteral("ckjj"))));
+    cxclcdt11->setText(fixed2(g->asFloat(QStringLiteral("cksj"))));
+    cxclcdt3->setText(fixed2(g->asFloat(QStringLiteral("jjtc"))));
+    cxtxtdt9->setText(QString::number(g->asInteger(QStringLiteral("goodsid"))));
+    if (m_row->remark == Remark::SavedToBz || m_row->remark == Remark::Shown)
+        cxtxtdt3->setText(g->asString(QStringLiteral("bz")));
+    *jpgbs = g->asString(QStringLiteral("jpgbs"));
+    return true;
+}
+
+void Tt_xg::fillStrategyPrices(qint64 goodsid)
+{
+    Dataset *p = t_dm->goodspricedetail;
+    const QString sql = QStringLiteral("select * from t_goods_price_detail where goodsid=:a and jgcl=:b");
+    const QPair<QString, QLineEdit *> strategies[] = {{QStringLiteral("零售价"), cxclcdt1},
+                                                      {QStringLiteral("会员价"), cxclcdt2}};
+    for (const auto &s : strategies) {
+        p->open(sql, {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), s.first}});
+        if (p->isEmpty()) {
+            s.second->setText(QStringLiteral("0.00"));
+        } else {
+            p->first();
+            s.second->setText(fixed2(p->asFloat(QStringLiteral("price"))));
+        }
+    }
+}
+
+// The stored picture is shown when its kind flag names one ("1" a bitmap,
+// "0" a JPEG); any other flag means the goods has no photo.
+void Tt_xg::showPhoto(qint64 goodsid, const QString &jpgbs)
+{
+    image1->clear();
+    if (jpgbs != QLatin1String("0") && jpgbs != QLatin1String("1"))
+        return;
+    const QImage picture = GoodsPhoto::read(t_dm->connection(), goodsid);
+    if (!picture.isNull())
+        image1->setPixmap(QPixmap::fromImage(picture));
+}
+
+void Tt_xg::btn1Click()
+{
+    if (!m_row)
+        return;
+    auto refuse = [this](const QString &text, QLineEdit *box) {
+        Dialogs::message(this, text, QLatin1String(Caption), Dialogs::Icon::Warning);
+        if (box && box->isEnabled()) {
+            box->selectAll();
+            box->setFocus();
+        }
+    };
+    if (!hasLine()) {
+        refuse(QStringLiteral("没有可修改的商品记录！"), nullptr);
+        return;
+    }
+    Dataset *line = lineDataset();
+    // A goods deleted from the master since the line was entered (or since the
+    // form was shown) leaves the line as it is: the card holds no goods data.
+    const qint64 goodsid = line->asInteger(QStringLiteral("goodsid"));
+    const bool goodsExists =
+        Sql::scalar(QStringLiteral("select count(*) from t_goods_info where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
+            .toLongLong()
+        > 0;
+    if (!goodsExists || cxtxtdt9->text().trimmed().isEmpty()) {
+        refuse(QStringLiteral("该商品已不存在，不能修改！请删除此行后重新录入。"), nullptr);
+        return;
+    }
+
+    double price = 0;
+    double quantity = 0;
+    qint64 discount = 0;
+    if (m_row->price && !numberOf(cxclcdt6, &price)) {
+        refuse(m_mode == 14 ? QStringLiteral("请输入正确的差价！") : QStringLiteral("请输入正确的单价！"), cxclcdt6);
+        return;
+    }
+    if (!numberOf(cxclcdt7, &quantity)) {
+        refuse(QStringLiteral("请输入正确的数量！"), cxclcdt7);
+        return;
+    }
+    if (m_row->remark == Remark::DiscountToDpzk) {
+        bool ok = false;
+        discount = cxtxtdt3->text().trimmed().toLongLong(&ok);
+        if (!ok) {
+            refuse(QStringLiteral("请输入正确的折扣！"), cxtxtdt3);
+            return;
+        }
+    }
+
+    try {
+        line->edit();
+        line->setValue(QStringLiteral("goods"), cxtxtdt1->text().trimmed());
+        line->setValue(QStringLiteral("spec"), cxtxtdt2->text().trimmed());
+        line->setValue(QStringLiteral("unit"), cxtxtdt4->text().trimmed());
+        line->setValue(QStringLiteral("company"), cxtxtdt5->text().trimmed());
+        if (m_row->store)
+            line->setValue(QStringLiteral("store"), cxtxtdt10->text().trimmed());
+        if (m_row->price) {
+            line->setValue(QStringLiteral("price"), RoundTo6(price));
+            line->setValue(QStringLiteral("amount"), RoundTo6(price * quantity));
+        }
+        line->setValue(QStringLiteral("total"), RoundTo6(quantity));
+        if (m_row->remark == Remark::SavedToBz)
+            line->setValue(QStringLiteral("bz"), cxtxtdt3->text().trimmed());
+        else if (m_row->remark == Remark::DiscountToDpzk)
+            line->setValue(QStringLiteral("dpzk"), discount);
+        line->post();
+    } catch (const SqlError &e) {
+        // The line was deleted meanwhile (another workstation) or the write failed.
+        line->cancel();
+        Dialogs::message(this, QStringLiteral("修改失败：") + e.message(), QLatin1String(Caption),
+                         Dialogs::Icon::Critical);
+        return;
+    }
+
+    refreshCaller();
+    Dialogs::message(this, QStringLiteral("修改成功！"), QLatin1String(Caption));
+    btn2->setFocus();
+}
+
+void Tt_xg::btn2Click()
+{
+    close();
+}
+
+// The caller's boxes that show the document's sums, from the footer of its
+// line grid (bound to the query just posted, so its sums are current).
+void Tt_xg::refreshCaller() const
+{
+    if (m_row->refresh == Refresh::None)
+        return;
+    QWidget *caller = Pick::findForm(m_row->caller);
+    auto *grid = caller ? caller->findChild<DataGrid *>(callerGridName()) : nullptr;
+    if (!grid)
+        return;
+    auto orZero = [](const QString &text) { return text.isEmpty() ? QStringLiteral("0") : text; };
+    const QString amountText = grid->footerItemText(AmountSumItem);
+    switch (m_row->refresh) {
+    case Refresh::None: break;
+    case Refresh::SettledAmount:
+        Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxclcdt3")), orZero(amountText));
+        break;
+    case Refresh::SettledAbsolute: {
+        QString text = orZero(amountText);
+        const double sum = grid->footerItemValue(AmountSumItem).toDouble();
+        if (!amountText.isEmpty() && !(sum > 0))
+            text = QString::number(sum == 0 ? 0.0 : -sum, 'g', 15);
+        Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxclcdt3")), text);
+        break;
+    }
+    case Refresh::CashierTotals:
+        Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxtxtdt8")), orZero(amountText));
+        Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxtxtdt9")),
+                         orZero(grid->footerItemText(QuantitySumItem)));
+        break;
+    }
+}
+
+// The cashier's list price of the goods under the strategy chosen on the
+// cashier screen; false when the goods has no price of that strategy.
+bool Tt_xg::listPrice(double *price) const
+{
+    const auto *strategyBox = qobject_cast<QLineEdit *>(Pick::findControl(QStringLiteral("TFrmLogin"), QStringLiteral("cxtxtdt3")));
+    const QString strategy = strategyBox ? strategyBox->text().trimmed() : QString();
+    Dataset *p = t_dm->goodsprice;
+    p->open(QStringLiteral("select * from t_goods_price where goodsid=:a and jgcl=:b"),
+            {{QStringLiteral("a"), cxtxtdt9->text().trimmed().toLongLong()}, {QStringLiteral("b"), strategy}});
+    if (p->isEmpty())
+        return false;
+    p->first();
+    *price = p->asFloat(QStringLiteral("price"));
+    return true;
+}
+
+// Leaving the discount box at the cashier: the price follows the discount.
+void Tt_xg::cxtxtdt3Exit()
+{
+    if (m_mode != 7 || cxtxtdt9->text().trimmed().isEmpty())
+        return;
+    double list = 0;
+    if (!listPrice(&list))
+        return;
+    if (cxtxtdt3->text().trimmed().isEmpty()) {
+        cxtxtdt3->setText(QStringLiteral("100"));
+        cxtxtdt3->selectAll();
+    }
+    double discount = 0;
+    if (!numberOf(cxtxtdt3, &discount))
+        return;
+    cxclcdt6->setText(fixed2(list * discount / 100));
+}
+
+// Leaving the price box at the cashier: the discount follows the price.
+void Tt_xg::cxclcdt6Exit()
+{
+    if (m_mode != 7 || cxtxtdt9->text().trimmed().isEmpty())
+        return;
+    double list = 0;
+    if (!listPrice(&list)) {
+        cxtxtdt3->setText(QStringLiteral("100"));
+        return;
+    }
+    if (cxclcdt6->text().trimmed().isEmpty()) {
+        cxclcdt6->setText(QStringLiteral("0"));
+        cxclcdt6->selectAll();
+    }
+    double price = 0;
+    if (!numberOf(cxclcdt6, &price))
+        return;
+    cxtxtdt3->setText(list != 0 ? QString::asprintf("%.0f", price / list * 100) : QStringLiteral("100"));
+}

@@ -1,0 +1,741 @@
+#include <QtTest>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+#include "app/callermodes.h"
+#include "app/formregistry.h"
+#include "app/session.h"
+#include "database/f_dm.h"
+#include "documents/f_xg.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "testdatabase.h"
+
+// A stand-in for a form that edits its lines with the line editor: its line
+// grid over the shared scratch query, with the document forms' footer (0 sum
+// of 数量, 1 a sum without column, 2 the count, 3 sum of 金额), the settled
+// amount box, the cashier's 共计/品规 boxes and the cashier's price strategy.
+class StandInCaller : public QDialog
+{
+    Q_OBJECT
+public:
+    StandInCaller(const QString &formName, Dataset *lines)
+    {
+        setObjectName(formName);
+        auto *layout = new QVBoxLayout(this);
+        grid = new DataGrid;
+        grid->setObjectName("cxgrdbtblvwGrid1DBTableView1");
+        grid->addColumn("商品名称", "goods");
+        grid->addColumn("数量", "total", "0.00");
+        grid->addColumn("金额", "amount", "0.00");
+        grid->addFooterItem(SummaryKind::Sum, "total", "0.00");
+        grid->addFooterItem(SummaryKind::Sum, QString(), "0.00", "total");
+        grid->addFooterItem(SummaryKind::Count, "goods", "记录:0");
+        grid->addFooterItem(SummaryKind::Sum, "amount", "0.00");
+        grid->setDataset(lines);
+        layout->addWidget(grid);
+        for (const char *name : {"cxclcdt3", "cxtxtdt8", "cxtxtdt9", "cxtxtdt3"}) {
+            auto *box = new QLineEdit("999");
+            box->setObjectName(name);
+            layout->addWidget(box);
+        }
+        box("cxtxtdt3")->setText("零售价");  // the cashier's price strategy
+    }
+    QLineEdit *box(const QString &name) const { return findChild<QLineEdit *>(name); }
+    DataGrid *grid;
+};
+
+namespace {
+
+const int Goods = 1001;
+
+void addGoods(int goodsid = Goods)
+{
+    Sql::exec("insert into t_goods_info (goodsid, goods, spec, unit, company, class, tm, zbtm, color, gtbh, "
+              "jjtc, kcsx, kcxx, dpjfqy, dpjf, spjr, spjx, fkc, ckjj, cksj, bz, jpgbs) values (:id, '新名称', "
+              "'500g', '袋', '新厂家', '食品', '6901234567892', 'ZB01', '红', 'A-3', 1.5, 100, 5, 1, 2, 0, 1, 0, "
+              "8.8, 12.345, '商品备注', '')",
+              {{"id", goodsid}});
+}
+
+void addStrategyPrice(const QString &strategy, double price, int goodsid = Goods)
+{
+    Sql::exec("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (:g, 1, :s, :p)",
+              {{"g", goodsid}, {"s", strategy}, {"p", price}});
+}
+
+void addLine(const QString &table, double price, double total, double amount, int goodsid = Goods)
+{
+    Sql::exec(QString("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, bz) "
+                      "values (:g, '旧名称', '旧规格', '个', '旧厂家', '蓝', '一号库 ', :p, :t, :a, '行备注')")
+                  .arg(table),
+              {{"g", goodsid}, {"p", price}, {"t", total}, {"a", amount}});
+}
+
+QVariantMap storedLine(const QString &table, int id = 1)
+{
+    QSqlQuery q = Sql::exec(QString("select * from %1 where ID=:id").arg(table), {{"id", id}});
+    QVariantMap row;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            row.insert(q.record().fieldName(i), q.value(i));
+    return row;
+}
+
+// The caller's scratch query opened on its table, standing on the first line.
+Dataset *openLines(const XgMode &m)
+{
+    Dataset *ds = t_dm->query(m.query);
+    ds->open("select * from " + m.scratch);
+    ds->first();
+    return ds;
+}
+
+void grantDiscountRight(int userid)
+{
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (:u, '单价折扣调整')", {{"u", userid}});
+}
+
+} // namespace
+
+class TestXg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Session::start(7, "收银员", QString(), QString()); }
+    void cleanup() { Session::clear(); }
+
+    void registered() { QVERIFY(FormRegistry::contains("Tt_xg")); }
+    void modeTable_data();
+    void modeTable();
+    void goodsCard();
+    void lineSavedUnchangedIsRoundedToTheShownFigures();
+    void priceAdjustmentShowsTheAbsoluteSum_data();
+    void priceAdjustmentShowsTheAbsoluteSum();
+    void cashierPriceAndDiscount_data();
+    void cashierPriceAndDiscount();
+    void cashierFocusLeavingRecomputes();
+    void cashierWithoutTheRight();
+    void cashierDiscountBoxTakesDigitsOnly();
+    void enterMovesThroughTheBoxes();
+    void invalidNumberLeavesTheLine_data();
+    void invalidNumberLeavesTheLine();
+    void vanishedGoodsLeavesTheLine();
+    void goodsMissingWhenShown();
+    void photo_data();
+    void photo();
+    void unknownModeDoesNothing_data();
+    void unknownModeDoesNothing();
+    void savingTwiceWritesTwice();
+    void lineGoneIsReported();
+};
+
+// Every mode from the opening to the stored line and the caller's boxes.
+void TestXg::modeTable_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("scratch");
+    QTest::addColumn<bool>("priceSaved");   // price and amount
+    QTest::addColumn<bool>("storeSaved");
+    QTest::addColumn<bool>("bzSaved");
+    QTest::addColumn<QString>("remarkShown");
+    QTest::addColumn<QString>("focus");
+    // The caller's boxes after the save: settled amount, 共计, 品规.
+    QTest::addColumn<QString>("settled");
+    QTest::addColumn<QString>("cashierTotal");
+    QTest::addColumn<QString>("cashierCount");
+
+    // Two lines: the edited one becomes 5 x 2.50 = 12.50, the other is 1 x 7.50.
+    const QString none = "999";
+    QTest::newRow("1 purchase receipt") << 1 << "Tt_buy_rk" << "t_buy_rk" << true << true << true << "商品备注" << "cxclcdt6" << "20.00" << none << none;
+    QTest::newRow("2 purchase return") << 2 << "Tt_buy_th" << "t_buy_th" << true << true << true << "商品备注" << "cxclcdt6" << "20.00" << none << none;
+    QTest::newRow("3 sales delivery") << 3 << "Tt_sale_ck" << "t_sale_ck" << true << true << true << "商品备注" << "cxclcdt6" << "20.00" << none << none;
+    QTest::newRow("4 sales return") << 4 << "Tt_sale_th" << "t_sale_th" << true << true << true << "商品备注" << "cxclcdt6" << "20.00" << none << none;
+    QTest::newRow("5 surplus") << 5 << "Tt_check_rk" << "t_check_rk" << false << true << true << "商品备注" << "cxclcdt7" << none << none << none;
+    QTest::newRow("6 stocktaking") << 6 << "Tt_check_ck" << "t_check_ck" << false << true << true << "商品备注" << "cxclcdt7" << none << none << none;
+    QTest::newRow("7 cashier") << 7 << "TFrmLogin" << "t_sale" << true << true << false << "100" << "cxclcdt6" << none << "20.00" << "6.00";
+    QTest::newRow("8 retail return") << 8 << "Tt_sale_ls_th" << "t_sale_ls_th" << true << true << false << "商品备注" << "cxclcdt6" << none << "20.00" << "6.00";
+    QTest::newRow("9 transfer") << 9 << "Tt_store_yd" << "t_store_yd" << false << true << true << "商品备注" << "cxclcdt7" << none << none << none;
+    QTest::newRow("10 purchase order") << 10 << "Tt_buy_dd" << "t_buy_dd" << true << false << false << "商品备注" << "cxclcdt6" << none << none << none;
+    QTest::newRow("11 other stock-in") << 11 << "Tt_yd_rk" << "t_yd_rk" << true << true << false << "商品备注" << "cxclcdt6" << "20.00" << none << none;
+    QTest::newRow("12 sales order") << 12 << "Tt_sale_dd" << "t_sale_dd" << true << false << false << "商品备注" << "cxclcdt6" << none << none << none;
+    QTest::newRow("13 other stock-out") << 13 << "Tt_yd_ck" << "t_yd_ck" << true << true << false << "商品备注" << "cxclcdt6" << "20.00" << none << none;
+    QTest::newRow("14 price adjustment") << 14 << "Tt_bill_zk" << "t_buy_tj" << true << true << false << "" << "cxclcdt6" << "20.00" << none << none;
+}
+
+void TestXg::modeTable()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, caller);
+    QFETCH(QString, scratch);
+    QFETCH(bool, priceSaved);
+    QFETCH(bool, storeSaved);
+    QFETCH(bool, bzSaved);
+    QFETCH(QString, remarkShown);
+    QFETCH(QString, focus);
+    QFETCH(QString, settled);
+    QFETCH(QString, cashierTotal);
+    QFETCH(QString, cashierCount);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addGoods(Goods + 1);
+    grantDiscountRight(7);
+    addLine(scratch, 3.456, 3, 10.368);
+    addLine(scratch, 7.5, 1, 7.5, Goods + 1);
+    if (mode == 7)
+        Sql::exec("update t_sale set dpzk = 100");
+
+    const XgMode *m = Tt_xg::modeOf(mode);
+    QVERIFY(m);
+    QCOMPARE(m->caller, caller);
+    QCOMPARE(m->scratch, scratch);
+    StandInCaller callerForm(caller, openLines(*m));
+    callerForm.show();
+
+    xgmode = mode;
+    Tt_xg form(&callerForm);
+    form.show();
+
+    // What the form shows of the line.
+    QCOMPARE(form.cxtxtdt9->text(), QString::number(Goods));
+    QCOMPARE(form.cxclcdt6->text(), priceSaved ? "3.46" : "0");
+    QCOMPARE(form.cxclcdt7->text(), "3.00");
+    QCOMPARE(form.cxtxtdt10->text(), storeSaved ? "一号库 " : "");
+    QCOMPARE(form.cxtxtdt3->text(), remarkShown);
+    QCOMPARE(form.cxtxtdt3->isReadOnly(), !bzSaved && mode != 7);
+    QCOMPARE(form.cxlbl15->text(), mode == 14 ? "差价" : "单价");
+    QCOMPARE(form.cxlbl32->text(), mode == 7 ? "折扣" : "备注");
+    QCOMPARE(form.focusWidget() ? form.focusWidget()->objectName() : QString(), focus);
+
+    // The operator changes the figures and the remark (or discount).
+    form.cxclcdt6->setText("2.5");
+    form.cxclcdt7->setText(" 5 ");
+    if (!form.cxtxtdt3->isReadOnly())
+        form.cxtxtdt3->setText(mode == 7 ? "90" : " 新备注 ");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{"修改成功！"});
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.focusWidget(), form.btn2);
+
+    const QVariantMap line = storedLine(scratch);
+    QCOMPARE(line.value("goods").toString(), "新名称");
+    QCOMPARE(line.value("spec").toString(), "500g");
+    QCOMPARE(line.value("unit").toString(), "袋");
+    QCOMPARE(line.value("company").toString(), "新厂家");
+    QCOMPARE(line.value("color").toString(), "蓝");
+    QCOMPARE(line.value("total").toDouble(), 5.0);
+    QCOMPARE(line.value("price").toDouble(), priceSaved ? 2.5 : 3.456);
+    QCOMPARE(line.value("amount").toDouble(), priceSaved ? 12.5 : 10.368);
+    QCOMPARE(line.value("store").toString(), storeSaved ? "一号库" : "一号库 ");
+    QCOMPARE(line.value("bz").toString(), bzSaved ? "新备注" : "行备注");
+    if (mode == 7)
+        QCOMPARE(line.value("dpzk").toInt(), 90);
+    // The other line is untouched.
+    QCOMPARE(storedLine(scratch, 2).value("goods").toString(), "旧名称");
+    QVERIFY(!t_dm->query(m->query)->isEditing());
+
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), settled);
+    QCOMPARE(callerForm.box("cxtxtdt8")->text(), cashierTotal);
+    QCOMPARE(callerForm.box("cxtxtdt9")->text(), cashierCount);
+}
+
+void TestXg::goodsCard()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addStrategyPrice("零售价", 12.5);
+    addLine("t_buy_rk", 3, 2, 6);
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    callerForm.show();
+
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    QCOMPARE(form.cxtxtdt1->text(), "新名称");
+    QCOMPARE(form.cxtxtdt2->text(), "500g");
+    QCOMPARE(form.cxtxtdt4->text(), "袋");
+    QCOMPARE(form.cxtxtdt5->text(), "新厂家");
+    QCOMPARE(form.cbb2->currentText(), "食品");
+    QCOMPARE(form.cxtxtdt6->text(), "6901234567892");
+    QCOMPARE(form.cxtxtdt7->text(), "ZB01");
+    QCOMPARE(form.cxtxtdt8->text(), "红");
+    QCOMPARE(form.cxclcdt4->text(), "100.00");
+    QCOMPARE(form.cxclcdt5->text(), "5.00");
+    QVERIFY(form.cxchckbx4->isChecked());
+    QCOMPARE(form.cxtxtdt12->text(), "2");
+    QVERIFY(!form.cxchckbx1->isChecked());
+    QVERIFY(form.cxchckbx2->isChecked());
+    QCOMPARE(form.cxtxtdt11->text(), "A-3");
+    QCOMPARE(form.cxclcdt10->text(), "8.80");
+    QCOMPARE(form.cxclcdt11->text(), "12.35");
+    QCOMPARE(form.cxclcdt3->text(), "1.50");
+    QCOMPARE(form.cxclcdt1->text(), "12.50");  // 零售价
+    QCOMPARE(form.cxclcdt2->text(), "0.00");   // no 会员价
+    QVERIFY(form.cxtxtdt1->isReadOnly());
+    QVERIFY(form.cxclcdt10->isReadOnly());
+    QCOMPARE(form.rzpgcntrl1->tabText(0), "基本信息");
+    QCOMPARE(form.rzpgcntrl1->tabText(1), "图片信息");
+
+    // The retail return shows no purchase price.
+    Sql::exec("insert into t_sale_ls_th (goodsid, goods, price, total, amount) values (:g, 'x', 1, 1, 1)",
+              {{"g", Goods}});
+    StandInCaller retailReturn("Tt_sale_ls_th", openLines(*Tt_xg::modeOf(8)));
+    xgmode = 8;
+    Tt_xg retail(&retailReturn);
+    retail.show();
+    QCOMPARE(retail.cxtxtdt1->text(), "新名称");
+    QCOMPARE(retail.cxclcdt10->text(), "");
+}
+
+void TestXg::lineSavedUnchangedIsRoundedToTheShownFigures()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_buy_rk", 3.456, 3, 10.368);
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    callerForm.show();
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    Dialogs::Script script;
+    form.btn1->click();
+    const QVariantMap line = storedLine("t_buy_rk");
+    QCOMPARE(line.value("price").toDouble(), 3.46);
+    QCOMPARE(line.value("total").toDouble(), 3.0);
+    QCOMPARE(line.value("amount").toDouble(), 10.38);
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), "10.38");
+}
+
+void TestXg::priceAdjustmentShowsTheAbsoluteSum_data()
+{
+    QTest::addColumn<double>("otherAmount");
+    QTest::addColumn<QString>("settled");
+    // The edited line becomes 1 x -2.50.
+    QTest::newRow("negative sum") << -10.0 << "12.5";
+    QTest::newRow("positive sum") << 10.0 << "7.50";
+    QTest::newRow("zero sum") << 2.5 << "0";
+}
+
+void TestXg::priceAdjustmentShowsTheAbsoluteSum()
+{
+    QFETCH(double, otherAmount);
+    QFETCH(QString, settled);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_buy_tj", 1, 1, 1);
+    addLine("t_buy_tj", otherAmount, 1, otherAmount);
+    StandInCaller callerForm("Tt_bill_zk", openLines(*Tt_xg::modeOf(14)));
+    callerForm.show();
+    xgmode = 14;
+    Tt_xg form(&callerForm);
+    form.show();
+    form.cxclcdt6->setText("-2.5");
+    form.cxclcdt7->setText("1");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.lastText(), "修改成功！");
+    QCOMPARE(storedLine("t_buy_tj").value("amount").toDouble(), -2.5);
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), settled);
+}
+
+// Leaving the price or the discount box at the cashier recomputes the other
+// from the list price of the cashier's price strategy.
+void TestXg::cashierPriceAndDiscount_data()
+{
+    QTest::addColumn<QString>("listPrice");  // empty: no price of the strategy
+    QTest::addColumn<QString>("leave");      // the box left: price or discount
+    QTest::addColumn<QString>("price");      // typed before leaving
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("priceAfter");
+    QTest::addColumn<QString>("discountAfter");
+
+    QTest::newRow("discount 85 gives the price") << "20" << "discount" << "20.00" << "85" << "17.00" << "85";
+    QTest::newRow("price 15 gives the discount") << "20" << "price" << "15" << "100" << "15" << "75";
+    QTest::newRow("emptied price") << "20" << "price" << "" << "100" << "0" << "0";
+    QTest::newRow("emptied discount") << "20" << "discount" << "20.00" << "" << "20.00" << "100";
+    QTest::newRow("list price 0") << "0" << "price" << "15" << "85" << "15" << "100";
+    QTest::newRow("no list price, price left") << "" << "price" << "15" << "85" << "15" << "100";
+    QTest::newRow("no list price, discount left") << "" << "discount" << "15" << "85" << "15" << "85";
+}
+
+void TestXg::cashierPriceAndDiscount()
+{
+    QFETCH(QString, listPrice);
+    QFETCH(QString, leave);
+    QFETCH(QString, price);
+    QFETCH(QString, discount);
+    QFETCH(QString, priceAfter);
+    QFETCH(QString, discountAfter);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    grantDiscountRight(7);
+    if (!listPrice.isEmpty())
+        addStrategyPrice("零售价", listPrice.toDouble());
+    addStrategyPrice("会员价", 99);  // another strategy is not used
+    addLine("t_sale", 20, 1, 20);
+    StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
+    cashier.show();
+    xgmode = 7;
+    Tt_xg form(&cashier);
+    form.show();
+    QVERIFY(form.cxclcdt6->isEnabled());
+    QCOMPARE(form.focusWidget(), form.cxclcdt6);
+
+    form.cxclcdt6->setText(price);
+    form.cxtxtdt3->setText(discount);
+    if (leave == "price")
+        form.cxclcdt6Exit();
+    else
+        form.cxtxtdt3Exit();
+    QCOMPARE(form.cxclcdt6->text(), priceAfter);
+    QCOMPARE(form.cxtxtdt3->text(), discountAfter);
+}
+
+// The recomputation runs when the focus really leaves a box.
+void TestXg::cashierFocusLeavingRecomputes()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    grantDiscountRight(7);
+    addStrategyPrice("零售价", 20);
+    addLine("t_sale", 20, 1, 20);
+    StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
+    cashier.show();
+    xgmode = 7;
+    Tt_xg form(&cashier);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.cxclcdt6->setText("15");
+    QTest::keyClick(form.cxclcdt6, Qt::Key_Return);
+    QCOMPARE(form.cxtxtdt3->text(), "75");
+    form.cxtxtdt3->setFocus();
+    form.cxtxtdt3->setText("85");
+    form.cxclcdt7->setFocus();
+    QCOMPARE(form.cxclcdt6->text(), "17.00");
+}
+
+void TestXg::cashierWithoutTheRight()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    grantDiscountRight(8);  // somebody else's
+    addLine("t_sale", 3.456, 2, 6.912);
+    Sql::exec("update t_sale set dpzk = 95");
+    StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
+    cashier.show();
+    xgmode = 7;
+    Tt_xg form(&cashier);
+    Dialogs::Script script;
+    form.show();
+    QVERIFY(script.shown.isEmpty());
+    QVERIFY(!form.cxclcdt6->isEnabled());
+    QVERIFY(!form.cxtxtdt3->isEnabled());
+    QCOMPARE(form.focusWidget(), form.cxclcdt7);
+    QCOMPARE(form.cxtxtdt3->text(), "95");
+
+    form.cxclcdt7->setText("4");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), "修改成功！");
+    const QVariantMap line = storedLine("t_sale");
+    QCOMPARE(line.value("price").toDouble(), 3.46);
+    QCOMPARE(line.value("amount").toDouble(), 13.84);
+    QCOMPARE(line.value("dpzk").toInt(), 95);
+}
+
+void TestXg::cashierDiscountBoxTakesDigitsOnly()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    grantDiscountRight(7);
+    addLine("t_sale", 1, 1, 1);
+    StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
+    cashier.show();
+    xgmode = 7;
+    Tt_xg form(&cashier);
+    form.show();
+    form.cxtxtdt3->clear();
+    QTest::keyClicks(form.cxtxtdt3, "8a.5-b ");
+    QCOMPARE(form.cxtxtdt3->text(), "85");
+    QTest::keyClick(form.cxtxtdt3, Qt::Key_Backspace);
+    QCOMPARE(form.cxtxtdt3->text(), "8");
+
+    // Elsewhere the remark box takes any text.
+    addLine("t_buy_rk", 1, 1, 1);
+    StandInCaller receipt("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    xgmode = 1;
+    Tt_xg other(&receipt);
+    other.show();
+    other.cxtxtdt3->clear();
+    QTest::keyClicks(other.cxtxtdt3, "a1");
+    QCOMPARE(other.cxtxtdt3->text(), "a1");
+}
+
+void TestXg::enterMovesThroughTheBoxes()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_buy_rk", 1, 1, 1);
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    callerForm.show();
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QCOMPARE(form.focusWidget(), form.cxclcdt6);
+    QTest::keyClick(form.cxclcdt6, Qt::Key_Return);
+    QCOMPARE(form.focusWidget(), form.cxclcdt7);
+    QCOMPARE(form.cxclcdt7->selectedText(), "1.00");
+    QTest::keyClick(form.cxclcdt7, Qt::Key_Return);
+    QCOMPARE(form.focusWidget(), form.btn1);
+    form.cxtxtdt3->setFocus();
+    QTest::keyClick(form.cxtxtdt3, Qt::Key_Enter);
+    QCOMPARE(form.focusWidget(), form.btn1);
+    QVERIFY(form.isVisible());
+}
+
+// A box without a number leaves the line as stored, the query not in edit.
+void TestXg::invalidNumberLeavesTheLine_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("letters as price") << 1 << "abc" << "2" << "" << "请输入正确的单价！";
+    QTest::newRow("empty price") << 3 << " " << "2" << "" << "请输入正确的单价！";
+    QTest::newRow("empty quantity") << 1 << "2" << "" << "" << "请输入正确的数量！";
+    QTest::newRow("two points") << 5 << "0" << "1.2.3" << "" << "请输入正确的数量！";
+    QTest::newRow("empty difference") << 14 << "" << "1" << "" << "请输入正确的差价！";
+    QTest::newRow("empty discount") << 7 << "2" << "2" << "" << "请输入正确的折扣！";
+}
+
+void TestXg::invalidNumberLeavesTheLine()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    QFETCH(QString, discount);
+    QFETCH(QString, message);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    grantDiscountRight(7);
+    const XgMode *m = Tt_xg::modeOf(mode);
+    addLine(m->scratch, 3.456, 3, 10.368);
+    const QVariantMap before = storedLine(m->scratch);
+    StandInCaller callerForm(m->caller, openLines(*m));
+    callerForm.show();
+    xgmode = mode;
+    Tt_xg form(&callerForm);
+    form.show();
+    form.cxclcdt6->setText(price);
+    form.cxclcdt7->setText(quantity);
+    if (mode == 7)
+        form.cxtxtdt3->setText(discount);
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{message});
+    QCOMPARE(storedLine(m->scratch), before);
+    QVERIFY(!t_dm->query(m->query)->isEditing());
+    QCOMPARE(t_dm->query(m->query)->asString("goods"), "旧名称");
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), "999");
+    QVERIFY(form.isVisible());
+}
+
+void TestXg::vanishedGoodsLeavesTheLine()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_buy_rk", 3, 2, 6);
+    const QVariantMap before = storedLine("t_buy_rk");
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    callerForm.show();
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    QCOMPARE(form.cxtxtdt1->text(), "新名称");
+    Sql::exec("delete from t_goods_info where goodsid=:g", {{"g", Goods}});
+    form.cxclcdt7->setText("9");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{"该商品已不存在，不能修改！请删除此行后重新录入。"});
+    QCOMPARE(storedLine("t_buy_rk"), before);
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), "999");
+}
+
+void TestXg::goodsMissingWhenShown()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addLine("t_buy_rk", 3, 2, 6);  // its goods is not in the master
+    const QVariantMap before = storedLine("t_buy_rk");
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    callerForm.show();
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    QCOMPARE(form.cxtxtdt1->text(), "");
+    QCOMPARE(form.cxtxtdt9->text(), "");
+    QCOMPARE(form.cxclcdt6->text(), "0");
+    QCOMPARE(form.cxclcdt7->text(), "0");
+    QCOMPARE(form.cxtxtdt10->text(), "");
+    QVERIFY(form.image1->pixmap(Qt::ReturnByValue).isNull());
+
+    addGoods();  // back in the master, but the form has loaded nothing
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{"该商品已不存在，不能修改！请删除此行后重新录入。"});
+    QCOMPARE(storedLine("t_buy_rk"), before);
+}
+
+void TestXg::photo_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("jpgbs");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("bitmap, 1") << "BMP" << "1" << true;
+    QTest::newRow("JPEG, 0") << "JPG" << "0" << true;
+    QTest::newRow("other flag") << "JPG" << "2" << false;
+    QTest::newRow("empty flag") << "JPG" << "" << false;
+}
+
+void TestXg::photo()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, jpgbs);
+    QFETCH(bool, shown);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, qPrintable(format)));
+    Sql::exec("update t_goods_info set jpg=:j, jpgbs=:b where goodsid=:g", {{"j", bytes}, {"b", jpgbs}, {"g", Goods}});
+    addLine("t_buy_rk", 1, 1, 1);
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    const QPixmap pixmap = form.image1->pixmap(Qt::ReturnByValue);
+    QCOMPARE(!pixmap.isNull(), shown);
+    if (shown)
+        QCOMPARE(pixmap.size(), QSize(40, 30));
+}
+
+void TestXg::unknownModeDoesNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0") << 0;
+    QTest::newRow("15") << 15;
+}
+
+void TestXg::unknownModeDoesNothing()
+{
+    QFETCH(int, mode);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_buy_rk", 3, 2, 6);
+    const QVariantMap before = storedLine("t_buy_rk");
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    xgmode = mode;
+    Tt_xg form(&callerForm);
+    form.show();
+    QCOMPARE(form.cxtxtdt1->text(), "");
+    form.cxclcdt7->setText("5");
+    Dialogs::Script script;
+    form.btn1->click();
+    QVERIFY(script.shown.isEmpty());
+    QCOMPARE(storedLine("t_buy_rk"), before);
+}
+
+void TestXg::savingTwiceWritesTwice()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_sale_ck", 3, 2, 6);
+    StandInCaller callerForm("Tt_sale_ck", openLines(*Tt_xg::modeOf(3)));
+    callerForm.show();
+    xgmode = 3;
+    Tt_xg form(&callerForm);
+    form.show();
+    Dialogs::Script script;
+    form.cxclcdt7->setText("4");
+    form.btn1->click();
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), "12.00");
+    // Someone changes the line's name in between: the second save writes the whole line again.
+    Sql::exec("update t_sale_ck set goods='别名', total=1");
+    form.cxclcdt6->setText("5");
+    form.btn1->click();
+    QCOMPARE(script.texts(), (QStringList{"修改成功！", "修改成功！"}));
+    const QVariantMap line = storedLine("t_sale_ck");
+    QCOMPARE(line.value("goods").toString(), "新名称");
+    QCOMPARE(line.value("total").toDouble(), 4.0);
+    QCOMPARE(line.value("amount").toDouble(), 20.0);
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), "20.00");
+}
+
+// The line deleted meanwhile (another workstation voided the document), or
+// no line at all: the failure is named and nothing is written.
+void TestXg::lineGoneIsReported()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_buy_rk", 3, 2, 6);
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    callerForm.show();
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    Sql::exec("delete from t_buy_rk");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.shown.size(), 1);
+    QVERIFY2(script.lastText().startsWith("修改失败："), qPrintable(script.lastText()));
+    QCOMPARE(Sql::scalar("select count(*) from t_buy_rk").toInt(), 0);
+    QVERIFY(!t_dm->buyrk->isEditing());
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), "999");
+
+    t_dm->buyrk->open("select * from t_buy_rk");
+    Tt_xg empty(&callerForm);
+    empty.show();
+    empty.btn1->click();
+    QCOMPARE(script.lastText(), "没有可修改的商品记录！");
+    QCOMPARE(Sql::scalar("select count(*) from t_buy_rk").toInt(), 0);
+}
+
+QTEST_MAIN(TestXg)
+#include "tst_xg.moc"
