@@ -473,7 +473,7 @@ void Tt_login::rzbtbtn1Click()
                            QStringLiteral("小提示")))
         return;
     const QString file = Dialogs::openFile(this, QString(), QFileInfo(cxtxtdt3->text().trimmed()).absolutePath(),
-                                           QStringLiteral("All files (*.mdb *)"));
+                                           QStringLiteral("All files (*.mdb)|*.*"));
     if (file.isEmpty())
         return;
     cxtxtdt3->setText(file);

@@ -164,6 +164,9 @@ void Tt_goods_price::FormShow()
         return;
     lbl1->clear();
     lbl8->clear();
+    m_readOnly = goodspricemode == 3 && goodspricereadonly == 1;
+    for (QPushButton *b : {btn5, btn6, btn7})
+        b->setVisible(!m_readOnly);
     Dataset *source = sourceOf(goodspricemode);
     if (source && source->isActive() && source->recNo() >= 0) {
         lbl8->setText(source->asString(QStringLiteral("goods")));
@@ -236,14 +239,14 @@ void Tt_goods_price::openPriceDialog(int mode)
 
 void Tt_goods_price::btn5Click()
 {
-    if (!t_dm || !hasGoods())
+    if (!t_dm || m_readOnly || !hasGoods())
         return;
     openPriceDialog(1);
 }
 
 void Tt_goods_price::btn6Click()
 {
-    if (!t_dm || t_dm->goodsprice->isEmpty() || t_dm->goodsprice->recNo() < 0)
+    if (!t_dm || m_readOnly || t_dm->goodsprice->isEmpty() || t_dm->goodsprice->recNo() < 0)
         return;
     openPriceDialog(2);
 }
@@ -251,7 +254,7 @@ void Tt_goods_price::btn6Click()
 void Tt_goods_price::btn7Click()
 {
     Dataset *prices = t_dm ? t_dm->goodsprice : nullptr;
-    if (!prices || prices->isEmpty() || prices->recNo() < 0)
+    if (!prices || m_readOnly || prices->isEmpty() || prices->recNo() < 0)
         return;
     const QString name = prices->asString(QStringLiteral("jgcl"));
     const qint64 id = prices->asInteger(QStringLiteral("ID"));

@@ -15,7 +15,9 @@ class QWidget;
 // figures. The goods is the current row of the opener's shared query, chosen
 // by goodspricemode: 1 goodsinfo (goods list), 2 stockdetail (stock status),
 // 3 storedetail (stock per warehouse), 4 goodskbdetaildetail (bundle records).
-// The grid shows the shared query goodsprice.
+// The grid shows the shared query goodsprice. In mode 3 with
+// goodspricereadonly 1 (an operator without the right "价格维护") the list is
+// for reading only: 新增, 修改 and 删除 are hidden and do nothing.
 class Tt_goods_price : public Tt_base_1
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     void btn3Click();  // 计算
     void btn9Click();  // 帮助
     void btn4Click();  // 退出(Esc)
+
+    bool readOnly() const { return m_readOnly; }
 
     QLabel *lbl1 = nullptr;  // hidden: the goods key
     QLabel *lbl8 = nullptr;  // goods name
@@ -64,6 +68,7 @@ private:
     void openPriceDialog(int mode);
 
     bool m_shown = false;
+    bool m_readOnly = false;
 };
 
 // The openers' guarded way in (goods list mode 1, stock status 2, bundle

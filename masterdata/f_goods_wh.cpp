@@ -1,14 +1,11 @@
 #include "masterdata/f_goods_wh.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImage>
-#include <QImageReader>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,13 +18,17 @@
 #include "app/fmain.h"
 #include "app/formkit.h"
 #include "app/formregistry.h"
+#include "app/session.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
 #include "masterdata/goodslist.h"
+#include "masterdata/goodsphoto.h"
+#include "masterdata/openingstock.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
 #include "platform/sqlexec.h"
+#include "platform/videocap.h"
 
 REGISTER_FORM(Tt_goods_wh, [](QWidget *parent) -> QDialog * { return new Tt_goods_wh(parent); })
 
@@ -67,6 +68,13 @@ QString fixed2(double v)
 }
 
 const char *const SaveFailed = "初始化新增失败！";
+
+// The question before more stock is booked onto a goods that already exists.
+QString sameGoodsQuestion()
+{
+    return QStringLiteral("【商品信息】中存在相同商品(同条码、同名品名、同规格、同单位、同厂家)\r\r"
+                          "选择“是”,累加或新增库存\r\r选择“否”,取消累加或新增库存");
+}
 
 } // namespace
 
@@ -242,13 +250,14 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     rzbtbtn2 = namedButton(QStringLiteral("拍照"), QStringLiteral("rzbtbtn2"));
     rzbtbtn5 = namedButton(QStringLiteral("视频格式"), QStringLiteral("rzbtbtn5"));
     rzbtbtn6 = namedButton(QStringLiteral("视频调整"), QStringLiteral("rzbtbtn6"));
-    // Taking photos with a camera is not part of this editor yet.
-    for (QPushButton *b : {rzbtbtn1, rzbtbtn2, rzbtbtn5, rzbtbtn6})
-        b->setEnabled(false);
+    VideoCap1 = named(new TVideoCap, QStringLiteral("VideoCap1"));
+    VideoCap1->setPreviewScaleToWindow(true);
+    VideoCap1->setPreviewScaleProportional(true);
+    VideoCap1->setMinimumSize(240, 180);
     btn12 = namedButton(QStringLiteral("选择图片"), QStringLiteral("btn12"));
     btn13 = namedButton(QStringLiteral("清空图片"), QStringLiteral("btn13"));
     auto *previewLayout = new QVBoxLayout(preview);
-    previewLayout->addStretch(1);
+    previewLayout->addWidget(VideoCap1, 1);
     auto *photoButtons = new QHBoxLayout;
     for (QPushButton *b : {rzbtbtn1, rzbtbtn2, rzbtbtn5, rzbtbtn6, btn12, btn13})
         photoButtons->addWidget(b);
@@ -310,6 +319,12 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     connect(btn2, &QPushButton::clicked, this, &Tt_goods_wh::btn2Click);
     connect(btn8, &QPushButton::clicked, this, &Tt_goods_wh::btn8Click);
     connect(btn3, &QPushButton::clicked, this, &Tt_goods_wh::btn3Click);
+    connect(btn4, &QPushButton::clicked, this, &Tt_goods_wh::btn4Click);
+    connect(cxtxtdt6, &QLineEdit::editingFinished, this, &Tt_goods_wh::cxtxtdt6Exit);
+    connect(rzbtbtn1, &QPushButton::clicked, this, &Tt_goods_wh::rzbtbtn1Click);
+    connect(rzbtbtn2, &QPushButton::clicked, this, &Tt_goods_wh::rzbtbtn2Click);
+    connect(rzbtbtn5, &QPushButton::clicked, this, &Tt_goods_wh::rzbtbtn5Click);
+    connect(rzbtbtn6, &QPushButton::clicked, this, &Tt_goods_wh::rzbtbtn6Click);
     connect(btn12, &QPushButton::clicked, this, &Tt_goods_wh::btn12Click);
     connect(btn13, &QPushButton::clicked, this, &Tt_goods_wh::btn13Click);
 }
@@ -446,16 +461,12 @@ void Tt_goods_wh::fillFromImportRow()
     cxtxtdt12->setText(QString::number(qRound64(ds->asFloat(QStringLiteral("dpjf")))));
 }
 
-void Tt_goods_wh::setPhoto(const QByteArray &bytes)
+void Tt_goods_wh::setPhoto(const QImage &picture)
 {
-    m_photo.clear();
+    m_photo = picture;
     Image1->clear();
-    QImage image;
-    // A stored picture is read by its bytes, whatever its kind flag says.
-    if (bytes.isEmpty() || !image.loadFromData(bytes))
-        return;
-    m_photo = bytes;
-    Image1->setPixmap(QPixmap::fromImage(image).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!picture.isNull())
+        Image1->setPixmap(QPixmap::fromImage(picture).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // --- keys -------------------------------------------------------------------------------
@@ -505,48 +516,135 @@ void Tt_goods_wh::btn3Click()
 void Tt_goods_wh::btn12Click()
 {
     const QString file =
-        Dialogs::openFile(this, QStringLiteral("选择图片"), QString(), QStringLiteral("JPEG Image File (*.jpg)"));
+        Dialogs::openFile(this, QStringLiteral("选择图片"), QString(), QStringLiteral("JPEG Image File (*.jpg)|*.jpg"));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes)) {
-        Dialogs::message(this, QStringLiteral("无法读取图片文件：") + file, Dialogs::applicationTitle(),
-                         Dialogs::Icon::Warning);
+    QString error;
+    const QImage picture = GoodsPhoto::loadPictureFile(file, &error);
+    if (picture.isNull()) {
+        Dialogs::message(this, error, Dialogs::applicationTitle(), Dialogs::Icon::Warning);
         return;
     }
-    // Photos are kept as JPEG.
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    buffer.close();
-    if (format != "jpeg") {
-        bytes.clear();
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        image.save(&out, "JPG");
-    }
-    setPhoto(bytes);
+    setPhoto(picture);
     m_photoChanged = true;
 }
 
 void Tt_goods_wh::btn13Click()
 {
-    if (m_photo.isEmpty())
+    if (m_photo.isNull())
         return;
-    setPhoto(QByteArray());
+    setPhoto(QImage());
     m_photoChanged = false;
     // A modified goods loses its photo at once.
     if (m_mode == 2) {
         try {
-            GoodsRecord(database()).clearPhoto(cxtxtdt9->text().toInt());
+            GoodsPhoto::clear(database(), cxtxtdt9->text().toInt());
         } catch (const SqlError &e) {
             Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         }
     }
+}
+
+// The capture control's failures carry its own texts; they are shown as they are.
+void Tt_goods_wh::runCapture(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const VideoCapException &e) {
+        Dialogs::message(this, QString::fromUtf8(e.what()), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+    }
+}
+
+void Tt_goods_wh::rzbtbtn1Click()
+{
+    runCapture([this] {
+        VideoCap1->setDriverIndex(0);
+        VideoCap1->setDriverOpen(true);
+        VideoCap1->setVideoPreview(true);
+    });
+}
+
+void Tt_goods_wh::rzbtbtn2Click()
+{
+    QString error;
+    const QImage picture = GoodsPhoto::takePhoto(VideoCap1, &error);
+    if (picture.isNull()) {
+        Dialogs::message(this, error, Dialogs::applicationTitle(), Dialogs::Icon::Warning);
+        return;
+    }
+    setPhoto(picture);
+    m_photoChanged = true;
+}
+
+void Tt_goods_wh::rzbtbtn5Click()
+{
+    runCapture([this] { VideoCap1->ShowFormatDialog(); });
+}
+
+void Tt_goods_wh::rzbtbtn6Click()
+{
+    runCapture([this] { VideoCap1->ShowSourceDialog(); });
+}
+
+// --- barcode look-up (modes 4 and 5) ---------------------------------------------------
+
+void Tt_goods_wh::btn4Click()
+{
+    barcodeLookUp();
+}
+
+void Tt_goods_wh::cxtxtdt6Exit()
+{
+    barcodeLookUp();
+}
+
+// Fills the form from the first goods with the typed barcode; whether the save
+// books onto an existing goods is decided by the save's own match.
+void Tt_goods_wh::barcodeLookUp()
+{
+    if (!m_layout.stockEntry || !t_dm)
+        return;
+    Dataset *ds = t_dm->goodsinfo;
+    GoodsRecordData d;
+    try {
+        ds->close();
+        ds->setSql(QStringLiteral("select * from t_goods_info where tm=:a"));
+        ds->setParam(QStringLiteral("a"), cxtxtdt6->text().trimmed());
+        ds->open();
+        if (ds->isEmpty()) {
+            setWindowTitle(QStringLiteral("新品新增"));
+            return;
+        }
+        ds->first();
+        if (!GoodsRecord(database()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
+            return;
+    } catch (const SqlError &e) {
+        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        return;
+    }
+    applyLayout(m_layout);
+    setWindowTitle(QStringLiteral("库存新增"));
+    cxtxtdt1->setText(d.goods);
+    cbb2->setEditText(d.cls);
+    cxtxtdt2->setText(d.spec);
+    cxtxtdt4->setText(d.unit);
+    cxtxtdt5->setText(d.company);
+    cxtxtdt6->setText(d.tm);
+    cxtxtdt7->setText(d.zbtm);
+    cxtxtdt8->setText(d.color);
+    cxtxtdt3->setText(d.bz);
+    cxtxtdt11->setText(d.gtbh);
+    cxclcdt4->setText(fixed2(d.kcsx));
+    cxclcdt5->setText(fixed2(d.kcxx));
+    cxclcdt3->setText(fixed2(d.jjtc));
+    cxclcdt6->setText(fixed2(d.ckjj));
+    cxchckbx1->setChecked(d.spjr);
+    cxchckbx2->setChecked(d.spjx);
+    cxchckbx3->setChecked(d.fkc);
+    cxchckbx4->setChecked(d.dpjfqy);
+    cxtxtdt12->setText(QString::number(d.dpjf));
+    cxclcdt1->setText(fixed2(d.retailPrice));
+    cxclcdt2->setText(fixed2(d.memberPrice));
 }
 
 // --- save -------------------------------------------------------------------------------
@@ -627,12 +725,8 @@ void Tt_goods_wh::btn1Click()
     case 3: saveNew(); break;
     case 2: saveModify(); break;
     case 4:
-    case 5:
-    case 6:
-        // The opening-stock entry and the import-row edit are not part of this editor yet.
-        Dialogs::message(this, QStringLiteral("此功能尚未开放，未保存任何数据。"), Dialogs::applicationTitle(),
-                         Dialogs::Icon::Warning);
-        break;
+    case 5: saveStockEntry(); break;
+    case 6: saveImportRow(); break;
     default: break;
     }
 }
@@ -686,7 +780,7 @@ void Tt_goods_wh::saveModify()
     }
     d.goodsid = cxtxtdt9->text().toInt();
     if (!m_photoChanged)
-        d.photo.clear();  // an untouched picture stays as stored
+        d.photo = QImage();  // an untouched picture stays as stored
     ShowWait(QStringLiteral("正在保存数据！请稍候..."));
     try {
         GoodsRecord(database()).modify(d);
@@ -737,6 +831,167 @@ void Tt_goods_wh::clearForNextGoods()
     cxchckbx1->setChecked(false);
     cxchckbx2->setChecked(false);
     cxchckbx3->setChecked(false);
+}
+
+void Tt_goods_wh::showFailure(const QString &message, const QString &reason)
+{
+    ShowWait(QString());
+    Dialogs::message(this, reason.isEmpty() ? message : message + QLatin1Char('\n') + reason, Dialogs::applicationTitle(),
+                     Dialogs::Icon::Critical);
+}
+
+// Modes 4 and 5: a new goods with its opening stock, or more stock of a goods
+// that exists with the same barcode, name, spec, unit and maker.
+void Tt_goods_wh::saveStockEntry()
+{
+    setWindowTitle(QStringLiteral("期初商品"));
+    for (QLineEdit *box : {cxclcdt1, cxclcdt2, cxclcdt3, cxclcdt4, cxclcdt5, cxclcdt6, cxclcdt7})
+        if (box->text().trimmed().isEmpty())
+            box->setText(QStringLiteral("0"));
+    if (!checkRequired())
+        return;
+    GoodsRecordData d;
+    QString error;
+    if (!readForm(&d, &error)) {
+        showFailure(QString::fromUtf8(SaveFailed), error);
+        return;
+    }
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    OpeningStockEntry entry;
+    entry.price = d.ckjj;     // 初始进价
+    entry.quantity = d.cksj;  // 库存数量
+    entry.warehouse = cxtxtdt10->text().trimmed();
+    entry.remark = cxtxtdt3->text();
+    entry.spec = cxtxtdt2->text();
+    entry.businessDate = now.date();
+    entry.timestamp = now;
+    entry.operatorId = Session::userId();
+
+    int same = 0;
+    try {
+        same = OpeningStock::findSameGoods(d.tm, d.goods, d.spec, d.unit, d.company);
+    } catch (const SqlError &e) {
+        showFailure(QString::fromUtf8(SaveFailed), e.message());
+        return;
+    }
+    OpeningStockResult result;
+    if (same == 0) {
+        // The goods' reference selling price is its retail price here.
+        d.cksj = d.retailPrice;
+        ShowWait(QStringLiteral("正在保存数据！请稍候..."));
+        result = OpeningStock::addNewGoods(entry, [&](int goodsid) {
+            GoodsRecordData goods = d;
+            goods.goodsid = goodsid;
+            GoodsRecord(database()).insertNew(goods);
+        });
+    } else {
+        // The question comes before anything is written; the goods record stays as it is.
+        if (entry.quantity == 0) {
+            Dialogs::message(this, QString::fromUtf8(OpeningStock::SameGoodsMessage), QStringLiteral("提示"));
+            return;
+        }
+        if (!Dialogs::askYesNo(this, sameGoodsQuestion(), QStringLiteral("提示")))
+            return;
+        entry.goodsid = same;
+        ShowWait(QStringLiteral("正在操作期初库存累加或新增！请稍候..."));
+        result = OpeningStock::addToGoods(entry);
+    }
+    ShowWait(QString());
+    if (result.outcome == OpeningStockResult::Refused) {
+        Dialogs::showMessage(result.message, this);
+        rzpgcntrl1->setCurrentIndex(0);
+        if (QWidget *w = findChild<QWidget *>(result.focus))
+            w->setFocus();
+        return;
+    }
+    if (!result.saved()) {
+        showFailure(result.message, result.error);
+        return;
+    }
+    clearForNextGoods();
+    try {
+        if (same == 0) {
+            leaveListOn(result.goodsid, true);
+        } else if (t_dm) {
+            Dataset *ds = t_dm->goodsinfo;
+            ds->close();
+            ds->setSql(QStringLiteral("select * from t_goods_info where tm=:a and goods=:b and spec=:c and unit=:d and company=:e"));
+            ds->setParam(QStringLiteral("a"), d.tm.trimmed());
+            ds->setParam(QStringLiteral("b"), d.goods.trimmed());
+            ds->setParam(QStringLiteral("c"), d.spec.trimmed());
+            ds->setParam(QStringLiteral("d"), d.unit.trimmed());
+            ds->setParam(QStringLiteral("e"), d.company.trimmed());
+            ds->open();
+        }
+        // The stock status form that opened the editor shows the new stock.
+        if (t_dm)
+            t_dm->stockdetail->open(QStringLiteral("select * from t_stock_detail"));
+    } catch (const SqlError &e) {
+        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+    }
+    Dialogs::showMessage(result.message, this);
+    rzpgcntrl1->setCurrentIndex(0);
+    cxtxtdt1->setFocus();
+}
+
+// Mode 6: the current row of the spreadsheet import.
+void Tt_goods_wh::saveImportRow()
+{
+    setWindowTitle(QStringLiteral("导入修改"));
+    Dataset *ds = t_dm ? t_dm->goodsdr : nullptr;
+    ImportedGoods row;
+    QString error;
+    GoodsRecordData d;
+    // The checks of name and class come first, without changing the page.
+    row.goods = cxtxtdt1->text();
+    row.goodsClass = cbb2->currentText();
+    if (!row.goods.trimmed().isEmpty() && !row.goodsClass.trimmed().isEmpty() && !readForm(&d, &error)) {
+        showFailure(QStringLiteral("修改失败！"), error);
+        return;
+    }
+    row.spec = d.spec;
+    row.unit = d.unit;
+    row.company = d.company;
+    row.tm = d.tm;
+    row.zbtm = d.zbtm;
+    row.bz = d.bz;
+    row.gtbh = d.gtbh;
+    row.color = d.color;
+    row.kcsx = d.kcsx;
+    row.kcxx = d.kcxx;
+    row.jjtc = d.jjtc;
+    row.price = d.ckjj;   // 参考进价
+    row.total = d.cksj;   // 参考数量
+    row.lsj = d.retailPrice;
+    row.hyj = d.memberPrice;
+    row.dpjfqy = d.dpjfqy;
+    row.dpjf = d.dpjf;
+    const qint64 id = ds && ds->isActive() && ds->recNo() >= 0 ? ds->asInteger(QStringLiteral("ID")) : 0;
+    ShowWait(QStringLiteral("正在保存数据！请稍候..."));
+    const OpeningStockResult result = OpeningStock::saveImportRow(int(id), row);
+    ShowWait(QString());
+    if (result.outcome == OpeningStockResult::Refused) {
+        Dialogs::showMessage(result.message, this);
+        if (QWidget *w = findChild<QWidget *>(result.focus))
+            w->setFocus();
+        return;
+    }
+    if (!result.saved()) {
+        showFailure(result.message, result.error);
+        return;
+    }
+    // The import form shows the row as it is now.
+    try {
+        ds->open();
+        const int column = ds->fieldIndex(QStringLiteral("ID"));
+        for (int r = 0; r < ds->recordCount(); ++r)
+            if (ds->valueAt(r, column).toLongLong() == id)
+                ds->moveTo(r);
+    } catch (const SqlError &e) {
+        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+    }
+    Dialogs::showMessage(result.message, this);
+    close();
 }
 
 void Tt_goods_wh::btn2Click()

@@ -1,5 +1,5 @@
 #pragma once
-#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TVideoCap;
 
 // The goods record editor. The caller mode goodswhmode (set by the opener
 // just before creating the form) chooses what it does:
@@ -22,8 +23,9 @@ class QTabWidget;
 //   list); 4 and 5 a new goods or stock entered with an opening quantity (the
 //   stock form, the menu item "新增入库"); 6 edit the current row of the
 //   spreadsheet import (goodsdr).
-// The save of modes 1 to 3 is GoodsRecord's; the form reads its boxes into a
-// GoodsRecordData and shows the outcome.
+// The save of modes 1 to 3 is GoodsRecord's, that of modes 4 to 6
+// OpeningStock's; the form reads its boxes, asks its questions and shows the
+// outcome. Photos go through GoodsPhoto.
 class Tt_goods_wh : public Tt_base_1
 {
     Q_OBJECT
@@ -50,12 +52,18 @@ public:
     void btn2Click();   // 退出(Esc)
     void btn8Click();   // class picker
     void btn3Click();   // warehouse picker
+    void btn4Click();   // 查询同条码商品 (modes 4 and 5)
+    void cxtxtdt6Exit();  // leaving the barcode box: the same look-up
+    void rzbtbtn1Click();  // 准备拍照
+    void rzbtbtn2Click();  // 拍照
+    void rzbtbtn5Click();  // 视频格式
+    void rzbtbtn6Click();  // 视频调整
     void btn12Click();  // 选择图片
     void btn13Click();  // 清空图片
 
     int mode() const { return m_mode; }
-    // The picture the next save stores; empty when none is shown.
-    QByteArray photo() const { return m_photo; }
+    // The picture the next save stores; null when none is shown.
+    QImage photo() const { return m_photo; }
 
     // Page "基本信息".
     QTabWidget *rzpgcntrl1 = nullptr;
@@ -97,6 +105,7 @@ public:
     QCheckBox *cxchckbx1 = nullptr; // 禁入
     QCheckBox *cxchckbx2 = nullptr; // 禁销
     QCheckBox *cxchckbx3 = nullptr; // 负库存销售 (hidden)
+    TVideoCap *VideoCap1 = nullptr;  // live picture of the camera
     QLabel *Image1 = nullptr;
     QPushButton *rzbtbtn1 = nullptr;  // 准备拍照
     QPushButton *rzbtbtn2 = nullptr;  // 拍照
@@ -119,18 +128,23 @@ private:
     void applyLayout(const ModeLayout &layout);
     void fillFromGoods(bool withKey);
     void fillFromImportRow();
-    void setPhoto(const QByteArray &bytes);
+    void setPhoto(const QImage &picture);
+    void barcodeLookUp();
+    void runCapture(const std::function<void()> &work);
     bool readForm(GoodsRecordData *data, QString *error) const;
     bool checkRequired();
     void saveNew();
     void saveModify();
+    void saveStockEntry();
+    void saveImportRow();
+    void showFailure(const QString &message, const QString &reason);
     void clearForNextGoods();
     void leaveListOn(int goodsid, bool wholeTable);
     bool refuseTyping(QKeyEvent *event) const;
 
     int m_mode = 0;
     ModeLayout m_layout;
-    QByteArray m_photo;
+    QImage m_photo;
     bool m_photoChanged = false;
     bool m_shown = false;
 };

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "database/f_dm.h"
+#include "masterdata/goodslist.h"
 #include "masterdata/pricestrategies.h"
 #include "platform/sqlexec.h"
 
@@ -121,3 +122,13 @@ bool AddGoodsLabel(qint64 goodsid)
     t_dm->tmdy->last();
     return true;
 }
+
+void RegisterGoodsLabelQueue()
+{
+    GoodsLabelQueue::setAdder([](const QSqlDatabase &, int goodsid) { AddGoodsLabel(goodsid); });
+}
+
+namespace {
+// The goods list offers its label items as soon as the program starts.
+const bool labelQueueRegistered = (RegisterGoodsLabelQueue(), true);
+} // namespace

@@ -59,3 +59,8 @@ private:
 // query tmdy is reopened so that an open label form shows the new row.
 // False when there is no such goods. Throws SqlError.
 bool AddGoodsLabel(qint64 goodsid);
+
+// Hands AddGoodsLabel to the goods list (GoodsLabelQueue), so that its label
+// items go live. Done once at start-up; tests that put an adder of their own
+// call it again to put the real one back.
+void RegisterGoodsLabelQueue();

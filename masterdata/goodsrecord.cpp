@@ -7,6 +7,8 @@
 #include "common/numbers.h"
 #include "common/pinyin.h"
 #include "database/keyalloc.h"
+#include "masterdata/goodsphoto.h"
+#include "masterdata/pricestrategies.h"
 #include "platform/sqlexec.h"
 
 const char *const GoodsRecord::RetailStrategy = "零售价";
@@ -54,6 +56,15 @@ QVariantMap columnsOf(const GoodsRecordData &d)
     };
 }
 
+// "零售价" and "会员价", and "换购价" for a goods that takes part in trade-up.
+void ensureStrategies(const QSqlDatabase &db, bool tradeUp)
+{
+    PriceStrategies strategies(db);
+    strategies.ensureBaseStrategies();
+    if (tradeUp)
+        strategies.ensure(PriceStrategies::tradeUp());
+}
+
 } // namespace
 
 GoodsRecord::GoodsRecord(const QSqlDatabase &db) : m_db(db)
@@ -64,8 +75,8 @@ bool GoodsRecord::load(int goodsid, GoodsRecordData *d) const
 {
     QSqlQuery q = Sql::exec(m_db,
                             QStringLiteral("select goodsid, tm, goods, spec, unit, color, company, class, zbtm, gtbh, hsunit, bz, "
-                                           "hstotal, kcsx, kcxx, ckjj, cksj, jjtc, hgamount, dpjf, dpjfqy, zp, spjr, spjx, fkc, hg, "
-                                           "jpg from t_goods_info where goodsid=:a"),
+                                           "hstotal, kcsx, kcxx, ckjj, cksj, jjtc, hgamount, dpjf, dpjfqy, zp, spjr, spjx, fkc, hg "
+                                           "from t_goods_info where goodsid=:a"),
                             {{QStringLiteral("a"), goodsid}});
     if (!q.next())
         return false;
@@ -99,8 +110,8 @@ bool GoodsRecord::load(int goodsid, GoodsRecordData *d) const
     d->spjx = flag();
     d->fkc = flag();
     d->hg = flag();
-    d->photo = q.value(i++).toByteArray();
     q.finish();
+    d->photo = GoodsPhoto::read(m_db, goodsid);
     d->retailPrice = strategyPrice(goodsid, s(RetailStrategy));
     d->memberPrice = strategyPrice(goodsid, s(MemberStrategy));
     d->hgprice = strategyPrice(goodsid, s(TradeUpStrategy));
@@ -116,25 +127,13 @@ double GoodsRecord::strategyPrice(int goodsid, const QString &strategy, bool *fo
     return v.toDouble();
 }
 
-int GoodsRecord::ensureStrategy(const QString &strategy)
-{
-    const QVariant key = Sql::scalar(m_db, QStringLiteral("select jgclid from t_price_cl where jgcl=:a"),
-                                     {{QStringLiteral("a"), strategy}});
-    if (key.isValid())
-        return key.toInt();
-    const int id = NextPriceClassId();
-    Sql::exec(m_db, QStringLiteral("insert into t_price_cl (jgclid, jgcl) values (:id, :name)"),
-              {{QStringLiteral("id"), id}, {QStringLiteral("name"), strategy}});
-    return id;
-}
-
 void GoodsRecord::insertRecord(const GoodsRecordData &d)
 {
     QVariantMap values = columnsOf(d);
     values.insert(QStringLiteral("goodsid"), d.goodsid);
-    if (!d.photo.isEmpty()) {
-        values.insert(QStringLiteral("jpg"), d.photo);
-        values.insert(QStringLiteral("jpgbs"), QStringLiteral("0"));
+    if (!d.photo.isNull()) {
+        values.insert(QStringLiteral("jpg"), GoodsPhoto::jpgValue(d.photo));
+        values.insert(QStringLiteral("jpgbs"), GoodsPhoto::jpgbsValue(d.photo));
     }
     const QStringList names = values.keys();
     QStringList binds;
@@ -181,20 +180,22 @@ void GoodsRecord::writePrice(int goodsid, const QString &strategy, double price)
                {QStringLiteral("p"), RoundTo6(price)}});
 }
 
-int GoodsRecord::addNew(const GoodsRecordData &data)
+void GoodsRecord::insertNew(const GoodsRecordData &d)
 {
-    Sql::Transaction t(m_db);
-    ensureStrategy(s(RetailStrategy));
-    ensureStrategy(s(MemberStrategy));
-    if (data.hg)
-        ensureStrategy(s(TradeUpStrategy));
-    GoodsRecordData d = data;
-    d.goodsid = NextGoodsId();
+    ensureStrategies(m_db, d.hg);
     insertRecord(d);
     writeNewGoodsPrice(d.goodsid, s(RetailStrategy), d.retailPrice);
     writeNewGoodsPrice(d.goodsid, s(MemberStrategy), d.memberPrice);
     if (d.hg)
         writeNewGoodsPrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
+}
+
+int GoodsRecord::addNew(const GoodsRecordData &data)
+{
+    Sql::Transaction t(m_db);
+    GoodsRecordData d = data;
+    d.goodsid = NextGoodsId();
+    insertNew(d);
     t.commit();
     return d.goodsid;
 }
@@ -202,14 +203,11 @@ int GoodsRecord::addNew(const GoodsRecordData &data)
 void GoodsRecord::modify(const GoodsRecordData &d)
 {
     Sql::Transaction t(m_db);
-    ensureStrategy(s(RetailStrategy));
-    ensureStrategy(s(MemberStrategy));
-    if (d.hg)
-        ensureStrategy(s(TradeUpStrategy));
+    ensureStrategies(m_db, d.hg);
     QVariantMap values = columnsOf(d);
-    if (!d.photo.isEmpty()) {
-        values.insert(QStringLiteral("jpg"), d.photo);
-        values.insert(QStringLiteral("jpgbs"), QStringLiteral("0"));
+    if (!d.photo.isNull()) {
+        values.insert(QStringLiteral("jpg"), GoodsPhoto::jpgValue(d.photo));
+        values.insert(QStringLiteral("jpgbs"), GoodsPhoto::jpgbsValue(d.photo));
     }
     QStringList sets;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
@@ -224,10 +222,4 @@ void GoodsRecord::modify(const GoodsRecordData &d)
     if (d.hg)
         writePrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
     t.commit();
-}
-
-void GoodsRecord::clearPhoto(int goodsid)
-{
-    Sql::exec(m_db, QStringLiteral("update t_goods_info set jpg=null, jpgbs='' where goodsid=:a"),
-              {{QStringLiteral("a"), goodsid}});
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <QByteArray>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -36,7 +36,7 @@ struct GoodsRecordData
     bool spjx = false;    // sale forbidden
     bool fkc = false;     // sale below zero stock
     bool hg = false;      // takes part in trade-up
-    QByteArray photo;     // picture bytes (JPEG); empty: none
+    QImage photo;         // the picture; null: none (stored as JPEG by GoodsPhoto)
     double retailPrice = 0;  // strategy "零售价"
     double memberPrice = 0;  // strategy "会员价"
 };
@@ -64,12 +64,11 @@ public:
     // transaction. The photo is written only when data.photo holds one; an
     // unchecked trade-up leaves a stored "换购价" price as it is.
     void modify(const GoodsRecordData &data);
-    // Removes the photo of a goods at once.
-    void clearPhoto(int goodsid);
 
     // The pieces, for writers that run inside their own transaction.
-    // Appends the strategy when no row of t_price_cl has that name; returns its key.
-    int ensureStrategy(const QString &strategy);
+    // A new goods with the key in data.goodsid: the missing strategies, the
+    // record and its strategy prices, as addNew writes them.
+    void insertNew(const GoodsRecordData &data);
     // Appends the record with the key in data.goodsid.
     void insertRecord(const GoodsRecordData &data);
     // The price of a new goods under a strategy (updates a row it already has).

@@ -253,6 +253,29 @@ private slots:
         QVERIFY(Tt_login::everLoggedIn());
     }
 
+    // The database button: after the question, the chosen file goes into the
+    // path box and into the settings; the dialog offers .mdb files first.
+    void chooseDatabaseFile()
+    {
+        TestDatabase tdb;
+        Dialogs::Script script;
+        Tt_login dialog;
+        dialog.show();
+        const QString other = tdb.filePath("other.mdb");
+        script.answer(Dialogs::Answer::Yes);
+        script.choosePath(other);
+        dialog.findChild<QPushButton *>("rzbtbtn1")->click();
+        QCOMPARE(script.fileFilters, QStringList{"All files (*.mdb)|*.*"});
+        QCOMPARE(dialog.findChild<QLineEdit *>("cxtxtdt3")->text(), other);
+        QCOMPARE(Config::ini().readString("DATA", "DATAONE"), other);
+
+        // "否" leaves the path as it is and asks for no file.
+        script.answer(Dialogs::Answer::No);
+        dialog.findChild<QPushButton *>("rzbtbtn1")->click();
+        QCOMPARE(script.fileFilters.size(), 1);
+        QCOMPARE(dialog.findChild<QLineEdit *>("cxtxtdt3")->text(), other);
+    }
+
     // An unusable database: the reason under "连接失败", once per path while
     // the code is typed (a box at every character swallowed the keys), again at
     // "登陆" and when the path changes.

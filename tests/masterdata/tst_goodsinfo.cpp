@@ -19,6 +19,7 @@
 #include "database/f_dm.h"
 #include "masterdata/f_goods_info.h"
 #include "masterdata/f_goods_wh.h"
+#include "masterdata/goodslabels.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/printmenu.h"
@@ -204,6 +205,7 @@ private slots:
     void pickWritesIntoTheOpener();
     void pickRefusals();
     void labelPickerStaysOpen();
+    void popupQueuesRealLabels();
     void mainMenuModeDoesNotPick();
     void deleteRefusedOrConfirmed();
     void maintenanceInPickerNeedsTheRight();
@@ -594,7 +596,36 @@ void TestGoodsInfo::labelPickerStaysOpen()
     list.N2->trigger();
     QCOMPARE(listed(), (QList<int>{1, 2, 3, 4, 12}));
     QCOMPARE(labels.size(), 6);
-    GoodsLabelQueue::setAdder(nullptr);
+    RegisterGoodsLabelQueue();
+}
+
+// The list's pop-up is live from start-up: its items queue labels in t_tmdy.
+void TestGoodsInfo::popupQueuesRealLabels()
+{
+    TestDatabase tdb;
+    addGoods();
+    Sql::exec("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (12, 1, '零售价', 2.5)");
+    goodsinfomode = 2;
+    Tt_goods_info list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    selectGoods(list, 12);
+    QCOMPARE(t_dm->goodsinfo->asInteger("goodsid"), qint64(12));
+    QTableView *view = list.cxgrd1->view();
+    emit view->customContextMenuRequested(view->visualRect(view->currentIndex()).center());
+    QVERIFY(list.pm2->isVisible());
+    QVERIFY(list.N1->isEnabled() && list.N2->isEnabled());
+    list.N1->trigger();
+    list.pm2->close();
+    QCOMPARE(Sql::scalar("select count(*) from t_tmdy").toInt(), 1);
+    QCOMPARE(Sql::scalar("select goods from t_tmdy").toString(), QStringLiteral("百事可乐"));
+    QCOMPARE(Sql::scalar("select tm from t_tmdy").toString(), QStringLiteral("6901234567890"));
+    QCOMPARE(Sql::scalar("select price from t_tmdy").toDouble(), 2.5);
+    // The shared label query shows the new row for an open label form.
+    QCOMPARE(t_dm->tmdy->recordCount(), 1);
+
+    list.N2->trigger();
+    QCOMPARE(Sql::scalar("select count(*) from t_tmdy").toInt(), 1 + int(listed().size()));
 }
 
 void TestGoodsInfo::mainMenuModeDoesNotPick()

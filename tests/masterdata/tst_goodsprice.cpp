@@ -139,6 +139,7 @@ private slots:
     void init()
     {
         goodspricemode = 0;
+        goodspricereadonly = 0;
         goodspricewhmode = 0;
         priceclmode = 0;
     }
@@ -161,6 +162,8 @@ private slots:
     void openers();
     void printMenu();
     void helpBoxWhileDialogOpen();
+    void readOnlyList_data();
+    void readOnlyList();
 };
 
 void TestGoodsPrice::listing_data()
@@ -617,6 +620,59 @@ void TestGoodsPrice::helpBoxWhileDialogOpen()
     child<QPushButton>(&form, "btn5")->click();
     QVERIFY(shownWhileOpen);
     QVERIFY(!HelpBox::isShown("rzgrpbx9"));
+}
+
+void TestGoodsPrice::readOnlyList_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("readOnlyFlag");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("stock per warehouse without the right") << 3 << 1 << true;
+    QTest::newRow("stock per warehouse with the right") << 3 << 0 << false;
+    // The flag belongs to the stock per warehouse: a stale one changes no other opener.
+    QTest::newRow("goods list, stale flag") << 1 << 1 << false;
+}
+
+// Without the right "价格维护" the stock per warehouse shows the prices for
+// reading: no 新增, 修改, 删除, and neither Enter nor a double-click edits.
+void TestGoodsPrice::readOnlyList()
+{
+    QFETCH(int, mode);
+    QFETCH(int, readOnlyFlag);
+    QFETCH(bool, readOnly);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addShop();
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('总仓', 1, 1, 1, 1), ('总仓', 2, 5, 15, 3)");
+    Dataset *source = Tt_goods_price::sourceOf(mode);
+    source->open(mode == 3 ? "select * from t_store_detail order by goodsid" : "select * from t_goods_info order by goodsid");
+    source->moveTo(1);
+
+    goodspricemode = mode;
+    goodspricereadonly = readOnlyFlag;
+    ModalForms forms;
+    Tt_goods_price form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.readOnly(), readOnly);
+    for (const char *name : {"btn5", "btn6", "btn7"})
+        QCOMPARE(child<QPushButton>(&form, name)->isVisible(), !readOnly);
+    // Reading, exporting and refreshing stay.
+    for (const char *name : {"btn8", "btn1", "btn2", "btn4"})
+        QVERIFY(child<QPushButton>(&form, name)->isVisible());
+    QCOMPARE(column(t_dm->goodsprice, "jgcl"), (QStringList{"零售价", "会员价"}));
+
+    auto *grid = child<DataGrid>(&form, "cxgrd1");
+    clickRow(grid, 0);
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Return);
+    QCOMPARE(forms.opened, readOnly ? QStringList() : QStringList{"Tt_goods_price_wh"});
+    Dialogs::Script script;
+    script.answer(Dialogs::Answer::Yes);
+    form.btn7Click();
+    form.btn5Click();
+    QCOMPARE(Sql::scalar("select count(*) from t_goods_price").toInt(), readOnly ? 3 : 2);
+    QCOMPARE(forms.opened.size(), readOnly ? 0 : 2);
 }
 
 QTEST_MAIN(TestGoodsPrice)

@@ -89,18 +89,21 @@ void TestGoodsRecord::modifyUpdatesPricesAndKeepsTradeUpPrice()
     GoodsRecord record(tdb.db());
     GoodsRecordData d = sample();
     d.hg = true;
-    d.photo = QByteArray("\xff\xd8picture", 9);
+    d.photo = QImage(8, 6, QImage::Format_RGB32);
+    d.photo.fill(Qt::green);
     d.goodsid = record.addNew(d);
     d.hg = false;
     d.hgprice = 9;
     d.retailPrice = 4;
     d.goods = QStringLiteral("百事可乐");
-    d.photo.clear();  // untouched: stays as stored
+    const QByteArray stored = Sql::scalar("select jpg from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toByteArray();
+    QVERIFY(stored.startsWith("\xff\xd8"));  // JPEG
+    d.photo = QImage();  // untouched: stays as stored
     record.modify(d);
     QCOMPARE(price(d.goodsid, "零售价").toDouble(), 4.0);
     QCOMPARE(price(d.goodsid, "换购价").toDouble(), 1.5);
     QCOMPARE(Sql::scalar("select pym from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toString(), QStringLiteral("bskl"));
-    QCOMPARE(Sql::scalar("select jpg from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toByteArray().size(), 9);
+    QCOMPARE(Sql::scalar("select jpg from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toByteArray(), stored);
     QCOMPARE(count("t_goods_price"), 3);
     // A goods without a member price row gets one appended.
     Sql::exec("delete from t_goods_price where jgcl='会员价'");

@@ -12,11 +12,15 @@
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
+#include "app/session.h"
 #include "database/f_dm.h"
 #include "masterdata/f_flwh.h"
 #include "masterdata/f_goods_wh.h"
+#include "masterdata/goodsphoto.h"
+#include "platform/capturedevice.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
+#include "platform/videocap.h"
 #include "testdatabase.h"
 
 namespace {
@@ -97,7 +101,11 @@ private slots:
     void refusedSaves();
     void failedCommitIsReportedAsFailure();
     void keys();
-    void stockEntryIsNotOfferedYet();
+    void stockEntryNewThenMatchedGoods();
+    void stockEntryRefusals();
+    void barcodeLookUp();
+    void importRowEdit();
+    void photoFromTheCamera();
 };
 
 void TestGoodsWh::modeLayouts_data()
@@ -189,7 +197,7 @@ void TestGoodsWh::addNewThroughTheControls()
     form.cxclcdt10->setText("1.5");
     script.choosePath(writeJpeg(tdb, "photo.jpg", Qt::red));
     form.btn12->click();
-    QVERIFY(!form.photo().isEmpty());
+    QVERIFY(!form.photo().isNull());
     QVERIFY(!form.Image1->pixmap(Qt::ReturnByValue).isNull());
 
     form.btn1->click();
@@ -212,7 +220,7 @@ void TestGoodsWh::addNewThroughTheControls()
     };
     for (const auto &e : expected)
         QCOMPARE(goodsValue(key, e.column).toString(), e.value.toString());
-    QCOMPARE(goodsValue(key, "jpg").toByteArray(), form.photo());
+    QCOMPARE(goodsValue(key, "jpg").toByteArray(), GoodsPhoto::jpegBytes(form.photo()));
     QCOMPARE(price(key, "零售价").toDouble(), 3.5);
     QCOMPARE(price(key, "会员价").toDouble(), 3.123457);
     QCOMPARE(price(key, "换购价").toDouble(), 1.5);
@@ -251,7 +259,7 @@ void TestGoodsWh::modifyKeepsWhatItDoesNotChange()
     QCOMPARE(form.cxclcdt10->text(), QStringLiteral("1.25"));  // the strategy price, not hgprice
     QCOMPARE(form.cxtxtdt12->text(), QStringLiteral("3"));
     QVERIFY(form.cxchckbx2->isChecked() && !form.cxchckbx5->isChecked() && form.rzchckbx1->isChecked());
-    QCOMPARE(form.photo(), photo);
+    QCOMPARE(form.photo(), GoodsPhoto::decode(photo));
 
     Dialogs::Script script;
     form.cxtxtdt1->setText("百事可乐");
@@ -293,7 +301,8 @@ void TestGoodsWh::copyMakesAnIndependentGoods()
     QCOMPARE(count("t_goods_info"), 2);
     QCOMPARE(goodsValue(2, "tm").toString(), QStringLiteral("6901"));
     QCOMPARE(goodsValue(2, "spec").toString(), QStringLiteral("1L"));
-    QCOMPARE(goodsValue(2, "jpg").toByteArray(), photo);
+    QCOMPARE(GoodsPhoto::decode(goodsValue(2, "jpg").toByteArray()).size(), GoodsPhoto::decode(photo).size());
+    QCOMPARE(goodsValue(2, "jpgbs").toString(), QStringLiteral("0"));
     QCOMPARE(price(2, "零售价").toDouble(), 3.5);
     QCOMPARE(price(2, "换购价").toDouble(), 1.25);
     QCOMPARE(goodsValue(1, "spec").toString(), QString());
@@ -411,18 +420,211 @@ void TestGoodsWh::keys()
     QVERIFY(!form.isVisible());
 }
 
-void TestGoodsWh::stockEntryIsNotOfferedYet()
+// Types one goods into an empty stock-entry editor, as an operator would.
+void typeStockEntry(Tt_goods_wh &form, const QString &name, double price, double quantity, const QString &warehouse)
+{
+    form.cxtxtdt6->setText("6901");
+    form.cxtxtdt1->setText(name);
+    form.cxtxtdt2->setText("500ml");
+    form.cxtxtdt4->setText("瓶");
+    form.cxtxtdt5->setText("可口可乐公司");
+    form.cbb2->setEditText("饮料");
+    form.cxtxtdt10->setText(warehouse);
+    form.cxclcdt6->setText(QString::number(price));
+    form.cxclcdt7->setText(QString::number(quantity));
+    form.cxclcdt1->setText("3.5");
+    form.cxtxtdt3->setText("首批");
+}
+
+QVariant one(const QString &sql)
+{
+    return Sql::scalar(sql);
+}
+
+// Mode 5 from an empty editor: a new goods with its opening stock, then more
+// of the same goods after the question, all on one opening document.
+void TestGoodsWh::stockEntryNewThenMatchedGoods()
 {
     TestDatabase tdb;
+    Session::start(7, "张三", tdb.path(), QString());
     goodswhmode = 5;
     Tt_goods_wh form;
     form.show();
-    form.cxtxtdt1->setText("可乐");
-    form.cbb2->setEditText("饮料");
     Dialogs::Script script;
+    typeStockEntry(form, "可口可乐", 2, 10, "一号仓");
     form.btn1->click();
-    QCOMPARE(script.lastText(), QStringLiteral("此功能尚未开放，未保存任何数据。"));
+    QCOMPARE(script.texts(), QStringList{"保存成功！"});
+    QCOMPARE(count("t_goods_info"), 1);
+    const int key = one("select goodsid from t_goods_info").toInt();
+    QCOMPARE(goodsValue(key, "ckjj").toDouble(), 2.0);
+    QCOMPARE(goodsValue(key, "cksj").toDouble(), 3.5);  // the retail price
+    QCOMPARE(price(key, "零售价").toDouble(), 3.5);
+    QCOMPARE(one("select total || '/' || amount || '/' || price from t_stock").toString(), QStringLiteral("10.0/20.0/2.0"));
+    QCOMPARE(one("select store || '/' || total from t_store").toString(), QStringLiteral("一号仓/10.0"));
+    QCOMPARE(one("select totalqc || '/' || amountqc from t_jxc").toString(), QStringLiteral("10.0/20.0"));
+    QCOMPARE(one("select ywlx || '/' || bz || '/' || amount || '/' || userid from t_bill_header").toString(),
+             QStringLiteral("期初入库/期初库存/20.0/7"));
+    QCOMPARE(one("select bz from t_bill_detail").toString(), QStringLiteral("首批"));
+    QCOMPARE(one("select zc from t_sz_detail").toDouble(), 20.0);
+    QCOMPARE(one("select qcje || '/' || amount from t_yh_detail where yhname='现金'").toString(), QStringLiteral("20.0/-20.0"));
+    QCOMPARE(one("select count(*) from t_company_info where companyinfo='期初新增'").toInt(), 1);
+    QVERIFY(t_dm->stockdetail->isActive());
+    // Ready for the next entry.
+    QVERIFY(form.isVisible());
+    QVERIFY(form.cxtxtdt1->text().isEmpty());
+    QCOMPARE(form.cxclcdt7->text(), QStringLiteral("0"));
+    QCOMPARE(form.focusWidget(), form.cxtxtdt1);
+
+    // The same goods again: the question comes first; "否" writes nothing.
+    script.shown.clear();
+    typeStockEntry(form, "可口可乐", 2, 10, "一号仓");
+    form.cxclcdt1->setText("9");  // ignored: the goods record stays as it is
+    script.answer(Dialogs::Answer::No);
+    form.btn1->click();
+    QCOMPARE(script.shown.size(), 1);
+    QCOMPARE(script.shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(script.shown[0].buttons, Dialogs::Buttons::YesNo);
+    QVERIFY(script.shown[0].text.startsWith("【商品信息】中存在相同商品"));
+    QVERIFY(script.shown[0].text.contains("选择“否”,取消累加或新增库存"));
+    QCOMPARE(count("t_bill_detail"), 1);
+
+    script.answer(Dialogs::Answer::Yes);
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    QCOMPARE(count("t_goods_info"), 1);
+    QCOMPARE(price(key, "零售价").toDouble(), 3.5);
+    QCOMPARE(one("select total || '/' || amount from t_stock").toString(), QStringLiteral("20.0/40.0"));
+    QCOMPARE(count("t_bill_header"), 1);
+    QCOMPARE(count("t_bill_detail"), 2);
+    QCOMPARE(one("select amount from t_bill_header").toDouble(), 40.0);
+    QCOMPARE(count("t_sz_detail"), 1);
+    QCOMPARE(one("select zc from t_sz_detail").toDouble(), 40.0);
+
+    // The same goods with no quantity: nothing to add.
+    typeStockEntry(form, "可口可乐", 2, 0, "一号仓");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QString::fromUtf8("【商品信息】中存在相同商品(同条码、同名品名、同规格、同单位、同厂家),无须新增"));
+    QCOMPARE(count("t_bill_detail"), 2);
+}
+
+void TestGoodsWh::stockEntryRefusals()
+{
+    TestDatabase tdb;
+    goodswhmode = 4;
+    Tt_goods_wh form;
+    form.show();
+    Dialogs::Script script;
+    typeStockEntry(form, "雪碧", 2, 5, "");
+    form.cxclcdt2->clear();  // an emptied price box counts as 0
+    form.rzpgcntrl1->setCurrentIndex(2);
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{"请输入存放仓库"});
+    QCOMPARE(form.focusWidget(), form.cxtxtdt10);
+    QCOMPARE(form.rzpgcntrl1->currentIndex(), 0);
+    QCOMPARE(form.cxclcdt2->text(), QStringLiteral("0"));
     QCOMPARE(count("t_goods_info"), 0);
+    QCOMPARE(count("t_company_info"), 0);
+
+    // A new goods without quantity needs no warehouse and moves no stock.
+    form.cxclcdt7->setText("0");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    QCOMPARE(count("t_goods_info"), 1);
+    QCOMPARE(count("t_stock"), 0);
+    QCOMPARE(count("t_bill_header"), 0);
+    QCOMPARE(one("select count(*) from t_yh_detail where yhname='现金'").toInt(), 1);
+}
+
+// The barcode look-up fills the form from the goods with that barcode.
+void TestGoodsWh::barcodeLookUp()
+{
+    TestDatabase tdb;
+    addGoods(tdb);
+    goodswhmode = 5;
+    Tt_goods_wh form;
+    form.show();
+    form.cxtxtdt6->setText("6901");
+    form.btn4->click();
+    QCOMPARE(form.windowTitle(), QStringLiteral("库存新增"));
+    QCOMPARE(form.cxtxtdt1->text(), QStringLiteral("可口可乐"));
+    QCOMPARE(form.cxclcdt1->text(), QStringLiteral("3.50"));
+    QCOMPARE(form.cxclcdt4->text(), QStringLiteral("100.00"));
+    form.cxtxtdt6->setText("0000");
+    form.btn4->click();
+    QCOMPARE(form.windowTitle(), QStringLiteral("新品新增"));
+}
+
+// Mode 6 edits the current staging row of the import and closes.
+void TestGoodsWh::importRowEdit()
+{
+    TestDatabase tdb;
+    Sql::exec("insert into t_goods_dr (goods, class, unit, tm, price, total, lsj, pym) "
+              "values ('可乐', '饮料', '瓶', '6901', 2, 10, 3, 'kl'), ('雪碧', '饮料', '瓶', '6902', 2, 5, 3, 'xb')");
+    t_dm->goodsdr->open("select * from t_goods_dr order by ID");
+    t_dm->goodsdr->moveTo(1);
+    goodswhmode = 6;
+    Tt_goods_wh form;
+    form.show();
+    QCOMPARE(form.cxtxtdt1->text(), QStringLiteral("雪碧"));
+    QCOMPARE(form.cxclcdt7->text(), QStringLiteral("5.00"));
+    Dialogs::Script script;
+    form.cxtxtdt1->clear();
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{"请输入商品名称"});
+    form.cxtxtdt1->setText(" 雪碧 ");
+    form.cxclcdt7->setText("8");
+    form.cxclcdt2->setText("2.8");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(one("select goods || '/' || total || '/' || hyj || '/' || pym from t_goods_dr where tm='6902'").toString(),
+             QStringLiteral("雪碧/8.0/2.8/xb"));
+    QCOMPARE(one("select total from t_goods_dr where tm='6901'").toDouble(), 10.0);
+    QCOMPARE(count("t_goods_info"), 0);
+    QCOMPARE(t_dm->goodsdr->asString("goods"), QStringLiteral("雪碧"));
+}
+
+// A photo taken from the camera is stored as JPEG with the kind flag "0" and
+// shown again when the goods is opened.
+void TestGoodsWh::photoFromTheCamera()
+{
+    TestDatabase tdb;
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(Qt::darkGreen);
+    StillImageBackend camera({frame}, {"测试摄像头"});
+    Capture::setBackend(&camera);
+    goodswhmode = 1;
+    {
+        Tt_goods_wh form;
+        form.show();
+        Dialogs::Script script;
+        // Not ready yet: no photo.
+        form.rzbtbtn2->click();
+        QCOMPARE(script.texts(), QStringList{"拍摄照片失败"});
+        QVERIFY(form.photo().isNull());
+        form.rzbtbtn1->click();
+        QVERIFY(form.VideoCap1->DriverOpen());
+        QVERIFY(form.VideoCap1->VideoPreview());
+        QTRY_VERIFY(!form.VideoCap1->currentFrame().isNull());
+        form.rzbtbtn2->click();
+        QCOMPARE(form.photo().size(), frame.size());
+        QVERIFY(!form.Image1->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(QFile::exists(tdb.filePath("Capture.jpg")));
+        form.cxtxtdt1->setText("可乐");
+        form.cbb2->setEditText("饮料");
+        form.btn1->click();
+        QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    }
+    Capture::setBackend(nullptr);
+    QCOMPARE(goodsValue(1, "jpgbs").toString(), QStringLiteral("0"));
+    QVERIFY(goodsValue(1, "jpg").toByteArray().startsWith("\xff\xd8"));
+
+    t_dm->goodsinfo->open("select * from t_goods_info");
+    goodswhmode = 2;
+    Tt_goods_wh again;
+    again.show();
+    QCOMPARE(again.photo().size(), frame.size());
+    QVERIFY(!again.Image1->pixmap(Qt::ReturnByValue).isNull());
 }
 
 QTEST_MAIN(TestGoodsWh)
