@@ -298,6 +298,19 @@ void TestOpeningImport::members()
                "2|A002|李四|ls|银卡|女|0|null|||||2024-03-06 09:30:00||0|0|0|0"));
     QCOMPARE(OpeningImport::importMembers(tdb.db()), 2);
     QCOMPARE(rowsText("select memberid, card from t_member order by memberid"), s("1|8800123456;2|A002;3|8800123456;4|A002"));
+
+    // A date or yes/no text that does not convert loads nothing.
+    QList<QVariantList> bad = memberSheet();
+    bad[2][12] = s("去年");
+    QVERIFY(writeImportWorkbook(path, sheetOf(Kind::Members), bad));
+    const OpeningImport::LoadResult refused = OpeningImport::load(tdb.db(), Kind::Members, path);
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.error, s("第3行[出生日期]不是日期:去年"));
+    QCOMPARE(rowsText("select count(*) from t_member_dr"), s("2"));
+    QList<QVariantList> goods = goodsSheet();
+    goods[1][16] = s("也许");
+    QVERIFY(writeImportWorkbook(path, sheetOf(Kind::Goods), goods));
+    QCOMPARE(OpeningImport::load(tdb.db(), Kind::Goods, path).error, s("第2行[启用积分]应为“是”或“否”:也许"));
 }
 
 // A staged customer becomes a partner without class, the sheet's account
