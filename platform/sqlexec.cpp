@@ -242,7 +242,7 @@ Prepared::Prepared(const QSqlDatabase &db, const QString &statement) : m_query(d
 {
     if (!db.isOpen())
         throw SqlError(QStringLiteral("数据库未连接"), statement);
-    if (sqlite3 *handle = sqliteHandle(db)) {
+    if (sqlite3 *handle = Sql::handle(db)) {
         sqlite3_stmt *stmt = nullptr;
         const QByteArray sql = statement.toUtf8();
         if (sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) == SQLITE_OK && stmt) {
