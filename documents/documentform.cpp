@@ -281,8 +281,8 @@ void DocumentForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     default: break;
     }
     if (isEnterKey(key)) {
-        QWidget *focused = QApplication::focusWidget();
-        if (focused && focused->window() == this && enterPressed(focused))
+        QWidget *focused = focusWidget();
+        if (focused && enterPressed(focused))
             key = 0;
     }
 }
