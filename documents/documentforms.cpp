@@ -1,0 +1,247 @@
+#include "documents/documentforms.h"
+
+#include "common/numbers.h"
+#include "platform/sqlexec.h"
+
+namespace {
+
+DocumentFormInfo row(const char *form, const char *title, const char *ywlx, const char *approve, const char *add,
+                     const char *scratch, const char *dataset, const char *partner, const char *warehouse,
+                     const char *printKey, const char *section, int xgmode)
+{
+    DocumentFormInfo i;
+    i.form = QString::fromUtf8(form);
+    i.title = QString::fromUtf8(title);
+    i.ywlx = QString::fromUtf8(ywlx);
+    i.approveCaption = QString::fromUtf8(approve);
+    i.addCaption = QString::fromUtf8(add);
+    i.scratch = QString::fromUtf8(scratch);
+    i.dataset = QString::fromUtf8(dataset);
+    i.partnerLabel = QString::fromUtf8(partner);
+    i.warehouseLabel = QString::fromUtf8(warehouse);
+    i.printKey = QString::fromUtf8(printKey);
+    i.section = QString::fromUtf8(section);
+    i.xgmode = xgmode;
+    i.quantityCaption = QStringLiteral("数量");
+    return i;
+}
+
+QList<DocumentFormInfo> makeTable()
+{
+    QList<DocumentFormInfo> t;
+    DocumentFormInfo i;
+
+    i = row("Tt_buy_rk", "采购入库单", "购进入库", "审核入库(F8)", "加入入库单", "t_buy_rk", "buyrk", "供货单位", "存放仓库",
+            "BUGPRINTS", "BUYRK", 1);
+    i.goodsinfomode = 1, i.companyinfomode = 1, i.userinfomode = 1, i.flwhmode = 6;
+    i.helpBox = QStringLiteral("RzGroupBox2");
+    i.priceCaption = QStringLiteral("进价");
+    i.payment = true;
+    i.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
+    t << i;
+
+    i = row("Tt_buy_th", "采购退货单", "购进退货", "审核出库(F8)", "加入退货单", "t_buy_th", "buyth", "退回单位", "退货仓库",
+            "CGTHPRINTS", "BUYTH", 2);
+    i.companyinfomode = 3, i.flwhmode = 7;
+    i.helpBox = QStringLiteral("RzGroupBox3");
+    i.priceCaption = QStringLiteral("出库价");
+    i.payment = true;
+    t << i;
+
+    i = row("Tt_sale_ck", "销售出库", "销售出库", "审核出库(F8)", "加入出库单", "t_sale_ck", "saleck", "购货单位", "出货仓库",
+            "XSCKPRINTS", "SALECK", 3);
+    i.companyinfomode = 4;
+    i.helpBox = QStringLiteral("RzGroupBox6");
+    i.priceCaption = QStringLiteral("出库单价");
+    i.payment = true;
+    t << i;
+
+    i = row("Tt_sale_th", "销售退回单", "销售退回", "审核入库(F8)", "加入退回单", "t_sale_th", "saleth", "退回单位", "退回仓库",
+            "XSTHPRINTS", "SALETH", 4);
+    i.goodsinfomode = 5, i.companyinfomode = 5, i.flwhmode = 10;
+    i.helpBox = QStringLiteral("RzGroupBox7");
+    i.priceCaption = QStringLiteral("退回单价");
+    i.exactModes = true;
+    i.payment = true;
+    t << i;
+
+    i = row("Tt_buy_dd", "采购订单", "采购订单", "订单审核(F8)", "加入入库单", "t_buy_dd", "buydd", "供货单位", "",
+            "BUYDDPRINTS", "BUYDD", 10);
+    i.goodsinfomode = 12, i.companyinfomode = 7, i.userinfomode = 15;
+    i.helpBox = QStringLiteral("rzgrpbx5");
+    i.priceCaption = QStringLiteral("订购单价");
+    i.quantityCaption = QStringLiteral("订购数量");
+    t << i;
+
+    i = row("Tt_sale_dd", "销售订单", "销售订单", "订单审核(F8)", "加入入库单", "t_sale_dd", "saledd", "订货单位", "",
+            "SALEDDPRINTS", "SALEDD", 12);
+    i.goodsinfomode = 13, i.companyinfomode = 6, i.userinfomode = 14;
+    i.helpBox = QStringLiteral("rzgrpbx4");
+    i.priceCaption = QStringLiteral("预订单价");
+    i.quantityCaption = QStringLiteral("预订数量");
+    t << i;
+
+    i = row("Tt_bill_zk", "采购调价", "购进调价", "调价审核(F8)", "加入调价单", "t_buy_tj", "buytj", "供货单位", "",
+            "BILLZKPRINTS", "BILLZK", 14);
+    i.companyinfomode = 14;
+    i.priceCaption = QStringLiteral("差价");
+    i.quantityCaption = QStringLiteral("采购数量");
+    t << i;
+
+    i = row("Tt_yd_rk", "其它方式入库单", "异动入库", "审核入库(F8)", "加入异动单", "t_yd_rk", "ydrk", "供货单位", "存放仓库",
+            "YDRKPRINTS", "YDRK", 11);
+    i.goodsinfomode = 11, i.companyinfomode = 8, i.userinfomode = 16, i.flwhmode = 14;
+    i.helpBox = QStringLiteral("rzgrpbx2");
+    i.priceCaption = QStringLiteral("进价");
+    t << i;
+
+    i = row("Tt_yd_ck", "其它方式出库单", "异动出库", "异动审核(F8)", "加入异动单", "t_yd_ck", "ydck", "购货单位", "出库仓库",
+            "YDCKPRINTS", "YDCK", 13);
+    i.companyinfomode = 9, i.userinfomode = 17, i.flwhmode = 15;
+    i.helpBox = QStringLiteral("rzgrpbx3");
+    i.priceCaption = QStringLiteral("进价");
+    t << i;
+
+    i = row("Tt_store_yd", "移库调拨单", "异动移出", "移库审核(F8)", "加入移库单", "t_store_yd", "storeyd", "调出仓库", "调入仓库",
+            "STOREYDPRINTS", "STOREYD", 9);
+    i.userinfomode = 13, i.flwhmode = 16;
+    i.helpBox = QStringLiteral("rzgrpbx1");
+    i.quantityCaption = QStringLiteral("实盘数量");
+    i.exactModes = true;
+    t << i;
+
+    i = row("Tt_check_ck", "库存盈亏", "盘点盈亏", "盈亏审核(F8)", "加入盈亏单", "t_check_ck", "checkck", "盈亏仓库", "",
+            "CHECKCKPRINTS", "CHECKCK", 6);
+    i.flwhmode = 11;
+    i.helpBox = QStringLiteral("RzGroupBox4");
+    i.quantityCaption = QStringLiteral("实盘数量");
+    i.exactModes = true;
+    t << i;
+
+    i = row("Tt_check_rk", "库存报溢", "库存报溢", "报溢审核(F8)", "加入报溢单", "t_check_rk", "checkrk", "报溢仓库", "",
+            "CHECKRKPRINTS", "CHECKRK", 5);
+    i.goodsinfomode = 7, i.flwhmode = 12;
+    i.helpBox = QStringLiteral("RzGroupBox5");
+    i.quantityCaption = QStringLiteral("报溢数量");
+    i.exactModes = true;
+    t << i;
+
+    return t;
+}
+
+const QList<DocumentFormInfo> &table()
+{
+    static const QList<DocumentFormInfo> t = makeTable();
+    return t;
+}
+
+bool isZeroText(const QString &t)
+{
+    return t == QLatin1String("0");
+}
+
+double number(const QString &text)
+{
+    return text.trimmed().toDouble();
+}
+
+} // namespace
+
+namespace DocumentForms {
+
+const DocumentFormInfo *info(const QString &form)
+{
+    for (const DocumentFormInfo &i : table())
+        if (i.form == form)
+            return &i;
+    return nullptr;
+}
+
+QList<const DocumentFormInfo *> all()
+{
+    QList<const DocumentFormInfo *> out;
+    for (const DocumentFormInfo &i : table())
+        out << &i;
+    return out;
+}
+
+QStringList searchModes(bool exactModes)
+{
+    if (exactModes)
+        return {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"),
+                QStringLiteral("按[商品名称]精确查询"), QStringLiteral("按[自编码]精确查询"),
+                QStringLiteral("按[商品代号]精确查询")};
+    return {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"), QStringLiteral("按[商品名称]模糊查询"),
+            QStringLiteral("按[自编码]精确查询"), QStringLiteral("按[商品代号]精确查询")};
+}
+
+bool codeTextAccepted(int mode, const QString &typed)
+{
+    if (mode != GoodsKeyMode)
+        return true;
+    for (const QChar c : typed)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace DocumentForms
+
+ScratchLines::ScratchLines(const QSqlDatabase &db, const QString &table) : m_db(db), m_table(table)
+{
+}
+
+QString ScratchLines::quantityText(const QString &typed)
+{
+    return typed.isEmpty() || isZeroText(typed) ? QStringLiteral("1") : typed;
+}
+
+QString ScratchLines::priceText(const QString &typed)
+{
+    return typed.isEmpty() ? QStringLiteral("0") : typed;
+}
+
+ScratchLineResult ScratchLines::add(const QString &goodsIdText, const QString &quantityTyped,
+                                    const QString &priceTyped, const QString &store)
+{
+    ScratchLineResult r;
+    if (goodsIdText.trimmed().isEmpty()) {
+        r.message = QStringLiteral("请重新选择商品信息！");
+        r.focus = QStringLiteral("cxtxtdt4");
+        return r;
+    }
+    const qint64 goodsid = goodsIdText.trimmed().toLongLong();
+    const double quantity = number(quantityText(quantityTyped));
+    const double price = number(priceText(priceTyped));
+    // The table name comes from the form table above, never from input.
+    const int n = Sql::exec(m_db,
+                            QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, "
+                                           "total, amount, bz) select goodsid, goods, spec, unit, company, color, :s, "
+                                           ":p, :t, :a, '' from t_goods_info where goodsid=:g")
+                                .arg(m_table),
+                            {{QStringLiteral(":g"), goodsid},
+                             {QStringLiteral(":s"), store},
+                             {QStringLiteral(":p"), RoundTo6(price)},
+                             {QStringLiteral(":t"), RoundTo6(quantity)},
+                             {QStringLiteral(":a"), RoundTo6(quantity * price)}})
+                      .numRowsAffected();
+    if (n <= 0) {
+        r.message = QStringLiteral("请检查商品信息后重新录入！");
+        r.focus = QStringLiteral("cxtxtdt4");
+        return r;
+    }
+    r.added = true;
+    return r;
+}
+
+QString ScratchLines::settledText(const QString &footerTotal)
+{
+    return footerTotal.isEmpty() ? QStringLiteral("0") : footerTotal;
+}
+
+QString ScratchLines::settledText(const QString &footerTotal, const QString &discount)
+{
+    if (footerTotal.isEmpty())
+        return QStringLiteral("0");
+    return QString::number(RoundTo2(number(footerTotal) - number(discount)), 'f', 2);
+}
