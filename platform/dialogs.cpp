@@ -149,7 +149,7 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
     dialog.setNameFilter(qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
-    // As on Windows, a chosen filter's own extension wins over the default.
+    // A chosen filter's own extension wins over the default.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultSuffix](const QString &f) {
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(f);
         dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : defaultSuffix);

@@ -35,7 +35,7 @@ bool askYesNo(QWidget *parent, const QString &text, const QString &caption);
 bool askOkCancel(QWidget *parent, const QString &text, const QString &caption);
 
 // File dialogs take a Qt filter ("Excel文件 (*.xls);;文本文件 (*.txt)") or one
-// written as on Windows, label and patterns joined by "|"
+// of label and patterns joined by "|"
 // ("All files (*.mdb)|*.*"): the dialog then shows each label exactly as
 // written and lists the files its patterns match ("*.*" is every file).
 // An empty text when the operator cancels.
@@ -46,7 +46,7 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
 QString folder(QWidget *parent, const QString &caption, const QString &start);
 
 // The Qt filter for a filter given as above; labelsOnly tells whether the
-// dialog must hide the patterns (a filter written as on Windows).
+// dialog must hide the patterns (a filter of label and patterns joined by "|").
 QString qtFileFilter(const QString &filter, bool *labelsOnly = nullptr);
 
 // While a Script lives, no dialog is shown: boxes are recorded and answered
