@@ -48,8 +48,8 @@ public:
 
 public slots:
     void FormShow();
-    void btn11Click();   // add line
-    void btn4Click();    // goods lookup
+    virtual void btn11Click();   // add line
+    virtual void btn4Click();    // goods lookup
     void btn5Click();    // edit line
     void btn6Click();    // delete line
     void btn7Click();    // void
@@ -58,9 +58,9 @@ public slots:
     void btn2Click();    // partner picker
     void btn3Click();    // employee picker
     void btn9Click();    // warehouse picker
-    void btn13Click();   // account picker
+    virtual void btn13Click();   // account picker
     void cbb1DropDown();
-    void cbb3Change();
+    virtual void cbb3Change();
     void cxchckbx1Click();
     void cxclcdt4PropertiesChange();
 
@@ -71,6 +71,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+    // The warehouse a new line leaves from or enters: the header's.
+    virtual QString lineStore() const;
 
     // Enter in a control: true when consumed.
     virtual bool enterPressed(QWidget *control);

@@ -42,10 +42,11 @@ QList<DocumentFormInfo> makeTable()
 
     i = row("Tt_buy_th", "采购退货单", "购进退货", "审核出库(F8)", "加入退货单", "t_buy_th", "buyth", "退回单位", "退货仓库",
             "CGTHPRINTS", "BUYTH", 2);
-    i.companyinfomode = 3, i.flwhmode = 7;
+    i.companyinfomode = 3, i.userinfomode = 3, i.flwhmode = 7;
     i.helpBox = QStringLiteral("RzGroupBox3");
     i.priceCaption = QStringLiteral("出库价");
     i.payment = true;
+    i.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
     t << i;
 
     i = row("Tt_sale_ck", "销售出库", "销售出库", "审核出库(F8)", "加入出库单", "t_sale_ck", "saleck", "购货单位", "出货仓库",
@@ -71,6 +72,7 @@ QList<DocumentFormInfo> makeTable()
     i.helpBox = QStringLiteral("rzgrpbx5");
     i.priceCaption = QStringLiteral("订购单价");
     i.quantityCaption = QStringLiteral("订购数量");
+    i.voidQuestion = QStringLiteral("确定作废本次采购订单吗？");
     t << i;
 
     i = row("Tt_sale_dd", "销售订单", "销售订单", "订单审核(F8)", "加入入库单", "t_sale_dd", "saledd", "订货单位", "",
@@ -79,6 +81,7 @@ QList<DocumentFormInfo> makeTable()
     i.helpBox = QStringLiteral("rzgrpbx4");
     i.priceCaption = QStringLiteral("预订单价");
     i.quantityCaption = QStringLiteral("预订数量");
+    i.voidQuestion = QStringLiteral("确定作废本次销售订单吗？");
     t << i;
 
     i = row("Tt_bill_zk", "采购调价", "购进调价", "调价审核(F8)", "加入调价单", "t_buy_tj", "buytj", "供货单位", "",
