@@ -96,6 +96,8 @@ QList<DocumentFormInfo> makeTable()
     i.goodsinfomode = 11, i.companyinfomode = 8, i.userinfomode = 16, i.flwhmode = 14;
     i.helpBox = QStringLiteral("rzgrpbx2");
     i.priceCaption = QStringLiteral("进价");
+    i.payment = true;
+    i.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
     t << i;
 
     i = row("Tt_yd_ck", "其它方式出库单", "异动出库", "异动审核(F8)", "加入异动单", "t_yd_ck", "ydck", "购货单位", "出库仓库",

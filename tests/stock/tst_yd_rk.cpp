@@ -1,0 +1,160 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "../documents/postingfixture.h"
+#include "app/callermodes.h"
+#include "app/formregistry.h"
+#include "app/pick.h"
+#include "app/session.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "stock/f_yd_rk.h"
+#include "testdatabase.h"
+
+#include <memory>
+
+namespace {
+
+// The header pickers hand back a value as they do; the goods picker writes
+// the picked goods' id and the strategy price into the entry row.
+struct Pickers
+{
+    QStringList opened;
+    QList<int> modes;
+    int goodsid = 1;
+    QString price = "5.00";
+
+    Pickers()
+    {
+        FormRegistry::setModalRunner([this](QDialog *d) {
+            const QString cls = d->metaObject()->className();
+            opened << cls;
+            if (cls == "Tt_company_info") {
+                modes << companyinfomode;
+                Pick::deliver({"Tt_yd_rk", "cxtxtdt1", ""}, "供应商甲");
+            } else if (cls == "Tt_user_info") {
+                modes << userinfomode;
+                Pick::deliver({"Tt_yd_rk", "cxtxtdt3", ""}, "张三");
+            } else if (cls == "Tt_flwh") {
+                modes << flwhmode;
+                Pick::deliver({"Tt_yd_rk", "cbb1", "cxtxtdt4"}, "仓库A");
+            } else if (cls == "Tt_yh_detail") {
+                modes << yhdetailmode;
+                Pick::deliver({"Tt_yd_rk", "cxtxtdt5", ""}, "工行");
+            } else if (cls == "Tt_goods_info") {
+                modes << goodsinfomode;
+                auto *form = static_cast<Tt_yd_rk *>(Pick::findForm("Tt_yd_rk"));
+                form->lbl2->setText(QString::number(goodsid));
+                form->cxclcdt2->setText(price);
+                form->cxclcdt1->setFocus();
+            }
+        });
+    }
+    ~Pickers() { FormRegistry::setModalRunner(nullptr); }
+};
+
+std::unique_ptr<Tt_yd_rk> openForm()
+{
+    std::unique_ptr<Tt_yd_rk> form(new Tt_yd_rk);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("form not active");
+    return form;
+}
+
+void enter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestYdRk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Session::clear(); }
+
+    // From an empty scratch table to the posted other stock-in, paid in part.
+    void enterAndApprove()
+    {
+        TestDatabase tdb;
+        loadPostingFixture();
+        Session::start(2, "张三", tdb.path(), QString());
+        Pickers pickers;
+        Dialogs::Script script;
+        auto form = openForm();
+        QCOMPARE(form->cxclcdt3->text(), QStringLiteral("0"));
+        QCOMPARE(form->cbb2->currentText(), QStringLiteral("平均成本价"));
+
+        form->btn2Click();
+        form->btn3Click();
+        form->btn9Click();
+        Pick::deliver({"Tt_yd_rk", "cxtxtdt5", ""}, "工行");  // as the account picker does
+        QCOMPARE(pickers.modes, QList<int>({8, 16, 14}));
+        QCOMPARE(form->cxtxtdt1->text(), QStringLiteral("供应商甲"));
+        QCOMPARE(form->cbb1->currentText(), QStringLiteral("仓库A"));
+        form->cxtxtdt2->setText("捐赠");
+
+        // Goods 1 at the picked price, goods 2 with a typed price.
+        for (auto line : {std::make_tuple(1, QString("5.00"), QString("4")), std::make_tuple(2, QString("2.5"), QString("2"))}) {
+            pickers.goodsid = std::get<0>(line);
+            pickers.price = std::get<1>(line);
+            form->cxtxtdt4->setFocus();
+            QTest::keyClicks(form->cxtxtdt4, "x");
+            enter(form->cxtxtdt4);
+            QCOMPARE(pickers.modes.last(), 11);
+            QTest::keyClicks(form->cxclcdt1, std::get<2>(line));
+            form->btn11Click();
+        }
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select goodsid, store, total, price, amount from t_yd_rk"),
+                 QStringLiteral("1|仓库A|4|5|20;2|仓库A|2|2.5|5"));
+        QCOMPARE(form->cxclcdt3->text(), QStringLiteral("25.00"));
+
+        // Settled plus discount above the total is refused.
+        form->cxclcdt4->setText("1");
+        form->cxclcdt3->setText("24.01");
+        form->btn8Click();
+        QCOMPARE(script.lastText(), QStringLiteral("结算金额大于入库金额,请重新收入"));
+        QCOMPARE(rowsText("select count(*) from t_header"), QStringLiteral("0"));
+
+        form->cxclcdt3->setText("10");
+        script.shown.clear();
+        QTest::keyClick(form->cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select count(*) from t_yd_rk"), QStringLiteral("0"));
+        QCOMPARE(rowsText("select ywlx, companyinfo, amount, yhje from t_header"),
+                 QStringLiteral("异动入库|供应商甲|25|1"));
+        QCOMPARE(rowsText("select goodsid, total, price, amount, store from t_bill_detail order by goodsid"),
+                 QStringLiteral("1|4|5|20|仓库A;2|2|2.5|5|仓库A"));
+        // Stock rises in the warehouse: 10 + 4 of goods 1, a new row of goods 2.
+        QCOMPARE(rowsText("select goodsid, total, amount from t_store where store='仓库A' and goodsid in (1,2) order by goodsid"),
+                 QStringLiteral("1|14|70;2|2|5"));
+        QCOMPARE(rowsText("select amount from t_yh_detail where yhname='工行'"), QStringLiteral("990"));
+    }
+
+    // The strategy is remembered in config.ini and chosen again at the next opening.
+    void strategyRemembered()
+    {
+        TestDatabase tdb;
+        loadPostingFixture();
+        Session::start(2, "张三", tdb.path(), QString());
+        {
+            auto form = openForm();
+            form->cbb2->setCurrentIndex(1);
+        }
+        auto form = openForm();
+        QCOMPARE(form->cbb2->currentText(), QStringLiteral("最近进价"));
+    }
+};
+
+QTEST_MAIN(TestYdRk)
+#include "tst_yd_rk.moc"
