@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -546,7 +547,13 @@ void Tt_xg::refreshCaller() const
     if (m_row->refresh == Refresh::None)
         return;
     QWidget *caller = Pick::findForm(m_row->caller);
-    auto *grid = caller ? caller->findChild<DataGrid *>(callerGridName()) : nullptr;
+    // The document forms name the grid's table view; the grid is the one
+    // holding that view.
+    DataGrid *grid = nullptr;
+    if (caller)
+        for (DataGrid *g : caller->findChildren<DataGrid *>())
+            if (g->objectName() == callerGridName() || g->view()->objectName() == callerGridName())
+                grid = g;
     if (!grid)
         return;
     auto orZero = [](const QString &text) { return text.isEmpty() ? QStringLiteral("0") : text; };

@@ -66,7 +66,7 @@ public:
     // The row of a mode; nullptr outside 1 to 14.
     static const XgMode *modeOf(int mode);
 
-    // The footer name of the caller's line grid and the right that lets the
+    // The name of the table view of the caller's line grid and the right that lets the
     // cashier change a line's price and discount.
     static QString callerGridName();
     static QString discountRight();  // "单价折扣调整"

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QTableView>
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -35,7 +36,8 @@ public:
         setObjectName(formName);
         auto *layout = new QVBoxLayout(this);
         grid = new DataGrid;
-        grid->setObjectName("cxgrdbtblvwGrid1DBTableView1");
+        grid->setObjectName("cxgrd1");
+        grid->view()->setObjectName("cxgrdbtblvwGrid1DBTableView1");  // as the document forms name it
         grid->addColumn("商品名称", "goods");
         grid->addColumn("数量", "total", "0.00");
         grid->addColumn("金额", "amount", "0.00");
