@@ -144,50 +144,20 @@ void GoodsRecord::insertRecord(const GoodsRecordData &d)
               values);
 }
 
-void GoodsRecord::writeNewGoodsPrice(int goodsid, const QString &strategy, double price)
+void GoodsRecord::writeBasePrices(const GoodsRecordData &d)
 {
-    const double stored = RoundTo6(price);
-    const QVariant existing = Sql::scalar(
-        m_db, QStringLiteral("select jgclid from t_goods_price_detail where goodsid=:a and jgcl=:b"),
-        {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), strategy}});
-    if (existing.isValid()) {
-        Sql::exec(m_db, QStringLiteral("update t_goods_price set price=:p where goodsid=:a and jgcl=:b"),
-                  {{QStringLiteral("p"), stored}, {QStringLiteral("a"), goodsid}, {QStringLiteral("b"), strategy}});
-        return;
-    }
-    const QVariant jgclid = Sql::scalar(m_db, QStringLiteral("select jgclid from t_price_cl where jgcl=:a"),
-                                        {{QStringLiteral("a"), strategy}});
-    Sql::exec(m_db, QStringLiteral("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (:g, :c, :n, :p)"),
-              {{QStringLiteral("g"), goodsid}, {QStringLiteral("c"), jgclid}, {QStringLiteral("n"), strategy},
-               {QStringLiteral("p"), stored}});
-}
-
-void GoodsRecord::writePrice(int goodsid, const QString &strategy, double price)
-{
-    const QVariant jgclid = Sql::scalar(m_db, QStringLiteral("select jgclid from t_price_cl where jgcl=:a"),
-                                        {{QStringLiteral("a"), strategy}});
-    if (!jgclid.isValid())
-        return;
-    const QVariantMap keys{{QStringLiteral("c"), jgclid}, {QStringLiteral("g"), goodsid}};
-    const QVariant row = Sql::scalar(m_db, QStringLiteral("select ID from t_goods_price where jgclid=:c and goodsid=:g"), keys);
-    if (row.isValid()) {
-        Sql::exec(m_db, QStringLiteral("update t_goods_price set price=:p where ID=:id"),
-                  {{QStringLiteral("p"), RoundTo6(price)}, {QStringLiteral("id"), row}});
-        return;
-    }
-    Sql::exec(m_db, QStringLiteral("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (:g, :c, :n, :p)"),
-              {{QStringLiteral("g"), goodsid}, {QStringLiteral("c"), jgclid}, {QStringLiteral("n"), strategy},
-               {QStringLiteral("p"), RoundTo6(price)}});
+    PriceStrategies prices(m_db);
+    prices.setGoodsPrice(d.goodsid, s(RetailStrategy), d.retailPrice);
+    prices.setGoodsPrice(d.goodsid, s(MemberStrategy), d.memberPrice);
+    if (d.hg)
+        prices.setGoodsPrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
 }
 
 void GoodsRecord::insertNew(const GoodsRecordData &d)
 {
     ensureStrategies(m_db, d.hg);
     insertRecord(d);
-    writeNewGoodsPrice(d.goodsid, s(RetailStrategy), d.retailPrice);
-    writeNewGoodsPrice(d.goodsid, s(MemberStrategy), d.memberPrice);
-    if (d.hg)
-        writeNewGoodsPrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
+    writeBasePrices(d);
 }
 
 int GoodsRecord::addNew(const GoodsRecordData &data)
@@ -217,9 +187,6 @@ void GoodsRecord::modify(const GoodsRecordData &d)
                             values);
     if (q.numRowsAffected() < 1)
         throw SqlError(QStringLiteral("商品[%1]已不存在").arg(d.goodsid), q.lastQuery());
-    writePrice(d.goodsid, s(RetailStrategy), d.retailPrice);
-    writePrice(d.goodsid, s(MemberStrategy), d.memberPrice);
-    if (d.hg)
-        writePrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
+    writeBasePrices(d);
     t.commit();
 }

@@ -71,10 +71,8 @@ public:
     void insertNew(const GoodsRecordData &data);
     // Appends the record with the key in data.goodsid.
     void insertRecord(const GoodsRecordData &data);
-    // The price of a new goods under a strategy (updates a row it already has).
-    void writeNewGoodsPrice(int goodsid, const QString &strategy, double price);
-    // The price of an existing goods under a strategy: updates its row or appends one.
-    void writePrice(int goodsid, const QString &strategy, double price);
+    // The retail, member and (when hg) trade-up prices of the record.
+    void writeBasePrices(const GoodsRecordData &data);
     // Prices stored: RoundTo6 of the value.
     double strategyPrice(int goodsid, const QString &strategy, bool *found = nullptr) const;
 
