@@ -16,6 +16,7 @@ namespace TextReceipt {
 
 const char *const Rule = "-----------------------------";
 const char *const ColumnHeads = "商品名称       数量 单价 金额";
+const char *const PrinterColumnHeads = "商品名称      数量 单价 金额";
 
 namespace {
 

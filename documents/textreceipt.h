@@ -73,6 +73,8 @@ struct Content
 
 extern const char *const Rule;          // 29 hyphens
 extern const char *const ColumnHeads;   // "商品名称       数量 单价 金额"
+// The counter's own receipt on the printer route words its heads with one space less.
+extern const char *const PrinterColumnHeads;  // "商品名称      数量 单价 金额"
 
 // The lines before the shop name (the two header lines).
 QStringList headerLines(const Settings &settings);
