@@ -1,0 +1,198 @@
+#include "common/gbktext.h"
+#include "platform/receiptport.h"
+#include "printerdevices.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestReceiptPort : public QObject
+{
+    Q_OBJECT
+private:
+    static QString writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    static QByteArray gbk(const char *text) { return Gbk::encode(QString::fromUtf8(text)); }
+
+    LocalCupsServer *m_cups = nullptr;
+    RawPrinterListener *m_printer = nullptr;
+    RawPrinterListener *m_otherPrinter = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_printer = new RawPrinterListener;
+        m_otherPrinter = new RawPrinterListener;
+        QVERIFY(m_printer->listen(QHostAddress::LocalHost, 0));
+        QVERIFY(m_otherPrinter->listen(QHostAddress::LocalHost, 0));
+        m_cups = new LocalCupsServer;
+        if (!m_cups->start()) {
+            if (::geteuid() != 0)
+                QSKIP("the scheduler needs root");
+            QFAIL(qPrintable(m_cups->error()));
+        }
+        QVERIFY2(m_cups->addRawQueue("receipt", m_printer->serverPort(), true), qPrintable(m_cups->error()));
+        QVERIFY2(m_cups->addRawQueue("office", m_otherPrinter->serverPort()), qPrintable(m_cups->error()));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_cups;  // stops the scheduler
+        delete m_printer;
+        delete m_otherPrinter;
+    }
+
+    void portNamesMapToDevices_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("LPT1") << "" << "LPT1" << "/dev/lp0";
+        QTest::newRow("LPT6") << "" << "LPT6" << "/dev/lp5";
+        QTest::newRow("lower case") << "" << "lpt3" << "/dev/lp2";
+        QTest::newRow("USB001") << "" << "USB001" << "/dev/usb/lp0";
+        QTest::newRow("USB006") << "" << "USB006" << "/dev/usb/lp5";
+        QTest::newRow("LPT7 is no port") << "" << "LPT7" << "";
+        QTest::newRow("USB007 is no port") << "" << "USB007" << "";
+        QTest::newRow("COM1 is no port") << "" << "COM1" << "";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("overridden") << "[PORTS]\nLPT1=/dev/usb/lp3\n" << "LPT1" << "/dev/usb/lp3";
+        QTest::newRow("override of another port") << "[PORTS]\nLPT2=/tmp/x\n" << "LPT1" << "/dev/lp0";
+        QTest::newRow("override of a name of the shop's own") << "[PORTS]\nKITCHEN=/dev/ttyUSB0\n" << "KITCHEN"
+                                                            << "/dev/ttyUSB0";
+    }
+    void portNamesMapToDevices()
+    {
+        QFETCH(QString, config);
+        QFETCH(QString, port);
+        QFETCH(QString, device);
+        TestProgramFolder folder;
+        if (!config.isEmpty())
+            folder.writeConfig(config);
+        QCOMPARE(ReceiptPort::devicePath(port), device);
+    }
+
+    void fileIsCopiedLineByLineWithCrLfToAPty_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray chinese = gbk("  好又多超市\r\n日期:24-03-05 09:08:07\r\n");
+        QTest::newRow("CR LF lines") << chinese << chinese;
+        QTest::newRow("LF lines become CR LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("last line without a line end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("blank lines are kept") << QByteArray(" \r\n\r\n \r\n") << QByteArray(" \r\n\r\n \r\n");
+    }
+    void fileIsCopiedLineByLineWithCrLfToAPty()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, sent);
+        TestProgramFolder folder;
+        PtyPair pty;
+        QVERIFY(pty.start());
+        folder.writeConfig("[PORTS]\nLPT2=" + pty.portPath() + "\n");
+        const QString spool = writeFile(folder.filePath("output.txt"), file);
+        QString error;
+        QVERIFY2(ReceiptPort::copyFileToPort(spool, "LPT2", &error), qPrintable(error));
+        QCOMPARE(pty.read(sent.size()), sent);
+    }
+
+    void aFileStandInReceivesEveryCopy()
+    {
+        TestProgramFolder folder;
+        const QString standIn = writeFile(folder.filePath("printer.out"), QByteArray());
+        folder.writeConfig("[PORTS]\nUSB003=" + standIn + "\n");
+        const QString spool = writeFile(folder.filePath("output.txt"), gbk("合计:  12.5\r\n"));
+        QString error;
+        QVERIFY2(ReceiptPort::copyFileToPort(spool, "USB003", &error), qPrintable(error));
+        QVERIFY2(ReceiptPort::copyFileToPort(spool, "usb003", &error), qPrintable(error));
+        QCOMPARE(readFile(standIn), gbk("合计:  12.5\r\n合计:  12.5\r\n"));
+    }
+
+    void portThatCannotBeUsedIsRefusedInChinese_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing device") << "[PORTS]\nLPT1=%1/nothing-here\n" << "LPT1" << "设备不存在";
+        QTest::newRow("a folder") << "[PORTS]\nLPT1=%1\n" << "LPT1" << "无法打开小票打印机端口 LPT1";
+        QTest::newRow("no port chosen") << "" << "" << "没有设置小票打印机端口";
+        QTest::newRow("unknown port") << "" << "COM1" << "不认识的小票打印机端口：COM1";
+    }
+    void portThatCannotBeUsedIsRefusedInChinese()
+    {
+        QFETCH(QString, config);
+        QFETCH(QString, port);
+        QFETCH(QString, message);
+        TestProgramFolder folder;
+        if (!config.isEmpty())
+            folder.writeConfig(config.arg(folder.path()));
+        const QString spool = writeFile(folder.filePath("output.txt"), "x\r\n");
+        QString error;
+        QVERIFY(!ReceiptPort::copyFileToPort(spool, port, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(folder.filePath("nothing-here")));
+    }
+
+    void missingSpoolFileIsReported()
+    {
+        TestProgramFolder folder;
+        const QString standIn = writeFile(folder.filePath("printer.out"), QByteArray());
+        folder.writeConfig("[PORTS]\nLPT1=" + standIn + "\n");
+        QString error;
+        QVERIFY(!ReceiptPort::copyFileToPort(folder.filePath("output.txt"), "LPT1", &error));
+        QVERIFY2(error.contains("无法读取小票文件"), qPrintable(error));
+    }
+
+    void rawJobReachesTheDefaultOrTheConfiguredQueue_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("toOffice");
+        QTest::newRow("default queue") << "" << false;
+        QTest::newRow("queue from config.ini") << "[PORTS]\nRECEIPTPRINTER=office\n" << true;
+    }
+    void rawJobReachesTheDefaultOrTheConfiguredQueue()
+    {
+        QFETCH(QString, config);
+        QFETCH(bool, toOffice);
+        TestProgramFolder folder;
+        if (!config.isEmpty())
+            folder.writeConfig(config);
+        m_printer->clear();
+        m_otherPrinter->clear();
+        const QString spool = writeFile(folder.filePath("output.txt"), gbk("  好又多超市\n \r\n实收:    20.0"));
+        const QByteArray expected = gbk("  好又多超市\r\n \r\n实收:    20.0\r\n");
+        QString error;
+        QVERIFY2(ReceiptPort::printFileRaw(spool, "output.txt", &error), qPrintable(error));
+        RawPrinterListener *target = toOffice ? m_otherPrinter : m_printer;
+        RawPrinterListener *other = toOffice ? m_printer : m_otherPrinter;
+        QTRY_COMPARE_WITH_TIMEOUT(target->received(), expected, 15000);
+        QCOMPARE(target->connections(), 1);
+        QCOMPARE(other->received(), QByteArray());
+    }
+
+    void unknownQueueIsReported()
+    {
+        TestProgramFolder folder;
+        folder.writeConfig("[PORTS]\nRECEIPTPRINTER=nosuchqueue\n");
+        QString error;
+        QVERIFY(!ReceiptPort::printRaw("x\r\n", "output.txt", &error));
+        QVERIFY2(error.startsWith("打印机 nosuchqueue 无法建立打印任务"), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReceiptPort)
+#include "tst_receiptport.moc"
