@@ -72,7 +72,8 @@ Tt_bill_detail::Tt_bill_detail(QWidget *parent) : Tt_reportbase(parent)
     auto *types = new QFrame;
     types->setObjectName(QStringLiteral("pnltypes"));
     auto *grid = new QGridLayout(types);
-    grid->setContentsMargins(8, 2, 8, 2);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(2);
     auto *caption = namedButton(QStringLiteral("单据类型:"), QStringLiteral("btntypes"));
     caption->setFlat(true);

@@ -13,9 +13,12 @@
 #include "app/mainmenu.h"
 #include "app/session.h"
 #include "database/f_dm.h"
+#include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/printmenu.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "reports/f_jb_detail.h"
 #include "reports/f_rxs_detail.h"
@@ -123,6 +126,24 @@ public:
     }
 };
 
+class RecordingPresenter : public PrintTemplates::Presenter
+{
+public:
+    QStringList calls;
+    void print(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override
+    {
+        calls << "print " + name + " " + QString::number(data->recordCount());
+    }
+    void preview(QWidget *, const QDomDocument &, const Dataset *, const QString &name) override
+    {
+        calls << "preview " + name;
+    }
+    void design(QWidget *, const QString &path, const QDomDocument &, const Dataset *, const QString &name) override
+    {
+        calls << "design " + name + " " + QFileInfo(path).fileName();
+    }
+};
+
 } // namespace
 
 class TestSaleReports : public QObject
@@ -145,6 +166,8 @@ private slots:
     void detailSearch_data();
     void detailSearch();
     void overallMargin();
+    void titlesAndTemplates_data();
+    void titlesAndTemplates();
     void menuOpensTheReports_data();
     void menuOpensTheReports();
 };
@@ -430,6 +453,54 @@ void TestSaleReports::overallMargin()
     form.btn8->click();
     form.btn11->click();
     QCOMPARE(script.lastText(), QStringLiteral("金额合计: 0.00\n毛利合计: 0.00\n综合毛利率: 0.00%"));
+}
+
+void TestSaleReports::titlesAndTemplates_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("popupTitle");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("ranking") << "Tt_sale_hz" << "销售出库排行" << "销售排行" << "销售排行.kreport";
+    QTest::newRow("per day") << "Tt_rxs_detail" << "销售出库日汇总" << "日销售统计汇总" << "日统计汇总.kreport";
+    QTest::newRow("per handler") << "Tt_jb_detail" << "经办人销售汇总" << "经办人销售汇总" << "经办人销售汇总.kreport";
+    QTest::newRow("detail") << "Tt_sale_detail" << "销售出库明细" << "销售明细" << "销售明细.kreport";
+}
+
+// The print items name the report's template and print the rows shown.
+void TestSaleReports::titlesAndTemplates()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, title);
+    QFETCH(QString, popupTitle);
+    QFETCH(QString, file);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    QString error;
+    QVERIFY2(postSales(&error), qPrintable(error));
+    saledetailmode = 1;
+    std::unique_ptr<QDialog> created(FormRegistry::create(form, nullptr));
+    auto *report = qobject_cast<Tt_reportbase *>(created.get());
+    QVERIFY(report);
+    report->show();
+    QCOMPARE(report->cxlbl5->text(), title);
+    QCOMPARE(report->windowTitle(), QString());
+    QCOMPARE(report->pm1->designAction(0)->text(), "<" + popupTitle + ">设计");
+    QCOMPARE(report->pm1->printAction(0)->text(), "<" + popupTitle + ">打印");
+    RecordingPresenter presenter;
+    PrintTemplates::setPresenter(&presenter);
+    Config::ini().writeString("PRINTS", "PRINTS", "1");
+    report->N1Click();
+    report->N3Click();
+    PrintTemplates::setPresenter(nullptr);
+    const int rows = report->dataset()->recordCount();
+    QVERIFY(rows > 0);
+    QCOMPARE(presenter.calls.size(), 2);
+    QVERIFY2(presenter.calls.at(0).startsWith("design ") && presenter.calls.at(0).endsWith(" " + file),
+             qPrintable(presenter.calls.at(0)));
+    QVERIFY2(presenter.calls.at(1).endsWith(" " + QString::number(rows)), qPrintable(presenter.calls.at(1)));
 }
 
 void TestSaleReports::menuOpensTheReports_data()
