@@ -16,6 +16,7 @@
 
 #include "database/f_dm.h"
 #include "app/fmain.h"
+#include "app/pick.h"
 #include "platform/formwait.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -185,14 +186,14 @@ Tt_reportbase::Tt_reportbase(QWidget *parent) : Tt_base_1(parent)
     bottom->addStretch(1);
     bottom->addWidget(btn9);
 
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    main->addWidget(bvl1);
-    main->addWidget(pnl3);
-    main->addWidget(pnl5);
-    main->addLayout(centre, 1);
-    main->addWidget(pnl2);
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+    m_mainLayout->addWidget(bvl1);
+    m_mainLayout->addWidget(pnl3);
+    m_mainLayout->addWidget(pnl5);
+    m_mainLayout->addLayout(centre, 1);
+    m_mainLayout->addWidget(pnl2);
 
     connect(btn8, &QPushButton::clicked, this, [this] { btn8Click(); });
     connect(cbb1, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { cbb1PropertiesChange(); });
@@ -288,6 +289,21 @@ void Tt_reportbase::setExitCaption(const QString &caption)
 void Tt_reportbase::addToolButton(QPushButton *button)
 {
     m_toolLayout->insertWidget(m_toolLayout->indexOf(btn14), button);
+}
+
+void Tt_reportbase::insertPanel(QWidget *panel)
+{
+    m_mainLayout->insertWidget(m_mainLayout->indexOf(pnl5) + 1, panel);
+}
+
+bool Tt_reportbase::copyRangeFrom(const QString &opener)
+{
+    auto *start = qobject_cast<QDateTimeEdit *>(Pick::findControl(opener, QStringLiteral("dtp1")));
+    auto *end = qobject_cast<QDateTimeEdit *>(Pick::findControl(opener, QStringLiteral("dtp2")));
+    if (!start || !end)
+        return false;
+    setRange(start->date(), end->date());
+    return true;
 }
 
 // --- form life -----------------------------------------------------------------

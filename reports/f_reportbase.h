@@ -23,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 // The skeleton of the read-only report forms: title, date range with presets,
 // an optional one-field search (remembered in config.ini [CHAXUN]), an
@@ -77,6 +78,11 @@ public:
     void setFocusOnQuery(bool on) { m_focusOnQuery = on; }            // focus "查询" instead of the search box
     void setExitCaption(const QString &caption);                      // "退出" or "退出(Esc)"
     void addToolButton(QPushButton *button);                          // left of "导出"
+    void insertPanel(QWidget *panel);                                 // below the search panel, above the grid
+    // The start and end pickers take the dates of the open form `opener`'s
+    // pickers dtp1 and dtp2 as they stand, at 00:00:00 and 23:59:59; false
+    // (pickers unchanged) when that form or its pickers are not open.
+    bool copyRangeFrom(const QString &opener);
 
     // --- handlers ---------------------------------------------------------
     virtual void FormShow();
@@ -168,4 +174,5 @@ private:
     QHBoxLayout *m_toolLayout = nullptr;
     QHBoxLayout *m_datePanelLayout = nullptr;
     QHBoxLayout *m_searchPanelLayout = nullptr;
+    QVBoxLayout *m_mainLayout = nullptr;
 };

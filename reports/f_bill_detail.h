@@ -1,0 +1,42 @@
+#pragma once
+#include <QList>
+#include <QStringList>
+
+#include "reports/f_reportbase.h"
+
+class QCheckBox;
+
+// The lines of posted documents of every business type over a date range,
+// narrowed by the ticked business types and one search key. billdetailmode
+// chooses the first list:
+//   1 the main menu: today's lines;
+//   2 the document register (Tt_store_info): the whole document of the
+//     register's current row (query billheader), with the register's range;
+//   3, 4 a bundle record (query goodskbdetaildetail): the lines of that
+//     bundling document with a negative quantity;
+//   5 a split record (query goodscfdetail): the lines of that splitting
+//     document with a positive quantity.
+class Tt_bill_detail : public Tt_reportbase
+{
+    Q_OBJECT
+public:
+    explicit Tt_bill_detail(QWidget *parent = nullptr);
+
+    // One check box of the business-type panel.
+    struct TypeBox
+    {
+        const char *name;     // objectName
+        const char *caption;
+        const char *ywlx;     // the stored business type
+    };
+    static const QList<TypeBox> &typeBoxes();
+    // "(ywlx='a' or ywlx='b' ...)" over the given types in their order; empty
+    // for none (no condition on the business type).
+    static QString typeCondition(const QStringList &types);
+
+    void FirstQuery() override;
+    void btn8Click() override;
+    QStringList tickedTypes() const;
+
+    QList<QCheckBox *> typeChecks;  // in the order of typeBoxes()
+};

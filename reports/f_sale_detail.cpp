@@ -1,0 +1,150 @@
+#include "reports/f_sale_detail.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/callermodes.h"
+#include "app/formkit.h"
+#include "app/formregistry.h"
+#include "app/pick.h"
+#include "common/datetext.h"
+#include "database/f_dm.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "reports/salereports.h"
+
+namespace {
+
+const char *const Columns = "select goodsid,goods,spec,unit,company,total,price,amount,ml,mll,store,companyinfo,"
+                            "bseqid,fsrq,color,bz from t_detail";
+
+// The document form whose partner box a mode reads.
+QString partnerForm(int mode)
+{
+    switch (mode) {
+    case 5: return QStringLiteral("Tt_sale_ck");
+    case 6: return QStringLiteral("Tt_sale_th");
+    case 7: return QStringLiteral("Tt_sale_dd");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+Tt_sale_detail::Tt_sale_detail(QWidget *parent) : Tt_reportbase(parent)
+{
+    setTitle(QStringLiteral("销售出库明细"));
+    setDataset(t_dm->detail);
+    setStatement({QLatin1String(Columns),
+                  {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
+                  QString()});
+    setSearch({{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
+               {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
+               {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
+               {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
+               {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}},
+              EmptyKeyRule::NoCondition, QStringLiteral("SALEDETAILCHAXUN"));
+    setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));
+
+    btn11 = namedButton(QStringLiteral("综合毛利率"), QStringLiteral("btn11"));
+    btn11->setFixedHeight(23);
+    addToolButton(btn11);
+    connect(btn11, &QPushButton::clicked, this, &Tt_sale_detail::btn11Click);
+
+    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
+    code.mergeEqual = true;
+    cxgrd1->addColumn(code);
+    cxgrd1->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 120);
+    cxgrd1->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
+    cxgrd1->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
+    cxgrd1->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    cxgrd1->addColumn(QStringLiteral("数量"), QStringLiteral("total"), QStringLiteral("0.00"));
+    cxgrd1->addColumn(QStringLiteral("单价"), QStringLiteral("price"), QStringLiteral("0.00"));
+    cxgrd1->addColumn(QStringLiteral("金额"), QStringLiteral("amount"), QStringLiteral("0.00"));
+    cxgrd1->addColumn(QStringLiteral("毛利"), QStringLiteral("ml"), QStringLiteral("0.00"));
+    cxgrd1->addColumn(QStringLiteral("毛利率"), QStringLiteral("mll"), QStringLiteral("0.00%"));
+    cxgrd1->addColumn(QStringLiteral("仓库"), QStringLiteral("store"));
+    cxgrd1->addColumn(QStringLiteral("采购单位"), QStringLiteral("companyinfo"), QString(), 120);
+    cxgrd1->addColumn(QStringLiteral("流水号"), QStringLiteral("bseqid"));
+    cxgrd1->addColumn(QStringLiteral("生效日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 90);
+    cxgrd1->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
+    GridColumn remark{QStringLiteral("备注"), QStringLiteral("bz")};
+    remark.memo = true;
+    remark.width = 120;
+    cxgrd1->addColumn(remark);
+    cxgrd1->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
+    cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("total"), QStringLiteral("0.00"));
+    cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("amount"), QStringLiteral("0.00"));
+    cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("ml"), QStringLiteral("0.00"));
+
+    setTemplate(QStringLiteral("销售明细"), QStringLiteral("销售明细"));
+}
+
+QString Tt_sale_detail::linesStatement(const QString &conditions)
+{
+    return QLatin1String(Columns) + QStringLiteral(" where ") + conditions + QStringLiteral(" and ") +
+           SaleReports::kindsCondition();
+}
+
+void Tt_sale_detail::FirstQuery()
+{
+    // FormShow has set both pickers to today.
+    switch (saledetailmode) {
+    case 1:
+        runQuery(ComposeStatement(statement(), {}, {}));
+        break;
+    case 2:
+        copyRangeFrom(QStringLiteral("Tt_sale_hz"));
+        runQuery(linesStatement(QStringLiteral("goodsid=:c and (fsrq between :a and :b)")),
+                 {{QStringLiteral(":c"), t_dm->detaildetail->asInteger(QStringLiteral("goodsid"))}});
+        break;
+    case 3:
+        copyRangeFrom(QStringLiteral("Tt_jb_detail"));
+        runQuery(linesStatement(QStringLiteral("jbrid=:c and (fsrq between :a and :b)")),
+                 {{QStringLiteral(":c"), t_dm->jbrdetail->asInteger(QStringLiteral("userid"))}});
+        break;
+    case 4: {
+        const QDateTime day = DateText::parse(t_dm->detaildetail->asString(QStringLiteral("fsrq")));
+        if (day.isValid())
+            setRange(day.date(), day.date());
+        runQuery(linesStatement(QStringLiteral("fsrq=:c")),
+                 {{QStringLiteral(":c"), day.isValid() ? QVariant(DateText::stored(day)) : QVariant()}});
+        break;
+    }
+    case 5:
+    case 6:
+    case 7: {
+        const auto *box = qobject_cast<QLineEdit *>(Pick::findControl(partnerForm(saledetailmode),
+                                                                      QStringLiteral("cxtxtdt1")));
+        runQuery(linesStatement(QStringLiteral("companyinfo=:c")),
+                 {{QStringLiteral(":c"), box ? box->text().trimmed() : QString()}});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Tt_sale_detail::btn11Click()
+{
+    const Dataset *d = dataset();
+    const int amountField = d->fieldIndex(QStringLiteral("amount"));
+    const int marginField = d->fieldIndex(QStringLiteral("ml"));
+    double amount = 0, margin = 0;
+    if (amountField >= 0 && marginField >= 0) {
+        for (int r = 0; r < d->recordCount(); ++r) {
+            amount += d->valueAt(r, amountField).toDouble();
+            margin += d->valueAt(r, marginField).toDouble();
+        }
+    }
+    const QString rate = qAbs(amount) < 0.005 ? QStringLiteral("0.00%")
+                                              : DisplayFormat::number(margin / amount * 100, QStringLiteral("0.00%"));
+    Dialogs::message(this,
+                     QStringLiteral("金额合计: %1\n毛利合计: %2\n综合毛利率: %3")
+                         .arg(DisplayFormat::number(amount, QStringLiteral("0.00")),
+                              DisplayFormat::number(margin, QStringLiteral("0.00")), rate),
+                     QStringLiteral("综合毛利率"), Dialogs::Icon::Information);
+}
+
+REGISTER_FORM(Tt_sale_detail, [](QWidget *parent) -> QDialog * { return new Tt_sale_detail(parent); })

@@ -1,0 +1,44 @@
+#include "reports/f_sale_hz.h"
+
+#include "app/formregistry.h"
+#include "database/f_dm.h"
+#include "platform/datagrid.h"
+#include "reports/salereports.h"
+
+Tt_sale_hz::Tt_sale_hz(QWidget *parent) : Tt_reportbase(parent)
+{
+    setTitle(QStringLiteral("销售出库排行"));
+    setDataset(t_dm->detaildetail);
+    // The net amount is compared in whole cents: a sale and its return that
+    // cancel out leave no row, even when the sum of the doubles is a hair
+    // off zero. The rate is the margin in percent of the net amount.
+    setStatement({QStringLiteral("select goodsid,goods,spec,unit,company,color,sum(total) as sl,sum(amount) as je,"
+                                 "sum(ml) as xsml,sum(ml)/sum(amount)*100 as xsmll,min(price) as zdjj,"
+                                 "max(price) as zgjj from t_detail_detail"),
+                  {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
+                  QStringLiteral(" group by goodsid,goods,spec,unit,company,color having round(sum(amount),2)<>0")});
+
+    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
+    code.mergeEqual = true;
+    cxgrd1->addColumn(code);
+    cxgrd1->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 140);
+    cxgrd1->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
+    cxgrd1->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
+    cxgrd1->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    cxgrd1->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
+    cxgrd1->addColumn(QStringLiteral("数量"), QStringLiteral("sl"), QStringLiteral("0.00"));
+    cxgrd1->addColumn(QStringLiteral("金额"), QStringLiteral("je"), QStringLiteral("0.00"));
+    cxgrd1->addColumn(QStringLiteral("毛利"), QStringLiteral("xsml"), QStringLiteral("0.00"));
+    cxgrd1->addColumn(QStringLiteral("毛利率"), QStringLiteral("xsmll"), QStringLiteral("0.00%"));
+    cxgrd1->addColumn(QStringLiteral("最低售价"), QStringLiteral("zdjj"), QStringLiteral("0.00"));
+    cxgrd1->addColumn(QStringLiteral("最高售价"), QStringLiteral("zgjj"), QStringLiteral("0.00"));
+    cxgrd1->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
+    cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("sl"), QStringLiteral("0.00"));
+    cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("je"), QStringLiteral("0.00"));
+    cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("xsml"), QStringLiteral("0.00"));
+
+    setTemplate(QStringLiteral("销售排行"), QStringLiteral("销售排行"));
+    setDrillDown(QStringLiteral("销售出库明细"), Rights::Wording::A, [this] { SaleReports::openDetail(2, this); });
+}
+
+REGISTER_FORM(Tt_sale_hz, [](QWidget *parent) -> QDialog * { return new Tt_sale_hz(parent); })

@@ -1,0 +1,62 @@
+#pragma once
+// A small shop with posted documents for the report tests: warehouses 仓库A
+// and 仓库B, goods classes 饮料 > 汽水, 果汁 and 食品, five goods with stock in
+// 仓库A, the supplier 供应商甲, the customers 客户乙 and 客户丙, the handlers
+// 张三 and 李四. Documents are posted as the document forms post them.
+
+#include <QDate>
+#include <QStringList>
+
+#include "../documents/postingfixture.h"
+#include "documents/posting.h"
+
+inline void loadReportShop()
+{
+    const QStringList rows = {
+        "insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0), ('仓库B', '全部', 0)",
+        "insert into t_goods_class (class, parentname, IsBase, bz) values ('饮料', '全部', 0, ''), "
+        "('汽水', '饮料', 0, ''), ('果汁', '饮料', 0, ''), ('食品', '全部', 0, '')",
+        "insert into t_goods_info (goodsid, goods, class, pym, tm, zbtm, spec, unit, color, company) values "
+        "(1, '可乐', '汽水', 'kl', '6901', 'Z01', '330ml', '罐', '', '甲厂'), "
+        "(2, '橙汁', '果汁', 'cz', '6902', 'Z02', '1L', '瓶', '', '乙厂'), "
+        "(3, '面包', '食品', 'mb', '6903', 'Z03', '', '个', '', '丙厂'), "
+        "(4, '雪碧', '汽水', 'xb', '6904', 'Z04', '', '罐', '', '甲厂'), "
+        "(5, '口香糖', '食品', 'kxt', '6905', 'Z05', '', '片', '', '丁厂')",
+        "insert into t_stock (goodsid, total, amount, price) values (1, 100, 2000, 20), (2, 100, 400, 4), "
+        "(3, 100, 750, 7.5), (4, 100, 300, 3), (5, 100, 5, 0.05)",
+        "insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 100, 2000, 20), "
+        "('仓库A', 2, 100, 400, 4), ('仓库A', 3, 100, 750, 7.5), ('仓库A', 4, 100, 300, 3), ('仓库A', 5, 100, 5, 0.05)",
+        "insert into t_company_info (companyid, companyinfo, khmc) values (2, '供应商甲', '供货商'), "
+        "(3, '客户乙', '销售商'), (4, '客户丙', '销售商')",
+        "insert into t_user_info (userid, name, userbh) values (2, '张三', 'zs'), (3, '李四', 'ls')",
+    };
+    for (const QString &sql : rows)
+        Sql::exec(sql).finish();
+}
+
+// Posts one document of the business type ywlx dated `daysBack` days before
+// today; lines are "goodsid|store|price|quantity". The document number, or 0
+// with the refusal in *error.
+inline int postDocument(const QString &ywlx, const QString &partner, const QString &handler, int daysBack,
+                        const QStringList &lines, QString *error = nullptr, const QString &inWarehouse = QString())
+{
+    const PostingKind *kind = postingKind(ywlx);
+    if (!kind) {
+        if (error)
+            *error = "no kind " + ywlx;
+        return 0;
+    }
+    for (const QString &line : lines)
+        addScratchLine(kind->scratch, line);
+    PostingHeader h;
+    h.warehouse = QStringLiteral("仓库A");
+    h.inWarehouse = inWarehouse;
+    h.partner = partner;
+    h.handler = handler;
+    h.businessDate = QDate::currentDate().addDays(-daysBack);
+    h.operatorId = 1;
+    const PostingResult r = PostDocument(*kind, h);
+    if (!r.posted() && error)
+        *error = ywlx + ": " + r.message + " " + r.error;
+    return r.posted() ? r.bseqid : 0;
+}
