@@ -149,11 +149,11 @@ void fillDocuments()
                                      .arg(b % 60, 2, 10, QLatin1Char('0')).arg((b * 7) % 60, 2, 10, QLatin1Char('0'));
             const QString tjyf = day.toString(QStringLiteral("yyyy-MM"));
             const int r = pick(1, 100);
-            const QString ywlx = r <= 60 ? QStringLiteral("零售") : r <= 80 ? QStringLiteral("销售出库")
-                               : r <= 95 ? QStringLiteral("购进入库") : r <= 97 ? QStringLiteral("销售退货")
+            const QString ywlx = r <= 60 ? QStringLiteral("零售出库") : r <= 80 ? QStringLiteral("销售出库")
+                               : r <= 95 ? QStringLiteral("购进入库") : r <= 97 ? QStringLiteral("销售退回")
                                                                                : QStringLiteral("购进退货");
             const bool retail = r <= 60;
-            const int sign = (ywlx == QLatin1String("购进入库") || ywlx == QLatin1String("销售退货")) ? 1 : -1;
+            const int sign = (ywlx == QLatin1String("购进入库") || ywlx == QLatin1String("销售退回")) ? 1 : -1;
             const int company = retail ? 1 : pick(2, Partners);
             const int user = pick(2, Users + 1);
             const int member = retail && pick(1, 5) == 1 ? pick(1, Members) : 0;
