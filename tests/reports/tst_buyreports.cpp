@@ -19,6 +19,7 @@
 #include "app/mainmenu.h"
 #include "app/session.h"
 #include "database/f_dm.h"
+#include "documents/f_buy_rk.h"
 #include "documents/posting.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
@@ -221,6 +222,7 @@ private slots:
     void detailSearch_data();
     void detailSearch();
     void menuOpensTodaysLines();
+    void receiptFormListsItsSupplier();
     void purchaseRanking();
     void handlerSummary();
     void drillDowns_data();
@@ -396,6 +398,25 @@ void TestBuyReports::menuOpensTodaysLines()
     });
     QVERIFY(MainMenu::open("N502", &parent));
     QCOMPARE(seen, QStringList{"按[条码]"});
+}
+
+// The purchase receipt form's 采购明细 lists its supplier's lines of every date.
+void TestBuyReports::receiptFormListsItsSupplier()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    fixture();
+    QStringList seen;
+    FormRegistry::setModalRunner([&](QDialog *d) {
+        d->show();
+        seen = lines(qobject_cast<Tt_buy_detail *>(d)->dataset());
+    });
+    Tt_buy_rk receipt;
+    receipt.show();
+    receipt.cxtxtdt1->setText("供应商甲");
+    receipt.btn15->click();
+    QCOMPARE(buydetailmode, 6);
+    QCOMPARE(seen, sorted({"1×-3", "1×10", "2×4", "3×5"}));
 }
 
 void TestBuyReports::purchaseRanking()
