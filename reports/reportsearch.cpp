@@ -26,6 +26,11 @@ SearchCondition BuildSearchCondition(const QList<SearchField> &fields, const Sea
     if (text.isEmpty()) {
         switch (rule) {
         case EmptyKeyRule::NoCondition: return c;
+        case EmptyKeyRule::NoConditionFuzzyKeyZeroExact:
+            if (!request.exact)
+                return c;
+            text = QStringLiteral("0");
+            break;
         case EmptyKeyRule::KeyZero: text = QStringLiteral("0"); break;
         case EmptyKeyRule::ZeroIntoBox:
             text = QStringLiteral("0");

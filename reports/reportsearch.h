@@ -20,6 +20,7 @@ enum class EmptyKeyRule {
     NoCondition,  // the statement runs without the key condition
     KeyZero,      // the key condition runs with 0 and finds nothing
     ZeroIntoBox,  // "0" is written into the search box and the search runs with 0
+    NoConditionFuzzyKeyZeroExact,  // fuzzy: no key condition; exact: key 0
 };
 
 struct SearchRequest

@@ -1,0 +1,43 @@
+#include "reports/f_buy_hz.h"
+
+#include "app/callermodes.h"
+#include "app/formregistry.h"
+#include "database/f_dm.h"
+#include "platform/datagrid.h"
+
+Tt_buy_hz::Tt_buy_hz(QWidget *parent) : Tt_reportbase(parent)
+{
+    setTitle(QStringLiteral("采购进货排行"));
+    setDataset(t_dm->detaildetail);
+    setStatement({QStringLiteral("select goodsid,goods,spec,unit,company,color,sum(total) as sl,sum(amount) as je,"
+                                 "min(price) as zdjj,max(price) as zgjj from t_detail_detail"),
+                  {QStringLiteral("(fsrq between :a and :b)"), QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')")},
+                  QStringLiteral(" group by goodsid,goods,spec,unit,company,color")});
+    setHelpBox(QStringLiteral("rzgrpbx18"));
+    setTemplate(QStringLiteral("采购排行"), QStringLiteral("采购排行"));
+
+    DataGrid *g = grid();
+    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
+    code.mergeEqual = true;
+    g->addColumn(code);
+    g->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 140);
+    g->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
+    g->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
+    g->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    g->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
+    g->addColumn(QStringLiteral("数量"), QStringLiteral("sl"), QStringLiteral("0.00"));
+    g->addColumn(QStringLiteral("金额"), QStringLiteral("je"), QStringLiteral("0.00"));
+    g->addColumn(QStringLiteral("最低进价"), QStringLiteral("zdjj"), QStringLiteral("0.00"));
+    g->addColumn(QStringLiteral("最高进价"), QStringLiteral("zgjj"), QStringLiteral("0.00"));
+    g->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
+    g->addFooterItem(SummaryKind::Sum, QStringLiteral("sl"), QStringLiteral("0.00"));
+    g->addFooterItem(SummaryKind::Sum, QStringLiteral("je"), QStringLiteral("0.00"));
+
+    // The detail reads this form's pickers and the current row of detaildetail.
+    setDrillDown(QStringLiteral("采购进货明细"), Rights::Wording::A, [this] {
+        buydetailmode = 2;
+        FormRegistry::openModal(QStringLiteral("Tt_buy_detail"), this);
+    });
+}
+
+REGISTER_FORM(Tt_buy_hz, [](QWidget *parent) -> QDialog * { return new Tt_buy_hz(parent); })
