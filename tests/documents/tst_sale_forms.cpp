@@ -594,6 +594,48 @@ private slots:
         QCOMPARE(f->btn17->text(), QStringLiteral(" 应收历史"));
     }
 
+    // The print box and the search mode are remembered under the form's own
+    // keys; F9 opens the line editor in the form's mode.
+    void rememberedChoicesAndLineEditor_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("printKey");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("xgmodeValue");
+        QTest::newRow("delivery") << "Tt_sale_ck" << "XSCKPRINTS" << "SALECK" << 3;
+        QTest::newRow("return") << "Tt_sale_th" << "XSTHPRINTS" << "SALETH" << 4;
+    }
+    void rememberedChoicesAndLineEditor()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, printKey);
+        QFETCH(QString, section);
+        QFETCH(int, xgmodeValue);
+        TestDatabase tdb;
+        shop(tdb);
+        const bool installEditor = !FormRegistry::contains("Tt_xg");
+        if (installEditor)
+            FormRegistry::add("Tt_xg", [](QWidget *p) -> QDialog * { return new QDialog(p); });
+        QStringList opened;
+        FormRegistry::setModalRunner([&](QDialog *d) { opened << QString::number(xgmode); Q_UNUSED(d); });
+        addScratchLine(form == "Tt_sale_ck" ? "t_sale_ck" : "t_sale_th", "1|仓库A|5|2");
+        {
+            auto f = openForm(form);
+            f->cxchckbx1->click();  // ticked, then unticked
+            f->cxchckbx1->click();
+            f->cbb3->setCurrentIndex(3);
+            QTest::keyClick(f->cxtxtdt4, Qt::Key_F9);
+        }
+        QCOMPARE(opened, QStringList({QString::number(xgmodeValue)}));
+        QCOMPARE(Config::ini().readString("PRINTS", printKey), QStringLiteral("0"));
+        auto f = openForm(form);
+        QVERIFY(!f->cxchckbx1->isChecked());
+        QCOMPARE(f->cbb3->currentIndex(), 3);
+        QCOMPARE(Config::ini().readString(section, "CHAXUN"), f->cbb3->currentText());
+        if (installEditor)
+            FormRegistry::remove("Tt_xg");
+    }
+
     // Adding without a pick, or a goods gone since, adds nothing; voiding asks.
     void lineMessages_data()
     {
