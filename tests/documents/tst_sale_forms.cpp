@@ -364,6 +364,32 @@ private slots:
         QCOMPARE(pickers.modes.value("Tt_goods_info"), 5);
     }
 
+    // A goods barred from sale cannot be picked from stock: the entry row
+    // stays empty and no line can be added.
+    void deliveryRefusesSaleBarredGoods()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        Sql::exec("update t_goods_info set spjx=1 where goodsid=1");
+        Config::ini().writeString("SALECK", "JIAGECELUE", "批发价");
+        Pickers pickers("Tt_sale_ck");
+        pickers.stockWarehouse = "仓库A";
+        pickers.stockGoods = 1;
+        Dialogs::Script script;
+        auto form = openForm("Tt_sale_ck");
+        auto *sale = static_cast<Tt_sale_ck *>(form.get());
+        form->cbb3->setCurrentIndex(0);
+        form->cxtxtdt4->setText("6901");
+        enter(form->cxtxtdt4);
+        QCOMPARE(pickers.opened, QStringList({"Tt_store_fb"}));
+        QCOMPARE(script.lastText(), QStringLiteral("商品:商品甲已禁销"));
+        QVERIFY(form->lbl2->text().isEmpty());
+        QVERIFY(sale->lbl3->text().isEmpty());
+        form->btn11->click();
+        QCOMPARE(script.lastText(), QStringLiteral("请重新选择商品信息！"));
+        QCOMPARE(rowsText("select count(*) from t_sale_ck"), QStringLiteral("0"));
+    }
+
     // Each check shows its message and focuses its control; nothing is written.
     void approvalChecks_data()
     {
