@@ -441,7 +441,7 @@ void DocumentForm::btn11Click()
         cxclcdt2->setText(ScratchLines::priceText(QString()));
     cxclcdt1->setText(ScratchLines::quantityText(cxclcdt1->text()));
     ScratchLines lines(Sql::connection(), m_info.scratch);
-    const ScratchLineResult r = lines.add(lbl2->text(), cxclcdt1->text(), cxclcdt2->text(), lineStore());
+    const ScratchLineResult r = lines.add(lbl2->text(), cxclcdt1->text(), cxclcdt2->text(), lineStore(), m_info.goodsRemark);
     if (!r.added) {
         Dialogs::showMessage(r.message, this);
         focusControl(r.focus);

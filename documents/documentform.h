@@ -79,13 +79,14 @@ protected:
     virtual bool enterPressed(QWidget *control);
     void openScratch();
     void focusControl(const QString &objectName);
+    // True when a key or paste must not reach a box that only its picker fills.
+    bool guardPickerBox(QWidget *box, QEvent *event);
 
     DocumentFormInfo m_info;
     const PostingKind *m_kind = nullptr;
 
 private:
     void openForm(const QString &name, int *mode, int value);
-    bool guardPickerBox(QWidget *box, QEvent *event);
 
     Dataset *m_scratch = nullptr;
     bool m_shown = false;

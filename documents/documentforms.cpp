@@ -51,19 +51,23 @@ QList<DocumentFormInfo> makeTable()
 
     i = row("Tt_sale_ck", "销售出库", "销售出库", "审核出库(F8)", "加入出库单", "t_sale_ck", "saleck", "购货单位", "出货仓库",
             "XSCKPRINTS", "SALECK", 3);
-    i.companyinfomode = 4;
+    i.companyinfomode = 4, i.userinfomode = 4, i.flwhmode = 9;
     i.helpBox = QStringLiteral("RzGroupBox6");
     i.priceCaption = QStringLiteral("出库单价");
     i.payment = true;
+    i.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
+    i.goodsRemark = true;
     t << i;
 
     i = row("Tt_sale_th", "销售退回单", "销售退回", "审核入库(F8)", "加入退回单", "t_sale_th", "saleth", "退回单位", "退回仓库",
             "XSTHPRINTS", "SALETH", 4);
-    i.goodsinfomode = 5, i.companyinfomode = 5, i.flwhmode = 10;
+    i.goodsinfomode = 5, i.companyinfomode = 5, i.userinfomode = 5, i.flwhmode = 10;
     i.helpBox = QStringLiteral("RzGroupBox7");
     i.priceCaption = QStringLiteral("退回单价");
     i.exactModes = true;
     i.payment = true;
+    i.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
+    i.goodsRemark = true;
     t << i;
 
     i = row("Tt_buy_dd", "采购订单", "采购订单", "订单审核(F8)", "加入入库单", "t_buy_dd", "buydd", "供货单位", "",
@@ -207,7 +211,7 @@ QString ScratchLines::priceText(const QString &typed)
 }
 
 ScratchLineResult ScratchLines::add(const QString &goodsIdText, const QString &quantityTyped,
-                                    const QString &priceTyped, const QString &store)
+                                    const QString &priceTyped, const QString &store, bool goodsRemark)
 {
     ScratchLineResult r;
     if (goodsIdText.trimmed().isEmpty()) {
@@ -222,8 +226,8 @@ ScratchLineResult ScratchLines::add(const QString &goodsIdText, const QString &q
     const int n = Sql::exec(m_db,
                             QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, "
                                            "total, amount, bz) select goodsid, goods, spec, unit, company, color, :s, "
-                                           ":p, :t, :a, '' from t_goods_info where goodsid=:g")
-                                .arg(m_table),
+                                           ":p, :t, :a, %2 from t_goods_info where goodsid=:g")
+                                .arg(m_table, goodsRemark ? QStringLiteral("coalesce(bz, '')") : QStringLiteral("''")),
                             {{QStringLiteral(":g"), goodsid},
                              {QStringLiteral(":s"), store},
                              {QStringLiteral(":p"), RoundTo6(price)},

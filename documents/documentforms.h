@@ -32,6 +32,7 @@ struct DocumentFormInfo
     bool exactModes = false; // every search mode reads "精确查询"
     bool payment = false;    // settled, discount and account fields
     QString voidQuestion;    // F11
+    bool goodsRemark = false;  // a new line's remark is the goods record's, not empty
 };
 
 namespace DocumentForms {
@@ -74,9 +75,10 @@ public:
     // Appends one line for the picked goods (its id as the hidden label holds
     // it; empty: nothing picked): the goods' texts from its record, the store
     // as given, price and quantity rounded to six decimals, the amount
-    // RoundTo6(quantity × price) of the unrounded values, an empty remark.
+    // RoundTo6(quantity × price) of the unrounded values, an empty remark
+    // or (goodsRemark) the goods record's.
     ScratchLineResult add(const QString &goodsIdText, const QString &quantityTyped, const QString &priceTyped,
-                          const QString &store);
+                          const QString &store, bool goodsRemark = false);
 
     // The settled amount as the form shows it: the footer's document total
     // as shown (its amount sum, "0" when it shows nothing). With a discount,
