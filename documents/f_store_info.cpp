@@ -98,7 +98,6 @@ Tt_store_info::Tt_store_info(QWidget *parent) : Tt_reportbase(parent)
 
     btn2 = namedButton(QStringLiteral("票据补打"), QStringLiteral("btn2"));
     btn3 = namedButton(QStringLiteral("订单入库"), QStringLiteral("btn3"));
-    btn3->setToolTip(QStringLiteral("先选择订单，再点击订单入库"));
     btn3->setVisible(false);
     addToolButton(btn3);
     addToolButton(btn2);
@@ -128,8 +127,11 @@ void Tt_store_info::FormShow()
     m_mode = storeinfomode;
     const bool imports = StoreInfo::importsOrders(m_mode);
     btn3->setVisible(imports);
-    if (imports)
+    if (imports) {
         btn3->setText(m_mode == 11 ? QStringLiteral("订单入库") : QStringLiteral("订单出库"));
+        btn3->setToolTip(m_mode == 11 ? QStringLiteral("先选择采购订单，再点击订单入库")
+                                      : QStringLiteral("先选择销售订单，再点击订单出库"));
+    }
     Tt_reportbase::FormShow();
 }
 
