@@ -410,6 +410,9 @@ private slots:
         Dialogs::Script script;
         QStringList opened;
         FormRegistry::setModalRunner([&](QDialog *d) { opened << d->objectName(); });
+        // Start as if none of the forms were installed.
+        for (const char *name : {"Tt_yf_detail", "Tt_buy_detail", "Tt_store_info", "Tt_qcdr"})
+            FormRegistry::remove(QString::fromLatin1(name));
         auto form = openForm();
         QVERIFY(!form->btn14->isEnabled());
         QVERIFY(!form->btn16->isEnabled());
