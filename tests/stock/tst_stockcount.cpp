@@ -12,11 +12,13 @@
 #include "app/pick.h"
 #include "app/session.h"
 #include "database/f_dm.h"
+#include "documents/f_xg.h"
 #include "masterdata/f_goods_info.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "stock/f_check_ck.h"
 #include "stock/f_check_rk.h"
@@ -178,6 +180,25 @@ void addLine(StockCountForm &form, Pickers &pickers, int goods, const QString &c
     QVERIFY(form.lbl2->text().isEmpty());
     QVERIFY(!form.lbl1->isVisible());
 }
+
+// Sees the voucher instead of the print dialog or the preview.
+struct VoucherSeen : PrintTemplates::Presenter
+{
+    QStringList names;
+    QString lines;
+    void seen(const Dataset *data, const QString &name)
+    {
+        names << name;
+        QStringList rows;
+        for (int row = 0; row < data->recordCount(); ++row)
+            rows << data->valueAt(row, data->fieldIndex("goodsid")).toString() + "|"
+                        + data->valueAt(row, data->fieldIndex("total")).toString();
+        lines = rows.join(";");
+    }
+    void print(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override { seen(data, name); }
+    void preview(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override { seen(data, name); }
+    void design(QWidget *, const QString &, const QDomDocument &, const Dataset *, const QString &) override {}
+};
 
 QString scratchTable(const QString &form)
 {
@@ -586,6 +607,67 @@ private slots:
         QCOMPARE(script.texts(), QStringList({voidQuestion, voidQuestion}));
         QCOMPARE(rowsText("select count(*) from " + table), QStringLiteral("0"));
         QCOMPARE(f->scratch()->recordCount(), 0);
+    }
+
+    // F9 opens the line editor in the form's mode on the current line; the
+    // approval prints the voucher over the document's lines when the print
+    // box is ticked.
+    void lineEditorAndVoucher_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("printKey");
+        QTest::addColumn<QString>("voucher");
+        QTest::addColumn<QString>("lines");   // goodsid|total of the posted lines
+        QTest::newRow("stocktaking") << "Tt_check_ck" << 6 << "CHECKCKPRINTS" << "库存盈亏" << "1|-1";
+        QTest::newRow("surplus") << "Tt_check_rk" << 5 << "CHECKRKPRINTS" << "库存报溢" << "1|9";
+    }
+    void lineEditorAndVoucher()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, mode);
+        QFETCH(QString, printKey);
+        QFETCH(QString, voucher);
+        QFETCH(QString, lines);
+        TestDatabase tdb;
+        shop(tdb);
+        const QString table = scratchTable(form);
+        Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, total, bz) values (1, '商品甲', '仓库A', 7, '')")
+                      .arg(table));
+        Config::ini().writeBool("PRINTS", printKey, true);
+        VoucherSeen presenter;
+        PrintTemplates::setPresenter(&presenter);
+        int openedMode = -1;
+        FormRegistry::setModalRunner([&](QDialog *d) {
+            if (QString(d->metaObject()->className()) != "Tt_xg")
+                return;
+            openedMode = xgmode;
+            auto *xg = static_cast<Tt_xg *>(d);
+            xg->show();
+            xg->cxclcdt7->setText("9");
+            xg->btn1Click();
+            xg->close();
+        });
+        Dialogs::Script script;
+        auto f = openForm(form);
+        QVERIFY(f->cxchckbx1->isChecked());
+        QTest::keyClick(f->cxtxtdt4, Qt::Key_F9);
+        QCOMPARE(openedMode, mode);
+        QCOMPARE(script.texts(), QStringList({"修改成功！"}));
+        QCOMPARE(rowsText("select total from " + table), QStringLiteral("9"));
+        QCOMPARE(f->cxgrd1->footerItemText(0), QStringLiteral("9.00"));
+
+        script.shown.clear();
+        Pick::deliver({form, "cxtxtdt1", ""}, "仓库A");
+        Pick::deliver({form, "cxtxtdt3", ""}, "张三");
+        f->cbb2->setCurrentIndex(0);
+        QTest::keyClick(f->cxtxtdt4, Qt::Key_F8);
+        PrintTemplates::setPresenter(nullptr);
+        FormRegistry::setModalRunner(nullptr);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(presenter.names, QStringList({voucher}));
+        QCOMPARE(presenter.lines, lines);
+        QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("1"));
     }
 };
 
