@@ -522,6 +522,7 @@ void DocumentForm::btn8Click()
     }
     h.print = cxchckbx1->isChecked();
     h.operatorId = Session::userId();
+    completeHeader(h);
     PostingHooks hooks;
     hooks.wait = [](const QString &text) { ShowWait(text); };
     hooks.printVoucher = [this](Dataset *lines, const QString &name) { PrintTemplate(this, lines, name); };

@@ -5,6 +5,7 @@
 class Dataset;
 class QLabel;
 class QLineEdit;
+struct PostingHeader;
 struct PostingKind;
 
 // The entry form of a document: header boxes filled by their pickers, the
@@ -55,13 +56,13 @@ public slots:
     void btn7Click();    // void
     void btn8Click();    // approve
     void btn12Click();   // template design
-    void btn2Click();    // partner picker
+    virtual void btn2Click();    // partner picker
     void btn3Click();    // employee picker
     void btn9Click();    // warehouse picker
     virtual void btn13Click();   // account picker
     void cbb1DropDown();
     virtual void cbb3Change();
-    void cxchckbx1Click();
+    virtual void cxchckbx1Click();
     void cxclcdt4PropertiesChange();
 
     // The settled edit := the footer's document total (or "0").
@@ -74,6 +75,8 @@ protected:
 
     // The warehouse a new line leaves from or enters: the header's.
     virtual QString lineStore() const;
+    // What a form whose header differs adds to the header it approves with.
+    virtual void completeHeader(PostingHeader &) const {}
 
     // Enter in a control: true when consumed.
     virtual bool enterPressed(QWidget *control);

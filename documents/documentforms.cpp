@@ -121,18 +121,20 @@ QList<DocumentFormInfo> makeTable()
 
     i = row("Tt_check_ck", "库存盈亏", "盘点盈亏", "盈亏审核(F8)", "加入盈亏单", "t_check_ck", "checkck", "盈亏仓库", "",
             "CHECKCKPRINTS", "CHECKCK", 6);
-    i.flwhmode = 11;
+    i.userinfomode = 6, i.flwhmode = 11;
     i.helpBox = QStringLiteral("RzGroupBox4");
     i.quantityCaption = QStringLiteral("实盘数量");
     i.exactModes = true;
+    i.voidQuestion = QStringLiteral("确定作废本次盈亏单据吗？");
     t << i;
 
     i = row("Tt_check_rk", "库存报溢", "库存报溢", "报溢审核(F8)", "加入报溢单", "t_check_rk", "checkrk", "报溢仓库", "",
             "CHECKRKPRINTS", "CHECKRK", 5);
-    i.goodsinfomode = 7, i.flwhmode = 12;
+    i.goodsinfomode = 7, i.userinfomode = 7, i.flwhmode = 12;
     i.helpBox = QStringLiteral("RzGroupBox5");
     i.quantityCaption = QStringLiteral("报溢数量");
     i.exactModes = true;
+    i.voidQuestion = QStringLiteral("确定作废本次报溢单据吗？");
     t << i;
 
     return t;
