@@ -19,6 +19,7 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "postingfixture.h"
 #include "testdatabase.h"
@@ -557,6 +558,50 @@ private slots:
         auto again = openForm();
         QCOMPARE(again->cbb3->currentIndex(), 2);
         QVERIFY(again->cxchckbx1->isChecked());
+    }
+
+    // The voucher of a posted adjustment, and the design of its template.
+    void voucherAndDesign()
+    {
+        struct Seen : PrintTemplates::Presenter
+        {
+            QStringList calls;
+            QString lines;
+            void print(QWidget *, const QDomDocument &, const Dataset *, const QString &name) override
+            {
+                calls << "print " + name;
+            }
+            void preview(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override
+            {
+                calls << "preview " + name;
+                QStringList rows;
+                for (int r = 0; r < data->recordCount(); ++r)
+                    rows << data->valueAt(r, data->fieldIndex("goodsid")).toString() + "|"
+                                + data->valueAt(r, data->fieldIndex("ywlx")).toString();
+                lines = rows.join(";");
+            }
+            void design(QWidget *, const QString &, const QDomDocument &, const Dataset *, const QString &name) override
+            {
+                calls << "design " + name;
+            }
+        } seen;
+        PrintTemplates::setPresenter(&seen);
+        struct Restore { ~Restore() { PrintTemplates::setPresenter(nullptr); } } restore;
+        TestDatabase tdb;
+        shop(tdb);
+        Config::ini().writeBool("PRINTS", "PRINTS", false);
+        Config::ini().writeBool("PRINTS", "BILLZKPRINTS", true);
+        addScratchLine("t_buy_tj", "3|仓库B|-1.5|2");
+        Dialogs::Script script;
+        auto form = openForm();
+        QVERIFY(form->cxchckbx1->isChecked());
+        form->cxtxtdt1->setText("供应商甲");
+        form->cxtxtdt3->setText("张三");
+        QTest::keyClick(form->cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(seen.lines, QStringLiteral("3|购进调价"));
+        form->btn12->click();
+        QCOMPARE(seen.calls, QStringList({"preview 购进调价", "design 购进调价"}));
     }
 
     // The settled text for a sum of lines, as the rule computes it.
