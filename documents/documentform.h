@@ -63,10 +63,10 @@ public slots:
     void cbb1DropDown();
     virtual void cbb3Change();
     virtual void cxchckbx1Click();
-    void cxclcdt4PropertiesChange();
+    virtual void cxclcdt4PropertiesChange();
 
     // The settled edit := the footer's document total (or "0").
-    void refreshSettled();
+    virtual void refreshSettled();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

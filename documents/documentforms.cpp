@@ -90,9 +90,12 @@ QList<DocumentFormInfo> makeTable()
 
     i = row("Tt_bill_zk", "采购调价", "购进调价", "调价审核(F8)", "加入调价单", "t_buy_tj", "buytj", "供货单位", "",
             "BILLZKPRINTS", "BILLZK", 14);
-    i.companyinfomode = 14;
+    i.companyinfomode = 14, i.userinfomode = 23;
+    i.helpBox = QStringLiteral("rzgrpbx24");
     i.priceCaption = QStringLiteral("差价");
     i.quantityCaption = QStringLiteral("采购数量");
+    i.payment = true;
+    i.voidQuestion = QStringLiteral("确定作废本次调价单据吗？");
     t << i;
 
     i = row("Tt_yd_rk", "其它方式入库单", "异动入库", "审核入库(F8)", "加入异动单", "t_yd_rk", "ydrk", "供货单位", "存放仓库",

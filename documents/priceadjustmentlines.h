@@ -1,0 +1,39 @@
+#pragma once
+#include "documents/documentforms.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+// The lines of a purchase price adjustment (t_buy_tj): each revalues a goods
+// received earlier in one warehouse by a quantity times a unit price
+// difference, which may be negative (a price cut). The money figures of the
+// form are entered as positive numbers; a document whose amounts add up to
+// less than zero is a credit from the supplier, and its settled amount shows
+// the size of that credit.
+class PriceAdjustmentLines
+{
+public:
+    explicit PriceAdjustmentLines(const QSqlDatabase &db);
+
+    // Appends the line for the picked goods (its id as text, empty: nothing
+    // picked) in the picked warehouse, after the checks in this order: a goods
+    // picked, a quantity and a difference other than empty or exactly "0"
+    // (text as typed, so "0.0" passes), the goods record still there. The
+    // line keeps RoundTo6 of the difference and of the quantity, the amount
+    // RoundTo6(quantity × difference) of the typed values, the goods' texts and
+    // remark from its record.
+    ScratchLineResult add(const QString &goodsIdText, const QString &quantityTyped, const QString &differenceTyped,
+                          const QString &store);
+
+    // The settled amount shown after the lines change: "0" without lines (the
+    // footer shows nothing), the footer's own text when the amount sum is
+    // above 0, else the size of the sum as a plain number (-12.5 shows 12.5).
+    static QString settledText(const QString &footerText, const QVariant &amountSum);
+    // After a change of the discount: the size of the amount sum minus the
+    // discount, "%.2f"; "0" without lines.
+    static QString settledText(const QString &footerText, const QVariant &amountSum, const QString &discount);
+
+private:
+    QSqlDatabase m_db;
+};
