@@ -4,9 +4,11 @@
 #include "app/formkit.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
+#include "app/session.h"
 #include "database/f_dm.h"
 #include "documents/documentforms.h"
 #include "documents/storeinfo.h"
+#include "documents/textreceipt.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -178,6 +180,9 @@ void Tt_store_info::btn2Click()
     const qint64 bseqid = header->asInteger(QStringLiteral("bseqid"));
     if (StoreInfo::isRetailKind(ywlx)) {
         // Retail documents are reprinted as the cashier's text receipt.
+        QString error;
+        if (!TextReceipt::reprint(QString::number(bseqid), Session::userName(), &error))
+            Dialogs::message(this, error, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return;
     }
     const QString name = StoreInfo::reprintTemplate(ywlx);

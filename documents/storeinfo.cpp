@@ -154,7 +154,7 @@ QString reprintTemplate(const QString &ywlx)
 
 bool isRetailKind(const QString &ywlx)
 {
-    return ywlx == QLatin1String("零售出库") || ywlx == QLatin1String("零售退回");
+    return ywlx == QStringLiteral("零售出库") || ywlx == QStringLiteral("零售退回");
 }
 
 } // namespace StoreInfo

@@ -153,7 +153,7 @@ void fillDocuments()
                                : r <= 95 ? QStringLiteral("购进入库") : r <= 97 ? QStringLiteral("销售退回")
                                                                                : QStringLiteral("购进退货");
             const bool retail = r <= 60;
-            const int sign = (ywlx == QLatin1String("购进入库") || ywlx == QLatin1String("销售退回")) ? 1 : -1;
+            const int sign = (ywlx == QStringLiteral("购进入库") || ywlx == QStringLiteral("销售退回")) ? 1 : -1;
             const int company = retail ? 1 : pick(2, Partners);
             const int user = pick(2, Users + 1);
             const int member = retail && pick(1, 5) == 1 ? pick(1, Members) : 0;

@@ -19,6 +19,7 @@
 #include "app/pick.h"
 #include "app/session.h"
 #include "common/datetext.h"
+#include "common/gbktext.h"
 #include "database/f_dm.h"
 #include "documents/f_buy_rk.h"
 #include "documents/f_store_info.h"
@@ -285,6 +286,7 @@ private slots:
     void drillDownOpensTheLinesBehindTheRight();
     void reprint_data();
     void reprint();
+    void retailReprintGoesToTheReceiptPrinter();
     void printTheList();
     void importIntoPurchaseReceipt_data();
     void importIntoPurchaseReceipt();
@@ -651,6 +653,41 @@ void TestStoreInfo::reprint()
     }
     // The register still lists what it listed.
     QCOMPARE(t_dm->billheader->asInteger("bseqid"), bseqid);
+}
+
+// A retail document is reprinted as the text receipt on the port t_jbsz names;
+// a port that cannot be opened reaches the operator.
+void TestStoreInfo::retailReprintGoesToTheReceiptPrinter()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    shop(tdb);
+    Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, price, total, amount, store, userid) "
+              "values (12, '零售出库', :f, 1, 2.5, 2, 5, '仓库A', 2)",
+              {{"f", DateText::stored(at(Today, 10))}});
+    Sql::exec("update t_jbsz set BINGKOU = 1, BINGKOUJIEKOU = 'LPT1', USBKOU = 0");
+    const QString device = tdb.filePath("lp0");
+    {
+        QFile f(device);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(Config::ini().writeString("PORTS", "LPT1", device));
+
+    Dialogs::Script script;
+    storeinfomode = 1;
+    auto form = openRegister(1);
+    QVERIFY(selectDocument(*form, 12));
+    form->btn2->click();
+    QVERIFY2(script.shown.isEmpty(), qPrintable(script.texts().join('\n')));
+    QFile printed(device);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    const QString text = Gbk::decode(printed.readAll());
+    QVERIFY2(text.contains(QStringLiteral("合计:")) && text.contains(QStringLiteral("\r\n")), qPrintable(text));
+
+    QVERIFY(Config::ini().writeString("PORTS", "LPT1", tdb.filePath("no-such-device")));
+    form->btn2->click();
+    QCOMPARE(script.shown.size(), 1);
+    QVERIFY(!QFile::exists(tdb.filePath("no-such-device")));
 }
 
 void TestStoreInfo::printTheList()
