@@ -5,6 +5,7 @@
 class Dataset;
 class QLabel;
 class QLineEdit;
+struct PostingHeader;
 struct PostingKind;
 
 // The entry form of a document: header boxes filled by their pickers, the
@@ -44,7 +45,7 @@ public:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
     // The header boxes that only their pickers fill.
-    QList<QWidget *> pickerBoxes() const;
+    virtual QList<QWidget *> pickerBoxes() const;
 
 public slots:
     void FormShow();
@@ -74,6 +75,8 @@ protected:
 
     // The warehouse a new line leaves from or enters: the header's.
     virtual QString lineStore() const;
+    // What the approval posts: the texts of the header boxes.
+    virtual PostingHeader postingHeader() const;
 
     // Enter in a control: true when consumed.
     virtual bool enterPressed(QWidget *control);
