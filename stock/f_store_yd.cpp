@@ -22,6 +22,8 @@ Tt_store_yd::Tt_store_yd(QWidget *parent) : DocumentForm(QStringLiteral("Tt_stor
     // Header: out-warehouse and in-warehouse boxes, each with its picker; no
     // warehouse list and no remark.
     cxlbl2->setText(QStringLiteral("调入仓库"));
+    btn6->setText(QStringLiteral("删除(F10"));
+    btn7->setText(QStringLiteral("作废(F11"));
     cbb1->hide();
     for (QLabel *l : pnl3->findChildren<QLabel *>())
         if (l->text() == m_info.warehouseLabel)
