@@ -60,8 +60,12 @@ Tt_store_yd::Tt_store_yd(QWidget *parent) : DocumentForm(QStringLiteral("Tt_stor
     static_cast<QHBoxLayout *>(pnl6->layout())->addWidget(lbl3);
 
     // Grid: no price or amount; the warehouse each line leaves from.
-    cxgrd1->setColumns({});
-    cxgrd1->addColumn(QStringLiteral("代号"), QStringLiteral("goodsid"), QString(), 60);
+    GridColumn code;
+    code.caption = QStringLiteral("代号");
+    code.field = QStringLiteral("goodsid");
+    code.width = 60;
+    code.mergeEqual = true;  // lines of one goods follow each other with one code
+    cxgrd1->setColumns({code});
     cxgrd1->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 140);
     cxgrd1->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
     cxgrd1->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);

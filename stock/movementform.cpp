@@ -5,6 +5,7 @@
 #include "app/formregistry.h"
 #include "app/rights.h"
 #include "platform/config.h"
+#include "platform/datagrid.h"
 #include "platform/dialogs.h"
 
 #include <QComboBox>
@@ -33,6 +34,12 @@ MovementForm::MovementForm(const QString &formName, const Modes &modes, QWidget 
         grid->getItemPosition(grid->indexOf(cxtxtdt2), &row, &col, &rs, &cs);
         grid->addWidget(btn16, row, col + cs);
     }
+
+    // Lines of one goods follow each other with one code.
+    QList<GridColumn> columns = cxgrd1->columns();
+    for (GridColumn &c : columns)
+        c.mergeEqual = c.field == QLatin1String("goodsid");
+    cxgrd1->setColumns(columns);
 
     btn14 = namedButton(QStringLiteral(" 应付历史"), QStringLiteral("btn14"), pnl5);
     auto *column = static_cast<QVBoxLayout *>(pnl5->layout());

@@ -281,6 +281,43 @@ private slots:
         QCOMPARE(rowsText("select count(*) from t_yd_ck"), QStringLiteral("0"));
         QCOMPARE(form->cxclcdt3->text(), QStringLiteral("0"));
     }
+
+    // The account picker and the payables history open in the form's own
+    // modes; the history needs a partner and the right 应付明细.
+    void accountAndPayables()
+    {
+        TestDatabase tdb;
+        loadPostingFixture();
+        Session::start(2, "张三", tdb.path(), QString());
+        // The finance forms as they register: stand-ins under their names.
+        for (const char *name : {"Tt_yh_detail", "Tt_yf_detail"})
+            FormRegistry::add(name, [name](QWidget *parent) -> QDialog * {
+                auto *d = new QDialog(parent);
+                d->setObjectName(name);
+                return d;
+            });
+        QList<QPair<QString, int>> opened;
+        FormRegistry::setModalRunner([&](QDialog *d) {
+            opened << qMakePair(d->objectName(), d->objectName() == "Tt_yh_detail" ? yhdetailmode : yfdetailmode);
+        });
+        Dialogs::Script script;
+        auto form = openForm();
+        form->cxtxtdt5->setFocus();
+        enter(form->cxtxtdt5);
+        form->btn14Click();
+        QCOMPARE(script.lastText(), QStringLiteral("请选择输入购货单位"));
+        QCOMPARE(form->focusWidget(), form->cxtxtdt1);
+        form->cxtxtdt1->setText("供应商甲");
+        form->btn14Click();
+        QCOMPARE(script.lastText(), QStringLiteral("您没有[应付明细]权限，请联系系统管理赋予权限"));
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (2, '应付明细')");
+        form->btn14Click();
+        FormRegistry::setModalRunner(nullptr);
+        FormRegistry::remove("Tt_yh_detail");
+        FormRegistry::remove("Tt_yf_detail");
+        QCOMPARE(script.shown.size(), 2);
+        QCOMPARE(opened, (QList<QPair<QString, int>>{{"Tt_yh_detail", 9}, {"Tt_yf_detail", 7}}));
+    }
 };
 
 QTEST_MAIN(TestYdCk)
