@@ -505,10 +505,8 @@ void DocumentForm::cxclcdt4PropertiesChange()
 
 // --- approval and templates ----------------------------------------------------------------
 
-void DocumentForm::btn8Click()
+PostingHeader DocumentForm::postingHeader() const
 {
-    if (!m_kind)
-        return;
     PostingHeader h;
     h.warehouse = cbb1->currentText().trimmed();
     h.partner = cxtxtdt1->text().trimmed();
@@ -522,11 +520,17 @@ void DocumentForm::btn8Click()
     }
     h.print = cxchckbx1->isChecked();
     h.operatorId = Session::userId();
-    completeHeader(h);
+    return h;
+}
+
+void DocumentForm::btn8Click()
+{
+    if (!m_kind)
+        return;
     PostingHooks hooks;
     hooks.wait = [](const QString &text) { ShowWait(text); };
     hooks.printVoucher = [this](Dataset *lines, const QString &name) { PrintTemplate(this, lines, name); };
-    const PostingResult r = PostDocument(*m_kind, h, hooks);
+    const PostingResult r = PostDocument(*m_kind, postingHeader(), hooks);
     switch (r.outcome) {
     case PostingResult::NothingToPost:
     case PostingResult::Posted:

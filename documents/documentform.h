@@ -45,7 +45,7 @@ public:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
     // The header boxes that only their pickers fill.
-    QList<QWidget *> pickerBoxes() const;
+    virtual QList<QWidget *> pickerBoxes() const;
 
 public slots:
     void FormShow();
@@ -75,8 +75,8 @@ protected:
 
     // The warehouse a new line leaves from or enters: the header's.
     virtual QString lineStore() const;
-    // What a form whose header differs adds to the header it approves with.
-    virtual void completeHeader(PostingHeader &) const {}
+    // What the approval posts: the texts of the header boxes.
+    virtual PostingHeader postingHeader() const;
 
     // Enter in a control: true when consumed.
     virtual bool enterPressed(QWidget *control);

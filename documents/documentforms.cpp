@@ -112,6 +112,8 @@ QList<DocumentFormInfo> makeTable()
     i.companyinfomode = 9, i.userinfomode = 17, i.flwhmode = 15;
     i.helpBox = QStringLiteral("rzgrpbx3");
     i.priceCaption = QStringLiteral("进价");
+    i.payment = true;
+    i.voidQuestion = QStringLiteral("确定作废本次出库单据吗？");
     t << i;
 
     i = row("Tt_store_yd", "移库调拨单", "异动移出", "移库审核(F8)", "加入移库单", "t_store_yd", "storeyd", "调出仓库", "调入仓库",
@@ -120,6 +122,7 @@ QList<DocumentFormInfo> makeTable()
     i.helpBox = QStringLiteral("rzgrpbx1");
     i.quantityCaption = QStringLiteral("实盘数量");
     i.exactModes = true;
+    i.voidQuestion = QStringLiteral("确定作废本次移库单据吗？");
     t << i;
 
     i = row("Tt_check_ck", "库存盈亏", "盘点盈亏", "盈亏审核(F8)", "加入盈亏单", "t_check_ck", "checkck", "盈亏仓库", "",

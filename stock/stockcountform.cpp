@@ -166,10 +166,12 @@ bool StockCountForm::eventFilter(QObject *watched, QEvent *event)
     return DocumentForm::eventFilter(watched, event);
 }
 
-void StockCountForm::completeHeader(PostingHeader &h) const
+PostingHeader StockCountForm::postingHeader() const
 {
+    PostingHeader h = DocumentForm::postingHeader();
     // The header box that names a partner elsewhere names the warehouse here.
     h.warehouse = cxtxtdt1->text().trimmed();
     h.partner.clear();
     h.priceStrategy = cbb2->currentText().trimmed();
+    return h;
 }

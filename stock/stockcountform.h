@@ -47,7 +47,7 @@ protected:
 
     bool enterPressed(QWidget *control) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void completeHeader(PostingHeader &header) const override;
+    PostingHeader postingHeader() const override;
 
 private:
     Texts m_texts;

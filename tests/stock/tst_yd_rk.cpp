@@ -10,12 +10,16 @@
 #include "app/formregistry.h"
 #include "app/pick.h"
 #include "app/session.h"
+#include "database/f_dm.h"
+#include "masterdata/f_goods_info.h"
+#include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "stock/f_yd_rk.h"
 #include "testdatabase.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -153,6 +157,66 @@ private slots:
         }
         auto form = openForm();
         QCOMPARE(form->cbb2->currentText(), QStringLiteral("最近进价"));
+    }
+
+    // The real goods picker lists the goods found by the form's search, bundle
+    // goods left out, and prices the pick by the strategy: the average cost
+    // in the document's warehouse or the latest purchase price.
+    void pickerPricesByStrategy_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<int>("goodsid");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("average cost in the warehouse") << "仓库B" << 0 << 3 << "9.00";
+        QTest::newRow("average cost, no row in the warehouse") << "仓库B" << 0 << 1 << "0";
+        QTest::newRow("average cost, no warehouse") << "" << 0 << 3 << "0";
+        QTest::newRow("latest purchase price") << "仓库B" << 1 << 3 << "7";
+        QTest::newRow("latest purchase price, never bought") << "仓库A" << 1 << 2 << "0";
+    }
+    void pickerPricesByStrategy()
+    {
+        QFETCH(QString, warehouse);
+        QFETCH(int, strategy);
+        QFETCH(int, goodsid);
+        QFETCH(QString, price);
+        TestDatabase tdb;
+        loadPostingFixture();
+        Sql::exec("insert into t_goods_info (goodsid, goods, kb) values (4, '商品礼盒', 1)");
+        Session::start(2, "张三", tdb.path(), QString());
+        QList<int> listed;
+        FormRegistry::setModalRunner([&](QDialog *d) {
+            QCOMPARE(QString(d->metaObject()->className()), QStringLiteral("Tt_goods_info"));
+            auto *picker = static_cast<Tt_goods_info *>(d);
+            picker->show();
+            Dataset *goods = t_dm->goodsinfo;
+            for (int row = 0; row < goods->recordCount(); ++row) {
+                goods->moveTo(row);
+                listed << int(goods->asInteger("goodsid"));
+            }
+            for (int row = 0; row < goods->recordCount(); ++row) {
+                goods->moveTo(row);
+                if (goods->asInteger("goodsid") == goodsid) {
+                    picker->cxgrd1->setCurrentViewRow(picker->cxgrd1->viewRow(row));
+                    picker->btn21Click();
+                    return;
+                }
+            }
+        });
+        Dialogs::Script script;
+        auto form = openForm();
+        form->cbb1->setEditText(warehouse);
+        form->cbb2->setCurrentIndex(strategy);
+        form->cbb3->setCurrentIndex(2);  // 按[商品名称]模糊查询
+        form->cxtxtdt4->setText("商品");
+        enter(form->cxtxtdt4);
+        FormRegistry::setModalRunner(nullptr);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, QList<int>({1, 2, 3}));
+        QCOMPARE(form->lbl2->text(), QString::number(goodsid));
+        QCOMPARE(form->cxclcdt2->text(), price);
+        QCOMPARE(form->focusWidget(), form->cxclcdt1);
     }
 };
 
