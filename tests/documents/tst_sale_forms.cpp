@@ -719,10 +719,12 @@ private slots:
         Dialogs::Script script;
         QStringList opened;
         FormRegistry::setModalRunner([&](QDialog *d) { opened << d->objectName(); });
+        const QStringList installed{"Tt_sale_detail", "Tt_ys_detail"};
+        for (const QString &n : installed)
+            FormRegistry::remove(n);  // the real ones, when built in
         auto f = openForm(form);
         QVERIFY(!f->btn16->isEnabled());
         QVERIFY(!f->btn17->isEnabled());
-        const QStringList installed{"Tt_sale_detail", "Tt_ys_detail"};
         for (const QString &n : installed)
             FormRegistry::add(n, [n](QWidget *p) -> QDialog * {
                 auto *d = new QDialog(p);
