@@ -11,6 +11,7 @@
 #include "app/formregistry.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
+#include "documents/storeinfo.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 
@@ -23,32 +24,11 @@ const QString RangeCondition = QStringLiteral("(fsrq between :a and :b)");
 
 } // namespace
 
-const QList<Tt_bill_detail::TypeBox> &Tt_bill_detail::typeBoxes()
-{
-    // The two transfer halves are captioned as the operator knows them but
-    // stored as "异动移入" and "异动移出".
-    static const QList<TypeBox> boxes = {
-        {"cxchckbx1", "购进入库", "购进入库"}, {"cxchckbx2", "购进退货", "购进退货"},
-        {"cxchckbx3", "期初入库", "期初入库"}, {"cxchckbx8", "零售出库", "零售出库"},
-        {"cxchckbx9", "零售退回", "零售退回"}, {"cxchckbx4", "销售出库", "销售出库"},
-        {"cxchckbx5", "销售退回", "销售退回"}, {"cxchckbx6", "库存报溢", "库存报溢"},
-        {"cxchckbx7", "盘点盈亏", "盘点盈亏"}, {"cxchckbx10", "异动入库", "异动入库"},
-        {"cxchckbx11", "异动出库", "异动出库"}, {"cxchckbx12", "移库移入", "异动移入"},
-        {"cxchckbx13", "移库移出", "异动移出"}, {"cxchckbx14", "采购订单", "采购订单"},
-        {"cxchckbx15", "销售订单", "销售订单"}, {"cxchckbx16", "购进调价", "购进调价"},
-        {"cxchckbx17", "捆绑", "捆绑"},         {"cxchckbx18", "拆分", "拆分"},
-    };
-    return boxes;
-}
-
 QString Tt_bill_detail::typeCondition(const QStringList &types)
 {
     if (types.isEmpty())
         return QString();
-    QStringList terms;
-    for (const QString &t : types)
-        terms << QStringLiteral("ywlx='") + t + QLatin1Char('\'');
-    return QLatin1Char('(') + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return QLatin1Char('(') + StoreInfo::kindFilter(types) + QLatin1Char(')');
 }
 
 Tt_bill_detail::Tt_bill_detail(QWidget *parent) : Tt_reportbase(parent)
@@ -79,10 +59,11 @@ Tt_bill_detail::Tt_bill_detail(QWidget *parent) : Tt_reportbase(parent)
     caption->setFlat(true);
     caption->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(caption, 0, 0, 2, 1);
-    const int perRow = (typeBoxes().size() + 1) / 2;
-    for (int i = 0; i < typeBoxes().size(); ++i) {
-        auto *box = new QCheckBox(QString::fromUtf8(typeBoxes().at(i).caption));
-        box->setObjectName(QLatin1String(typeBoxes().at(i).name));
+    const QList<StoreInfo::KindBox> &boxes = StoreInfo::kindBoxes();
+    const int perRow = (boxes.size() + 1) / 2;
+    for (int i = 0; i < boxes.size(); ++i) {
+        auto *box = new QCheckBox(boxes.at(i).caption);
+        box->setObjectName(boxes.at(i).box);
         grid->addWidget(box, i / perRow, 1 + i % perRow);
         typeChecks << box;
     }
@@ -121,7 +102,7 @@ QStringList Tt_bill_detail::tickedTypes() const
     QStringList types;
     for (int i = 0; i < typeChecks.size(); ++i) {
         if (typeChecks.at(i)->isChecked())
-            types << QString::fromUtf8(typeBoxes().at(i).ywlx);
+            types << StoreInfo::kindBoxes().at(i).ywlx;
     }
     return types;
 }

@@ -22,15 +22,9 @@ class Tt_bill_detail : public Tt_reportbase
 public:
     explicit Tt_bill_detail(QWidget *parent = nullptr);
 
-    // One check box of the business-type panel.
-    struct TypeBox
-    {
-        const char *name;     // objectName
-        const char *caption;
-        const char *ywlx;     // the stored business type
-    };
-    static const QList<TypeBox> &typeBoxes();
-    // "(ywlx='a' or ywlx='b' ...)" over the given types in their order; empty
+    // The business-type panel has the document register's boxes
+    // (StoreInfo::kindBoxes). "(ywlx='a' or ywlx='b' ...)" over the given
+    // types in their order; empty
     // for none (no condition on the business type).
     static QString typeCondition(const QStringList &types);
 
@@ -38,5 +32,5 @@ public:
     void btn8Click() override;
     QStringList tickedTypes() const;
 
-    QList<QCheckBox *> typeChecks;  // in the order of typeBoxes()
+    QList<QCheckBox *> typeChecks;  // in the order of StoreInfo::kindBoxes()
 };

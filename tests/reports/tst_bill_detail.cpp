@@ -14,6 +14,7 @@
 #include "app/mainmenu.h"
 #include "app/session.h"
 #include "database/f_dm.h"
+#include "documents/storeinfo.h"
 #include "masterdata/openingstock.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -176,11 +177,11 @@ void TestBillDetail::typeCondition()
     QCOMPARE(Tt_bill_detail::typeCondition({}), QString());
     QCOMPARE(Tt_bill_detail::typeCondition({"购进入库", "购进退货"}), QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')"));
     // Every box stands for one stored type; the transfer boxes for the stored halves.
-    QCOMPARE(Tt_bill_detail::typeBoxes().size(), 18);
+    QCOMPARE(StoreInfo::kindBoxes().size(), 18);
     QStringList names, types;
-    for (const auto &b : Tt_bill_detail::typeBoxes()) {
-        names << b.name;
-        types << QString::fromUtf8(b.ywlx);
+    for (const auto &b : StoreInfo::kindBoxes()) {
+        names << b.box;
+        types << b.ywlx;
     }
     QCOMPARE(names.toSet().size(), 18);
     QCOMPARE(types.toSet().size(), 18);
