@@ -73,7 +73,7 @@ bool isRetailKind(const QString &ywlx);
 
 // Copies the lines of a posted order into a document form's scratch table:
 // per order line, in the order's line order, one scratch line with the goods'
-// current name, specification, unit, maker and colour and the order line's
+// current name, size (规格), unit, maker and colour and the order line's
 // price, quantity and amount. Lines whose goods has been deleted are skipped.
 // All rows go in one transaction: a failure throws SqlError and leaves the
 // scratch table as it was.
