@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,8 +51,9 @@ void grant(const QString &right)
 }
 
 // Posts the lines "goodsid|store|price|quantity" as a document of the kind
-// handled by 张三; the document number.
-qint64 post(const QString &ywlx, const QString &partner, const QString &warehouse, const QStringList &lines)
+// handled by 张三, dated that many days back; the document number.
+qint64 post(const QString &ywlx, const QString &partner, const QString &warehouse, const QStringList &lines,
+            int daysBack = 0)
 {
     const PostingKind *kind = postingKind(ywlx);
     if (!kind)
@@ -63,6 +65,7 @@ qint64 post(const QString &ywlx, const QString &partner, const QString &warehous
     h.warehouse = warehouse;
     h.handler = QStringLiteral("张三");
     h.operatorId = 2;
+    h.businessDate = QDate::currentDate().addDays(-daysBack);
     const PostingResult r = PostDocument(*kind, h);
     if (!r.posted())
         qFatal("posting %s failed: %s %s", qPrintable(ywlx), qPrintable(r.message), qPrintable(r.error));
@@ -327,7 +330,8 @@ private slots:
     }
 
     // A double-click on a document of the register opens the document-line
-    // query on that document's lines, once the operator has the right.
+    // query on that document's lines, once the operator has the right; the
+    // query shows the register's range.
     void registerDrillsDownIntoTheLines_data()
     {
         QTest::addColumn<QString>("ywlx");
@@ -335,6 +339,8 @@ private slots:
         QTest::newRow("receipt") << "购进入库" << QStringList{"1|仓库A|4", "3|仓库B|2"};
         QTest::newRow("delivery") << "销售出库" << QStringList{"1|仓库A|1"};
         QTest::newRow("sales order") << "销售订单" << QStringList{"1||2", "2||1", "3||1"};
+        // Listed after the operator widens the register's range to it.
+        QTest::newRow("return of ten days ago") << "购进退货" << QStringList{"1|仓库A|-2"};
     }
     void registerDrillsDownIntoTheLines()
     {
@@ -346,14 +352,18 @@ private slots:
         ids["购进入库"] = post("购进入库", "供应商甲", "仓库A", {"1|仓库A|6|4", "3|仓库B|9|2"});
         ids["销售出库"] = post("销售出库", "客户乙", "仓库A", {"1|仓库A|8|1"});
         ids["销售订单"] = post("销售订单", "客户乙", "", {"1||9|2", "2||3|1", "3||5|1"});
+        ids["购进退货"] = post("购进退货", "供应商甲", "仓库A", {"1|仓库A|5|2"}, 10);
 
         Dialogs::Script script;
         Operator op;
         int mode = 0;
         QStringList shown;
+        QDate from, to;
         op.steps["Tt_bill_detail"] = [&](QDialog *d) {
             auto *query = static_cast<Tt_bill_detail *>(d);
             mode = billdetailmode;
+            from = query->dtp1->date();
+            to = query->dtp2->date();
             shown = rowsOf(query->dataset(), {"bseqid", "goodsid", "store", "total"});
             shown.sort();
         };
@@ -361,6 +371,14 @@ private slots:
         storeinfomode = 1;
         Tt_store_info reg;
         activate(&reg);
+        const QDate today = QDate::currentDate();
+        const bool old = ywlx == "购进退货";
+        QCOMPARE(rowOf(t_dm->billheader, "bseqid", ids.value(ywlx)) >= 0, !old);
+        if (old) {
+            reg.dtp1->setDate(today.addDays(-10));
+            reg.cbb2->setCurrentIndex(1);   // 流水号, empty: every document of the range
+            reg.btn8->click();
+        }
         QVERIFY(selectDocument(reg, ids.value(ywlx)));
         doubleClickCurrentRow(reg.cxgrd1);
         QVERIFY(op.opened.isEmpty());
@@ -370,6 +388,8 @@ private slots:
         doubleClickCurrentRow(reg.cxgrd1);
         QCOMPARE(op.opened, QStringList{"Tt_bill_detail"});
         QCOMPARE(mode, 2);
+        QCOMPARE(from, old ? today.addDays(-10) : today);
+        QCOMPARE(to, today);
         QStringList expected;
         for (const QString &l : lines)
             expected << QString::number(ids.value(ywlx)) + "|" + l;
