@@ -265,8 +265,8 @@ private slots:
     }
 
     // The delivery imports a posted sales order of its customer through the
-    // register, shows the lines and their amount, and posts them from the
-    // header's warehouse.
+    // register, shows the lines and their amount; a line changed in the line
+    // editor; the lines post from the header's warehouse.
     void salesDeliveryImportsAPostedOrder()
     {
         TestDatabase tdb;
@@ -309,21 +309,40 @@ private slots:
         QCOMPARE(rowsOf(form.scratch(), {"goodsid", "amount"}), QStringList({"1|18", "3|5"}));
         QCOMPARE(form.cxclcdt3->text(), QStringLiteral("23.00"));
 
-        // Approved with the whole amount received in cash.
+        // One more 商品甲 in the line editor: the imported line keeps having
+        // no warehouse of its own.
+        QString editorStore = "?";
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *editor = static_cast<Tt_xg *>(d);
+            editorStore = editor->cxtxtdt10->text();
+            retype(editor->cxclcdt7, "3");
+            editor->btn1->click();
+            editor->btn2->click();
+        };
+        form.scratch()->moveTo(rowOf(form.scratch(), "goodsid", 1));
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F9);
+        QCOMPARE(op.opened, QStringList({"Tt_store_info", "Tt_xg"}));
+        QCOMPARE(editorStore, QString());
+        QCOMPARE(rowsText("select goodsid, total, amount, ifnull(store, '') from t_sale_ck order by ID"),
+                 QStringLiteral("1|3|27|;3|1|5|"));
+        QCOMPARE(form.cxclcdt3->text(), QStringLiteral("32.00"));
+
+        // Approved with the whole amount received in cash: the lines leave
+        // from the header's warehouse.
         script.shown.clear();
         QTest::keyClick(form.cxtxtdt4, Qt::Key_F8);
         QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
         QVERIFY(form.scratch()->isEmpty());
         QCOMPARE(rowsText("select count(*) from t_sale_ck"), QStringLiteral("0"));
         QCOMPARE(rowsText("select ywlx, companyid, amount, yjs, wjs from t_bill_header where ywlx='销售出库'"),
-                 QStringLiteral("销售出库|3|23|23|0"));
+                 QStringLiteral("销售出库|3|32|32|0"));
         QCOMPARE(rowsText("select goodsid, store, total, price, amount, cb from t_bill_detail where ywlx='销售出库' "
                           "order by goodsid"),
-                 QStringLiteral("1|仓库A|2|9|18|10;3|仓库A|1|5|5|6"));
+                 QStringLiteral("1|仓库A|3|9|27|15;3|仓库A|1|5|5|6"));
         QCOMPARE(rowsText("select store, goodsid, total, amount from t_store order by store, goodsid"),
-                 QStringLiteral("仓库A|1|8|40;仓库A|3|1|6;仓库B|3|2|18"));
+                 QStringLiteral("仓库A|1|7|35;仓库A|3|1|6;仓库B|3|2|18"));
         QCOMPARE(rowsText("select amountys, ysyjs, yswjs from t_company_info where companyid=3"),
-                 QStringLiteral("23|23|0"));
+                 QStringLiteral("32|32|0"));
         // The orders stay as they were.
         QCOMPARE(rowsText(QString("select count(*) from t_bill_detail where bseqid in (%1, %2)").arg(order).arg(otherCustomer)),
                  QStringLiteral("3"));
