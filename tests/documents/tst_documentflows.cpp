@@ -1,0 +1,476 @@
+#include <QtTest>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "app/callermodes.h"
+#include "app/formregistry.h"
+#include "app/pick.h"
+#include "app/session.h"
+#include "database/f_dm.h"
+#include "documents/f_bill_zk.h"
+#include "documents/f_buy_rk.h"
+#include "documents/f_sale_ck.h"
+#include "documents/f_store_info.h"
+#include "documents/f_xg.h"
+#include "documents/posting.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "postingfixture.h"
+#include "reports/f_bill_detail.h"
+#include "reports/f_buy_detail.h"
+#include "testdatabase.h"
+
+#include <functional>
+#include <memory>
+
+// The document forms driven into the real forms they open (pickers, the
+// register, the line query, the line editor), as the operator goes from one
+// to the other; the outcome is read back from the database.
+
+namespace {
+
+void shop(const TestDatabase &tdb)
+{
+    loadPostingFixture();
+    Session::start(2, "张三", tdb.path(), QString());
+}
+
+void grant(const QString &right)
+{
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (2, :q)", {{"q", right}});
+}
+
+// Posts the lines "goodsid|store|price|quantity" as a document of the kind
+// handled by 张三, dated that many days back; the document number.
+qint64 post(const QString &ywlx, const QString &partner, const QString &warehouse, const QStringList &lines,
+            int daysBack = 0)
+{
+    const PostingKind *kind = postingKind(ywlx);
+    if (!kind)
+        qFatal("no posting kind %s", qPrintable(ywlx));
+    for (const QString &line : lines)
+        addScratchLine(kind->scratch, line);
+    PostingHeader h;
+    h.partner = partner;
+    h.warehouse = warehouse;
+    h.handler = QStringLiteral("张三");
+    h.operatorId = 2;
+    h.businessDate = QDate::currentDate().addDays(-daysBack);
+    const PostingResult r = PostDocument(*kind, h);
+    if (!r.posted())
+        qFatal("posting %s failed: %s %s", qPrintable(ywlx), qPrintable(r.message), qPrintable(r.error));
+    return r.bseqid;
+}
+
+void activate(QWidget *w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("window not active");
+}
+
+void enter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+QString focusName(QWidget *form)
+{
+    QWidget *f = form->focusWidget();
+    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
+}
+
+void retype(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// The rows of a query as "field|field..." over the named fields, in its order.
+QStringList rowsOf(const Dataset *d, const QStringList &fields)
+{
+    QStringList out;
+    if (!d || !d->isActive())
+        return out;
+    for (int r = 0; r < d->recordCount(); ++r) {
+        QStringList cells;
+        for (const QString &f : fields) {
+            const QVariant v = d->valueAt(r, d->fieldIndex(f));
+            cells << (v.userType() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 12) : v.toString());
+        }
+        out << cells.join('|');
+    }
+    return out;
+}
+
+int rowOf(const Dataset *d, const QString &field, const QVariant &value)
+{
+    for (int r = 0; r < d->recordCount(); ++r)
+        if (d->valueAt(r, d->fieldIndex(field)) == value)
+            return r;
+    return -1;
+}
+
+// Makes the listed document current, as a click on its row does.
+bool selectDocument(Tt_store_info &form, qint64 bseqid)
+{
+    const int row = rowOf(t_dm->billheader, "bseqid", bseqid);
+    if (row < 0)
+        return false;
+    t_dm->billheader->moveTo(row);
+    return form.cxgrd1->currentViewRow() >= 0;
+}
+
+void doubleClickCurrentRow(DataGrid *grid)
+{
+    QTableView *view = grid->view();
+    const QModelIndex index = view->model()->index(grid->currentViewRow(), 1);
+    const QPoint p = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
+}
+
+// The operator inside the modal forms: each form opened through the
+// registry is shown, handed to the step given for its class, and the
+// opener is made the active window again when it closes.
+struct Operator
+{
+    QStringList opened;
+    QMap<QString, std::function<void(QDialog *)>> steps;
+
+    Operator()
+    {
+        FormRegistry::setModalRunner([this](QDialog *d) {
+            const QString cls = d->metaObject()->className();
+            opened << cls;
+            QWidget *opener = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+            activate(d);
+            if (steps.contains(cls))
+                steps[cls](d);
+            d->hide();
+            if (opener)
+                activate(opener);
+        });
+    }
+    ~Operator() { FormRegistry::setModalRunner(nullptr); }
+};
+
+} // namespace
+
+class TestDocumentFlows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        FormRegistry::setModalRunner(nullptr);
+        Session::clear();
+    }
+
+    // The price adjustment picks a line of a posted receipt in the purchase
+    // lines, which fills the goods, the warehouse and the quantity; the
+    // operator types the difference, adds the line and approves.
+    void priceAdjustmentFromAPostedReceiptLine()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        // 2 × 商品丙 into 仓库B at 9, 4 × 商品甲 into 仓库A at 6.
+        const qint64 receipt = post("购进入库", "供应商甲", "仓库A", {"3|仓库B|9|2", "1|仓库A|6|4"});
+        QCOMPARE(rowsText("select total, amount from t_store where store='仓库B' and goodsid=3"), QStringLiteral("4|36"));
+
+        Dialogs::Script script;
+        Operator op;
+        QStringList listed;
+        int mode = 0;
+        op.steps["Tt_buy_detail"] = [&](QDialog *d) {
+            auto *picker = static_cast<Tt_buy_detail *>(d);
+            mode = buydetailmode;
+            QVERIFY(picker->btn1->isVisible());
+            Dataset *lines = picker->dataset();
+            listed = rowsOf(lines, {"bseqid", "goodsid", "store", "total", "price"});
+            const int row = rowOf(lines, "goodsid", 3);
+            QVERIFY(row >= 0);
+            picker->grid()->setCurrentViewRow(picker->grid()->viewRow(row));
+            picker->btn1->click();
+            QVERIFY(!picker->isVisible());
+        };
+
+        Tt_bill_zk form;
+        activate(&form);
+        form.cxtxtdt1->setText("供应商甲");
+        form.cxtxtdt3->setText("张三");
+        // By goods name: both receipt lines are listed.
+        form.cbb3->setCurrentIndex(2);
+        form.cxtxtdt4->setFocus();
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "商品");
+        QApplication::sendEvent(form.cxtxtdt4, &typed);
+        QVERIFY(form.btn4->isEnabled());
+        form.btn4->click();
+
+        QCOMPARE(op.opened, QStringList{"Tt_buy_detail"});
+        QCOMPARE(mode, 8);
+        listed.sort();
+        QCOMPARE(listed, QStringList({QString("%1|1|仓库A|4|6").arg(receipt), QString("%1|3|仓库B|2|9").arg(receipt)}));
+        QCOMPARE(form.lbl2->text(), QStringLiteral("3"));
+        QCOMPARE(form.lbl3->text(), QStringLiteral("仓库B"));
+        QVERIFY(form.lbl4->isVisible());
+        QCOMPARE(form.lbl4->text(), QStringLiteral("正在调整仓库[仓库B]的商品：商品丙..."));
+        QCOMPARE(form.cxclcdt1->text(), QStringLiteral("2.00"));
+        QCOMPARE(focusName(&form), QStringLiteral("cxclcdt2"));
+
+        // 1.5 dearer on the two units received.
+        QTest::keyClicks(form.cxclcdt2, "1.5");
+        enter(form.cxclcdt2);
+        QCOMPARE(focusName(&form), QStringLiteral("btn11"));
+        enter(form.btn11);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select goodsid, store, total, price, amount from t_buy_tj"), QStringLiteral("3|仓库B|2|1.5|3"));
+        QCOMPARE(form.cxclcdt3->text(), QStringLiteral("3.00"));
+        QVERIFY(form.lbl2->text().isEmpty());
+
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select count(*) from t_buy_tj"), QStringLiteral("0"));
+        QCOMPARE(rowsText(QString("select ywlx, companyid, amount, yjs, wjs from t_bill_header where bseqid<>%1")
+                              .arg(receipt)),
+                 QStringLiteral("购进调价|2|3|3|0"));
+        QCOMPARE(rowsText(QString("select ywlx, goodsid, store, total, price, amount from t_bill_detail where bseqid<>%1")
+                              .arg(receipt)),
+                 QStringLiteral("购进调价|3|仓库B|2|1.5|3"));
+        // Only the value of 商品丙 in 仓库B moves; the quantities stay.
+        QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid"),
+                 QStringLiteral("仓库A|1|14|74|5.285714;仓库A|3|2|12|6;仓库B|3|4|39|9.75"));
+        QCOMPARE(rowsText("select goodsid, total, amount, price from t_stock order by goodsid"),
+                 QStringLiteral("1|14|74|5.285714;3|6|51|8.5"));
+        // The receipt stays as it was.
+        QCOMPARE(rowsText(QString("select goodsid, total, price from t_bill_detail where bseqid=%1 order by goodsid")
+                              .arg(receipt)),
+                 QStringLiteral("1|4|6;3|2|9"));
+    }
+
+    // The delivery imports a posted sales order of its customer through the
+    // register, shows the lines and their amount; a line changed in the line
+    // editor; the lines post from the header's warehouse.
+    void salesDeliveryImportsAPostedOrder()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        const qint64 order = post("销售订单", "客户乙", "", {"1||9|2", "3||5|1"});
+        const qint64 otherCustomer = post("销售订单", "供应商甲", "", {"2||4|1"});
+        QVERIFY(order != otherCustomer);
+
+        Dialogs::Script script;
+        script.answer(Dialogs::Answer::Yes);
+        Operator op;
+        QList<qint64> listed;
+        int mode = 0;
+        QString button;
+        op.steps["Tt_store_info"] = [&](QDialog *d) {
+            auto *reg = static_cast<Tt_store_info *>(d);
+            mode = storeinfomode;
+            button = reg->btn3->isVisible() ? reg->btn3->text() : QString();
+            for (const QString &id : rowsOf(t_dm->billheader, {"bseqid"}))
+                listed << id.toLongLong();
+            QVERIFY(selectDocument(*reg, order));
+            reg->btn3->click();
+        };
+
+        Tt_sale_ck form;
+        activate(&form);
+        QVERIFY(Pick::deliver({"Tt_sale_ck", "cxtxtdt1", ""}, "客户乙"));
+        QVERIFY(Pick::deliver({"Tt_sale_ck", "cxtxtdt3", ""}, "张三"));
+        QVERIFY(Pick::deliver({"Tt_sale_ck", "cbb1", ""}, "仓库A"));
+        QVERIFY(form.btn18->isEnabled());
+        form.btn18->click();
+
+        QCOMPARE(op.opened, QStringList{"Tt_store_info"});
+        QCOMPARE(mode, 12);
+        QCOMPARE(button, QStringLiteral("订单出库"));
+        QCOMPARE(listed, QList<qint64>{order});
+        QCOMPARE(script.texts(), QStringList({QString("确定把[销售订单]:[%1]加入出库单吗？").arg(order), "订单导入成功！"}));
+        QCOMPARE(rowsText("select goodsid, goods, total, price, amount, ifnull(store, '') from t_sale_ck order by ID"),
+                 QStringLiteral("1|商品甲|2|9|18|;3|商品丙|1|5|5|"));
+        QCOMPARE(rowsOf(form.scratch(), {"goodsid", "amount"}), QStringList({"1|18", "3|5"}));
+        QCOMPARE(form.cxclcdt3->text(), QStringLiteral("23.00"));
+
+        // One more 商品甲 in the line editor: the imported line keeps having
+        // no warehouse of its own.
+        QString editorStore = "?";
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *editor = static_cast<Tt_xg *>(d);
+            editorStore = editor->cxtxtdt10->text();
+            retype(editor->cxclcdt7, "3");
+            editor->btn1->click();
+            editor->btn2->click();
+        };
+        form.scratch()->moveTo(rowOf(form.scratch(), "goodsid", 1));
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F9);
+        QCOMPARE(op.opened, QStringList({"Tt_store_info", "Tt_xg"}));
+        QCOMPARE(editorStore, QString());
+        QCOMPARE(rowsText("select goodsid, total, amount, ifnull(store, '') from t_sale_ck order by ID"),
+                 QStringLiteral("1|3|27|;3|1|5|"));
+        QCOMPARE(form.cxclcdt3->text(), QStringLiteral("32.00"));
+
+        // Approved with the whole amount received in cash: the lines leave
+        // from the header's warehouse.
+        script.shown.clear();
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QVERIFY(form.scratch()->isEmpty());
+        QCOMPARE(rowsText("select count(*) from t_sale_ck"), QStringLiteral("0"));
+        QCOMPARE(rowsText("select ywlx, companyid, amount, yjs, wjs from t_bill_header where ywlx='销售出库'"),
+                 QStringLiteral("销售出库|3|32|32|0"));
+        QCOMPARE(rowsText("select goodsid, store, total, price, amount, cb from t_bill_detail where ywlx='销售出库' "
+                          "order by goodsid"),
+                 QStringLiteral("1|仓库A|3|9|27|15;3|仓库A|1|5|5|6"));
+        QCOMPARE(rowsText("select store, goodsid, total, amount from t_store order by store, goodsid"),
+                 QStringLiteral("仓库A|1|7|35;仓库A|3|1|6;仓库B|3|2|18"));
+        QCOMPARE(rowsText("select amountys, ysyjs, yswjs from t_company_info where companyid=3"),
+                 QStringLiteral("32|32|0"));
+        // The orders stay as they were.
+        QCOMPARE(rowsText(QString("select count(*) from t_bill_detail where bseqid in (%1, %2)").arg(order).arg(otherCustomer)),
+                 QStringLiteral("3"));
+    }
+
+    // A double-click on a document of the register opens the document-line
+    // query on that document's lines, once the operator has the right; the
+    // query shows the register's range.
+    void registerDrillsDownIntoTheLines_data()
+    {
+        QTest::addColumn<QString>("ywlx");
+        QTest::addColumn<QStringList>("lines");   // goodsid|store|quantity of the picked document
+        QTest::newRow("receipt") << "购进入库" << QStringList{"1|仓库A|4", "3|仓库B|2"};
+        QTest::newRow("delivery") << "销售出库" << QStringList{"1|仓库A|1"};
+        QTest::newRow("sales order") << "销售订单" << QStringList{"1||2", "2||1", "3||1"};
+        // Listed after the operator widens the register's range to it.
+        QTest::newRow("return of ten days ago") << "购进退货" << QStringList{"1|仓库A|-2"};
+    }
+    void registerDrillsDownIntoTheLines()
+    {
+        QFETCH(QString, ywlx);
+        QFETCH(QStringList, lines);
+        TestDatabase tdb;
+        shop(tdb);
+        QMap<QString, qint64> ids;
+        ids["购进入库"] = post("购进入库", "供应商甲", "仓库A", {"1|仓库A|6|4", "3|仓库B|9|2"});
+        ids["销售出库"] = post("销售出库", "客户乙", "仓库A", {"1|仓库A|8|1"});
+        ids["销售订单"] = post("销售订单", "客户乙", "", {"1||9|2", "2||3|1", "3||5|1"});
+        ids["购进退货"] = post("购进退货", "供应商甲", "仓库A", {"1|仓库A|5|2"}, 10);
+
+        Dialogs::Script script;
+        Operator op;
+        int mode = 0;
+        QStringList shown;
+        QDate from, to;
+        op.steps["Tt_bill_detail"] = [&](QDialog *d) {
+            auto *query = static_cast<Tt_bill_detail *>(d);
+            mode = billdetailmode;
+            from = query->dtp1->date();
+            to = query->dtp2->date();
+            shown = rowsOf(query->dataset(), {"bseqid", "goodsid", "store", "total"});
+            shown.sort();
+        };
+
+        storeinfomode = 1;
+        Tt_store_info reg;
+        activate(&reg);
+        const QDate today = QDate::currentDate();
+        const bool old = ywlx == "购进退货";
+        QCOMPARE(rowOf(t_dm->billheader, "bseqid", ids.value(ywlx)) >= 0, !old);
+        if (old) {
+            reg.dtp1->setDate(today.addDays(-10));
+            reg.cbb2->setCurrentIndex(1);   // 流水号, empty: every document of the range
+            reg.btn8->click();
+        }
+        QVERIFY(selectDocument(reg, ids.value(ywlx)));
+        doubleClickCurrentRow(reg.cxgrd1);
+        QVERIFY(op.opened.isEmpty());
+        QCOMPARE(script.lastText(), QStringLiteral("您没有[单据明细]权限，请联系系统管理赋予权限"));
+
+        grant("单据明细");
+        doubleClickCurrentRow(reg.cxgrd1);
+        QCOMPARE(op.opened, QStringList{"Tt_bill_detail"});
+        QCOMPARE(mode, 2);
+        QCOMPARE(from, old ? today.addDays(-10) : today);
+        QCOMPARE(to, today);
+        QStringList expected;
+        for (const QString &l : lines)
+            expected << QString::number(ids.value(ywlx)) + "|" + l;
+        QCOMPARE(shown, expected);
+    }
+
+    // F9 on a receipt line opens the line editor on it; the changed
+    // quantity and price are in the line, the grid and the settled amount,
+    // and the receipt posts them.
+    void receiptLineChangedInTheLineEditor()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        addScratchLine("t_buy_rk", "1|仓库A|5|2");
+        addScratchLine("t_buy_rk", "3|仓库A|7|1");
+
+        Dialogs::Script script;
+        Operator op;
+        int mode = 0;
+        QString before;
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *editor = static_cast<Tt_xg *>(d);
+            mode = xgmode;
+            before = editor->cxtxtdt1->text() + "|" + editor->cxclcdt6->text() + "|" + editor->cxclcdt7->text();
+            retype(editor->cxclcdt6, "6.5");
+            retype(editor->cxclcdt7, "4");
+            editor->btn1->click();
+            QCOMPARE(script.lastText(), QStringLiteral("修改成功！"));
+            editor->btn2->click();
+            QVERIFY(!editor->isVisible());
+        };
+
+        Tt_buy_rk form;
+        activate(&form);
+        QCOMPARE(form.cxclcdt3->text(), QStringLiteral("17.00"));
+        form.cxtxtdt1->setText("供应商甲");
+        form.cxtxtdt3->setText("张三");
+        QVERIFY(Pick::deliver({"Tt_buy_rk", "cbb1", ""}, "仓库A"));
+        form.scratch()->moveTo(1);
+        form.cxtxtdt4->setFocus();
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F9);
+
+        QCOMPARE(op.opened, QStringList{"Tt_xg"});
+        QCOMPARE(mode, 1);
+        QCOMPARE(before, QStringLiteral("商品丙|7.00|1.00"));
+        QCOMPARE(rowsText("select goodsid, total, price, amount from t_buy_rk order by ID"),
+                 QStringLiteral("1|2|5|10;3|4|6.5|26"));
+        QCOMPARE(rowsOf(form.scratch(), {"goodsid", "total", "amount"}), QStringList({"1|2|10", "3|4|26"}));
+        QCOMPARE(form.cxgrd1->footerText("amount"), QStringLiteral("36.00"));
+        QCOMPARE(form.cxclcdt3->text(), QStringLiteral("36.00"));
+
+        script.shown.clear();
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select count(*) from t_buy_rk"), QStringLiteral("0"));
+        QCOMPARE(rowsText("select ywlx, amount, yjs, wjs from t_bill_header"), QStringLiteral("购进入库|36|36|0"));
+        QCOMPARE(rowsText("select goodsid, total, price, amount from t_bill_detail order by goodsid"),
+                 QStringLiteral("1|2|5|10;3|4|6.5|26"));
+        QCOMPARE(rowsText("select store, goodsid, total, amount from t_store where store='仓库A' order by goodsid"),
+                 QStringLiteral("仓库A|1|12|60;仓库A|3|6|38"));
+    }
+};
+
+QTEST_MAIN(TestDocumentFlows)
+#include "tst_documentflows.moc"
