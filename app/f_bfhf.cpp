@@ -113,8 +113,9 @@ void Tt_bfhf::FormShow()
         cxtxtdt2->setText(Config::ini().readString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF")));
     } else {
         IniFile ini = Config::ini();
-        ini.writeString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), cxtxtdt2->text());
-        ini.writeString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), cxtxtdt3->text());
+        if (!ini.writeString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), cxtxtdt2->text())
+            || !ini.writeString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), cxtxtdt3->text()))
+            Config::saveFailed(this);
     }
     cxtxtdt1->setText(ProgramFolder::path() + QLatin1Char('/'));
 }
@@ -122,7 +123,7 @@ void Tt_bfhf::FormShow()
 void Tt_bfhf::cxtxtdt2PropertiesChange()
 {
     if (Config::exists())
-        Config::ini().writeString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), cxtxtdt2->text());
+        Config::remember(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), cxtxtdt2->text(), this);
 }
 
 void Tt_bfhf::rzbtbtn1Click()
@@ -227,7 +228,7 @@ void Tt_bfhf::rzbtbtn4Click()
     if (folder.isEmpty())
         return;
     cxtxtdt2->setText(folder);
-    Config::ini().writeString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), cxtxtdt2->text());
+    Config::remember(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), cxtxtdt2->text(), this);
 }
 
 void Tt_bfhf::rzbtbtn5Click()

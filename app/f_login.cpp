@@ -303,7 +303,7 @@ void Tt_login::restoreSessionDatabase()
     const QString path = Session::databasePath();
     if (path.isEmpty() || !t_dm)
         return;
-    Config::ini().writeString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), path);
+    Config::remember(QStringLiteral("DATA"), QStringLiteral("DATAONE"), path);
     t_dm->connectDatabase(path);
 }
 
@@ -477,7 +477,7 @@ void Tt_login::rzbtbtn1Click()
     if (file.isEmpty())
         return;
     cxtxtdt3->setText(file);
-    Config::ini().writeString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), file.trimmed());
+    Config::remember(QStringLiteral("DATA"), QStringLiteral("DATAONE"), file.trimmed(), this);
 }
 
 void Tt_login::rzbtbtn2Click()

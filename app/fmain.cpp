@@ -890,7 +890,7 @@ void Tt_main::btn79Click()
 
 void Tt_main::chk1Click()
 {
-    Config::ini().writeBool(QStringLiteral("DATAQUIV"), QStringLiteral("KAIJITIXING"), m_chk1->isChecked());
+    Config::rememberBool(QStringLiteral("DATAQUIV"), QStringLiteral("KAIJITIXING"), m_chk1->isChecked(), this);
 }
 
 void Tt_main::endProgram()

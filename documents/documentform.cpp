@@ -417,14 +417,14 @@ void DocumentForm::cbb1DropDown()
 
 void DocumentForm::cbb3Change()
 {
-    Config::ini().writeString(m_info.section, QStringLiteral("CHAXUN"), cbb3->currentText());
+    Config::remember(m_info.section, QStringLiteral("CHAXUN"), cbb3->currentText(), this);
     cxtxtdt4->clear();
     cxtxtdt4->setFocus();
 }
 
 void DocumentForm::cxchckbx1Click()
 {
-    Config::ini().writeBool(QStringLiteral("PRINTS"), m_info.printKey, cxchckbx1->isChecked());
+    Config::rememberBool(QStringLiteral("PRINTS"), m_info.printKey, cxchckbx1->isChecked(), this);
     cxtxtdt4->setFocus();
 }
 

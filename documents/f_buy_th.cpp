@@ -85,7 +85,7 @@ void Tt_buy_th::btn13Click()
 void Tt_buy_th::cbb3Change()
 {
     // The search text stays: the operator may search it again in the new mode.
-    Config::ini().writeString(m_info.section, QStringLiteral("CHAXUN"), cbb3->currentText());
+    Config::remember(m_info.section, QStringLiteral("CHAXUN"), cbb3->currentText(), this);
     cxtxtdt4->setFocus();
 }
 

@@ -90,7 +90,7 @@ SaleDocumentForm::SaleDocumentForm(const QString &formName, const SaleFormSetup 
     });
     // Backspace shortens the name: remembered as it stands, the focus stays.
     connect(cbb2->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        Config::ini().writeString(m_setup.strategySection, m_setup.strategyKey, text);
+        Config::remember(m_setup.strategySection, m_setup.strategyKey, text, this);
     });
 
     restoreStrategy();
@@ -171,7 +171,7 @@ void SaleDocumentForm::cbb2DropDown()
 
 void SaleDocumentForm::cbb2Change()
 {
-    Config::ini().writeString(m_setup.strategySection, m_setup.strategyKey, cbb2->currentText());
+    Config::remember(m_setup.strategySection, m_setup.strategyKey, cbb2->currentText(), this);
     if (m_setup.strategyChangeFocusesCode)
         cxtxtdt4->setFocus();
 }

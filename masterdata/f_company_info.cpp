@@ -548,7 +548,7 @@ void Tt_company_info::btn8Click()
 
 void Tt_company_info::cbb2Change()
 {
-    Config::ini().writeString(QStringLiteral("CHAXUN"), QStringLiteral("COMPANYINFOCHAXUN"), cbb2->currentText());
+    Config::remember(QStringLiteral("CHAXUN"), QStringLiteral("COMPANYINFOCHAXUN"), cbb2->currentText(), this);
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
 }

@@ -443,7 +443,7 @@ void Tt_goods_info::btn8Click()
 
 void Tt_goods_info::cbb2Change()
 {
-    Config::ini().writeString(QStringLiteral("CHAXUN"), QLatin1String(SearchFieldKey), cbb2->currentText());
+    Config::remember(QStringLiteral("CHAXUN"), QLatin1String(SearchFieldKey), cbb2->currentText(), this);
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
 }

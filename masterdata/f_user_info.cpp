@@ -571,7 +571,7 @@ void Tt_user_info::btn8Click()
 
 void Tt_user_info::cbb2Change()
 {
-    Config::ini().writeString(QStringLiteral("CHAXUN"), QStringLiteral("USERINFOCHAXUN"), cbb2->currentText());
+    Config::remember(QStringLiteral("CHAXUN"), QStringLiteral("USERINFOCHAXUN"), cbb2->currentText(), this);
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
 }

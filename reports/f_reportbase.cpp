@@ -370,7 +370,7 @@ void Tt_reportbase::restoreSearchField()
     if (value.isEmpty()) {
         cbb2->setCurrentIndex(cbb2->count() > 0 ? 0 : -1);
         if (m_writeFirstField && !m_configKey.isEmpty() && cbb2->count() > 0)
-            Config::ini().writeString(QStringLiteral("CHAXUN"), m_configKey, cbb2->itemText(0));
+            Config::remember(QStringLiteral("CHAXUN"), m_configKey, cbb2->itemText(0), this);
     } else {
         // A caption that no longer exists leaves no field chosen.
         cbb2->setCurrentIndex(cbb2->findText(value));
@@ -394,7 +394,7 @@ void Tt_reportbase::cbb1PropertiesChange()
 void Tt_reportbase::cbb2Change()
 {
     if (!m_configKey.isEmpty())
-        Config::ini().writeString(QStringLiteral("CHAXUN"), m_configKey, cbb2->currentText());
+        Config::remember(QStringLiteral("CHAXUN"), m_configKey, cbb2->currentText(), this);
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
 }

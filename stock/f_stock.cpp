@@ -279,7 +279,7 @@ void Tt_stock::btn8Click()
 
 void Tt_stock::cbb2Change()
 {
-    Config::ini().writeString(QStringLiteral("CHAXUN"), QStringLiteral("STOCKCHAXUN"), cbb2->currentText());
+    Config::remember(QStringLiteral("CHAXUN"), QStringLiteral("STOCKCHAXUN"), cbb2->currentText(), this);
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
 }
@@ -309,12 +309,12 @@ void Tt_stock::btn4Click()
 
 void Tt_stock::cxchckbx1Click()
 {
-    Config::ini().writeBool(QStringLiteral("BAOJING"), QStringLiteral("XIAXIAN"), cxchckbx1->isChecked());
+    Config::rememberBool(QStringLiteral("BAOJING"), QStringLiteral("XIAXIAN"), cxchckbx1->isChecked(), this);
 }
 
 void Tt_stock::cxchckbx2Click()
 {
-    Config::ini().writeBool(QStringLiteral("BAOJING"), QStringLiteral("SHANGXIAN"), cxchckbx2->isChecked());
+    Config::rememberBool(QStringLiteral("BAOJING"), QStringLiteral("SHANGXIAN"), cxchckbx2->isChecked(), this);
 }
 
 // --- goods classes ----------------------------------------------------------------

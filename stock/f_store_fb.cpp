@@ -423,7 +423,7 @@ void Tt_store_fb::btn8Click()
 
 void Tt_store_fb::cbb2Change()
 {
-    Config::ini().writeString(QStringLiteral("CHAXUN"), QStringLiteral("STOREFBCHAXUN"), cbb2->currentText());
+    Config::remember(QStringLiteral("CHAXUN"), QStringLiteral("STOREFBCHAXUN"), cbb2->currentText(), this);
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
 }

@@ -102,7 +102,7 @@ bool MovementForm::enterPressed(QWidget *control)
 
 void MovementForm::cbb2Change()
 {
-    Config::ini().writeString(m_info.section, QStringLiteral("JIAGECELUE"), cbb2->currentText());
+    Config::remember(m_info.section, QStringLiteral("JIAGECELUE"), cbb2->currentText(), this);
 }
 
 void MovementForm::btn14Click()

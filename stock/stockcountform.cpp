@@ -116,18 +116,18 @@ void StockCountForm::btn11Click()
 void StockCountForm::cbb3Change()
 {
     // The search text stays for a search in the new mode.
-    Config::ini().writeString(m_info.section, QStringLiteral("CHAXUN"), cbb3->currentText());
+    Config::remember(m_info.section, QStringLiteral("CHAXUN"), cbb3->currentText(), this);
     cxtxtdt4->setFocus();
 }
 
 void StockCountForm::cxchckbx1Click()
 {
-    Config::ini().writeBool(QStringLiteral("PRINTS"), m_info.printKey, cxchckbx1->isChecked());
+    Config::rememberBool(QStringLiteral("PRINTS"), m_info.printKey, cxchckbx1->isChecked(), this);
 }
 
 void StockCountForm::cbb2Change()
 {
-    Config::ini().writeString(m_info.section, QStringLiteral("JIAGECELUE"), cbb2->currentText());
+    Config::remember(m_info.section, QStringLiteral("JIAGECELUE"), cbb2->currentText(), this);
 }
 
 bool StockCountForm::enterPressed(QWidget *c)

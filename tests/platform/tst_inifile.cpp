@@ -1,4 +1,5 @@
 #include "platform/config.h"
+#include "platform/dialogs.h"
 #include "common/gbktext.h"
 #include "platform/inifile.h"
 #include "platform/programfolder.h"
@@ -308,6 +309,25 @@ private slots:
     {
         IniFile ini("/nonexistent-folder/config.ini");
         QVERIFY(!ini.writeString("S", "K", "V"));
+    }
+
+    // A setting the operator chose that cannot be saved is said to him;
+    // one that is saved says nothing.
+    void rememberedSettingThatCannotBeSavedIsShown()
+    {
+        TestProgramFolder folder;
+        Dialogs::Script script;
+        QVERIFY(Config::remember("CHAXUN", "STOCKCHAXUN", "按[名称]"));
+        QVERIFY(Config::rememberBool("PRINTS", "BUYRKPRINTS", false));
+        QVERIFY(script.shown.isEmpty());
+        QCOMPARE(Config::ini().readString("CHAXUN", "STOCKCHAXUN"), QStringLiteral("按[名称]"));
+
+        QVERIFY(QFile::remove(Config::path()));
+        QVERIFY(QDir().mkdir(Config::path()));  // a folder where the file should be: every save fails
+        QVERIFY(!Config::remember("CHAXUN", "STOCKCHAXUN", "按[代号]"));
+        QVERIFY(!Config::rememberBool("PRINTS", "BUYRKPRINTS", true));
+        const QString failed = QStringLiteral("设置未能保存到 config.ini，请检查程序文件夹是否可写！");
+        QCOMPARE(script.texts(), (QStringList{failed, failed}));
     }
 };
 
