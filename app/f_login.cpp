@@ -116,7 +116,7 @@ Result attempt(const QString &path, const QString &code, const QString &password
     const QString trimmedPath = path.trimmed();
     // Stored before connecting, so a path that fails is kept too.
     IniFile ini = Config::ini();
-    ini.writeString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), trimmedPath);
+    result.pathSaved = ini.writeString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), trimmedPath);
     try {
         if (!t_dm->connectDatabase(trimmedPath, &result.reason))
             return result;
@@ -339,6 +339,8 @@ void Tt_login::btn1Click()
     const FirstLogin::SessionBackup previousSession;
     const LoginRules::Result result =
         LoginRules::attempt(cxtxtdt3->text(), cxtxtdt1->text(), cxtxtdt2->text(), today);
+    if (!result.pathSaved)
+        Config::saveFailed(this);
     switch (result.outcome) {
     case LoginRules::Result::LoggedIn:
         // A new operator replaces the initial password before the log-in completes.

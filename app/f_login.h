@@ -28,6 +28,7 @@ struct Result
     QString name;
     bool passwordUnset = false;  // the user's stored password is empty
     QString reason;              // ConnectFailed: why, in Chinese
+    bool pathSaved = true;       // false: config.ini could not take the path
 };
 
 // One log-in attempt: stores the trimmed path in [DATA] DATAONE, connects,

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTimer>
+#include <QDir>
 #include <QtTest>
 
 class TestLogin : public QObject
@@ -251,6 +252,25 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.outcome(), Tt_main::LoginOutcome::LoggedIn);
         QVERIFY(Tt_login::everLoggedIn());
+    }
+
+    // A path config.ini cannot take is said to the operator; the log-in goes on.
+    void pathThatCannotBeSavedIsShown()
+    {
+        TestDatabase tdb;
+        addUser(7, "张三", "u01", "secret");
+        QFile::remove(Config::path());
+        QVERIFY(QDir().mkdir(Config::path()));  // every save fails
+        Dialogs::Script script;
+        Tt_login dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QLineEdit *>("cxtxtdt3")->setText(tdb.path());
+        dialog.findChild<QLineEdit *>("cxtxtdt1")->setText("u01");
+        dialog.findChild<QLineEdit *>("cxtxtdt2")->setText("secret");
+        dialog.findChild<QPushButton *>("btn1")->click();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("设置未能保存到 config.ini，请检查程序文件夹是否可写！")});
+        QCOMPARE(dialog.outcome(), Tt_main::LoginOutcome::LoggedIn);
     }
 
     // The database button: after the question, the chosen file goes into the
