@@ -1,6 +1,9 @@
 #include "app/f_base_1.h"
 
 #include "app/formplacement.h"
+#include "platform/dialogs.h"
+#include "platform/formwait.h"
+#include "platform/sqlexec.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -77,4 +80,22 @@ void Tt_base_1::showEvent(QShowEvent *event)
         FormPlacement::centre(this);
     }
     QDialog::showEvent(event);
+}
+
+bool Tt_base_1::guarded(const std::function<void()> &work)
+{
+    return guarded(QString(), work);
+}
+
+bool Tt_base_1::guarded(const QString &failure, const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const SqlError &e) {
+        ShowWait(QString());
+        const QString text = failure.isEmpty() ? e.message() : failure + QStringLiteral("\n") + e.message();
+        Dialogs::message(this, text, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        return false;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
 class QKeyEvent;
 
@@ -31,6 +32,12 @@ public:
     static QFont formFont();
 
 protected:
+    // Runs work; a database error it throws is shown to the operator (after
+    // the wait window is hidden), with failure on the line above the reason
+    // when given, and gives false.
+    bool guarded(const std::function<void()> &work);
+    bool guarded(const QString &failure, const std::function<void()> &work);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

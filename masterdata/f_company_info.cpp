@@ -313,16 +313,6 @@ void Tt_company_info::hideEvent(QHideEvent *event)
     Tt_base_1::hideEvent(event);
 }
 
-bool Tt_company_info::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 bool Tt_company_info::partnersEmpty() const
 {

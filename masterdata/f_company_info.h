@@ -107,7 +107,6 @@ private:
     void setPanelEditable(bool editable);
     void setPanelSaving(QPushButton *button, bool saving, const QString &firstCaption);
     void openPartnerEditor(int mode);
-    bool guarded(const std::function<void()> &work);
     bool partnersEmpty() const;
     bool contactsEmpty() const;
 

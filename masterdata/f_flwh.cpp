@@ -179,16 +179,6 @@ void Tt_flwh::showEvent(QShowEvent *event)
     }
 }
 
-bool Tt_flwh::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 void Tt_flwh::FormShow()
 {

@@ -68,7 +68,6 @@ private:
     void setBoxesEditable(bool editable);
     void setSaving(QPushButton *button, bool saving, const QString &firstCaption);
     void showEditResult(const TreeEditResult &r, const Mode &mode, QPushButton *button, const QString &firstCaption);
-    bool guarded(const std::function<void()> &work);
 
     QString m_oldName;  // the node name in edt11 when "修改" was first pressed
     bool m_shown = false;

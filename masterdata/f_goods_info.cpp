@@ -297,17 +297,6 @@ Dataset *Tt_goods_info::list() const
     return t_dm ? t_dm->goodsinfo : nullptr;
 }
 
-bool Tt_goods_info::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        ShowWait(QString());
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 // --- form life -------------------------------------------------------------------
 

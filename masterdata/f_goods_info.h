@@ -120,7 +120,6 @@ private:
     void listByMode();
     bool runList(const GoodsQuery &query);
     bool runList(const QString &sql, const QString &waitText);
-    bool guarded(const std::function<void()> &work);
     bool mayMaintain();
     void openEditor(int editorMode);
     void pick();

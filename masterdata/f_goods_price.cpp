@@ -139,17 +139,6 @@ void Tt_goods_price::showEvent(QShowEvent *event)
     }
 }
 
-bool Tt_goods_price::guarded(const QString &failure, const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, failure + QStringLiteral("\n") + e.message(), Dialogs::applicationTitle(),
-                         Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 bool Tt_goods_price::hasGoods() const
 {

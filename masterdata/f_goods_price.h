@@ -62,7 +62,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool guarded(const QString &failure, const std::function<void()> &work);
     bool hasGoods() const;
     void loadPrices(qint64 keepRowId = 0);
     void openPriceDialog(int mode);

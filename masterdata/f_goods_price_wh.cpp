@@ -110,17 +110,6 @@ void Tt_goods_price_wh::hideEvent(QHideEvent *event)
     Tt_base_1::hideEvent(event);
 }
 
-bool Tt_goods_price_wh::guarded(const QString &failure, const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, failure + QStringLiteral("\n") + e.message(), Dialogs::applicationTitle(),
-                         Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 void Tt_goods_price_wh::FormShow()
 {

@@ -41,7 +41,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    bool guarded(const QString &failure, const std::function<void()> &work);
 
     int m_mode = 1;
     qint64 m_priceRowId = 0;  // mode 2: the price row being changed

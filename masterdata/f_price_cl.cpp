@@ -132,17 +132,6 @@ void Tt_price_cl::showEvent(QShowEvent *event)
     }
 }
 
-bool Tt_price_cl::guarded(const QString &failure, const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, failure + QStringLiteral("\n") + e.message(), Dialogs::applicationTitle(),
-                         Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 bool Tt_price_cl::hasCurrentRow() const
 {

@@ -59,7 +59,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool guarded(const QString &failure, const std::function<void()> &work);
     bool hasCurrentRow() const;
     void loadStrategies(int keepId = 0);
     void clearBoxes();

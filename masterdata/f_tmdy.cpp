@@ -179,17 +179,6 @@ void Tt_tmdy::showEvent(QShowEvent *event)
     }
 }
 
-bool Tt_tmdy::guarded(const QString &failure, const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, failure + QStringLiteral("\n") + e.message(), Dialogs::applicationTitle(),
-                         Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 void Tt_tmdy::reloadQueue()
 {

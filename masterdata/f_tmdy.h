@@ -56,7 +56,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool guarded(const QString &failure, const std::function<void()> &work);
     void reloadQueue();
     bool templatesReady();
 

@@ -114,7 +114,6 @@ private:
     void loadTree();
     void setPanelEditable(bool editable);
     void setSaving(QPushButton *button, bool saving, const QString &firstCaption);
-    bool guarded(const std::function<void()> &work);
     void loadContacts();
 
     int m_mode = 0;

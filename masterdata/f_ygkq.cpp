@@ -329,16 +329,6 @@ void Tt_ygkq::showEvent(QShowEvent *event)
     }
 }
 
-bool Tt_ygkq::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 QTimeEdit *Tt_ygkq::shiftPicker(Clock clock) const
 {

@@ -141,7 +141,6 @@ private:
     void openList(Attendance::List list, bool withCode);
     void applyPreset(Attendance::List list);
     void approve(Attendance::Approval kind);
-    bool guarded(const std::function<void()> &work);
 
     bool m_shown = false;
 };

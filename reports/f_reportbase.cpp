@@ -324,16 +324,6 @@ void Tt_reportbase::hideEvent(QHideEvent *event)
     Tt_base_1::hideEvent(event);
 }
 
-bool Tt_reportbase::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 void Tt_reportbase::FormShow()
 {

@@ -149,7 +149,6 @@ protected:
 
 private:
     void restoreSearchField();
-    bool guarded(const std::function<void()> &work);
 
     Dataset *m_dataset = nullptr;
     ReportStatement m_statement;

@@ -19,6 +19,7 @@
 #include "app/formregistry.h"
 #include "app/rights.h"
 #include "database/f_dm.h"
+#include "masterdata/treepanel.h"
 #include "masterdata/categorytree.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -72,23 +73,15 @@ Tt_stock::Tt_stock(QWidget *parent) : Tt_base_1(parent)
     tv1 = named(new QTreeWidget, QStringLiteral("tv1"));
     tv1->setHeaderHidden(true);
     left->addWidget(tv1, 1);
-    pnl19 = named(new QFrame, QStringLiteral("pnl19"));
-    auto *panel = new QGridLayout(pnl19);
-    edt11 = named(new QLineEdit, QStringLiteral("edt11"));
-    edt17 = named(new QLineEdit, QStringLiteral("edt17"));
-    edt18 = named(new QLineEdit, QStringLiteral("edt18"));
-    panel->addWidget(new QLabel(QStringLiteral("分类名称")), 0, 0);
-    panel->addWidget(edt11, 0, 1, 1, 2);
-    panel->addWidget(new QLabel(QStringLiteral("上级分类")), 1, 0);
-    panel->addWidget(edt17, 1, 1, 1, 2);
-    panel->addWidget(new QLabel(QStringLiteral("备注")), 2, 0);
-    panel->addWidget(edt18, 2, 1, 1, 2);
-    btn17 = namedButton(QStringLiteral("新增"), QStringLiteral("btn17"), this);
-    btn18 = namedButton(QStringLiteral("修改"), QStringLiteral("btn18"), this);
-    btn19 = namedButton(QStringLiteral("删除"), QStringLiteral("btn19"), this);
-    panel->addWidget(btn17, 3, 0);
-    panel->addWidget(btn18, 3, 1);
-    panel->addWidget(btn19, 3, 2);
+    const TreePanel treePanel = buildTreePanel(this, QStringLiteral("分类名称"), QStringLiteral("上级分类"),
+                                               QStringLiteral("btn17"));
+    pnl19 = treePanel.panel;
+    edt11 = treePanel.name;
+    edt17 = treePanel.parent;
+    edt18 = treePanel.remark;
+    btn17 = treePanel.add;
+    btn18 = treePanel.modify;
+    btn19 = treePanel.remove;
     left->addWidget(pnl19);
     btn11 = namedButton(QStringLiteral("分类操作"), QStringLiteral("btn11"), this);
     left->addWidget(btn11);
@@ -213,16 +206,6 @@ void Tt_stock::closeEvent(QCloseEvent *event)
     Tt_base_1::closeEvent(event);
 }
 
-bool Tt_stock::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 void Tt_stock::list(const QString &statement, const QVariantMap &params)
 {

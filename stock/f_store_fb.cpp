@@ -24,6 +24,7 @@
 #include "app/pick.h"
 #include "app/rights.h"
 #include "database/f_dm.h"
+#include "masterdata/treepanel.h"
 #include "masterdata/categorytree.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -135,23 +136,15 @@ Tt_store_fb::Tt_store_fb(QWidget *parent) : Tt_base_1(parent)
     tv1 = named(new QTreeWidget, QStringLiteral("tv1"));
     tv1->setHeaderHidden(true);
     left->addWidget(tv1, 1);
-    pnl19 = named(new QFrame, QStringLiteral("pnl19"));
-    auto *panel = new QGridLayout(pnl19);
-    edt11 = named(new QLineEdit, QStringLiteral("edt11"));
-    edt17 = named(new QLineEdit, QStringLiteral("edt17"));
-    edt18 = named(new QLineEdit, QStringLiteral("edt18"));
-    panel->addWidget(new QLabel(QStringLiteral("仓库名称")), 0, 0);
-    panel->addWidget(edt11, 0, 1, 1, 2);
-    panel->addWidget(new QLabel(QStringLiteral("上级仓库")), 1, 0);
-    panel->addWidget(edt17, 1, 1, 1, 2);
-    panel->addWidget(new QLabel(QStringLiteral("备注")), 2, 0);
-    panel->addWidget(edt18, 2, 1, 1, 2);
-    btn17 = namedButton(QStringLiteral("新增"), QStringLiteral("btn17"), this);
-    btn18 = namedButton(QStringLiteral("修改"), QStringLiteral("btn18"), this);
-    btn19 = namedButton(QStringLiteral("删除"), QStringLiteral("btn19"), this);
-    panel->addWidget(btn17, 3, 0);
-    panel->addWidget(btn18, 3, 1);
-    panel->addWidget(btn19, 3, 2);
+    const TreePanel treePanel = buildTreePanel(this, QStringLiteral("仓库名称"), QStringLiteral("上级仓库"),
+                                               QStringLiteral("btn17"));
+    pnl19 = treePanel.panel;
+    edt11 = treePanel.name;
+    edt17 = treePanel.parent;
+    edt18 = treePanel.remark;
+    btn17 = treePanel.add;
+    btn18 = treePanel.modify;
+    btn19 = treePanel.remove;
     left->addWidget(pnl19);
     pnl7 = named(new QFrame, QStringLiteral("pnl7"));
     auto *pnl7Layout = new QHBoxLayout(pnl7);
@@ -290,16 +283,6 @@ void Tt_store_fb::closeEvent(QCloseEvent *event)
 
 // --- opening ---------------------------------------------------------------------
 
-bool Tt_store_fb::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-}
 
 void Tt_store_fb::list(const QString &statement, const QVariantMap &params)
 {

@@ -87,7 +87,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool guarded(const std::function<void()> &work);
     void list(const QString &statement, const QVariantMap &params = {});
     bool hasRows() const;
     void setTradeUpColumnsVisible(bool visible);
