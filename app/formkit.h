@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QToolButton>
+#include <functional>
 
 // Controls are found by their objectName (tests, pickers, the menu), so every
 // form names them through these.
@@ -17,6 +18,26 @@ inline bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// Hands the key presses of one control to a handler, after the form's key
+// preview; the handler returns true when it consumed the key.
+class KeyPressHandler : public QObject
+{
+public:
+    using Handler = std::function<bool(QKeyEvent *)>;
+    KeyPressHandler(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent *>(event)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Handler m_handler;
+};
 
 // A key that types a character: its text is printable (a space counts). Tab,
 // Backspace, Delete, Esc and Enter carry control characters and do not count,

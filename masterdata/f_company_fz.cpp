@@ -20,11 +20,6 @@ REGISTER_FORM(Tt_company_fz, [](QWidget *parent) -> QDialog * { return new Tt_co
 
 namespace {
 
-QSqlDatabase database()
-{
-    return t_dm ? t_dm->connection() : Sql::connection();
-}
-
 bool hasCurrentRow(const Dataset *ds)
 {
     return ds && !ds->isEmpty() && ds->recNo() >= 0;
@@ -156,7 +151,7 @@ void Tt_company_fz::btn1Click()
 {
     Dataset *contacts = t_dm ? t_dm->companyfz : nullptr;
     try {
-        Partners rules(database());
+        Partners rules(Sql::connection());
         if (m_mode == 1) {
             // The contacts grid now lists every partner's contacts, the new
             // one current, until a partner is clicked again.

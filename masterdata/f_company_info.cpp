@@ -38,11 +38,6 @@ namespace {
 const char *const SkyBlue = "#A6CAF0";
 const char *const AllPartners = "select * from t_company_info";
 
-QSqlDatabase database()
-{
-    return t_dm ? t_dm->connection() : Sql::connection();
-}
-
 Dataset *partners()
 {
     return t_dm ? t_dm->qrycompanyinfo : nullptr;
@@ -313,7 +308,6 @@ void Tt_company_info::hideEvent(QHideEvent *event)
     Tt_base_1::hideEvent(event);
 }
 
-
 bool Tt_company_info::partnersEmpty() const
 {
     return !partners() || partners()->isEmpty() || partners()->recNo() < 0;
@@ -346,7 +340,7 @@ void Tt_company_info::FormShow()
 
 void Tt_company_info::showList()
 {
-    guarded([this] { LoadCategoryTree(tv1, database(), CategoryTable::partnerClasses()); });
+    guarded([this] { LoadCategoryTree(tv1, Sql::connection(), CategoryTable::partnerClasses()); });
     pnl19->setVisible(false);
     setPanelEditable(false);
     if (m_mode != 2 && !isPickerMode(m_mode))
@@ -415,7 +409,7 @@ void Tt_company_info::btn7Click()
         return;
     PartnerOutcome outcome;
     try {
-        outcome = Partners(database()).remove(companyid);
+        outcome = Partners(Sql::connection()).remove(companyid);
     } catch (const SqlError &e) {
         // The transaction was rolled back: the partner and its contacts stay.
         Dialogs::message(this, QStringLiteral("删除失败\n") + e.message(), Dialogs::applicationTitle(),
@@ -507,7 +501,7 @@ void Tt_company_info::btn17Click()
         return;
     guarded([list] {
         const qint64 id = list->asInteger(QStringLiteral("ID"));
-        Partners(database()).removeContact(id);
+        Partners(Sql::connection()).removeContact(id);
         const int row = list->recNo();
         list->open();
         if (!list->isEmpty())
@@ -570,7 +564,7 @@ void Tt_company_info::tv1Click()
     });
     edt11->setText(node->text(0));
     guarded([this] {
-        edt18->setText(CategoryTreeEditor(database(), CategoryTable::partnerClasses()).remarkOf(edt11->text().trimmed()));
+        edt18->setText(CategoryTreeEditor(Sql::connection(), CategoryTable::partnerClasses()).remarkOf(edt11->text().trimmed()));
     });
     edt17->setText(node->parent() ? node->parent()->text(0) : QString());
 }
@@ -589,7 +583,7 @@ void Tt_company_info::btn20Click()
         return;
     }
     guarded([this] {
-        const TreeEditResult r = AddPartnerClass(database(), edt11->text(), edt17->text(), edt18->text());
+        const TreeEditResult r = AddPartnerClass(Sql::connection(), edt11->text(), edt17->text(), edt18->text());
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
         if (r.clearParent)
@@ -611,7 +605,7 @@ void Tt_company_info::btn18Click()
         return;
     }
     guarded([this] {
-        const TreeEditResult r = CategoryTreeEditor(database(), CategoryTable::partnerClasses())
+        const TreeEditResult r = CategoryTreeEditor(Sql::connection(), CategoryTable::partnerClasses())
                                      .modify(m_oldClassName, edt11->text(), edt17->text(), edt18->text());
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
@@ -637,7 +631,7 @@ void Tt_company_info::btn19Click()
     // been edited to since it was clicked.
     guarded([this, node] {
         const TreeEditResult r =
-            CategoryTreeEditor(database(), CategoryTable::partnerClasses()).remove(node->text(0), true);
+            CategoryTreeEditor(Sql::connection(), CategoryTable::partnerClasses()).remove(node->text(0), true);
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
         if (r.written) {

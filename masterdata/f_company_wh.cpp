@@ -20,11 +20,6 @@ REGISTER_FORM(Tt_company_wh, [](QWidget *parent) -> QDialog * { return new Tt_co
 
 namespace {
 
-QSqlDatabase database()
-{
-    return t_dm ? t_dm->connection() : Sql::connection();
-}
-
 // The current partner of the partner list; 0 when the list is empty.
 int currentPartnerId()
 {
@@ -147,7 +142,7 @@ void Tt_company_wh::FormShow()
     HelpBox::show(QStringLiteral("rzgrpbx11"));
     if (m_mode == 2 || m_mode == 3) {
         try {
-            fill(Partners(database()).read(currentPartnerId()));
+            fill(Partners(Sql::connection()).read(currentPartnerId()));
         } catch (const SqlError &e) {
             Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         }
@@ -223,7 +218,7 @@ void Tt_company_wh::btn1Click()
     }
     PartnerOutcome outcome;
     try {
-        Partners rules(database());
+        Partners rules(Sql::connection());
         outcome = m_mode == 2 ? rules.modify(record) : rules.add(record);
         if (outcome.written)
             afterWrite(outcome.companyid);

@@ -44,11 +44,6 @@ private:
     Tt_flwh *m_form;
 };
 
-QSqlDatabase database()
-{
-    return t_dm ? t_dm->connection() : Sql::connection();
-}
-
 } // namespace
 
 REGISTER_FORM(Tt_flwh, [](QWidget *parent) -> QDialog * { return new Tt_flwh(parent); })
@@ -179,7 +174,6 @@ void Tt_flwh::showEvent(QShowEvent *event)
     }
 }
 
-
 void Tt_flwh::FormShow()
 {
     Mode mode;
@@ -194,7 +188,7 @@ void Tt_flwh::loadTree(const Mode &mode)
     setWindowTitle(mode.caption);
     lbl11->setText(mode.nameLabel);
     lbl17->setText(mode.parentLabel);
-    LoadCategoryTree(tv1, database(), mode.table);
+    LoadCategoryTree(tv1, Sql::connection(), mode.table);
     setBoxesEditable(false);
 }
 
@@ -202,7 +196,7 @@ void Tt_flwh::treefind(const QString &name, QTreeWidgetItem *node)
 {
     Mode mode;
     if (modeInfo(flwhmode, &mode))
-        guarded([&] { ::treefind(database(), mode.table, name, node); });
+        guarded([&] { ::treefind(Sql::connection(), mode.table, name, node); });
 }
 
 void Tt_flwh::setBoxesEditable(bool editable)
@@ -237,7 +231,7 @@ void Tt_flwh::tv1Click()
     lbl1->setText(mode.prefix + node->text(0));
     lbl1->setVisible(true);
     guarded([&] {
-        edt18->setText(CategoryTreeEditor(database(), mode.table).remarkOf(edt11->text().trimmed()));
+        edt18->setText(CategoryTreeEditor(Sql::connection(), mode.table).remarkOf(edt11->text().trimmed()));
     });
     edt17->setText(node->parent() ? node->parent()->text(0) : QString());
 }
@@ -254,7 +248,7 @@ void Tt_flwh::btn1Click()
     if (!modeInfo(flwhmode, &mode))
         return;
     guarded([&] {
-        showEditResult(CategoryTreeEditor(database(), mode.table).add(edt11->text(), edt17->text(), edt18->text()),
+        showEditResult(CategoryTreeEditor(Sql::connection(), mode.table).add(edt11->text(), edt17->text(), edt18->text()),
                        mode, btn1, QStringLiteral("新增"));
     });
 }
@@ -272,7 +266,7 @@ void Tt_flwh::btn2Click()
     if (!modeInfo(flwhmode, &mode))
         return;
     guarded([&] {
-        showEditResult(CategoryTreeEditor(database(), mode.table)
+        showEditResult(CategoryTreeEditor(Sql::connection(), mode.table)
                            .modify(m_oldName, edt11->text(), edt17->text(), edt18->text()),
                        mode, btn2, QStringLiteral("修改"));
     });
@@ -304,7 +298,7 @@ void Tt_flwh::btn3Click()
     // The node the checks run on is the node that is deleted, whatever the
     // name box has been edited to since.
     guarded([&] {
-        const TreeEditResult r = CategoryTreeEditor(database(), mode.table).remove(node->text(0), true);
+        const TreeEditResult r = CategoryTreeEditor(Sql::connection(), mode.table).remove(node->text(0), true);
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
         if (r.written) {

@@ -43,35 +43,6 @@ const char *const SkyBlue = "#A6CAF0";
 const char *const HelpBoxName = "RzGroupBox10";
 const char *const MaintenanceRight = "商品信息";
 
-QSqlDatabase database()
-{
-    return t_dm ? t_dm->connection() : Sql::connection();
-}
-
-// Hands key presses of one control to a handler after the form's key preview.
-class KeyHandler : public QObject
-{
-public:
-    using Handler = std::function<bool(QKeyEvent *)>;
-    KeyHandler(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent *>(event)))
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    Handler m_handler;
-};
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // The text a caller's control holds: a box, a label or a combo's text.
 QString textOf(QWidget *control)
 {
@@ -137,7 +108,7 @@ Tt_goods_info::Tt_goods_info(QWidget *parent) : Tt_base_1(parent)
     rb1->setChecked(true);
     rb2 = named(new QRadioButton(QStringLiteral("精确查询")), QStringLiteral("rb2"));
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
-    cxtxtdt1->installEventFilter(new KeyHandler(this, [this](QKeyEvent *e) { return cxtxtdt1KeyPress(e->key(), e->text()); }));
+    cxtxtdt1->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) { return cxtxtdt1KeyPress(e->key(), e->text()); }));
     btn8 = namedButton(QString(), QStringLiteral("btn8"));
     btn8->setText(QStringLiteral("查询"));
     btn8->setToolTip(QStringLiteral("模糊查询"));
@@ -222,8 +193,8 @@ Tt_goods_info::Tt_goods_info(QWidget *parent) : Tt_base_1(parent)
     cxgrd1->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
     if (t_dm)
         cxgrd1->setDataset(t_dm->goodsinfo);
-    cxgrd1->view()->installEventFilter(new KeyHandler(this, [this](QKeyEvent *e) {
-        if (!isEnter(e->key()))
+    cxgrd1->view()->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) {
+        if (!isEnterKey(e->key()))
             return false;
         cxgrd1Enter();
         return true;
@@ -297,7 +268,6 @@ Dataset *Tt_goods_info::list() const
     return t_dm ? t_dm->goodsinfo : nullptr;
 }
 
-
 // --- form life -------------------------------------------------------------------
 
 void Tt_goods_info::showEvent(QShowEvent *event)
@@ -351,7 +321,7 @@ void Tt_goods_info::showForm()
         cbb2->setCurrentIndex(remembered.isEmpty() ? 0 : cbb2->findText(remembered));
     }
     HelpBox::show(QLatin1String(HelpBoxName));
-    guarded([this] { LoadCategoryTree(tv1, database(), CategoryTable::goodsClasses()); });
+    guarded([this] { LoadCategoryTree(tv1, Sql::connection(), CategoryTable::goodsClasses()); });
     pnl19->setVisible(false);
     setClassBoxesEditable(false);
     listByMode();
@@ -439,7 +409,7 @@ void Tt_goods_info::cbb2Change()
 
 bool Tt_goods_info::cxtxtdt1KeyPress(int key, const QString &text)
 {
-    if (isEnter(key)) {
+    if (isEnterKey(key)) {
         btn8Click();
         return true;
     }
@@ -461,7 +431,7 @@ void Tt_goods_info::tv1Click()
     runList(GoodsList::classQuery(SubtreeConditionOf(node, QStringLiteral("class"), false)));
     edt11->setText(node->text(0));
     guarded([&] {
-        edt18->setText(CategoryTreeEditor(database(), CategoryTable::goodsClasses()).remarkOf(node->text(0)));
+        edt18->setText(CategoryTreeEditor(Sql::connection(), CategoryTable::goodsClasses()).remarkOf(node->text(0)));
     });
     edt17->setText(node->parent() ? node->parent()->text(0) : QString());
 }
@@ -489,7 +459,7 @@ void Tt_goods_info::cxgrd1Click()
     if (!ds || ds->isEmpty() || ds->recNo() < 0)
         return;
     guarded([&] {
-        lbl1->setText(GoodsList::stockLine(database(), int(ds->asInteger(QStringLiteral("goodsid"))),
+        lbl1->setText(GoodsList::stockLine(Sql::connection(), int(ds->asInteger(QStringLiteral("goodsid"))),
                                            ds->asString(QStringLiteral("goods"))));
     });
 }
@@ -522,7 +492,7 @@ void Tt_goods_info::addLabel()
     Dataset *ds = list();
     if (!ds || ds->isEmpty() || ds->recNo() < 0)
         return;
-    guarded([&] { GoodsLabelQueue::add(database(), int(ds->asInteger(QStringLiteral("goodsid")))); });
+    guarded([&] { GoodsLabelQueue::add(Sql::connection(), int(ds->asInteger(QStringLiteral("goodsid")))); });
 }
 
 void Tt_goods_info::pick()
@@ -552,18 +522,18 @@ void Tt_goods_info::pick()
         switch (m.price) {
         case GoodsPickerMode::Price::None: break;
         case GoodsPickerMode::Price::StrategyOfCombo:
-            price = GoodsList::strategyPriceText(database(), goodsid,
+            price = GoodsList::strategyPriceText(Sql::connection(), goodsid,
                                                  textOf(Pick::findControl(m.form, QStringLiteral("cbb2"))).trimmed());
             break;
         case GoodsPickerMode::Price::StrategyOfText:
-            price = GoodsList::strategyPriceText(database(), goodsid,
+            price = GoodsList::strategyPriceText(Sql::connection(), goodsid,
                                                  textOf(Pick::findControl(m.form, QStringLiteral("cxtxtdt3"))).trimmed());
             break;
         case GoodsPickerMode::Price::Retail:
-            price = GoodsList::strategyPriceText(database(), goodsid, QStringLiteral("零售价"));
+            price = GoodsList::strategyPriceText(Sql::connection(), goodsid, QStringLiteral("零售价"));
             break;
         case GoodsPickerMode::Price::UnitCost:
-            price = GoodsList::unitCostText(database(), goodsid, indexOf(Pick::findControl(m.form, QStringLiteral("cbb2"))),
+            price = GoodsList::unitCostText(Sql::connection(), goodsid, indexOf(Pick::findControl(m.form, QStringLiteral("cbb2"))),
                                             textOf(Pick::findControl(m.form, QStringLiteral("cbb1"))));
             break;
         }
@@ -633,7 +603,7 @@ void Tt_goods_info::btn7Click()
     const int goodsid = int(ds->asInteger(QStringLiteral("goodsid")));
     const QString name = ds->asString(QStringLiteral("goods"));
     QString refusal;
-    if (!guarded([&] { refusal = GoodsList::deletionRefusal(database(), goodsid); }))
+    if (!guarded([&] { refusal = GoodsList::deletionRefusal(Sql::connection(), goodsid); }))
         return;
     if (!refusal.isEmpty()) {
         Dialogs::message(this, QStringLiteral("不能删除商品\"%1\"：%2。").arg(name, refusal), QStringLiteral("小提示"),
@@ -646,7 +616,7 @@ void Tt_goods_info::btn7Click()
                            QStringLiteral("小提示")))
         return;
     bool deleted = false;
-    if (!guarded([&] { deleted = GoodsList::deleteGoods(database(), goodsid, &refusal); }))
+    if (!guarded([&] { deleted = GoodsList::deleteGoods(Sql::connection(), goodsid, &refusal); }))
         return;
     if (!deleted) {
         Dialogs::message(this, QStringLiteral("不能删除商品\"%1\"：%2。").arg(name, refusal), QStringLiteral("小提示"),
@@ -743,7 +713,7 @@ void Tt_goods_info::N2Click()
         keys << ds->valueAt(row, column).toInt();
     guarded([&] {
         for (int goodsid : qAsConst(keys))
-            GoodsLabelQueue::add(database(), goodsid);
+            GoodsLabelQueue::add(Sql::connection(), goodsid);
     });
 }
 
@@ -790,7 +760,7 @@ void Tt_goods_info::btn17Click()
         return;
     }
     guarded([&] {
-        showClassEdit(CategoryTreeEditor(database(), CategoryTable::goodsClasses()).add(edt11->text(), edt17->text(), edt18->text()),
+        showClassEdit(CategoryTreeEditor(Sql::connection(), CategoryTable::goodsClasses()).add(edt11->text(), edt17->text(), edt18->text()),
                       btn17, QStringLiteral("新增"));
     });
 }
@@ -805,7 +775,7 @@ void Tt_goods_info::btn18Click()
         return;
     }
     guarded([&] {
-        showClassEdit(CategoryTreeEditor(database(), CategoryTable::goodsClasses())
+        showClassEdit(CategoryTreeEditor(Sql::connection(), CategoryTable::goodsClasses())
                           .modify(m_oldClassName, edt11->text(), edt17->text(), edt18->text()),
                       btn18, QStringLiteral("修改"));
     });
@@ -819,7 +789,7 @@ void Tt_goods_info::btn19Click()
         return;
     }
     guarded([&] {
-        const TreeEditResult r = CategoryTreeEditor(database(), CategoryTable::goodsClasses()).remove(node->text(0), true);
+        const TreeEditResult r = CategoryTreeEditor(Sql::connection(), CategoryTable::goodsClasses()).remove(node->text(0), true);
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
         if (r.written)

@@ -139,7 +139,6 @@ void Tt_goods_price::showEvent(QShowEvent *event)
     }
 }
 
-
 bool Tt_goods_price::hasGoods() const
 {
     bool ok = false;

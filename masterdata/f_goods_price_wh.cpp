@@ -44,11 +44,6 @@ bool readPrice(const QString &text, double *value)
     return ok && std::isfinite(*value);
 }
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 Tt_goods_price_wh::Tt_goods_price_wh(QWidget *parent) : Tt_base_1(parent)
@@ -110,7 +105,6 @@ void Tt_goods_price_wh::hideEvent(QHideEvent *event)
     Tt_base_1::hideEvent(event);
 }
 
-
 void Tt_goods_price_wh::FormShow()
 {
     HelpBox::show(QString::fromLatin1(HelpBoxName));
@@ -147,7 +141,7 @@ void Tt_goods_price_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         return;
     if (focus == cbb2) {
         // Only Enter (and Tab to leave) work here: the name comes from the picker.
-        if (isEnter(key)) {
+        if (isEnterKey(key)) {
             if (cbb2->currentText().trimmed().isEmpty())
                 btn8Click();
             else
@@ -156,10 +150,10 @@ void Tt_goods_price_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         } else if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
             key = 0;
         }
-    } else if (focus == cxclcdt1 && isEnter(key)) {
+    } else if (focus == cxclcdt1 && isEnterKey(key)) {
         cxtxtdt2->setFocus();
         key = 0;
-    } else if (focus == cxtxtdt2 && isEnter(key)) {
+    } else if (focus == cxtxtdt2 && isEnterKey(key)) {
         btn5->setFocus();
         key = 0;
     }

@@ -34,34 +34,6 @@ REGISTER_FORM(Tt_goods_wh, [](QWidget *parent) -> QDialog * { return new Tt_good
 
 namespace {
 
-QSqlDatabase database()
-{
-    return t_dm ? t_dm->connection() : Sql::connection();
-}
-
-class KeyHandler : public QObject
-{
-public:
-    using Handler = std::function<bool(QKeyEvent *)>;
-    KeyHandler(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent *>(event)))
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    Handler m_handler;
-};
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 QString fixed2(double v)
 {
     return DisplayFormat::number(v, QStringLiteral("0.00"));
@@ -306,10 +278,10 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt12->setText(QStringLiteral("0"));
 
     // Keys that some boxes refuse.
-    cbb2->lineEdit()->installEventFilter(new KeyHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
-    cxtxtdt10->installEventFilter(new KeyHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
-    cxtxtdt12->installEventFilter(new KeyHandler(this, [](QKeyEvent *e) {
-        if (e->text().isEmpty() || e->key() == Qt::Key_Backspace || isEnter(e->key()))
+    cbb2->lineEdit()->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
+    cxtxtdt10->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
+    cxtxtdt12->installEventFilter(new KeyPressHandler(this, [](QKeyEvent *e) {
+        if (e->text().isEmpty() || e->key() == Qt::Key_Backspace || isEnterKey(e->key()))
             return false;
         const QChar c = e->text().at(0);
         return !(e->text().size() == 1 && c >= QLatin1Char('0') && c <= QLatin1Char('9'));
@@ -334,7 +306,7 @@ Tt_goods_wh::~Tt_goods_wh() = default;
 // Every key with a character but Backspace and Enter: the box is filled by its picker.
 bool Tt_goods_wh::refuseTyping(QKeyEvent *e) const
 {
-    return !e->text().isEmpty() && e->key() != Qt::Key_Backspace && !isEnter(e->key())
+    return !e->text().isEmpty() && e->key() != Qt::Key_Backspace && !isEnterKey(e->key())
            && e->key() != Qt::Key_Escape && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab;
 }
 
@@ -399,7 +371,7 @@ void Tt_goods_wh::fillFromGoods(bool withKey)
     if (!ds || ds->isEmpty() || ds->recNo() < 0)
         return;
     GoodsRecordData d;
-    if (!GoodsRecord(database()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
+    if (!GoodsRecord(Sql::connection()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
         return;
     cxtxtdt1->setText(d.goods);
     cbb2->setEditText(d.cls);
@@ -474,7 +446,7 @@ void Tt_goods_wh::setPhoto(const QImage &picture)
 void Tt_goods_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     Tt_base_1::FormKeyDown(key, shift);  // Esc closes the form
-    if (!isEnter(key))
+    if (!isEnterKey(key))
         return;
     QWidget *w = focusWidget();
     key = 0;
@@ -538,7 +510,7 @@ void Tt_goods_wh::btn13Click()
     // A modified goods loses its photo at once.
     if (m_mode == 2) {
         try {
-            GoodsPhoto::clear(database(), cxtxtdt9->text().toInt());
+            GoodsPhoto::clear(Sql::connection(), cxtxtdt9->text().toInt());
         } catch (const SqlError &e) {
             Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         }
@@ -616,7 +588,7 @@ void Tt_goods_wh::barcodeLookUp()
             return;
         }
         ds->first();
-        if (!GoodsRecord(database()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
+        if (!GoodsRecord(Sql::connection()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
             return;
     } catch (const SqlError &e) {
         Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
@@ -746,7 +718,7 @@ void Tt_goods_wh::saveNew()
     int goodsid = 0;
     ShowWait(QStringLiteral("正在保存数据！请稍候..."));
     try {
-        goodsid = GoodsRecord(database()).addNew(d);
+        goodsid = GoodsRecord(Sql::connection()).addNew(d);
     } catch (const SqlError &e) {
         ShowWait(QString());
         Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + e.message(), Dialogs::applicationTitle(),
@@ -783,7 +755,7 @@ void Tt_goods_wh::saveModify()
         d.photo = QImage();  // an untouched picture stays as stored
     ShowWait(QStringLiteral("正在保存数据！请稍候..."));
     try {
-        GoodsRecord(database()).modify(d);
+        GoodsRecord(Sql::connection()).modify(d);
     } catch (const SqlError &e) {
         ShowWait(QString());
         Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + e.message(), Dialogs::applicationTitle(),
@@ -882,7 +854,7 @@ void Tt_goods_wh::saveStockEntry()
         result = OpeningStock::addNewGoods(entry, [&](int goodsid) {
             GoodsRecordData goods = d;
             goods.goodsid = goodsid;
-            GoodsRecord(database()).insertNew(goods);
+            GoodsRecord(Sql::connection()).insertNew(goods);
         });
     } else {
         // The question comes before anything is written; the goods record stays as it is.

@@ -132,7 +132,6 @@ void Tt_price_cl::showEvent(QShowEvent *event)
     }
 }
 
-
 bool Tt_price_cl::hasCurrentRow() const
 {
     Dataset *list = t_dm ? t_dm->adopricecl : nullptr;

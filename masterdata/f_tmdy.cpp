@@ -32,15 +32,6 @@ static void initResources()
     Q_INIT_RESOURCE(resources);
 }
 
-namespace {
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-} // namespace
-
 QStringList Tt_tmdy::templateNames()
 {
     return {QStringLiteral("针式打印1"), QStringLiteral("针式打印2"), QStringLiteral("针式打印3")};
@@ -179,7 +170,6 @@ void Tt_tmdy::showEvent(QShowEvent *event)
     }
 }
 
-
 void Tt_tmdy::reloadQueue()
 {
     t_dm->tmdy->open(QStringLiteral("select * from t_tmdy"));
@@ -207,7 +197,7 @@ void Tt_tmdy::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     Tt_base_1::FormKeyDown(key, shift);  // Esc closes the form
     QWidget *focus = focusWidget();
-    if (!isEnter(key) || !focus)
+    if (!isEnterKey(key) || !focus)
         return;
     QWidget *next = nullptr;
     if (focus == cxtxtdt4)

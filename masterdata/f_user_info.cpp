@@ -41,11 +41,6 @@ namespace {
 const char *const SkyBlue = "#A6CAF0";
 const char *const ListAll = "select * from t_user_info";
 
-QSqlDatabase database()
-{
-    return t_dm->connection();
-}
-
 // Columns the log-in's picker does not show: personal data and pay.
 const char *const PersonalColumns[] = {"sex", "age", "sfz", "csrq", "zw", "jbgz", "jt", "sgrq", "bz"};
 
@@ -314,7 +309,6 @@ void Tt_user_info::closeEvent(QCloseEvent *event)
     Tt_base_1::closeEvent(event);
 }
 
-
 QString Tt_user_info::listStatement() const
 {
     if (m_mode == 8)
@@ -351,7 +345,7 @@ void Tt_user_info::FormShow()
 
 void Tt_user_info::loadTree()
 {
-    LoadCategoryTree(tv1, database(), CategoryTable::departments());
+    LoadCategoryTree(tv1, Sql::connection(), CategoryTable::departments());
 }
 
 void Tt_user_info::reloadList(int userId)
@@ -406,7 +400,7 @@ void Tt_user_info::btn6Click()
     const int id = currentUserId();
     if (id == 0)
         return;
-    const QString refusal = Employees::EmployeeRules(database()).modifyRefusal(id);
+    const QString refusal = Employees::EmployeeRules(Sql::connection()).modifyRefusal(id);
     if (!refusal.isEmpty()) {
         Dialogs::showMessage(refusal, this);
         return;
@@ -422,7 +416,7 @@ void Tt_user_info::btn7Click()
         return;
     const QString name = t_dm->qryuserinfo->asString(QStringLiteral("name"));
     guarded([&] {
-        Employees::EmployeeRules rules(database());
+        Employees::EmployeeRules rules(Sql::connection());
         const QString refusal = rules.removeRefusal(id, Session::userId());
         if (!refusal.isEmpty()) {
             Dialogs::showMessage(refusal, this);
@@ -525,7 +519,7 @@ void Tt_user_info::btn17Click()
                            QStringLiteral("小提示")))
         return;
     guarded([&] {
-        Employees::EmployeeRules(database()).removeContact(fz->asInteger(QStringLiteral("ID")));
+        Employees::EmployeeRules(Sql::connection()).removeContact(fz->asInteger(QStringLiteral("ID")));
         fz->open();
     });
 }
@@ -570,7 +564,7 @@ void Tt_user_info::tv1Click()
     guarded([&] {
         t_dm->qryuserinfo->open(QStringLiteral("select * from t_user_info where ") + c.sql, c.params);
         edt11->setText(node->text(0));
-        edt18->setText(CategoryTreeEditor(database(), CategoryTable::departments()).remarkOf(node->text(0).trimmed()));
+        edt18->setText(CategoryTreeEditor(Sql::connection(), CategoryTable::departments()).remarkOf(node->text(0).trimmed()));
         edt17->setText(node->parent() ? node->parent()->text(0) : QString());
     });
 }
@@ -591,7 +585,7 @@ void Tt_user_info::btn1Click()
         return;
     }
     guarded([&] {
-        const TreeEditResult r = CategoryTreeEditor(database(), CategoryTable::departments())
+        const TreeEditResult r = CategoryTreeEditor(Sql::connection(), CategoryTable::departments())
                                      .add(edt11->text(), edt17->text(), edt18->text());
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
@@ -614,7 +608,7 @@ void Tt_user_info::btn18Click()
         return;
     }
     guarded([&] {
-        const TreeEditResult r = CategoryTreeEditor(database(), CategoryTable::departments())
+        const TreeEditResult r = CategoryTreeEditor(Sql::connection(), CategoryTable::departments())
                                      .modify(m_oldDepartment, edt11->text(), edt17->text(), edt18->text());
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
@@ -636,7 +630,7 @@ void Tt_user_info::btn19Click()
     }
     guarded([&] {
         const TreeEditResult r =
-            CategoryTreeEditor(database(), CategoryTable::departments()).remove(node->text(0), true);
+            CategoryTreeEditor(Sql::connection(), CategoryTable::departments()).remove(node->text(0), true);
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
         if (r.written)

@@ -329,7 +329,6 @@ void Tt_ygkq::showEvent(QShowEvent *event)
     }
 }
 
-
 QTimeEdit *Tt_ygkq::shiftPicker(Clock clock) const
 {
     switch (clock) {
