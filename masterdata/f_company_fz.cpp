@@ -196,7 +196,7 @@ void Tt_company_fz::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     if (key == 0)
         return;
     QWidget *focus = focusWidget();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (isEnterKey(key)) {
         const QList<QWidget *> order = fieldOrder();
         for (int i = 0; i + 1 < order.size(); ++i) {
             QWidget *field = order.at(i);

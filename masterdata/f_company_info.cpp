@@ -539,7 +539,7 @@ void Tt_company_info::cbb2Change()
 
 bool Tt_company_info::cxtxtdt1KeyPress(int key, const QString &text)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (isEnterKey(key)) {
         btn8Click();
         return true;
     }

@@ -262,7 +262,7 @@ void Tt_company_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         return;
     QWidget *focus = focusWidget();
     const bool inClass = focus && (focus == cbb2 || focus == cbb2->lineEdit());
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool enter = isEnterKey(key);
     if (enter) {
         key = 0;
         if (inClass) {

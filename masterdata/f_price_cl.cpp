@@ -178,7 +178,7 @@ void Tt_price_cl::clearBoxes()
 void Tt_price_cl::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     Tt_base_1::FormKeyDown(key, shift);  // Esc closes the form
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget()
+    if (isEnterKey(key) && focusWidget()
         && (focusWidget() == cxgrd1->view() || cxgrd1->view()->isAncestorOf(focusWidget()))) {
         key = 0;
         btn1Click();

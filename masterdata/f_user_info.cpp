@@ -668,7 +668,7 @@ void Tt_user_info::btn9Click()
 void Tt_user_info::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     Tt_base_1::FormKeyDown(key, shift);  // Esc closes the form
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool enter = isEnterKey(key);
     QWidget *focus = focusWidget();
     if (enter && focus == cxgrd1->view()) {
         if (isPickerMode(m_mode))

@@ -312,7 +312,7 @@ void Tt_user_wh::btn2Click()
 void Tt_user_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     Tt_base_1::FormKeyDown(key, shift);
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (isEnterKey(key)) {
         QWidget *focus = focusWidget();
         if (focus == btn1 || focus == btn2 || focus == btn8)
             return;

@@ -324,7 +324,6 @@ void Tt_reportbase::hideEvent(QHideEvent *event)
     Tt_base_1::hideEvent(event);
 }
 
-
 void Tt_reportbase::FormShow()
 {
     if (!m_helpBox.isEmpty())

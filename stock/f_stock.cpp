@@ -206,7 +206,6 @@ void Tt_stock::closeEvent(QCloseEvent *event)
     Tt_base_1::closeEvent(event);
 }
 
-
 void Tt_stock::list(const QString &statement, const QVariantMap &params)
 {
     guarded([&] { t_dm->stockdetail->open(statement, params); });
@@ -430,7 +429,7 @@ void Tt_stock::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     Tt_base_1::FormKeyDown(key, shift);  // Esc closes the form
     if (focusWidget() != cxtxtdt1)
         return;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (isEnterKey(key)) {
         btn8Click();
         key = 0;
     } else if (cbb2->currentIndex() == 1 && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde

@@ -283,7 +283,6 @@ void Tt_store_fb::closeEvent(QCloseEvent *event)
 
 // --- opening ---------------------------------------------------------------------
 
-
 void Tt_store_fb::list(const QString &statement, const QVariantMap &params)
 {
     guarded([&] { t_dm->storedetail->open(statement, params); });
@@ -585,7 +584,7 @@ void Tt_store_fb::btn9Click()
 void Tt_store_fb::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     Tt_base_1::FormKeyDown(key, shift);  // Esc closes the form
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool enter = isEnterKey(key);
     QWidget *focus = focusWidget();
     if (focus == cxgrd1->view()) {
         // Any typed key in the grid picks (the arrows only move).
