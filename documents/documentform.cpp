@@ -469,9 +469,10 @@ void DocumentForm::btn5Click()
 {
     if (m_scratch->isEmpty() || !FormRegistry::contains(QStringLiteral("Tt_xg")))
         return;
+    // A save in the editor refreshes the settled amount itself; closing it
+    // without saving leaves every header box as it was.
     xgmode = m_info.xgmode;
     FormRegistry::openModal(QStringLiteral("Tt_xg"), this);
-    refreshSettled();
 }
 
 void DocumentForm::btn6Click()
@@ -543,7 +544,9 @@ void DocumentForm::btn8Click()
         Dialogs::showMessage(r.message, this);
         break;
     }
-    refreshSettled();
+    // The header boxes, the settled amount and the discount included, keep
+    // what the operator typed whatever the outcome: a refused or failed
+    // approval is retried with them, a posted one leaves them for the next.
 }
 
 void DocumentForm::btn12Click()

@@ -11,12 +11,18 @@
 
 namespace {
 
+// The business date of the documents posted here: in another month than
+// the posting itself, so that a month taken from it instead of from the
+// moment of posting shows.
+const QDate BusinessDate(2020, 1, 15);
+
 // "key=value;..." of the header boxes; the handler is 张三 unless given.
 PostingHeader header(const QString &text)
 {
     PostingHeader h;
     h.handler = QStringLiteral("张三");
     h.operatorId = 1;
+    h.businessDate = BusinessDate;
     for (const QString &pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString key = pair.section(QLatin1Char('='), 0, 0);
         const QString value = pair.section(QLatin1Char('='), 1);
@@ -46,6 +52,41 @@ void addLines(const PostingKind &k, const QStringList &lines)
 {
     for (const QString &l : lines)
         addScratchLine(k.scratch, l);
+}
+
+// The distinct values of one column over the rows a table holds.
+QStringList distinctValues(const QString &table, const QString &column)
+{
+    const QString text = rowsText(QStringLiteral("select distinct %1 from %2").arg(column, table));
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(';'));
+}
+
+// Every row a posting wrote carries the business date as fsrq, the moment
+// of posting in whole seconds as czrq (kprq on the cash journal) and the
+// month of posting as tjyf.
+void checkDates(const QDateTime &before, const QDateTime &after)
+{
+    const QString fsrq = BusinessDate.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    const struct { const char *table; const char *moment; bool month; } tables[] = {
+        {"t_bill_header", "czrq", false}, {"t_bill_detail", "czrq", true}, {"t_js_detail", "czrq", false},
+        {"t_sz_detail", "kprq", false},  {"t_yfjs_detail", nullptr, false}, {"t_ysjs_detail", nullptr, false},
+    };
+    for (const auto &t : tables) {
+        const QString table = QLatin1String(t.table);
+        if (rowsText(QStringLiteral("select count(*) from ") + table) == QLatin1String("0"))
+            continue;
+        QCOMPARE(distinctValues(table, QStringLiteral("fsrq")), QStringList{fsrq});
+        if (!t.moment)
+            continue;
+        const QStringList moments = distinctValues(table, QLatin1String(t.moment));
+        QCOMPARE(moments.size(), 1);
+        const QDateTime moment = QDateTime::fromString(moments.first(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(moment.isValid(), qPrintable(table + QLatin1Char(' ') + moments.first()));
+        QVERIFY2(moment >= before.addMSecs(-before.time().msec()) && moment <= after,
+                 qPrintable(table + QLatin1Char(' ') + moments.first()));
+        if (t.month)
+            QCOMPARE(distinctValues(table, QStringLiteral("tjyf")), QStringList{moments.first().left(7)});
+    }
 }
 
 QByteArray fileBytes(const QString &path)
@@ -393,9 +434,12 @@ void TestPosting::kinds()
     const PostingKind &kind = kindOf(ywlx);
     addLines(kind, lines);
 
+    const QDateTime before = QDateTime::currentDateTime();
     const PostingResult r = PostDocument(kind, ::header(header));
+    const QDateTime after = QDateTime::currentDateTime();
     QVERIFY2(r.posted(), qPrintable(r.message + QLatin1Char(' ') + r.error));
     QVERIFY(r.message.isEmpty());
+    checkDates(before, after);
     QCOMPARE(rowsText("select count(*) from " + kind.scratch), QStringLiteral("0"));
     QCOMPARE(t_dm->query(kind.dataset)->recordCount(), 0);
     for (const QString &e : expect) {
