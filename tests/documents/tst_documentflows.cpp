@@ -21,6 +21,7 @@
 #include "documents/f_store_info.h"
 #include "documents/f_xg.h"
 #include "documents/posting.h"
+#include "masterdata/f_goods_info.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -160,6 +161,8 @@ struct Operator
             opened << cls;
             QWidget *opener = d->parentWidget() ? d->parentWidget()->window() : nullptr;
             activate(d);
+            // What the form queued while being shown runs, as in its own event loop.
+            QCoreApplication::processEvents();
             if (steps.contains(cls))
                 steps[cls](d);
             d->hide();
@@ -469,6 +472,56 @@ private slots:
                  QStringLiteral("1|2|5|10;3|4|6.5|26"));
         QCOMPARE(rowsText("select store, goodsid, total, amount from t_store where store='仓库A' order by goodsid"),
                  QStringLiteral("仓库A|1|12|60;仓库A|3|6|38"));
+    }
+
+    // Barcodes scanned one after the other into the receipt: after a line is
+    // added the code box holds the last code selected, so the next scan
+    // replaces it; a code that finds nothing is named, the picker closes and
+    // the code stays selected for the next scan.
+    void scansReplaceTheLastCode()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        Sql::exec("update t_goods_info set tm='6901234567890' where goodsid=1");
+        Sql::exec("update t_goods_info set tm='6920000000002' where goodsid=3");
+        Dialogs::Script script;
+        Operator op;
+        op.steps["Tt_goods_info"] = [&](QDialog *d) {
+            if (d->isVisible() && t_dm->goodsinfo->recordCount() == 1)
+                static_cast<Tt_goods_info *>(d)->btn21Click();
+        };
+        Tt_buy_rk form;
+        activate(&form);
+        form.cbb3->setCurrentIndex(0);  // 按[条码]精确查询
+        auto scan = [&form](const QString &code) {
+            QWidget *box = form.focusWidget();
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, code);
+            QApplication::sendEvent(box, &typed);
+            enter(box);
+        };
+
+        for (const QString &code : {QStringLiteral("6901234567890"), QStringLiteral("6920000000002")}) {
+            QCOMPARE(focusName(&form), QStringLiteral("cxtxtdt4"));
+            scan(code);
+            QCOMPARE(form.cxtxtdt4->text(), code);
+            QCOMPARE(focusName(&form), QStringLiteral("cxclcdt1"));
+            enter(form.cxclcdt1);
+            enter(form.cxclcdt2);
+            QCOMPARE(focusName(&form), QStringLiteral("btn11"));
+            enter(form.btn11);
+            QCOMPARE(form.cxtxtdt4->selectedText(), code);
+        }
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select goodsid, total from t_buy_rk order by ID"), QStringLiteral("1|1;3|1"));
+
+        scan("6999999999999");
+        QCOMPARE(op.opened.size(), 3);
+        QCOMPARE(script.texts(), QStringList{"没有找到符合条件的商品，请检查后重新输入！"});
+        QCOMPARE(focusName(&form), QStringLiteral("cxtxtdt4"));
+        QCOMPARE(form.cxtxtdt4->selectedText(), QStringLiteral("6999999999999"));
+        scan("6901234567890");
+        QCOMPARE(form.cxtxtdt4->text(), QStringLiteral("6901234567890"));
+        QCOMPARE(form.lbl2->text(), QStringLiteral("1"));
     }
 
     // The settled amount and the discount follow the document total only

@@ -355,11 +355,12 @@ void TestPosting::kinds_data()
                        stock.arg(1) + "10|50|5",
                        "select total, amount from t_jxc where goodsid=1 => 10|50",
                        "select bseqid, ywlx, companyid, price, total, amount, store from t_bill_detail order by ID => "
-                       "1|异动移出|4|5|-3|-15|仓库A;2|异动移入|4|5|3|15|仓库B",
+                       "1|异动移出|1|5|-3|-15|仓库A;2|异动移入|1|5|3|15|仓库B",
                        "select bseqid, ywlx, companyid, amount, yjs, wjs, yhje, store, bz from t_bill_header order by bseqid => "
-                       "1|异动移出|4|-15|-15|0|0||仓库B;2|异动移入|4|15|15|0|0|仓库B|仓库A",
+                       "1|异动移出|1|-15|-15|0|0||仓库B;2|异动移入|1|15|15|0|0|仓库B|仓库A",
+                       // The fixed partner of a new database, key 1.
                        "select companyid, companyinfo, khmc, pym, bz from t_company_info where companyinfo='临时往来单位' => "
-                       "4|临时往来单位|期初新增|lswldw|临时往来单位",
+                       "1|临时往来单位|期初新增|lswldw|临时往来单位",
                        "select khmc, parentname, IsBase from t_kh_class where khmc='期初新增' => 期初新增|全部|0",
                        noMoney};
     QTest::newRow("transfer: out of a warehouse without a row, lines leave their own warehouses")
