@@ -409,6 +409,7 @@ void TestMoneyForms::detailButtonOpensThePartnersJournal()
         MoneyAction a;
         a.kind = kind;
         a.partner = partner;
+        a.accountPartner = partner.isEmpty();
         a.account = "现金";
         a.amount = "1";
         QVERIFY(PostMoneyAction(a, {}).posted());
@@ -434,6 +435,19 @@ void TestMoneyForms::detailButtonOpensThePartnersJournal()
     QCOMPARE(op.opened, QStringList{"Tt_sz_detail"});
     QCOMPARE(mode, 4);
     QCOMPARE(listed, QStringList({"账户借入|供应商甲", "账户还款|供应商甲"}));
+
+    // 账户存取: its first account must be named; then every transfer row.
+    post(MoneyActionKind::Deposit, QString());
+    Tt_yh_cq transfers;
+    activateWindow(&transfers);
+    transfers.rzbtbtn1->click();
+    QCOMPARE(op.opened.size(), 1);
+    transfers.cxtxtdt1->setText("工行");
+    listed.clear();
+    transfers.rzbtbtn1->click();
+    QCOMPARE(op.opened.size(), 2);
+    QCOMPARE(mode, 3);
+    QCOMPARE(listed, QStringList{"账户存入|账户往来"});
 }
 
 QTEST_MAIN(TestMoneyForms)
