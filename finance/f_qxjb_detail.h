@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 // The cash-drawer hand-overs (t_qxjb through the shared query qxjb) over a
 // date range: mode 1 from the hand-over form over today, mode 2 from a

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 // The income and expense journal (t_sz_detail_detail through the shared query
 // szdetaildetail), grouped into 收入 and 支出 with the sums of each group.

@@ -42,14 +42,6 @@
 
 namespace {
 
-void linkOpenedForms()
-{
-    static const volatile bool linked = Tt_yh_detail::pickTarget(0, nullptr);
-    (void)linked;
-    (void)&Tt_sz_detail::FirstQuery;
-    (void)&Tt_yh_wh::btn1Click;
-}
-
 int rowOf(const Dataset *d, const QString &field, const QVariant &value)
 {
     for (int r = 0; r < d->recordCount(); ++r)
@@ -114,7 +106,6 @@ struct Shop
     TestDatabase tdb;
     Shop()
     {
-        linkOpenedForms();
         loadFinanceFixture();
         Session::start(2, "张三", tdb.path(), QString());
     }

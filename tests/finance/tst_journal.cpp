@@ -36,12 +36,6 @@
 
 namespace {
 
-void linkOpenedForms()
-{
-    (void)&Tt_store_info::FirstQuery;
-    (void)&Tt_qxjb_detail::FirstQuery;
-}
-
 QString today(const char *time = "00:00:00")
 {
     return QDate::currentDate().toString("yyyy-MM-dd") + " " + time;
@@ -104,7 +98,6 @@ struct Shop
     TestDatabase tdb;
     Shop()
     {
-        linkOpenedForms();
         loadJournal();
         Session::start(2, "张三", tdb.path(), QString());
     }

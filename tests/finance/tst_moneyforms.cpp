@@ -37,15 +37,6 @@
 
 namespace {
 
-// The pickers and the journal open by name: their sources must be linked.
-void linkOpenedForms()
-{
-    static const volatile bool linked = Tt_yh_detail::pickTarget(0, nullptr) || Tt_user_info::isPickerMode(0)
-                                        || Tt_company_info::pickTarget(0, nullptr);
-    (void)linked;
-    (void)&Tt_sz_detail::FirstQuery;
-}
-
 MoneyForm *createForm(const QString &name)
 {
     if (name == "Tt_yh_cq") return new Tt_yh_cq;
@@ -123,7 +114,6 @@ struct Shop
     TestDatabase tdb;
     Shop()
     {
-        linkOpenedForms();
         loadFinanceFixture();
         Session::start(2, "张三", tdb.path(), QString());
     }
