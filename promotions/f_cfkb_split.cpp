@@ -16,6 +16,7 @@
 #include "promotions/bundleposting.h"
 #include "promotions/bundlerecords.h"
 #include "reports/datepresets.h"
+#include "stock/formlinks.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -252,6 +253,9 @@ QWidget *Tt_cfkb::buildSplitPage()
     connect(btn18, &QToolButton::clicked, this, &Tt_cfkb::btn18Click);
     connect(btn3, &QToolButton::clicked, this, &Tt_cfkb::btn3Click);
     connect(rzbtbtn1, &QPushButton::clicked, this, &Tt_cfkb::rzbtbtn1Click);
+    // Tracking opens only once goods tracking is part of the program.
+    EnableWhileRegistered(N2, QStringLiteral("Tt_kcfb"));
+    EnableWhileRegistered(mni2, QStringLiteral("Tt_kcfb"));
     connect(N1, &QAction::triggered, this, &Tt_cfkb::N1Click);
     connect(N2, &QAction::triggered, this, &Tt_cfkb::N2Click);
     connect(N3, &QAction::triggered, this, &Tt_cfkb::N3Click);

@@ -11,6 +11,7 @@
 #include "platform/printmenu.h"
 #include "platform/sqlexec.h"
 #include "promotions/specialprices.h"
+#include "stock/formlinks.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -76,6 +77,7 @@ Tt_sale_wm::Tt_sale_wm(QWidget *parent) : Tt_reportbase(parent)
     search->addWidget(btn5);
     btn6 = namedButton(QStringLiteral("商品跟踪  "), QStringLiteral("btn6"));
     static_cast<QHBoxLayout *>(pnl2->layout())->insertWidget(0, btn6);
+    EnableWhileRegistered(btn6, QStringLiteral("Tt_kcfb"));
 
     pm2 = named(new QMenu(this), QStringLiteral("pm2"));
     N1 = pm2->addAction(QStringLiteral("取消特价"));

@@ -14,6 +14,7 @@
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
+#include "app/mainmenu.h"
 #include "app/pick.h"
 #include "app/session.h"
 #include "common/datetext.h"
@@ -171,6 +172,16 @@ void grantAll(int userid, const QStringList &rights)
         Sql::exec("insert into t_user_qx (userid, qxmc) values (:u, :r)", {{"u", userid}, {"r", r}});
 }
 
+// A stand-in for goods tracking, carrying its name.
+void registerTracking()
+{
+    FormRegistry::add("Tt_kcfb", [](QWidget *parent) -> QDialog * {
+        auto *d = new QDialog(parent);
+        d->setObjectName("Tt_kcfb");
+        return d;
+    });
+}
+
 void setUp()
 {
     load();
@@ -186,6 +197,7 @@ class TestCfkb : public QObject
 private slots:
     void cleanup()
     {
+        FormRegistry::remove("Tt_kcfb");
         Session::clear();
         PrintTemplates::setPresenter(nullptr);
     }
@@ -469,6 +481,7 @@ private slots:
         const PromotionResult bundle = BundlePosting(Sql::connection()).approve(request);
         QVERIFY(bundle.done());
         grantAll(2, {"单据明细"});
+        registerTracking();
 
         Pickers pickers;
         pickers.warehouse = "仓库X";
@@ -528,6 +541,24 @@ private slots:
         form->mni2->trigger();
         QCOMPARE(script.lastText(), QString("您没有[商品跟踪]权限，请联系系统管理赋予权限"));
         QCOMPARE(pickers.opened.size(), 4);
+        grantAll(2, {"商品跟踪"});
+        form->N2->trigger();
+        form->mni2->trigger();
+        QCOMPARE(pickers.opened.mid(4), QStringList({"Tt_kcfb", "Tt_kcfb"}));
+        QCOMPARE(pickers.modes.mid(4), QList<int>({5, 6}));
+    }
+
+    // Goods tracking is offered only while its form is part of the program.
+    void trackingWaitsForItsForm()
+    {
+        TestDatabase tdb;
+        setUp();
+        FormRegistry::remove("Tt_kcfb");
+        auto form = openForm();
+        QVERIFY(!form->N2->isEnabled() && !form->mni2->isEnabled());
+        registerTracking();
+        QVERIFY(form->N2->isEnabled() && form->mni2->isEnabled());
+        FormRegistry::remove("Tt_kcfb");
     }
 
     void storeDiscountPage()
@@ -595,6 +626,28 @@ private slots:
         QCOMPARE(form->lbl15->text(), QString("11"));
         QCOMPARE(form->cxgrd1->footerText("goods"), QString("记录:1"));
         QCOMPARE(form->cxgrd1->dataset()->asString("goods"), QString("商品B"));
+    }
+
+    // The menu items open both windows behind their rights.
+    void openedFromTheMenu()
+    {
+        TestDatabase tdb;
+        setUp();
+        QStringList opened;
+        FormRegistry::setModalRunner([&](QDialog *d) { opened << d->metaObject()->className(); });
+        Dialogs::Script script;
+        QVERIFY(MainMenu::isLive(*MainMenu::find("N409")) && MainMenu::isLive(*MainMenu::find("N540")));
+        QVERIFY(!MainMenu::open("N409", nullptr));
+        QCOMPARE(script.lastText(), QString("您没有[促销维护]权限，请联系系统管理赋予权限"));
+        QVERIFY(!MainMenu::open("N540", nullptr));
+        QCOMPARE(script.lastText(), QString("您没有[促销(特价)明细]权限，请联系系统管理员赋予权限"));
+        grantAll(2, {"促销维护", "促销(特价)明细"});
+        cfkbmode = 0;
+        QVERIFY(MainMenu::open("N409", nullptr));
+        QVERIFY(MainMenu::open("N540", nullptr));
+        FormRegistry::setModalRunner(nullptr);
+        QCOMPARE(opened, QStringList({"Tt_cfkb", "Tt_sale_wm"}));
+        QCOMPARE(cfkbmode, 1);
     }
 
     // "报表设计" designs the special-price printout on page 0 only.

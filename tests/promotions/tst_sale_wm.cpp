@@ -222,6 +222,7 @@ private slots:
         FormRegistry::setModalRunner([&](QDialog *d) { opened << d->objectName() + " " + QString::number(kcfbmode); });
         Dialogs::Script script;
         auto form = openForm();
+        QVERIFY(form->btn6->isEnabled());
         form->btn6->click();
         QCOMPARE(script.lastText(), QString("您没有[商品跟踪]权限，请联系系统管理赋予权限"));
         QVERIFY(opened.isEmpty());
@@ -230,6 +231,8 @@ private slots:
         FormRegistry::setModalRunner(nullptr);
         FormRegistry::remove("Tt_kcfb");
         QCOMPARE(opened, QStringList({"Tt_kcfb 7"}));
+        auto without = openForm();
+        QVERIFY(!without->btn6->isEnabled());
     }
 
     void printAndDesign()
