@@ -1,4 +1,4 @@
-#include "reports/reportsearch.h"
+#include "app/reportsearch.h"
 
 SearchCondition BuildSearchCondition(const QList<SearchField> &fields, const SearchRequest &request,
                                      EmptyKeyRule rule, const QString &param)

@@ -1,4 +1,4 @@
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 #include "app/formkit.h"
 
 #include <QComboBox>

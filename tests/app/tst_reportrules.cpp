@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "reports/datepresets.h"
-#include "reports/reportsearch.h"
+#include "app/datepresets.h"
+#include "app/reportsearch.h"
 
 Q_DECLARE_METATYPE(EmptyKeyRule)
 

@@ -3,7 +3,7 @@
 #include <QTreeWidget>
 
 #include "database/f_dm.h"
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
 

@@ -22,7 +22,7 @@
 #include "platform/printtemplates.h"
 #include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 #include "testdatabase.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 
 // The search of a report form: one field chosen in the search-field combo,
 // fuzzy or exact, over the trimmed text of the search box.

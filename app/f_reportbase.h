@@ -5,10 +5,10 @@
 
 #include "app/f_base_1.h"
 #include "app/rights.h"
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 #include "platform/printmenu.h"
-#include "reports/datepresets.h"
-#include "reports/reportsearch.h"
+#include "app/datepresets.h"
+#include "app/reportsearch.h"
 
 class DataGrid;
 struct FooterItem;

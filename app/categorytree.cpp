@@ -1,4 +1,4 @@
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 
 #include <QSet>
 #include <QSqlQuery>

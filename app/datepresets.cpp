@@ -1,4 +1,4 @@
-#include "reports/datepresets.h"
+#include "app/datepresets.h"
 
 QStringList DatePresetNames()
 {
