@@ -1,5 +1,7 @@
 #pragma once
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QString>
 #include <QToolButton>
@@ -102,4 +104,14 @@ inline QPushButton *namedButton(const QString &caption, const QString &objectNam
     auto *button = named(new FormButton(caption, parent), objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+// A box for a number (quantity, price, amount, rate): digits with an optional
+// sign and decimal point, as the calculator edits of the forms take them.
+inline QLineEdit *numberEdit(const QString &objectName, QWidget *parent = nullptr)
+{
+    auto *e = named(new QLineEdit(parent), objectName);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), e));
+    e->setMaximumWidth(90);
+    return e;
 }
