@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "reports/reportsearch.h"
+#include "app/reportsearch.h"
 
 // The two lists of the split page: bundle records with stock left
 // (t_goods_kb_detail_detail) and split records (t_goods_cf_detail), each over

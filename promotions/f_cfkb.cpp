@@ -18,7 +18,7 @@
 #include "promotions/pendinglist.h"
 #include "promotions/promotionresult.h"
 #include "promotions/storediscount.h"
-#include "reports/datepresets.h"
+#include "app/datepresets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

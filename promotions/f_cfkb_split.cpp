@@ -15,7 +15,7 @@
 #include "platform/sqlexec.h"
 #include "promotions/bundleposting.h"
 #include "promotions/bundlerecords.h"
-#include "reports/datepresets.h"
+#include "app/datepresets.h"
 #include "stock/formlinks.h"
 
 #include <QComboBox>
