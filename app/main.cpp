@@ -4,7 +4,6 @@
 #include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/splash.h"
-#include "platform/config.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -28,7 +27,6 @@ int main(int argc, char *argv[])
     // Temporary files that a crash or a kill cut off, then a new
     // installation's database with the complete schema.
     DatabaseFiles::removeLeftoverTempFiles();
-    Config::ini().removeLeftovers();
     QString error;
     if (!Tt_dm::ensureDefaultDatabase(&error))
         Dialogs::showMessage(QStringLiteral("建立数据库失败：") + error);

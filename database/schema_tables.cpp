@@ -24,10 +24,9 @@ struct TableDef
 };
 
 // The common shape of the scratch tables that hold the lines of a document
-// being entered; `workstation` names the workstation that entered the line
-// (database/workstationlines.h).
+// being entered.
 #define SCRATCH_LINE "ID:key goodsid:int goods:text spec:text unit:text company:text color:text store:text " \
-                     "price:real total:real amount:real bz:text workstation:text"
+                     "price:real total:real amount:real bz:text"
 
 const TableDef Tables[] = {
     // Settings row.
@@ -115,18 +114,17 @@ const TableDef Tables[] = {
     {"t_check_rk", SCRATCH_LINE, "goodsid"},
     {"t_buy_tj",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text price:real total:real "
-     "amount:real dh:text store:text bz:text workstation:text",
+     "amount:real dh:text store:text bz:text",
      "goodsid"},
 
     // Point of sale.
     {"t_sale",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text store:text price:real "
-     "total:real amount:real bqj:real dpzk:int bz:text workstation:text",
+     "total:real amount:real bqj:real dpzk:int bz:text",
      "goodsid"},
     {"t_sale_gdqd",
      "ID:key fsrq:date goodsid:int goods:text spec:text unit:text company:text store:text color:text "
-     "price:real total:real bqj:real amount:real bz:text dpzk:int card:text jgcl:text cxyname:text ywlx:text "
-     "workstation:text",
+     "price:real total:real bqj:real amount:real bz:text dpzk:int card:text jgcl:text cxyname:text ywlx:text",
      "fsrq;goodsid"},
     {"t_sale_ls_th", SCRATCH_LINE, "goodsid"},
     {"t_qxjb",

@@ -13,7 +13,6 @@
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
 #include "platform/printtemplates.h"
-#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 #include <QApplication>
@@ -238,7 +237,7 @@ void DocumentForm::FormShow()
 
 void DocumentForm::openScratch()
 {
-    WorkstationLines::openOwn(m_scratch, m_info.scratch);
+    m_scratch->open(QStringLiteral("select * from ") + m_info.scratch);
 }
 
 void DocumentForm::refreshSettled()
@@ -471,7 +470,7 @@ void DocumentForm::btn7Click()
 {
     if (!Dialogs::askYesNo(this, m_info.voidQuestion, QStringLiteral("小提示")))
         return;
-    WorkstationLines::clearOwn(Sql::connection(), m_info.scratch);
+    Sql::exec(QStringLiteral("delete from ") + m_info.scratch);
     openScratch();
     refreshSettled();
 }

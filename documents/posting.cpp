@@ -4,7 +4,6 @@
 #include "common/numbers.h"
 #include "database/f_dm.h"
 #include "database/keyalloc.h"
-#include "database/workstationlines.h"
 #include "documents/moneybooking.h"
 #include "documents/postingsteps.h"
 #include "platform/dataset.h"
@@ -93,7 +92,7 @@ private:
     bool storeKnown(const QString &store);
     QString lineWarehouse(const ScratchLine &line);
     double strategyPrice(int goodsid, const StockFigures &store);
-    void post(Sql::Transaction &transaction);
+    void post();
     void postLine(LineState &st, LineStep step);
     void postStock(LineState &st);
     void postStore(LineState &st);
@@ -134,7 +133,7 @@ bool Posting::readScratch()
     Dataset *ds = t_dm ? t_dm->query(k.dataset) : nullptr;
     if (!ds)
         throw SqlError(QStringLiteral("数据模块未创建"), k.dataset);
-    WorkstationLines::openOwn(ds, k.scratch);
+    ds->open(QStringLiteral("select * from %1").arg(k.scratch));
     lines.reserve(ds->recordCount());
     for (ds->first(); !ds->eof(); ds->next()) {
         ScratchLine l;
@@ -151,11 +150,8 @@ bool Posting::readScratch()
     // Each line's goods record, in one look-up for the whole document.
     QStringList fields;
     QVector<QVector<QVariant>> goods;
-    Sql::select(steps.db(),
-                QStringLiteral("select s.ID, g.bz from %1 s join t_goods_info g on g.goodsid = s.goodsid "
-                               "where s.workstation=:workstation group by s.ID")
-                    .arg(k.scratch),
-                WorkstationLines::params(), &fields, &goods);
+    Sql::select(steps.db(), QStringLiteral("select s.ID, g.bz from %1 s join t_goods_info g on g.goodsid = s.goodsid "
+                                           "group by s.ID").arg(k.scratch), {}, &fields, &goods);
     QHash<qint64, QString> remarks;
     for (const auto &row : goods)
         remarks.insert(row.at(0).toLongLong(), row.at(1).toString());
@@ -644,8 +640,9 @@ void Posting::postMoney(int bseqid, double total)
     }
 }
 
-void Posting::post(Sql::Transaction &transaction)
+void Posting::post()
 {
+    Sql::Transaction transaction(steps.db());
     const QDateTime now = QDateTime::currentDateTime();
     fsrq = DateText::stored(h.businessDate.isValid() ? h.businessDate : now.date());
     czrq = DateText::stored(now);
@@ -710,14 +707,8 @@ void Posting::post(Sql::Transaction &transaction)
         postMoney(number, total);
     }
 
-    // Exactly the lines posted: a line another window of this workstation
-    // added meanwhile waits for its own approval.
     begin("ClearScratch");
-    QVector<qint64> posted;
-    posted.reserve(lines.size());
-    for (const ScratchLine &line : qAsConst(lines))
-        posted << line.id;
-    WorkstationLines::removeRows(steps.db(), k.scratch, posted);
+    steps.clearScratch(k.scratch);
     if (h.print && hooks.printVoucher) {
         begin("PrintVoucher");
         Dataset *detail = t_dm->detail;
@@ -734,11 +725,18 @@ void Posting::post(Sql::Transaction &transaction)
 PostingResult Posting::run()
 {
     try {
-        // The lines are read, checked, posted and deleted in one transaction,
-        // so no other copy of the program can post or change them in between.
-        Sql::Transaction transaction(steps.db());
-        if (readScratch() && runChecks())
-            post(transaction);
+        if (!readScratch())
+            return result;  // nothing to post, nothing said
+        if (!runChecks())
+            return result;
+    } catch (const std::exception &e) {
+        result.outcome = PostingResult::Failed;
+        result.message = k.failure;
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
+    try {
+        post();
     } catch (const std::exception &e) {
         wait(QString());
         result = PostingResult();
@@ -746,10 +744,9 @@ PostingResult Posting::run()
         result.message = k.failure;
         result.error = QString::fromUtf8(e.what());
     }
-    // The form's grid shows this workstation's lines as they now stand.
+    // The form's grid shows the scratch table as it now stands.
     try {
-        if (Dataset *ds = t_dm ? t_dm->query(k.dataset) : nullptr)
-            WorkstationLines::openOwn(ds, k.scratch);
+        t_dm->query(k.dataset)->open(QStringLiteral("select * from %1").arg(k.scratch));
     } catch (const std::exception &) {
         // The posting's outcome stands; the grid is reloaded the next time the form opens it.
     }

@@ -19,7 +19,6 @@
 #include "app/formregistry.h"
 #include "app/pick.h"
 #include "database/f_dm.h"
-#include "database/workstationlines.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -394,7 +393,7 @@ void Tt_qcdr::btn17Click()
         try {
             lines = OpeningImport::toPurchaseReceipt(t_dm->connection(), showRowWait);
             ShowWait(QString());
-            WorkstationLines::openOwn(t_dm->buyrk, QStringLiteral("t_buy_rk"));
+            t_dm->buyrk->open(QStringLiteral("select * from t_buy_rk"));
         } catch (const SqlError &e) {
             ShowWait(QString());
             showError(QStringLiteral("导入[采购入库]失败，没有写入任何数据：") + e.message());

@@ -9,13 +9,7 @@ namespace Config {
 
 QString path() { return ProgramFolder::filePath(QStringLiteral("config.ini")); }
 
-IniFile ini()
-{
-    IniFile file(path());
-    // The mail password of the maker's services.
-    file.setSecretKeys({{QStringLiteral("MAKER"), QStringLiteral("SMTPPASSWORD")}});
-    return file;
-}
+IniFile ini() { return IniFile(path()); }
 
 bool exists() { return QFile::exists(path()); }
 
