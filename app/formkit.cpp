@@ -19,14 +19,6 @@ bool isPasteKey(const QKeyEvent *e)
     return e->matches(QKeySequence::Paste) || (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
 }
 
-// Keys that change a box's text without typing a character: paste, cut,
-// undo and redo.
-bool isEditingShortcut(const QKeyEvent *e)
-{
-    return isPasteKey(e) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo)
-           || e->matches(QKeySequence::Redo);
-}
-
 class TypedTextFilter : public QObject
 {
 public:
@@ -122,10 +114,5 @@ bool refusedInPickerBox(QEvent *event)
 {
     if (event->type() == QEvent::InputMethod)
         return !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *e = static_cast<QKeyEvent *>(event);
-    if (isEnterKey(e->key()) || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
-        return false;
-    return isTypedCharacter(e) || isEditingShortcut(e);
+    return event->type() == QEvent::KeyPress && isRefusedByPickerBox(static_cast<QKeyEvent *>(event));
 }

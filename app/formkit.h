@@ -1,5 +1,6 @@
 #pragma once
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QToolButton>
@@ -54,6 +55,24 @@ inline bool isTypedCharacter(const QKeyEvent *event)
         if (!c.isPrint())
             return false;
     return true;
+}
+
+// Keys that would change a box's text other than by typing: paste, cut, undo
+// and redo.
+inline bool isEditingShortcut(const QKeyEvent *e)
+{
+    return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo)
+           || e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
+}
+
+// A key that a box filled only by its picker (partner, handler, account)
+// refuses: typed characters and the editing shortcuts. Enter, Backspace and
+// Delete (which only shorten or clear the box) pass.
+inline bool isRefusedByPickerBox(const QKeyEvent *e)
+{
+    if (isEnterKey(e->key()) || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        return false;
+    return isTypedCharacter(e) || isEditingShortcut(e);
 }
 
 // A button that Enter presses while it has the focus, as Space does. It never
@@ -127,7 +146,18 @@ void acceptDigitsOnly(QLineEdit *box, std::function<bool()> active = {});
 // True when a text holds a character other than 0-9.
 bool holdsNonDigit(const QString &text);
 
-// A box filled by its picker: typed, composed or pasted characters are
-// refused; Enter, Backspace and Delete (which only shorten or clear it) and
-// the keys that move the cursor pass. Returns true for an event to swallow.
+// isRefusedByPickerBox for any event of a box filled by its picker: also
+// text composed through an input method is refused. True for an event to
+// swallow.
 bool refusedInPickerBox(QEvent *event);
+
+// A box for a number (quantity, price, amount, rate): digits with an optional
+// sign and decimal point, as the calculator edits of the forms take them
+// (numberValidator).
+inline QLineEdit *numberEdit(const QString &objectName, QWidget *parent = nullptr)
+{
+    auto *e = named(new QLineEdit(parent), objectName);
+    e->setValidator(numberValidator(e));
+    e->setMaximumWidth(90);
+    return e;
+}

@@ -27,14 +27,6 @@
 
 namespace {
 
-QLineEdit *numberEdit(const QString &name, QWidget *parent)
-{
-    auto *e = named(new QLineEdit(parent), name);
-    e->setValidator(numberValidator(e));
-    e->setMaximumWidth(90);
-    return e;
-}
-
 QToolButton *pickerButton(const QString &name, QWidget *parent)
 {
     auto *b = named(new FormToolButton(parent), name);

@@ -21,7 +21,7 @@
 #include "app/formregistry.h"
 #include "app/mainmenu.h"
 #include "database/f_dm.h"
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 #include "masterdata/partners.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"

@@ -23,7 +23,7 @@
 #include "app/rights.h"
 #include "app/session.h"
 #include "database/f_dm.h"
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 #include "masterdata/employees.h"
 #include "masterdata/treepanel.h"
 #include "platform/config.h"

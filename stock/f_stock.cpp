@@ -20,7 +20,7 @@
 #include "app/rights.h"
 #include "database/f_dm.h"
 #include "masterdata/treepanel.h"
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"

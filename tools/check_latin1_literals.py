@@ -7,7 +7,8 @@ comes out garbled ("æç¤º" instead of "提示"). Such text belongs in
 QStringLiteral or QString::fromUtf8.
 
 Checked: a string or character literal written directly inside one of these
-calls, and a named constant ("const char *const Caption = "提示";") passed to
+calls (not one handed to a function whose result the call converts), and a
+named constant ("const char *const Caption = "提示";") passed to
 one of them, when the constant is defined in the same file or under that
 name only.
 
@@ -85,6 +86,30 @@ def call_argument(text, start):
     return text[start + 1:]
 
 
+def top_level_literals(argument):
+    """The literals of an argument that are not inside a nested call: the
+    text the conversion itself receives ("a" "b", c ? "d" : "e"), not the
+    arguments of a function whose result it receives."""
+    found = []
+    depth = 0
+    i = 0
+    while i < len(argument):
+        c = argument[i]
+        if c in "\"'":
+            m = LITERAL.match(argument, i)
+            if m:
+                if depth == 0:
+                    found.append(m.group(0))
+                i = m.end()
+                continue
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        i += 1
+    return found
+
+
 def source_files(root):
     for folder in SOURCE_DIRS:
         base = os.path.join(root, folder)
@@ -115,7 +140,7 @@ def main():
             argument = call_argument(text, open_paren)
             line = text.count("\n", 0, m.start()) + 1
             where = "%s:%d" % (os.path.relpath(path, root), line)
-            literals = [lit.group(0) for lit in LITERAL.finditer(argument)]
+            literals = top_level_literals(argument)
             if any(non_ascii(lit) for lit in literals):
                 findings.append("%s: %s holds non-ASCII text: %s" % (where, m.group(1), argument.strip()))
                 continue
