@@ -258,6 +258,12 @@ void Tt_reportbase::setClassTree(const CategoryTable &table, const QString &colu
     tv1->setVisible(true);
 }
 
+void Tt_reportbase::setTreeEmptyKeyRule(EmptyKeyRule rule)
+{
+    m_hasTreeRule = true;
+    m_treeEmptyKeyRule = rule;
+}
+
 void Tt_reportbase::setTemplate(const QString &title, const QString &templateName)
 {
     m_templateTitle = title;
@@ -410,6 +416,10 @@ void Tt_reportbase::tv1Click()
     QTreeWidgetItem *node = tv1->currentItem();
     if (!node || !node->isSelected())
         return;
+    if (m_hasTreeRule) {
+        runSearch(SubtreeConditionOf(node, m_treeColumn, true), m_treeEmptyKeyRule);
+        return;
+    }
     if (node->text(0) == QString::fromUtf8(CategoryRootName)) {
         btn8Click();
         return;
@@ -485,7 +495,12 @@ void Tt_reportbase::setRange(const QDate &start, const QDate &end)
 
 SearchCondition Tt_reportbase::currentSearch() const
 {
-    return BuildSearchCondition(m_fields, {cbb2->currentIndex(), rb2->isChecked(), cxtxtdt1->text()}, m_emptyKeyRule,
+    return currentSearch(m_emptyKeyRule);
+}
+
+SearchCondition Tt_reportbase::currentSearch(EmptyKeyRule rule) const
+{
+    return BuildSearchCondition(m_fields, {cbb2->currentIndex(), rb2->isChecked(), cxtxtdt1->text()}, rule,
                                 m_searchParam);
 }
 
@@ -518,7 +533,12 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
 
 bool Tt_reportbase::runSearch(const SubtreeCondition &classCondition)
 {
-    const SearchCondition search = currentSearch();
+    return runSearch(classCondition, m_emptyKeyRule);
+}
+
+bool Tt_reportbase::runSearch(const SubtreeCondition &classCondition, EmptyKeyRule rule)
+{
+    const SearchCondition search = currentSearch(rule);
     if (search.boxChanged)
         cxtxtdt1->setText(search.boxText);
     if (!search.error.isEmpty()) {
