@@ -147,7 +147,9 @@ void Tt_movement_detail::FirstQuery()
         break;
     }
     default:
-        break;  // an unknown opener: nothing is listed
+        // An unknown opener lists nothing, not the shared query's last rows.
+        dataset()->close();
+        break;
     }
 }
 
