@@ -1,5 +1,7 @@
 #include "reports/movementreports.h"
 
+#include <QLabel>
+
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "database/f_dm.h"
@@ -8,7 +10,18 @@
 
 namespace {
 
-const char *const DetailColumns = "select goodsid,goods,spec,unit,company,store,total,price,amount,color,bz from t_detail";
+QString detailColumns(const MovementReportKind &kind)
+{
+    return kind.documentColumns
+               ? QStringLiteral("select goodsid,goods,spec,unit,company,store,total,price,amount,companyinfo,bseqid,fsrq,"
+                                "color,bz from t_detail")
+               : QStringLiteral("select goodsid,goods,spec,unit,company,store,total,price,amount,color,bz from t_detail");
+}
+
+QString templateOf(const char *file, const char *title)
+{
+    return QString::fromUtf8(file ? file : title);
+}
 
 void addGoodsColumns(DataGrid *g)
 {
@@ -51,6 +64,9 @@ const QList<MovementReportKind> &MovementReportKinds()
         {"Tt_yd_ck_hz", "Tt_yd_ck_detail", "其它方式出库汇总", "其它方式出库明细", "其它方式出库明细",
          &ydckdetailmode, "(ywlx='异动出库')", "YDCKDETAILCHAXUN", "出库仓库", "数量", "出库价", "出库金额", "",
          false, R::NoConditionFuzzyKeyZeroExact, R::NoConditionFuzzyKeyZeroExact},
+        {"Tt_buy_tj_hz", "Tt_buy_tj_detail", "采购调价汇总", "采购调价明细", "采购调价明细", &buytjdetailmode,
+         "(ywlx='购进调价')", "BUYTJDETAILCHAXUN", "存放仓库", "数量", "进价", "金额", "颜色", false,
+         R::NoCondition, R::NoCondition, Rights::Wording::B, "购进调价汇总", "购进调价明细", true, "汇总方式:"},
     };
     return kinds;
 }
@@ -75,7 +91,7 @@ Tt_movement_hz::Tt_movement_hz(const MovementReportKind &kind, QWidget *parent) 
                                  "from t_detail_detail"),
                   {QStringLiteral("(fsrq between :a and :b)"), QString::fromUtf8(kind.kinds)},
                   QStringLiteral(" group by goodsid,goods,spec,unit,company,color")});
-    setTemplate(title, title);
+    setTemplate(title, templateOf(kind.summaryTemplate, kind.summaryTitle));
 
     DataGrid *g = grid();
     addGoodsColumns(g);
@@ -87,7 +103,7 @@ Tt_movement_hz::Tt_movement_hz(const MovementReportKind &kind, QWidget *parent) 
     g->addFooterItem(SummaryKind::Sum, QStringLiteral("je"), QStringLiteral("0.00"));
 
     // The detail reads this form's pickers and the current row of detaildetail.
-    setDrillDown(QString::fromUtf8(kind.detailRight), Rights::Wording::A, [this] {
+    setDrillDown(QString::fromUtf8(kind.detailRight), kind.wording, [this] {
         *m_kind.detailMode = 2;
         FormRegistry::openModal(QLatin1String(m_kind.detailForm), this);
     });
@@ -102,7 +118,7 @@ Tt_movement_detail::Tt_movement_detail(const MovementReportKind &kind, QWidget *
     const QString title = QString::fromUtf8(kind.detailTitle);
     setTitle(title);
     setDataset(t_dm->detail);
-    setStatement({QLatin1String(DetailColumns),
+    setStatement({detailColumns(kind),
                   {QStringLiteral("(fsrq between :a and :b)"), QString::fromUtf8(kind.kinds)},
                   QString()});
     setSearch(goodsSearchFields(), kind.queryRule, QLatin1String(kind.configKey));
@@ -110,7 +126,13 @@ Tt_movement_detail::Tt_movement_detail(const MovementReportKind &kind, QWidget *
     setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));
     if (kind.treeRule != kind.queryRule)
         setTreeEmptyKeyRule(kind.treeRule);
-    setTemplate(title, title);
+    setTemplate(title, templateOf(kind.detailTemplate, kind.detailTitle));
+    if (kind.searchCaption) {
+        for (QLabel *label : pnl5->findChildren<QLabel *>()) {
+            if (label->text() == QLatin1String("查询方式:"))
+                label->setText(QString::fromUtf8(kind.searchCaption));
+        }
+    }
 
     DataGrid *g = grid();
     addGoodsColumns(g);
@@ -118,6 +140,11 @@ Tt_movement_detail::Tt_movement_detail(const MovementReportKind &kind, QWidget *
     g->addColumn(QString::fromUtf8(kind.quantityCaption), QStringLiteral("total"), QStringLiteral("0.00"));
     g->addColumn(QString::fromUtf8(kind.costCaption), QStringLiteral("price"), QStringLiteral("0.00"));
     g->addColumn(QString::fromUtf8(kind.amountCaption), QStringLiteral("amount"), QStringLiteral("0.00"));
+    if (kind.documentColumns) {
+        g->addColumn(QStringLiteral("供应商"), QStringLiteral("companyinfo"), QString(), 120);
+        g->addColumn(QStringLiteral("流水号"), QStringLiteral("bseqid"));
+        g->addColumn(QStringLiteral("生效日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 90);
+    }
     g->addColumn(QString::fromUtf8(kind.colourCaption), QStringLiteral("color"), QString(), 50);
     GridColumn remark{QStringLiteral("备注"), QStringLiteral("bz")};
     remark.memo = true;

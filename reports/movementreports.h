@@ -1,9 +1,9 @@
 #pragma once
 #include "app/f_reportbase.h"
 
-// The reports over the lines of the stock documents that move goods without a
-// partner: stocktaking gains and losses, overflow, transfers between
-// warehouses, other stock-in and other stock-out. Each kind has a summary
+// The reports over the lines of one kind of stock document: stocktaking gains
+// and losses, overflow, transfers between warehouses, other stock-in, other
+// stock-out and purchase price adjustments. Each kind has a summary
 // (one row per goods with summed quantity and amount over a range) and a
 // detail (the lines, with the class tree and the search); a double-click on a
 // summary row opens the detail for that goods over the summary's pickers.
@@ -23,9 +23,16 @@ struct MovementReportKind
     bool writeFirstField;       // the detail writes the first field back when none is remembered
     EmptyKeyRule queryRule;     // an empty 代号 key in "查询"
     EmptyKeyRule treeRule;      // ... and in a tree click
+    Rights::Wording wording = Rights::Wording::A;  // of the drill-down's refusal
+    // Template files when they differ from the titles.
+    const char *summaryTemplate = nullptr;
+    const char *detailTemplate = nullptr;
+    // The detail also shows the partner, the document number and its date.
+    bool documentColumns = false;
+    const char *searchCaption = nullptr;  // the label before the search field; null: "查询方式:"
 };
 
-// The five kinds, in menu order: 盘点盈亏, 库存报溢, 移库调拨, 其它方式入库, 其它方式出库.
+// The six kinds: 盘点盈亏, 库存报溢, 移库调拨, 其它方式入库, 其它方式出库, 购进调价.
 const QList<MovementReportKind> &MovementReportKinds();
 
 class Tt_movement_hz : public Tt_reportbase

@@ -25,6 +25,7 @@ namespace {
 // Today: goods 1 counted 98 then 100 in 仓库A (a loss of 2 and a gain of 2 at
 // 20), goods 2 reported 2 over at 4, goods 3 moved 5 from 仓库A to 仓库B at
 // 7.5, goods 4 received 3 at 2.5 and goods 5 issued 10 at 0.05 other ways.
+// Goods 4 is revalued by 0.5 on 6 units from 供应商甲.
 // Ten days ago: goods 2 received 1 other ways and goods 4 counted 99.
 bool postMovements(QString *error)
 {
@@ -37,7 +38,8 @@ bool postMovements(QString *error)
         && postDocument("库存报溢", "", "张三", 0, {"2|仓库A|4|2"}, error, QString(), avg)
         && postDocument("异动移出", "", "张三", 0, {"3|仓库A|7.5|5"}, error, "仓库B")
         && postDocument("异动入库", "供应商甲", "张三", 0, {"4|仓库A|2.5|3"}, error)
-        && postDocument("异动出库", "客户乙", "张三", 0, {"5|仓库A|0.05|10"}, error);
+        && postDocument("异动出库", "客户乙", "张三", 0, {"5|仓库A|0.05|10"}, error)
+        && postDocument("购进调价", "供应商甲", "张三", 0, {"4|仓库A|0.5|6"}, error);
 }
 
 const MovementReportKind *kindOf(const QString &summary)
@@ -120,6 +122,10 @@ void TestMovementReports::summariesAndDetails_data()
     QTest::newRow("other stock-out") << "Tt_yd_ck_hz" << "其它方式出库汇总" << QStringList{"5:-10"} << "-0.50"
                                      << QStringList{"5|仓库A|-10|-0.5"}
                                      << head + QStringList{"出库仓库", "数量", "出库价", "出库金额", "", "备注"};
+    QTest::newRow("price adjustment") << "Tt_buy_tj_hz" << "采购调价汇总" << QStringList{"4:6"} << "3.00"
+                                      << QStringList{"4|仓库A|6|3"}
+                                      << head + QStringList{"存放仓库", "数量", "进价", "金额", "供应商", "流水号",
+                                                            "生效日期", "颜色", "备注"};
 }
 
 void TestMovementReports::summariesAndDetails()
@@ -157,6 +163,8 @@ void TestMovementReports::summariesAndDetails()
     QCOMPARE(detailRows(detail.dataset()), lines);
     QCOMPARE(captions(detail.grid()), detailCaptions);
     QCOMPARE(detail.grid()->footerText("amount"), amountFooter);
+    if (kind->documentColumns)
+        QCOMPARE(cell(detail.grid(), 0, "companyinfo"), QStringLiteral("供应商甲"));
     // The older lines come in with a wider range.
     detail.dtp1->setDate(QDate::currentDate().addDays(-30));
     detail.btn8->click();
@@ -269,6 +277,8 @@ void TestMovementReports::emptyKeyRules_data()
     QTest::newRow("stock-in fuzzy 查询: all") << "Tt_yd_rk_hz" << false << "" << 1;
     QTest::newRow("stock-out exact tree: none") << "Tt_yd_ck_hz" << true << "食品" << 0;
     QTest::newRow("stock-out fuzzy 全部: all") << "Tt_yd_ck_hz" << false << "全部" << 1;
+    QTest::newRow("price adjustment exact 查询: all") << "Tt_buy_tj_hz" << true << "" << 1;
+    QTest::newRow("price adjustment exact tree: all") << "Tt_buy_tj_hz" << true << "饮料" << 1;
 }
 
 void TestMovementReports::emptyKeyRules()
@@ -350,6 +360,13 @@ void TestMovementReports::drillDownNeedsTheRight()
     doubleClickRow(form.grid(), 0);
     QVERIFY(recorder.opened.isEmpty());
     QCOMPARE(script.texts(), QStringList{"您没有[其它方式出库明细]权限，请联系系统管理赋予权限"});
+
+    // The price adjustment's refusal has the other wording.
+    Tt_movement_hz adjustments(*kindOf("Tt_buy_tj_hz"));
+    adjustments.show();
+    doubleClickRow(adjustments.grid(), 0);
+    QVERIFY(recorder.opened.isEmpty());
+    QCOMPARE(script.lastText(), QStringLiteral("您没有[采购调价明细]权限，请联系系统管理员赋予权限"));
 }
 
 QTEST_MAIN(TestMovementReports)
