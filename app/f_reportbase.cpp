@@ -359,13 +359,17 @@ void Tt_reportbase::FirstQuery()
 void Tt_reportbase::restoreSearchField()
 {
     const QSignalBlocker block(cbb2);
+    if (m_noFieldWithoutConfig && !Config::exists()) {
+        cbb2->setCurrentIndex(-1);
+        return;
+    }
     QString value;
     if (Config::exists())
-        value = Config::ini().readString(QStringLiteral("CHAXUN"), m_configKey);
+        value = Config::ini().readString(m_searchSection, m_configKey);
     if (value.isEmpty()) {
         cbb2->setCurrentIndex(cbb2->count() > 0 ? 0 : -1);
         if (m_writeFirstField && !m_configKey.isEmpty() && cbb2->count() > 0)
-            Config::remember(QStringLiteral("CHAXUN"), m_configKey, cbb2->itemText(0), this);
+            Config::remember(m_searchSection, m_configKey, cbb2->itemText(0), this);
     } else {
         // A caption that no longer exists leaves no field chosen.
         cbb2->setCurrentIndex(cbb2->findText(value));
@@ -389,7 +393,7 @@ void Tt_reportbase::cbb1PropertiesChange()
 void Tt_reportbase::cbb2Change()
 {
     if (!m_configKey.isEmpty())
-        Config::remember(QStringLiteral("CHAXUN"), m_configKey, cbb2->currentText(), this);
+        Config::remember(m_searchSection, m_configKey, cbb2->currentText(), this);
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
 }

@@ -58,6 +58,10 @@ public:
     // When the remembered value is empty or config.ini is missing, write the
     // first item's caption back (which creates config.ini).
     void setWriteFirstSearchField(bool on) { m_writeFirstField = on; }
+    // The config.ini section of the remembered field (default [CHAXUN]).
+    void setSearchSection(const QString &section) { m_searchSection = section; }
+    // Without config.ini no field is chosen (and "查询" runs nothing until one is).
+    void setNoFieldWithoutConfig(bool on) { m_noFieldWithoutConfig = on; }
     // The class tree at the left; a click on "全部" means no condition.
     void setClassTree(const CategoryTable &table, const QString &column);
     // A tree click treats an empty numeric key by this rule, "全部" included
@@ -162,6 +166,8 @@ private:
     QString m_configKey;
     QString m_searchParam = QStringLiteral(":c");
     bool m_writeFirstField = false;
+    QString m_searchSection = QStringLiteral("CHAXUN");
+    bool m_noFieldWithoutConfig = false;
     bool m_hasTree = false;
     bool m_hasTreeRule = false;
     EmptyKeyRule m_treeEmptyKeyRule = EmptyKeyRule::NoCondition;
