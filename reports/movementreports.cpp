@@ -129,7 +129,7 @@ Tt_movement_detail::Tt_movement_detail(const MovementReportKind &kind, QWidget *
     setTemplate(title, templateOf(kind.detailTemplate, kind.detailTitle));
     if (kind.searchCaption) {
         for (QLabel *label : pnl5->findChildren<QLabel *>()) {
-            if (label->text() == QLatin1String("查询方式:"))
+            if (label->text() == QStringLiteral("查询方式:"))
                 label->setText(QString::fromUtf8(kind.searchCaption));
         }
     }

@@ -163,8 +163,13 @@ void TestMovementReports::summariesAndDetails()
     QCOMPARE(detailRows(detail.dataset()), lines);
     QCOMPARE(captions(detail.grid()), detailCaptions);
     QCOMPARE(detail.grid()->footerText("amount"), amountFooter);
-    if (kind->documentColumns)
+    if (kind->documentColumns) {
         QCOMPARE(cell(detail.grid(), 0, "companyinfo"), QStringLiteral("供应商甲"));
+        bool relabelled = false;
+        for (QLabel *label : detail.pnl5->findChildren<QLabel *>())
+            relabelled = relabelled || label->text() == QStringLiteral("汇总方式:");
+        QVERIFY(relabelled);
+    }
     // The older lines come in with a wider range.
     detail.dtp1->setDate(QDate::currentDate().addDays(-30));
     detail.btn8->click();
