@@ -11,8 +11,11 @@
 #include "platform/sqlexec.h"
 
 // lines: "goodsid|price|quantity|cost per unit|bonus"; a return negates
-// quantity, amount, cost, margin and bonus. Returns the document number.
-inline int writeRetail(const QString &ywlx, int daysBack, int cashier, int promoter, const QStringList &lines)
+// quantity, amount, cost, margin and bonus. A sale is paid `card` by bank
+// card and the rest in cash, `received` handed over (0: exactly the cash
+// due); a return refunds its amount in cash. Returns the document number.
+inline int writeRetail(const QString &ywlx, int daysBack, int cashier, int promoter, const QStringList &lines,
+                       double card = 0, double received = 0)
 {
     static int next = 8000;
     const int bseqid = ++next;
@@ -36,9 +39,20 @@ inline int writeRetail(const QString &ywlx, int daysBack, int cashier, int promo
                    {"cb", cost}, {"j", sign * f.value(4).toDouble()}})
             .finish();
     }
-    Sql::exec("insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, store, userid, jbrid) "
-              "values (:b, :y, :f, :c, 1, :a, '仓库A', :u, :u)",
-              {{"b", bseqid}, {"y", ywlx}, {"f", fsrq}, {"c", czrq}, {"a", total}, {"u", cashier}})
-        .finish();
+    if (sign < 0) {
+        Sql::exec("insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, store, userid, jbrid, "
+                  "mlje, xjje, ylje, ssje, zlje) values (:b, :y, :f, :c, 1, :a, '仓库A', :u, :u, 0, :a, 0, :a, 0)",
+                  {{"b", bseqid}, {"y", ywlx}, {"f", fsrq}, {"c", czrq}, {"a", total}, {"u", cashier}})
+            .finish();
+    } else {
+        const double cash = RoundTo2(total - card);
+        const double paid = received > 0 ? received : cash;
+        Sql::exec("insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, store, userid, jbrid, "
+                  "zkje, mlje, xjje, ylje, czje, ssje, zlje, kdsl) values (:b, :y, :f, :c, 1, :a, '仓库A', :u, :u, "
+                  "0, 0, :x, :yl, 0, :s, :z, 1)",
+                  {{"b", bseqid}, {"y", ywlx}, {"f", fsrq}, {"c", czrq}, {"a", total}, {"u", cashier}, {"x", cash},
+                   {"yl", card}, {"s", paid}, {"z", RoundTo2(paid - cash)}})
+            .finish();
+    }
     return bseqid;
 }
