@@ -97,7 +97,10 @@ const TableDef Tables[] = {
     {"t_bill_detail",
      "ID:key bseqid:int ywlx:text fsrq:date czrq:date tjyf:text goodsid:int companyid:int price:real "
      "total:real amount:real store:text userid:int jbrid:int cxyid:int ml:real mll:real cb:real jjtc:real "
-     "bz:text memberid:int jf:real jfbs:bit kb:bit cf:bit cx:bit pdqtotal:real byqtotal:real",
+     "bz:text memberid:int jf:real jfbs:bit kb:bit cf:bit cx:bit pdqtotal:real byqtotal:real "
+     // The goods' texts, written when the goods record is deleted, so that
+     // the history still names what was traded.
+     "goods:text spec:text unit:text company:text color:text class:text pym:text tm:text zbtm:text",
      "bseqid;goodsid,fsrq;ywlx,fsrq;fsrq;companyid;userid;jbrid;cxyid;memberid"},
 
     // Scratch lines of the documents being entered.

@@ -413,7 +413,7 @@ void Posting::postJxc(LineState &st)
             changes.append({"amount", sign * l.amount});
         } else {
             const double cost = LineCost(l.total, st.warehousePrice);
-            changes.append({"amount", sign * cost, true});
+            changes.append({"amount", sign * cost});
             changes.append({"ml", k.jxcSign * (l.amount - cost)});
         }
         break;
@@ -422,9 +422,9 @@ void Posting::postJxc(LineState &st)
         changes = {{pairTotal.constData(), l.total}, {pairAmount.constData(), l.amount}, {"amount", l.amount}};
         break;
     case StockSign::SetToCount:
-        changes = {{pairTotal.constData(), l.total - st.book, true},
+        changes = {{pairTotal.constData(), l.total - st.book},
                    {pairAmount.constData(), st.value},
-                   {"total", l.total - st.book, true},
+                   {"total", l.total - st.book},
                    {"amount", st.value}};
         break;
     case StockSign::AddSurplus:
@@ -716,6 +716,14 @@ void Posting::post()
     result.bseqid = printed;
 }
 
+// The message after a failure: the kind's own, and why when another copy of
+// the program kept the database busy for longer than the wait.
+QString failureMessage(const PostingKind &k, const std::exception &e)
+{
+    const auto *sql = dynamic_cast<const SqlError *>(&e);
+    return sql && sql->busy() ? QStringLiteral("数据库正忙，%1，请稍后再试").arg(k.failure) : k.failure;
+}
+
 PostingResult Posting::run()
 {
     try {
@@ -725,7 +733,7 @@ PostingResult Posting::run()
             return result;
     } catch (const std::exception &e) {
         result.outcome = PostingResult::Failed;
-        result.message = k.failure;
+        result.message = failureMessage(k, e);
         result.error = QString::fromUtf8(e.what());
         return result;
     }
@@ -735,7 +743,7 @@ PostingResult Posting::run()
         wait(QString());
         result = PostingResult();
         result.outcome = PostingResult::Failed;
-        result.message = k.failure;
+        result.message = failureMessage(k, e);
         result.error = QString::fromUtf8(e.what());
     }
     // The form's grid shows the scratch table as it now stands.

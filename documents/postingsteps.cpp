@@ -137,8 +137,23 @@ StockFigures PostingSteps::storeRow(const QString &store, int goodsid) const
     return f;
 }
 
+namespace {
+
+// Quantities and values reach the stock tables rounded to six decimals, so
+// that quantities which cancel in decimal (0.1 + 0.2 - 0.3) cancel in the
+// books too instead of leaving a binary residue.
+void roundForStorage(StockFigures &f)
+{
+    f.total = RoundTo6(f.total);
+    f.amount = RoundTo6(f.amount);
+    f.price = RoundTo6(f.price);
+}
+
+} // namespace
+
 void PostingSteps::saveStock(int goodsid, StockFigures &f)
 {
+    roundForStorage(f);
     const QVariantMap p{{QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
                         {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
     run(f.exists ? QStringLiteral("update t_stock set total=:t, amount=:m, price=:p where goodsid=:g")
@@ -149,6 +164,7 @@ void PostingSteps::saveStock(int goodsid, StockFigures &f)
 
 void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
 {
+    roundForStorage(f);
     const QVariantMap p{{QStringLiteral("s"), store}, {QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
                         {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
     run(f.exists ? QStringLiteral("update t_store set total=:t, amount=:m, price=:p where store=:s and goodsid=:g")
@@ -176,8 +192,7 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, bool
 
     for (const JxcChange &c : changes) {
         const QString col = QLatin1String(c.column);
-        const double v = values.value(col).toDouble() + c.delta;
-        values.insert(col, c.round6 ? RoundTo6(v) : v);
+        values.insert(col, RoundTo6(values.value(col).toDouble() + c.delta));
     }
     if (margin)
         values.insert(QStringLiteral("mll"), MarginRate(values.value(QStringLiteral("ml")).toDouble(),

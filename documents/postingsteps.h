@@ -17,7 +17,8 @@
 // begins or ends a transaction, the caller holds one.
 
 // The figures of one t_stock or t_store row; exists is false for a row that a
-// posting is about to create.
+// posting is about to create. Saving a row stores its figures rounded to six
+// decimals and leaves them so in the struct.
 struct StockFigures
 {
     bool exists = false;
@@ -27,13 +28,12 @@ struct StockFigures
 };
 
 // One change of a t_jxc column: the new value is old + delta (an empty column
-// counting as 0), rounded to six decimals when round6 is set. A row that the
-// change creates starts every column it names from 0.
+// counting as 0), rounded to six decimals. A row that the change creates
+// starts every column it names from 0.
 struct JxcChange
 {
     const char *column;
     double delta;
-    bool round6 = false;
 };
 
 // The cost of an outgoing line: its quantity at the warehouse's unit cost read

@@ -711,10 +711,7 @@ void Tt_goods_info::N2Click()
     const int column = ds->fieldIndex(QStringLiteral("goodsid"));
     for (int row = 0; row < ds->recordCount(); ++row)
         keys << ds->valueAt(row, column).toInt();
-    guarded([&] {
-        for (int goodsid : qAsConst(keys))
-            GoodsLabelQueue::add(Sql::connection(), goodsid);
-    });
+    guarded([&] { GoodsLabelQueue::add(Sql::connection(), keys); });
 }
 
 // --- class panel -----------------------------------------------------------------------
