@@ -471,8 +471,8 @@ void Posting::postLine(LineState &st, LineStep step)
     begin(stepName(step));
     const ScratchLine &l = st.line;
     switch (step) {
-    case LineStep::NextPackNo: st.packno = NextPackNo(l.goodsid); break;
-    case LineStep::NextPackReturnNo: st.packthno = NextPackReturnNo(l.goodsid); break;
+    case LineStep::NextPackNo: st.packno = steps.nextPackNo(l.goodsid); break;
+    case LineStep::NextPackReturnNo: st.packthno = steps.nextPackReturnNo(l.goodsid); break;
     case LineStep::PostStock: postStock(st); break;
     case LineStep::PostStore: postStore(st); break;
     case LineStep::PostJxc: postJxc(st); break;

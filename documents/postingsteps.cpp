@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <limits>
+
 double LineCost(double quantity, double warehousePrice) { return quantity * warehousePrice; }
 
 double MarginRate(double profit, double sales)
@@ -113,6 +115,30 @@ double PostingSteps::latestPurchasePrice(int goodsid) const
 {
     return scalar(QStringLiteral("select zjjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
         .toDouble();
+}
+
+namespace {
+
+int plusOne(const QVariant &counter, const QString &statement)
+{
+    const qint64 value = counter.toLongLong();  // no row or NULL: 0
+    if (value >= std::numeric_limits<int>::max())
+        throw SqlError(QStringLiteral("编号已达上限，无法再分配"), statement);
+    return value < 0 ? 1 : int(value + 1);
+}
+
+} // namespace
+
+int PostingSteps::nextPackNo(int goodsid) const
+{
+    const QString statement = QStringLiteral("select packno from t_packno where goodsid=:a");
+    return plusOne(scalar(statement, {{QStringLiteral("a"), goodsid}}), statement);
+}
+
+int PostingSteps::nextPackReturnNo(int goodsid) const
+{
+    const QString statement = QStringLiteral("select packthno from t_packthno where goodsid=:a");
+    return plusOne(scalar(statement, {{QStringLiteral("a"), goodsid}}), statement);
 }
 
 StockFigures PostingSteps::stockRow(int goodsid) const

@@ -62,6 +62,12 @@ public:
     bool goodsRemark(int goodsid, QString *bz) const;
     // zjjj of the goods' cost record; 0 without a row or with an empty zjjj.
     double latestPurchasePrice(int goodsid) const;
+    // The goods' next receipt and return numbers, as NextPackNo and
+    // NextPackReturnNo (database/keyalloc.h) give them: the counter of
+    // t_packno / t_packthno plus one, 1 without a row; read through a
+    // statement prepared once for all lines.
+    int nextPackNo(int goodsid) const;
+    int nextPackReturnNo(int goodsid) const;
 
     // Stock rows, found by key: t_stock by goods, t_store by warehouse and goods.
     StockFigures stockRow(int goodsid) const;
