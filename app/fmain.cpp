@@ -21,7 +21,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -39,8 +38,6 @@
 QString vertext;
 QString vernum;
 QString layoutfile;
-QStringList cliplist;
-int clippos = 0;
 Tt_main *t_main = nullptr;
 
 namespace {
@@ -286,9 +283,6 @@ void Tt_main::FormCreate()
 
     buildStatusBar();
 
-    mp = new QMediaPlayer(this);
-    mp->setObjectName(QStringLiteral("mp"));
-
     m_tmr2 = new QTimer(this);
     m_tmr2->setObjectName(QStringLiteral("tmr2"));
     m_tmr2->setInterval(1000);
@@ -302,13 +296,22 @@ void Tt_main::FormCreate()
     restingLayout();
 }
 
+// "[A]系统维护" shown as it reads, with Alt+A opening it: the letter in the
+// brackets becomes the menu's mnemonic.
+static QString withMnemonic(const QString &caption)
+{
+    if (caption.size() > 3 && caption.at(0) == QLatin1Char('[') && caption.at(2) == QLatin1Char(']'))
+        return caption.left(1) + QLatin1Char('&') + caption.mid(1);
+    return caption;
+}
+
 void Tt_main::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
     QHash<QString, QMenu *> menus;
     for (const MainMenu::Group &g : MainMenu::groups()) {
-        QMenu *menu = bar->addMenu(g.caption);
+        QMenu *menu = bar->addMenu(withMnemonic(g.caption));
         menu->setObjectName(g.objectName);
         menus.insert(g.objectName, menu);
     }
@@ -531,7 +534,7 @@ void Tt_main::bindAlarmGrids()
     if (m_gridsBound || !t_dm)
         return;
     m_gridRc->setDataset(t_dm->rc);
-    m_gridStock->setDataset(t_dm->stockdetail);
+    m_gridStock->setDataset(t_dm->stockalarm);
     m_gridMember->setDataset(t_dm->member);
     m_gridsBound = true;
 }
@@ -700,23 +703,30 @@ void Tt_main::showEvent(QShowEvent *event)
     });
 }
 
+void Tt_main::showShopTitle()
+{
+    QString title;
+    const IniFile ini = Config::ini();
+    if (ini.fileExists())
+        title = ini.readString(QStringLiteral("DATAQUIV"), QStringLiteral("POSBIAOTI")).trimmed();
+    if (title.isEmpty())
+        title = u(DefaultTitle);
+    setWindowTitle(title + QLatin1Char('-') + u(TitleSuffix));
+}
+
 void Tt_main::FormShow()
 {
     m_inFormShow = true;
     try {
-        QString title;
         const IniFile ini = Config::ini();
         if (ini.fileExists()) {
-            title = ini.readString(QStringLiteral("DATAQUIV"), QStringLiteral("POSBIAOTI")).trimmed();
             const bool alarms = ini.readBool(QStringLiteral("DATAQUIV"), QStringLiteral("KAIJITIXING"), true);
             m_pnl4->setVisible(alarms);
             m_pnl5->setVisible(alarms);
             m_chk1->setChecked(alarms);
             static_cast<CentrePanel *>(m_pnl8)->relayout();
         }
-        if (title.isEmpty())
-            title = u(DefaultTitle);
-        setWindowTitle(title + QLatin1Char('-') + u(TitleSuffix));
+        showShopTitle();
 
         bindAlarmGrids();
         const LoginOutcome outcome = loginRunner ? loginRunner(this) : LoginOutcome::LoggedIn;

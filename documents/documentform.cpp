@@ -16,9 +16,7 @@
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -26,32 +24,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 
 namespace {
-
-QLineEdit *numberEdit(const QString &name, QWidget *parent)
-{
-    auto *e = named(new QLineEdit(parent), name);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), e));
-    e->setMaximumWidth(90);
-    return e;
-}
 
 QToolButton *pickerButton(const QString &name, QWidget *parent)
 {
     auto *b = named(new FormToolButton(parent), name);
     b->setText(QStringLiteral("..."));
     return b;
-}
-
-// Keys that would change a box's text other than by typing: paste, cut, undo
-// and redo.
-bool isEditingShortcut(QKeyEvent *e)
-{
-    return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo)
-           || e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
 }
 
 } // namespace
@@ -166,7 +147,9 @@ DocumentForm::DocumentForm(const QString &formName, QWidget *parent) : Tt_base(p
     cbb1->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
     cbb1->lineEdit()->setAcceptDrops(false);
     cbb1->lineEdit()->installEventFilter(this);
-    cxtxtdt4->installEventFilter(this);
+    // In the goods-key mode the code box takes digits only.
+    filterTypedText(cxtxtdt4,
+                    [this](const QString &text) { return DocumentForms::codeTextAccepted(cbb3->currentIndex(), text); });
     cxtxtdt4->setAcceptDrops(false);
     if (cxclcdt3) {
         cxclcdt3->installEventFilter(this);
@@ -265,8 +248,7 @@ void DocumentForm::refreshSettled()
 
 void DocumentForm::focusControl(const QString &objectName)
 {
-    if (auto *w = findChild<QWidget *>(objectName))
-        w->setFocus();
+    focusForTyping(findChild<QWidget *>(objectName));
 }
 
 // --- keys ---------------------------------------------------------------------------
@@ -334,25 +316,11 @@ bool DocumentForm::enterPressed(QWidget *c)
 
 bool DocumentForm::guardPickerBox(QWidget *, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *e = static_cast<QKeyEvent *>(event);
-    if (isEnterKey(e->key()) || e->key() == Qt::Key_Backspace)
-        return false;
-    return isTypedCharacter(e) || isEditingShortcut(e);
+    return refusedInPickerBox(event);
 }
 
 bool DocumentForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cxtxtdt4 && event->type() == QEvent::KeyPress) {
-        auto *e = static_cast<QKeyEvent *>(event);
-        const int mode = cbb3->currentIndex();
-        if (isTypedCharacter(e) && !DocumentForms::codeTextAccepted(mode, e->text()))
-            return true;
-        if (mode == DocumentForms::GoodsKeyMode && e->matches(QKeySequence::Paste)
-            && !DocumentForms::codeTextAccepted(mode, QApplication::clipboard()->text()))
-            return true;
-    }
     for (QWidget *box : pickerBoxes())
         if (watched == box || (box == cbb1 && watched == cbb1->lineEdit()))
             if (guardPickerBox(box, event))
@@ -456,7 +424,7 @@ void DocumentForm::btn11Click()
     lbl1->clear();
     lbl2->clear();
     refreshSettled();
-    cxtxtdt4->setFocus();
+    focusForTyping(cxtxtdt4);  // the next scan replaces the last code
 }
 
 QString DocumentForm::lineStore() const
@@ -470,9 +438,10 @@ void DocumentForm::btn5Click()
 {
     if (m_scratch->isEmpty() || !FormRegistry::contains(QStringLiteral("Tt_xg")))
         return;
+    // A save in the editor refreshes the settled amount itself; closing it
+    // without saving leaves every header box as it was.
     xgmode = m_info.xgmode;
     FormRegistry::openModal(QStringLiteral("Tt_xg"), this);
-    refreshSettled();
 }
 
 void DocumentForm::btn6Click()
@@ -546,7 +515,9 @@ void DocumentForm::btn8Click()
         Dialogs::showMessage(r.message, this);
         break;
     }
-    refreshSettled();
+    // The header boxes, the settled amount and the discount included, keep
+    // what the operator typed whatever the outcome: a refused or failed
+    // approval is retried with them, a posted one leaves them for the next.
 }
 
 void DocumentForm::btn12Click()

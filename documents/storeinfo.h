@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "reports/reportsearch.h"
+#include "app/reportsearch.h"
 
 // The rules of the document register (Tt_store_info): which business types
 // its kind boxes add to the list, the statement a search runs, the first list

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reports/reportsearch.h"
+#include "app/reportsearch.h"
 
 // Employees are also the operators who log in: one row of t_user_info per
 // person, with the log-in code userbh and the password hash pass. These are

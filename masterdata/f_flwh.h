@@ -3,7 +3,7 @@
 
 #include "app/f_base_1.h"
 #include "app/pick.h"
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 
 class QLabel;
 class QLineEdit;

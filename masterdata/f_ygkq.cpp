@@ -28,7 +28,7 @@
 #include "platform/printtemplates.h"
 #include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
-#include "reports/datepresets.h"
+#include "app/datepresets.h"
 
 REGISTER_FORM(Tt_ygkq, [](QWidget *parent) -> QDialog * { return new Tt_ygkq(parent); })
 

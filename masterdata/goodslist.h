@@ -5,8 +5,8 @@
 #include <QVariantMap>
 #include <functional>
 
-#include "masterdata/categorytree.h"
-#include "reports/reportsearch.h"
+#include "app/categorytree.h"
+#include "app/reportsearch.h"
 
 // The rules behind the goods list and picker: which goods a caller mode
 // lists, the list's own search, the class filter, what a pick writes into the

@@ -13,7 +13,9 @@
 // name, spec, unit and maker. No partner balance, open item or settlement.
 //
 // The rule takes plain values; the goods editor reads its boxes, asks its
-// questions and shows the result's message.
+// questions and shows the result's message. The posting of an entry builds on
+// the posting steps, so it lives with the posting engine
+// (documents/openingstockposting.cpp), which installs it here at start-up.
 
 struct OpeningStockEntry
 {
@@ -70,6 +72,15 @@ OpeningStockResult addNewGoods(const OpeningStockEntry &entry, const std::functi
 // More stock of the goods entry.goodsid (found by findSameGoods; the form has
 // asked the operator). A quantity of 0 or no warehouse is refused.
 OpeningStockResult addToGoods(const OpeningStockEntry &entry);
+
+// The posting behind addNewGoods and addToGoods. Without one installed both
+// fail with "初始化新增失败！".
+struct Posting
+{
+    std::function<OpeningStockResult(const OpeningStockEntry &, const std::function<void(int goodsid)> &)> addNewGoods;
+    std::function<OpeningStockResult(const OpeningStockEntry &)> addToGoods;
+};
+void installPosting(const Posting &posting);
 
 // Mode 6: writes the edited import row (t_goods_dr, by its ID) in one transaction.
 OpeningStockResult saveImportRow(int id, const ImportedGoods &row);

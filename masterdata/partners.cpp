@@ -6,7 +6,7 @@
 #include "common/pinyin.h"
 #include "database/keyalloc.h"
 #include "platform/sqlexec.h"
-#include "reports/reportsearch.h"
+#include "app/reportsearch.h"
 
 PartnerRecord PartnerRecord::trimmed() const
 {

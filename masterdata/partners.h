@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 
 // One partner (customer or supplier) as the partner editor shows it. The six
 // balance columns belong to the postings and settlements and are not here.

@@ -2,7 +2,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 class QCheckBox;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 // "采购明细": the posted purchase receipt and return lines, with the goods-class
 // tree and the search box. By buydetailmode it is the menu's list of today's

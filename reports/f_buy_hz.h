@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 // "采购进货排行": purchase quantity, amount and the lowest and highest purchase
 // price per goods over a date range, receipts and returns summed together.

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 // "经办人采购汇总": purchase quantity and amount per handler over a date range.
 // A double-click opens the handler's purchase lines of the same range.

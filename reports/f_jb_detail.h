@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 // The wholesale sales per handler over a date range. A double-click opens
 // the sales lines of that handler in the same range.

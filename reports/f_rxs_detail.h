@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 // The wholesale sales per business day over a date range (the last seven
 // days when opened). A double-click opens the sales lines of that day.

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 
 // The ranking of goods by wholesale sales (deliveries net of returns) over a
 // date range: one row per goods and colour whose net amount is not zero.

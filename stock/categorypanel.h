@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "masterdata/categorytree.h"
+#include "app/categorytree.h"
 
 class QLineEdit;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reports/reportsearch.h"
+#include "app/reportsearch.h"
 
 // The rules of the two stock lists (stock in total, t_stock_detail, and
 // stock per warehouse, t_store_detail): their search, the alarms and the
