@@ -6,6 +6,7 @@
 #include "database/keyalloc.h"
 #include "documents/moneybooking.h"
 #include "documents/postingsteps.h"
+#include "documents/voucher.h"
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
 
@@ -712,7 +713,7 @@ void Posting::post()
     if (h.print && hooks.printVoucher) {
         begin("PrintVoucher");
         Dataset *detail = t_dm->detail;
-        detail->open(QStringLiteral("select * from t_detail where bseqid=:a"), {{QStringLiteral("a"), printed}});
+        Voucher::open(detail, printed);
         if (!detail->isEmpty())
             hooks.printVoucher(detail, k.voucher);
     }

@@ -124,6 +124,10 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt10 = box("cxtxtdt10");
     btn3 = namedButton(QStringLiteral("..."), QStringLiteral("btn3"));
     cxtxtdt3 = box("cxtxtdt3");
+    // The mode shows or hides these; their rows keep their room, so that the
+    // form and its buttons stand in the same place in every mode.
+    for (QWidget *w : std::initializer_list<QWidget *>{btn4, cxlbl19, cxtxtdt9, lbl1, cxtxtdt10, btn3})
+        keepingItsPlace(w);
     auto *g1 = new QGridLayout(rzgrpbx1);
     int row = 0;
     auto addRow = [&](const QString &caption, QWidget *w, QWidget *extra = nullptr) {
