@@ -1,5 +1,6 @@
 #pragma once
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSizePolicy>
@@ -29,6 +30,13 @@ W *keepingItsPlace(W *widget)
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
+    // An empty label is shorter than one holding Chinese text (the CJK font
+    // is taller): keep the room of a line of text from the start.
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        QLabel probe(QStringLiteral("汉字"));
+        probe.setFont(label->font());
+        label->setMinimumHeight(probe.sizeHint().height());
+    }
     return widget;
 }
 

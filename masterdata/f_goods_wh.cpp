@@ -206,6 +206,10 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     right->addWidget(rzgrpbx2);
     right->addWidget(rzgrpbx3);
     right->addStretch(1);
+    // The remark box is widest where the key row is hidden: the group keeps
+    // that width in every mode, so that the form does not change its size.
+    cxtxtdt3->setFixedWidth(450);
+    rzgrpbx1->setMinimumWidth(rzgrpbx1->sizeHint().width());
     auto *p1 = new QHBoxLayout(page1);
     p1->addWidget(rzgrpbx1, 3);
     p1->addLayout(right, 2);

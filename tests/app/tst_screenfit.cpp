@@ -22,7 +22,7 @@
 #include "platform/printtemplates.h"
 #include "platform/templatedesigner.h"
 #include "platform/windowsize.h"
-#include "reports/f_reportbase.h"
+#include "app/f_reportbase.h"
 #include "testdatabase.h"
 
 #include <QAbstractButton>

@@ -1124,7 +1124,7 @@ void TestCompanyInfo::summariesCheckRights()
 // partner list of the main menu; from the menu they need none.
 void TestCompanyInfo::maintenanceInPickerNeedsTheRight()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Session::start(5, "员工", tdb.path(), QString());
     addPartner(1, "华联");
