@@ -753,6 +753,8 @@ private slots:
                                            << "insert into t_user_fz (userid) values (500)";
         QTest::newRow("member: retail line") << "t_member_id" << "memberid"
                                              << "insert into t_bill_detail (memberid) values (500)";
+        QTest::newRow("member: deleted card") << "t_member_id" << "memberid"
+                                              << "insert into t_member_sc (memberid) values (500)";
         QTest::newRow("strategy: price") << "t_price_cl_id" << "jgclid"
                                          << "insert into t_goods_price (jgclid) values (500)";
         QTest::newRow("settlement serial: cash journal") << "t_js_bseqid" << "jsbseqid"
