@@ -80,6 +80,7 @@ const ExpectedTable ExpectedTables[] = {
     {"t_yh_detail", "yhname qcje sr zc amount bz"},
     {"t_ysjs_detail", "ywlx bseqid companyid companyinfo amount yhje yjs wjs fsrq bz"},
     {"t_zp_detail", "zpmc xfjf cb ydsl cbje"},
+    {"t_member_sc", "memberid card member jf dzqb scrq userid"},
 };
 
 // Every view with the columns the program reads from it.
@@ -336,7 +337,7 @@ private slots:
         const QStringList viewNames = Schema::viewNames();
         QCOMPARE(QSet<QString>(tableNames.begin(), tableNames.end()), tables);
         QCOMPARE(QSet<QString>(viewNames.begin(), viewNames.end()), views);
-        QCOMPARE(tableNames.size(), 60);
+        QCOMPARE(tableNames.size(), 61);
         QCOMPARE(viewNames.size(), 30);
     }
 
