@@ -277,6 +277,10 @@ void Tt_member_dj_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void Tt_member_dj_wh::btn1Click()
 {
+    if (cxtxtdt1->text().trimmed().isEmpty()) {
+        MemberForms::report(this, PromotionResult::refused(QStringLiteral("请输入会员等级名称"), QStringLiteral("cxtxtdt1")));
+        return;
+    }
     if (cxclcdt1->text().trimmed().isEmpty())
         cxclcdt1->setText(QStringLiteral("0"));
     if (cxtxtdt2->text().trimmed().isEmpty())
