@@ -253,7 +253,7 @@ void Tt_member_gz::gridDblClick()
 {
     Dataset *ds = dataset();
     const QString kind = currentCard(ds, QStringLiteral("cznr"));
-    if (kind != QLatin1String("零售出库") && kind != QLatin1String("零售退回"))
+    if (kind != QStringLiteral("零售出库") && kind != QStringLiteral("零售退回"))
         return;
     if (!Rights::require(QStringLiteral("会员消费明细"), Rights::Wording::B, this))
         return;
