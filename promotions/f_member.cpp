@@ -234,11 +234,6 @@ void Tt_member::FormShow()
     }
 }
 
-void Tt_member::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    Tt_base_1::FormKeyDown(key, shift);
-}
-
 bool Tt_member::hasRows() const
 {
     Dataset *m = t_dm->member;

@@ -22,8 +22,6 @@ class Tt_member : public Tt_base_1
 public:
     explicit Tt_member(QWidget *parent = nullptr);
 
-    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
-
     // The caller's form of a picker mode; empty in mode 1.
     static QString callerForm(int mode);
 

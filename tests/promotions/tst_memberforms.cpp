@@ -16,10 +16,14 @@
 #include "database/f_dm.h"
 #include "memberfixture.h"
 #include "modaloperator.h"
+#include "platform/capturedevice.h"
 #include "platform/config.h"
+#include "platform/videocap.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/printmenu.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "promotions/f_member.h"
 #include "promotions/f_member_cz.h"
@@ -480,6 +484,121 @@ private slots:
                  QString("C002|积分兑换礼品|-150.0|2.0|雨伞"));
         QCOMPARE(number("select ydsl from t_zp_detail where zpmc='雨伞'"), 2.0);
         QCOMPARE(number("select cbje from t_zp_detail where zpmc='雨伞'"), 18.0);
+    }
+
+    // Photos: two new cards in a row keep the photo taken for the first; a
+    // photo cleared while editing is gone even when the edit is left unsaved.
+    void photos()
+    {
+        QImage frame(64, 48, QImage::Format_RGB32);
+        frame.fill(Qt::darkGreen);
+        StillImageBackend camera({frame}, {"测试摄像头"});
+        Capture::setBackend(&camera);
+        Dialogs::Script script;
+        {
+            memberwhmode = 1;
+            auto form = openForm<Tt_member_wh>();
+            QTest::mouseClick(form->rzbtbtn2, Qt::LeftButton);  // not ready
+            QCOMPARE(script.lastText(), QString("拍摄照片失败"));
+            QTest::mouseClick(form->rzbtbtn1, Qt::LeftButton);
+            QTRY_VERIFY(!form->VideoCap1->currentFrame().isNull());
+            QTest::mouseClick(form->rzbtbtn2, Qt::LeftButton);
+            QCOMPARE(form->photo().size(), frame.size());
+            QVERIFY(QFile::exists(m_db->filePath("Capture.jpg")));
+            for (const char *card : {"C100", "C101"}) {
+                form->cxtxtdt2->setText(card);
+                form->cxtxtdt7->setText("金卡");
+                QTest::mouseClick(form->btn2, Qt::LeftButton);
+            }
+        }
+        Capture::setBackend(nullptr);
+        QCOMPARE(number("select count(*) from t_member where card in ('C100','C101') and jpgbs='0' and jpg is not null"),
+                 2.0);
+
+        t_dm->member->open("select * from t_member where card='C101'");
+        memberwhmode = 2;
+        {
+            auto form = openForm<Tt_member_wh>();
+            QVERIFY(!form->Image1->pixmap(Qt::ReturnByValue).isNull());
+            QTest::mouseClick(form->btn5, Qt::LeftButton);
+            QVERIFY(form->Image1->pixmap(Qt::ReturnByValue).isNull());
+            QTest::mouseClick(form->btn3, Qt::LeftButton);  // leaves without saving
+        }
+        QCOMPARE(number("select count(*) from t_member where card='C101' and jpg is null and jpgbs=''"), 1.0);
+        QCOMPARE(number("select count(*) from t_member where card='C100' and jpg is not null"), 1.0);
+    }
+
+    // From the cashier screen the redemption takes the card of its card box;
+    // without one it keeps asking for a valid card.
+    void redemptionAtTheCounter()
+    {
+        Sql::exec("insert into t_zp_detail (zpmc, xfjf, cb) values ('水杯', 100, 2.5)").finish();
+        CounterStandIn counter("TFrmLogin");
+        memberzpmode = 2;
+        Dialogs::Script script;
+        {
+            auto dlg = openForm<Tt_member_zp>();
+            QCOMPARE(dlg->cxtxtdt2->text(), QString());
+            QCOMPARE(dlg->cxclcdt7->text(), QString("0"));
+            typeText(dlg->cxtxtdt3, "水杯");
+            QTest::mouseClick(dlg->btn1, Qt::LeftButton);
+            QCOMPARE(script.lastText(), QString("请检查会员卡号输入！"));
+            QTest::keyClicks(dlg->cxtxtdt2, "C404");
+            QTest::keyClick(dlg->cxtxtdt2, Qt::Key_Return);
+            QCOMPARE(script.lastText(), QString("请检查会员卡号输入是否正确"));
+        }
+        counter.card->setText("C002");
+        {
+            auto dlg = openForm<Tt_member_zp>();
+            QCOMPARE(dlg->cxtxtdt1->text(), QString("李四"));
+            typeText(dlg->cxtxtdt3, "水杯");
+            QTest::keyClick(dlg->cxtxtdt3, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), dlg->cxclcdt3);
+            QTest::keyClicks(dlg->cxclcdt3, "3x0");  // digits only
+            QCOMPARE(dlg->cxclcdt3->text(), QString("30"));
+            dlg->cxclcdt4->clear();                  // empty quantity counts 1
+            QTest::mouseClick(dlg->btn1, Qt::LeftButton);
+            QVERIFY(!dlg->isVisible());
+        }
+        QCOMPARE(number("select jf from t_member where card='C002'"), -20.0);
+        QCOMPARE(number("select total from t_member_gz where card='C002'"), 1.0);
+        QCOMPARE(number("select ydsl from t_zp_detail"), 1.0);
+        QCOMPARE(number("select cbje from t_zp_detail"), 2.5);
+    }
+
+    // The print items of the two lists design and print their templates over what the list shows.
+    void printAndDesign()
+    {
+        struct Presenter : PrintTemplates::Presenter
+        {
+            QStringList calls;
+            void print(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override
+            {
+                calls << QStringLiteral("print %1 %2").arg(name).arg(data->recordCount());
+            }
+            void preview(QWidget *, const QDomDocument &, const Dataset *, const QString &name) override
+            {
+                calls << "preview " + name;
+            }
+            void design(QWidget *, const QString &, const QDomDocument &, const Dataset *, const QString &name) override
+            {
+                calls << "design " + name;
+            }
+        } presenter;
+        PrintTemplates::setPresenter(&presenter);
+        Config::ini().writeString("PRINTS", "PRINTS", "1");
+        membermode = 1;
+        auto list = openForm<Tt_member>();
+        QTest::keyClicks(list->cxtxtdt1, "C00");
+        QTest::keyClick(list->cxtxtdt1, Qt::Key_Return);
+        list->pm1->designAction(0)->trigger();
+        list->pm1->printAction(0)->trigger();
+        memberdjmode = 1;
+        auto levels = openForm<Tt_member_dj>();
+        levels->pm1->printAction(0)->trigger();
+        PrintTemplates::setPresenter(nullptr);
+        QCOMPARE(presenter.calls, QStringList({"design 会员信息", "print 会员信息 3", "print 会员等级 2"}));
+        QVERIFY(QFile::exists(m_db->filePath("prints/会员信息.kreport")));
     }
 
     // The catalogue's maintenance needs the right "会员管理".
