@@ -486,6 +486,30 @@ private slots:
         QCOMPARE(number("select cbje from t_zp_detail where zpmc='雨伞'"), 18.0);
     }
 
+    // Every member form fits a 1024 x 768 screen.
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"Tt_member", "Tt_member_wh", "Tt_member_cz", "Tt_member_dj", "Tt_member_dj_wh",
+                                 "Tt_member_zp", "Tt_zp_detail", "Tt_zp_wh", "Tt_member_xs_hz", "Tt_member_xs_detail",
+                                 "Tt_member_gz"})
+            QTest::newRow(name) << name;
+    }
+    void fitsTheScreen()
+    {
+        QFETCH(QString, name);
+        membermode = memberwhmode = memberczmode = memberdjmode = memberzpmode = zpdetailmode = zpwhmode = 1;
+        memberxshzmode = memberxsdetailmode = membergzmode = 1;
+        std::unique_ptr<QDialog> form(FormRegistry::create(name, nullptr));
+        QVERIFY(form);
+        activateWindow(form.get());
+        QVERIFY2(form->width() <= 1024 && form->height() <= 768,
+                 qPrintable(QStringLiteral("%1x%2").arg(form->width()).arg(form->height())));
+        const QSize least = form->minimumSizeHint();
+        QVERIFY2(least.width() <= 1024 && least.height() <= 740,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    }
+
     // Photos: two new cards in a row keep the photo taken for the first; a
     // photo cleared while editing is gone even when the edit is left unsaved.
     void photos()
