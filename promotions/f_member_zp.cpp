@@ -356,6 +356,8 @@ void Tt_zp_detail::btn2Click()
 {
     if (!hasRows() || !Rights::require(QStringLiteral("会员跟踪"), Rights::Wording::B, this))
         return;
+    if (MemberForms::currentMemberId() == 0)
+        return;
     membergzmode = 5;
     FormRegistry::openModal(QStringLiteral("Tt_member_gz"), this);
 }
