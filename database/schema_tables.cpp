@@ -166,6 +166,10 @@ const TableDef Tables[] = {
      "xcard:text total:real dhzp:text",
      "card;fsrq;userid;bseqid"},
     {"t_zp_detail", "ID:key zpmc:text xfjf:real cb:real ydsl:real cbje:real", "zpmc"},
+    // Deleted member cards: their keys stay taken, and what they held is kept.
+    {"t_member_sc",
+     "ID:key memberid:int card:text member:text jf:real dzqb:real scrq:date userid:int",
+     "memberid;card"},
 
     // Finance.
     {"t_js_detail",

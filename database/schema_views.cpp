@@ -233,11 +233,13 @@ QList<QPair<QString, QString>> allViews()
     for (const KeyView &v : KeyViews)
         views.append({QString::fromLatin1(v.name), keyViewSelect(v)});
     // Members: every card for the duplicate check, and the largest member key
-    // that retail lines still carry. That maximum is a scalar subquery so that a
-    // card condition pushed into the arm does not turn it into a scan of all lines.
+    // that retail lines or deleted cards still carry, so that a key is never
+    // drawn twice. Those maxima are scalar subqueries so that a card condition
+    // pushed into the arm does not turn it into a scan of all lines.
     views.append({QStringLiteral("t_member_id"),
                   QStringLiteral("select memberid, card from t_member "
-                                 "union all select (select max(memberid) from t_bill_detail), null")});
+                                 "union all select (select max(memberid) from t_bill_detail), null "
+                                 "union all select (select max(memberid) from t_member_sc), null")});
     return views;
 }
 
@@ -270,7 +272,8 @@ QStringList keyViewSources(const QString &view)
     if (view.compare(QLatin1String("t_bseqid"), Qt::CaseInsensitive) == 0)
         result << QStringLiteral("t_bill_header.bseqid");
     if (view.compare(QLatin1String("t_member_id"), Qt::CaseInsensitive) == 0)
-        result << QStringLiteral("t_member.memberid") << QStringLiteral("t_bill_detail.memberid");
+        result << QStringLiteral("t_member.memberid") << QStringLiteral("t_bill_detail.memberid")
+               << QStringLiteral("t_member_sc.memberid");
     return result;
 }
 

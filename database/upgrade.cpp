@@ -22,7 +22,8 @@ QStringList addedTables()
             QStringLiteral("t_ydyy"),     QStringLiteral("t_ygkq"),         QStringLiteral("t_jbkq"),
             QStringLiteral("t_qjkq"),     QStringLiteral("t_goods_dr"),     QStringLiteral("t_member_dr"),
             QStringLiteral("t_company_dr"), QStringLiteral("t_goods_kb"),   QStringLiteral("t_goods_cf"),
-            QStringLiteral("t_goods_cx"), QStringLiteral("t_goods_cx_detail"), QStringLiteral("t_goods_kb_detail")};
+            QStringLiteral("t_goods_cx"), QStringLiteral("t_goods_cx_detail"), QStringLiteral("t_goods_kb_detail"),
+            QStringLiteral("t_member_sc")};
 }
 
 QVector<AddedColumn> addedColumns()
