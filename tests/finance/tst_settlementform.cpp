@@ -376,9 +376,8 @@ void TestSettlementForm::buttonsOpenTheirForms()
     f->btn4->click();
     f->btn5->click();
     QCOMPARE(storeMode, 9);
-    QCOMPARE(op.opened.size(), FormRegistry::contains("Tt_ys_detail") ? 2 : 1);
-    if (FormRegistry::contains("Tt_ys_detail"))
-        QCOMPARE(historyMode, 3);
+    QCOMPARE(op.opened.size(), 2);
+    QCOMPARE(historyMode, 3);
 }
 
 QTEST_MAIN(TestSettlementForm)
