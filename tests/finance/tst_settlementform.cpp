@@ -133,6 +133,7 @@ private slots:
     void refusalsKeepTheForm_data();
     void refusalsKeepTheForm();
     void failureRollsBackAndKeepsTheBoxes();
+    void itemSettledAtAnotherWorkstation();
     void emptyList();
     void pickerBoxesAndTheAmountBox();
     void buttonsOpenTheirForms();
@@ -288,6 +289,34 @@ void TestSettlementForm::failureRollsBackAndKeepsTheBoxes()
     QCOMPARE(f->cxclcdt3->text(), QString("400"));
     QCOMPARE(f->cxtxtdt5->text(), QString("工行"));
     QCOMPARE(f->grid()->viewRowCount(), 2);
+}
+
+// The list still shows an item that another workstation has settled off
+// meanwhile: F8 books nothing, says so and shows the list as it stands.
+void TestSettlementForm::itemSettledAtAnotherWorkstation()
+{
+    Shop shop;
+    QVERIFY(shop.ok);
+    Dialogs::Script script;
+    Pickers op;
+    std::unique_ptr<SettlementForm> f(createForm("Tt_yfjs_detail"));
+    activateWindow(f.get());
+    fillThroughPickers(f.get(), op);
+    const int bseqid = documentOf("购进入库", 1);
+    clickItem(f.get(), bseqid);
+    SettlementInput elsewhere;
+    elsewhere.side = OpenItemSide::Payable;
+    elsewhere.itemId = f->grid()->dataset()->asInteger("ID");
+    elsewhere.account = "工行";
+    elsewhere.handler = "张三";
+    elsewhere.amount = "100";
+    QVERIFY(SettleOpenItem(elsewhere).settled());
+    const QString before = everything();
+    QTest::keyClick(f->cxclcdt3, Qt::Key_F8);
+    QCOMPARE(script.texts(), QStringList{"该票据已结算完毕，请重新查询"});
+    QCOMPARE(everything(), before);
+    QCOMPARE(f->grid()->viewRowCount(), 6);
+    QCOMPARE(rowOf(f->grid()->dataset(), "bseqid", bseqid), -1);
 }
 
 void TestSettlementForm::emptyList()
