@@ -13,6 +13,7 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "documents/f_buy_rk.h"
+#include "documents/f_sale_th.h"
 #include "finance/f_company_js.h"
 #include "finance/f_yf_detail.h"
 #include "finance/f_yf_hz.h"
@@ -308,6 +309,21 @@ void TestPartnerLists::documentHistoryButtons()
     receipt.cxtxtdt1->setText("供应商");
     receipt.btn14->click();
     QCOMPARE(listed, QString());
+
+    // The sales return's receivables history: the customer's receivable rows.
+    op.steps["Tt_ys_detail"] = [&](QDialog *d) {
+        mode = ysdetailmode;
+        listed = column(static_cast<Tt_reportbase *>(d), "bseqid") + "#"
+                 + column(static_cast<Tt_reportbase *>(d), "jsamount");
+    };
+    grant("应收明细");
+    Tt_sale_th salesReturn;
+    activateWindow(&salesReturn);
+    QVERIFY(salesReturn.btn17->isEnabled());
+    salesReturn.cxtxtdt1->setText("客户乙");
+    salesReturn.btn17->click();
+    QCOMPARE(mode, 5);
+    QCOMPARE(listed, QString("5|5#100|150"));
 }
 
 void TestPartnerLists::settlementReports()
