@@ -5,6 +5,7 @@
 #include "database/f_dm.h"
 #include "database/keyalloc.h"
 #include "documents/moneybooking.h"
+#include "documents/openitems.h"
 #include "documents/postingsteps.h"
 #include "documents/voucher.h"
 #include "platform/dataset.h"
@@ -584,13 +585,22 @@ void Posting::postMoney(int bseqid, double total)
     const QString partnerName = h.partner.trimmed();
     if (!k.openItem.isEmpty()) {
         const double limit = k.conditions == Conditions::AbsoluteTotal ? qAbs(RoundTo2(total)) : RoundTo2(total);
-        if (RoundTo2(settled + discount) != limit) {
+        if (OpenItems::leavesOpen(settled + discount, limit)) {
             begin("PostOpenItem");
-            steps.insertRow(k.openItem, {{QStringLiteral("ywlx"), k.ywlx},     {QStringLiteral("bseqid"), bseqid},
-                                         {QStringLiteral("companyid"), companyid}, {QStringLiteral("companyinfo"), partnerName},
-                                         {QStringLiteral("amount"), a},         {QStringLiteral("yhje"), yhje},
-                                         {QStringLiteral("yjs"), yjs},          {QStringLiteral("wjs"), wjs},
-                                         {QStringLiteral("fsrq"), fsrq},        {QStringLiteral("bz"), remark}});
+            OpenItem item;
+            item.ywlx = k.ywlx;
+            item.bseqid = bseqid;
+            item.companyid = companyid;
+            item.companyinfo = partnerName;
+            item.amount = a;
+            item.yhje = yhje;
+            item.yjs = yjs;
+            item.wjs = wjs;
+            item.fsrq = fsrq;
+            item.bz = remark;
+            OpenItems(steps).open(k.partnerSide == PartnerSide::Receivable ? OpenItemSide::Receivable
+                                                                           : OpenItemSide::Payable,
+                                  item);
         }
     }
     // The money of the document, as every booking of money writes it.
