@@ -9,6 +9,7 @@
 // stock of the file they run on.
 
 #include "database/f_dm.h"
+#include "database/workstationlines.h"
 #include "documents/posting.h"
 #include "platform/sqlexec.h"
 #include "bench/support/benchdata.h"
@@ -38,9 +39,11 @@ void fillScratch(const QString &table, int run)
     Sql::Transaction t;
     for (int l = 0; l < LinesPerDocument; ++l) {
         const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
-        Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz) "
-                                 "select goodsid, goods, :s, 12.5, 3, 37.5, '' from t_goods_info where goodsid=:g").arg(table),
-                  {{QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)}, {QStringLiteral("g"), g}})
+        Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz, workstation) "
+                                 "select goodsid, goods, :s, 12.5, 3, 37.5, '', :workstation from t_goods_info "
+                                 "where goodsid=:g").arg(table),
+                  WorkstationLines::params({{QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)},
+                                            {QStringLiteral("g"), g}}))
             .finish();
     }
     t.commit();

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
 #include "platform/printtemplates.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 #include <QCheckBox>
@@ -236,7 +237,7 @@ void DocumentForm::FormShow()
 
 void DocumentForm::openScratch()
 {
-    m_scratch->open(QStringLiteral("select * from ") + m_info.scratch);
+    WorkstationLines::openOwn(m_scratch, m_info.scratch);
 }
 
 void DocumentForm::refreshSettled()
@@ -458,7 +459,7 @@ void DocumentForm::btn7Click()
 {
     if (!Dialogs::askYesNo(this, m_info.voidQuestion, QStringLiteral("小提示")))
         return;
-    Sql::exec(QStringLiteral("delete from ") + m_info.scratch);
+    WorkstationLines::clearOwn(Sql::connection(), m_info.scratch);
     openScratch();
     refreshSettled();
 }
