@@ -31,7 +31,9 @@ QString id()
 
     const QString key = machineKey();
     QString value = Config::ini().readString(QStringLiteral("WORKSTATION"), key);
-    if (value.isEmpty()) {
+    // The log-in writes config.ini before any form opens; without the file
+    // nothing creates it here, as its absence means something to other settings.
+    if (value.isEmpty() && Config::exists()) {
         // Two copies starting at once in one folder agree on the first id written.
         value = Config::ini().writeStringIfAbsent(QStringLiteral("WORKSTATION"), key,
                                                   QUuid::createUuid().toString(QUuid::WithoutBraces));

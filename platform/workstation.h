@@ -9,8 +9,8 @@ namespace Workstation {
 // A stable id of this installation on this machine: made once and kept in
 // config.ini ([WORKSTATION], under the machine's own id, so a program folder
 // copied to another machine or shared by several gets an id per machine).
-// When config.ini cannot be written, an id derived from the machine and the
-// program folder stands in, the same at every start.
+// Without config.ini, or when it cannot be written, an id derived from the
+// machine and the program folder stands in, the same at every start.
 QString id();
 
 } // namespace Workstation

@@ -279,14 +279,17 @@ private slots:
 
     // The workstation's id is kept in config.ini: a second start of the
     // program in the same folder has the same id, another folder another.
+    // Without config.ini (which the log-in writes) the id stands in without
+    // making the file, the same at every start.
     void workstationIdIsKeptInConfig()
     {
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        tdb.folder().writeConfig("[DATA]\nDATAONE=" + tdb.path() + "\n");
         const QString id = Workstation::id();
         QVERIFY(!id.isEmpty());
         QCOMPARE(Workstation::id(), id);
-        QVERIFY(Config::ini().readSection("WORKSTATION").size() == 1);
+        QCOMPARE(Config::ini().readSection("WORKSTATION").size(), 1);
 
         auto idIn = [](const QString &folder) {
             QProcess p;
@@ -303,6 +306,7 @@ private slots:
         QVERIFY(!otherId.isEmpty());
         QVERIFY(otherId != id);
         QCOMPARE(idIn(other.path()), otherId);
+        QVERIFY(!QFile::exists(other.filePath("config.ini")));
     }
 };
 
