@@ -165,17 +165,17 @@ void Tt_bfhf::rzbtbtn2Click()
         return;
     }
 
-    // The safety copy first: without it the database is not touched.
+    // The safety copy first: without it the database is not touched. It is
+    // taken under the restore's own lock, so a posting of another workstation
+    // lands either in the safety copy or after the restore, never between.
     ShowWait(QStringLiteral("正在处理恢复前的备份数据库，请稍候... ..."));
     const QString safety =
         DatabaseFiles::backupFileName(folder, DatabaseFiles::timeStamp(), QStringLiteral("恢复前的备份"));
-    bool ok = !folder.isEmpty() && DatabaseFiles::copyDatabase(database, safety);
-    ShowWait(QString());
-    if (ok) {
-        ShowWait(QStringLiteral("正在恢复数据库，请稍候... ..."));
-        ok = t_dm && DatabaseFiles::replaceDatabase(*t_dm, source);
+    const bool ok = !folder.isEmpty() && t_dm && DatabaseFiles::restoreDatabase(*t_dm, source, safety, [] {
         ShowWait(QString());
-    }
+        ShowWait(QStringLiteral("正在恢复数据库，请稍候... ..."));
+    });
+    ShowWait(QString());
     if (!ok) {
         Dialogs::showMessage(QString::fromUtf8(RestoreFailed), this);
         return;

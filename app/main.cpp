@@ -4,6 +4,7 @@
 #include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/splash.h"
+#include "platform/config.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     // Temporary files that a crash or a kill cut off, then a new
     // installation's database with the complete schema.
     DatabaseFiles::removeLeftoverTempFiles();
+    Config::ini().removeLeftovers();
     QString error;
     if (!Tt_dm::ensureDefaultDatabase(&error))
         Dialogs::showMessage(QStringLiteral("建立数据库失败：") + error);

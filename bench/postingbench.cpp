@@ -14,6 +14,7 @@
 
 #include "database/f_dm.h"
 #include "database/sqlitefile.h"
+#include "database/workstationlines.h"
 #include "documents/posting.h"
 #include "platform/sqlexec.h"
 #include "bench/support/benchdata.h"
@@ -47,9 +48,11 @@ void fillScratch(const QSqlDatabase &db, const QString &table, int run)
     for (int l = 0; l < LinesPerDocument; ++l) {
         const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
         Sql::exec(db,
-                  QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz) "
-                                 "select goodsid, goods, :s, 12.5, 3, 37.5, '' from t_goods_info where goodsid=:g").arg(table),
-                  {{QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)}, {QStringLiteral("g"), g}})
+                  QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz, workstation) "
+                                 "select goodsid, goods, :s, 12.5, 3, 37.5, '', :workstation from t_goods_info "
+                                 "where goodsid=:g").arg(table),
+                  WorkstationLines::params({{QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)},
+                                            {QStringLiteral("g"), g}}))
             .finish();
     }
     t.commit();

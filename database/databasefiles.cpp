@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,10 +48,65 @@ void keepPermissions(const QString &copy, const QString &database)
     ::chmod(target.constData(), st.st_mode & 07777);
 }
 
+// Writes the committed content of the database open on `db` into `target`
+// as a byte copy. The caller holds the exclusive lock on that file and has
+// changed nothing, so the file holds exactly what was last committed. It is
+// read through the connection's own file handle: opening and closing another
+// descriptor on the file would drop the process's locks on it.
+bool copyLockedFile(sqlite3 *db, const QString &database, const QString &target, QString *error)
+{
+    sqlite3_file *file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        setError(error, QStringLiteral("无法读取数据库文件：%1").arg(database));
+        return false;
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    SqliteFile::removeLeftovers(folder);
+    SqliteFile::TempFile temp(folder);
+    if (!temp.isValid()) {
+        setError(error, QStringLiteral("无法在文件夹中写入文件：%1").arg(folder));
+        return false;
+    }
+    QFile out(temp.path());
+    if (!out.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("无法写入文件：%1").arg(temp.path()));
+        return false;
+    }
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(qMin<sqlite3_int64>(chunk.size(), size - at));
+        if (file->pMethods->xRead(file, chunk.data(), n, at) != SQLITE_OK) {
+            setError(error, QStringLiteral("无法读取数据库文件：%1").arg(database));
+            return false;
+        }
+        if (out.write(chunk.constData(), n) != n) {
+            setError(error, QStringLiteral("无法写入文件：%1").arg(temp.path()));
+            return false;
+        }
+        at += n;
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("无法写入文件：%1").arg(temp.path()));
+        return false;
+    }
+    keepPermissions(temp.path(), database);
+    if (!SqliteFile::syncFile(temp.path())) {
+        setError(error, QStringLiteral("无法写入文件：%1").arg(temp.path()));
+        return false;
+    }
+    return temp.replace(target, error);
+}
+
 // Copies every page of `source` into the open file `live` with the online
-// backup API, in one step: one write transaction on the live file, rolled
-// back as a whole when anything fails.
-bool backupInto(const QString &source, const QString &live, QString *error)
+// backup API: one write transaction on the live file, rolled back as a whole
+// when anything fails. With safetyCopy named, the live file is first copied
+// there under that same lock, after every other connection's commit and
+// before the restore, so the copy holds everything committed before it.
+bool backupInto(const QString &source, const QString &live, const QString &safetyCopy,
+                const std::function<void()> &safetyCopied, QString *error)
 {
     SqliteFile::Connection from(source, QStringLiteral("ro"));
     if (!from.isOpen()) {
@@ -74,18 +131,34 @@ bool backupInto(const QString &source, const QString &live, QString *error)
         return false;
     }
     // Each step waits for other connections' locks up to the busy time-out;
-    // a shop posting without a pause gets a few more chances.
+    // a shop posting without a pause gets a few more chances. A step of no
+    // pages only takes the exclusive lock on the live file.
     QElapsedTimer waited;
     waited.start();
-    int rc;
-    while (true) {
-        rc = sqlite3_backup_step(backup, -1);
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < 20000) {
-            sqlite3_sleep(50);
-            continue;
+    auto step = [&](int pages) {
+        while (true) {
+            const int rc = sqlite3_backup_step(backup, pages);
+            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < 20000) {
+                sqlite3_sleep(50);
+                continue;
+            }
+            return rc;
         }
-        break;
+    };
+    int rc = SQLITE_OK;
+    if (!safetyCopy.isEmpty()) {
+        rc = step(0);
+        if (rc == SQLITE_OK) {
+            if (!copyLockedFile(target, live, safetyCopy, error)) {
+                sqlite3_backup_finish(backup);
+                return false;
+            }
+            if (safetyCopied)
+                safetyCopied();
+        }
     }
+    if (rc == SQLITE_OK)
+        rc = step(-1);
     const int finished = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE || finished != SQLITE_OK) {
         setError(error, QStringLiteral("恢复数据库失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(target))));
@@ -234,6 +307,8 @@ QString checkRestoreSource(const QString &source, const QString &liveDatabase)
     case Tt_dm::Usability::Usable: break;
     case Tt_dm::Usability::NewerVersion:
         return QStringLiteral("所选文件的数据库版本高于本程序，不能用于恢复！");
+    case Tt_dm::Usability::UnknownVersion:
+        return QStringLiteral("所选文件的数据库版本无法识别，不能用于恢复！");
     case Tt_dm::Usability::Damaged:
         return QStringLiteral("所选文件已损坏，不能用于恢复！");
     case Tt_dm::Usability::Busy:
@@ -252,7 +327,8 @@ QString checkRestoreSource(const QString &source, const QString &liveDatabase)
     return QString();
 }
 
-bool replaceDatabase(Tt_dm &dm, const QString &source, QString *error)
+bool restoreDatabase(Tt_dm &dm, const QString &source, const QString &safetyCopy,
+                     const std::function<void()> &safetyCopied, QString *error)
 {
     const QString live = dm.databasePath();
     if (!isProgramDatabase(source, error))
@@ -261,12 +337,28 @@ bool replaceDatabase(Tt_dm &dm, const QString &source, QString *error)
         setError(error, QStringLiteral("不能用正在使用的数据库文件恢复：%1").arg(source));
         return false;
     }
+    if (!safetyCopy.isEmpty()) {
+        const QFileInfo copy(absolute(safetyCopy));
+        if (!QFileInfo(copy.absolutePath()).isDir()) {
+            setError(error, QStringLiteral("文件夹不存在：%1").arg(copy.absolutePath()));
+            return false;
+        }
+        if (copy.isDir() || SqliteFile::sameFile(copy.absoluteFilePath(), live)) {
+            setError(error, QStringLiteral("不能覆盖正在使用的数据库文件：%1").arg(copy.absoluteFilePath()));
+            return false;
+        }
+    }
     // The program's own connection must hold no lock while the copy waits for one.
     dm.disconnectDatabase();
-    if (backupInto(source, live, error))
+    if (backupInto(source, live, safetyCopy, safetyCopied, error))
         return true;
     dm.connectDatabase(live);
     return false;
+}
+
+bool replaceDatabase(Tt_dm &dm, const QString &source, QString *error)
+{
+    return restoreDatabase(dm, source, QString(), {}, error);
 }
 
 bool CompactDataFile(const QString &path, QString *error)

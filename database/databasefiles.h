@@ -2,6 +2,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class Tt_dm;
 
 // Backups, restore and compaction of the database file. No widgets here.
@@ -61,11 +63,22 @@ QString checkRestoreSource(const QString &source, const QString &liveDatabase);
 // from `source`: its content is copied into the live file through SQLite's
 // online backup API, as one transaction, so other copies of the program that
 // have the file open wait for it and then go on with the restored data. The
-// caller makes the safety copy first. The data module's connection is closed
+// data module's connection is closed
 // first; on success it stays closed (the program must be left and logged in
 // again). On failure the live file is as it was and the connection is
-// reopened; false with the reason.
+// reopened; false with the reason. The restore of the program goes through
+// restoreDatabase, which takes the safety copy under the same lock.
 bool replaceDatabase(Tt_dm &dm, const QString &source, QString *error = nullptr);
+
+// The restore with its safety copy: as replaceDatabase, and under the same
+// exclusive lock, taken before anything is copied, the live file is first
+// copied to safetyCopy (a file of that name replaced). So the safety copy
+// holds everything other program copies committed before the restore and
+// nothing can commit between the two. safetyCopied is called once the copy
+// is in place (the form changes its wait text). A failed safety copy
+// restores nothing.
+bool restoreDatabase(Tt_dm &dm, const QString &source, const QString &safetyCopy,
+                     const std::function<void()> &safetyCopied = {}, QString *error = nullptr);
 
 // Compacts the database file in place with VACUUM on a connection of its
 // own: one transaction that other connections wait for, after which they

@@ -316,6 +316,11 @@ Tt_dm::Usability Tt_dm::checkUsable(const QSqlDatabase &db, const QString &path)
                               QStringLiteral("数据库版本高于本程序（数据库版本%1，本程序版本%2），"
                                              "请使用新版本的程序：%3")
                                   .arg(stamp, QString::fromLatin1(Schema::CurrentVersion), path));
+            // An empty stamp is an old file that the upgrade brings up to
+            // date; any other stamp that is not a number is no version of ours.
+            if (!stamp.isEmpty() && !isNumber)
+                return refuse(Usability::UnknownVersion,
+                              QStringLiteral("数据库版本无法识别（%1）：%2").arg(stamp, path));
         }
     } catch (const SqlError &e) {
         qWarning("Cannot read %s: %s", qPrintable(path), e.what());

@@ -46,7 +46,7 @@ public:
     // database. The reason is Chinese text for the operator and names path.
     struct Usability
     {
-        enum Kind { Usable, NotDatabase, Damaged, Busy, Unreadable, OtherProgram, NewerVersion };
+        enum Kind { Usable, NotDatabase, Damaged, Busy, Unreadable, OtherProgram, NewerVersion, UnknownVersion };
         Kind kind = Usable;
         QString reason;
         bool usable() const { return kind == Usable; }

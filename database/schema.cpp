@@ -4,7 +4,10 @@
 #include "database/sqlitefile.h"
 #include "platform/sqlexec.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace Schema {
 
@@ -217,6 +220,12 @@ bool createDatabaseFile(const QString &path, QString *error)
     SqliteFile::TempFile temp(folder);
     if (!temp.isValid())
         return fail(QStringLiteral("无法建立数据库文件：%1（%2）").arg(absolute, temp.error()));
+    // It will hold password hashes and members' data: other accounts may not
+    // read it, the owner's group may (workstations of one shop share it).
+    struct stat made;
+    const QByteArray tempName = QFile::encodeName(temp.path());
+    if (::stat(tempName.constData(), &made) != 0 || ::chmod(tempName.constData(), made.st_mode & 0660) != 0)
+        return fail(QStringLiteral("无法建立数据库文件：%1").arg(absolute));
 
     QString failure;
     {

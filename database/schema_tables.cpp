@@ -24,9 +24,10 @@ struct TableDef
 };
 
 // The common shape of the scratch tables that hold the lines of a document
-// being entered.
+// being entered; `workstation` names the workstation that entered the line
+// (database/workstationlines.h).
 #define SCRATCH_LINE "ID:key goodsid:int goods:text spec:text unit:text company:text color:text store:text " \
-                     "price:real total:real amount:real bz:text"
+                     "price:real total:real amount:real bz:text workstation:text"
 
 const TableDef Tables[] = {
     // Settings row.
@@ -117,17 +118,18 @@ const TableDef Tables[] = {
     {"t_check_rk", SCRATCH_LINE, "goodsid"},
     {"t_buy_tj",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text price:real total:real "
-     "amount:real dh:text store:text bz:text",
+     "amount:real dh:text store:text bz:text workstation:text",
      "goodsid"},
 
     // Point of sale.
     {"t_sale",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text store:text price:real "
-     "total:real amount:real bqj:real dpzk:int bz:text",
+     "total:real amount:real bqj:real dpzk:int bz:text workstation:text",
      "goodsid"},
     {"t_sale_gdqd",
      "ID:key fsrq:date goodsid:int goods:text spec:text unit:text company:text store:text color:text "
-     "price:real total:real bqj:real amount:real bz:text dpzk:int card:text jgcl:text cxyname:text ywlx:text",
+     "price:real total:real bqj:real amount:real bz:text dpzk:int card:text jgcl:text cxyname:text ywlx:text "
+     "workstation:text",
      "fsrq;goodsid"},
     {"t_sale_ls_th", SCRATCH_LINE, "goodsid"},
     {"t_qxjb",

@@ -3,6 +3,7 @@
 #include "database/f_dm.h"
 #include "platform/formwait.h"
 #include "database/schema.h"
+#include "database/workstationlines.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 
@@ -78,6 +79,9 @@ QVector<AddedColumn> addedColumns()
     QVector<AddedColumn> out;
     for (const auto &row : list)
         out.append({QString::fromLatin1(row[0]), QString::fromLatin1(row[1]), QString::fromLatin1(row[2])});
+    // The workstation that entered a scratch line.
+    for (const QString &table : WorkstationLines::tables())
+        out.append({table, WorkstationLines::column(), QStringLiteral("varchar(40)")});
     return out;
 }
 
@@ -169,6 +173,11 @@ void run(const QSqlDatabase &db)
             continue;
         Sql::exec(db, QStringLiteral("alter table %1 add %2").arg(c.table, columnDefinition(c.table, c.column, c.jetType)))
             .finish();
+        // Lines entered before workstations were told apart go to the
+        // workstation that upgrades the file, so they stay in sight.
+        if (c.column == WorkstationLines::column())
+            Sql::exec(db, QStringLiteral("update %1 set %2=:workstation").arg(c.table, c.column), WorkstationLines::params())
+                .finish();
     }
 
     // Views may name the tables and columns just added.

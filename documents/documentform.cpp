@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
 #include "platform/printtemplates.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 #include <QCheckBox>
@@ -237,7 +238,7 @@ void DocumentForm::FormShow()
 
 void DocumentForm::openScratch()
 {
-    m_scratch->open(QStringLiteral("select * from ") + m_info.scratch);
+    WorkstationLines::openOwn(m_scratch, m_info.scratch);
 }
 
 void DocumentForm::refreshSettled()
@@ -459,7 +460,7 @@ void DocumentForm::btn7Click()
 {
     if (!Dialogs::askYesNo(this, m_info.voidQuestion, QStringLiteral("小提示")))
         return;
-    Sql::exec(QStringLiteral("delete from ") + m_info.scratch);
+    WorkstationLines::clearOwn(Sql::connection(), m_info.scratch);
     openScratch();
     refreshSettled();
 }

@@ -3,6 +3,7 @@
 #include "app/formkit.h"
 
 #include "common/numbers.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 namespace {
@@ -230,14 +231,14 @@ ScratchLineResult ScratchLines::add(const QString &goodsIdText, const QString &q
     // The table name comes from the form table above, never from input.
     const int n = Sql::exec(m_db,
                             QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, "
-                                           "total, amount, bz) select goodsid, goods, spec, unit, company, color, :s, "
-                                           ":p, :t, :a, %2 from t_goods_info where goodsid=:g")
+                                           "total, amount, bz, workstation) select goodsid, goods, spec, unit, company, "
+                                           "color, :s, :p, :t, :a, %2, :workstation from t_goods_info where goodsid=:g")
                                 .arg(m_table, goodsRemark ? QStringLiteral("coalesce(bz, '')") : QStringLiteral("''")),
-                            {{QStringLiteral(":g"), goodsid},
-                             {QStringLiteral(":s"), store},
-                             {QStringLiteral(":p"), RoundTo6(price)},
-                             {QStringLiteral(":t"), RoundTo6(quantity)},
-                             {QStringLiteral(":a"), RoundTo6(quantity * price)}})
+                            WorkstationLines::params({{QStringLiteral(":g"), goodsid},
+                                                      {QStringLiteral(":s"), store},
+                                                      {QStringLiteral(":p"), RoundTo6(price)},
+                                                      {QStringLiteral(":t"), RoundTo6(quantity)},
+                                                      {QStringLiteral(":a"), RoundTo6(quantity * price)}}))
                       .numRowsAffected();
     if (n <= 0) {
         r.message = QStringLiteral("请检查商品信息后重新录入！");

@@ -14,6 +14,7 @@
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 #include <QCheckBox>
@@ -233,7 +234,7 @@ void Tt_store_info::btn3Click()
 
     // The opener's grid follows its scratch query; its settled amount follows the lines.
     if (Dataset *scratch = t_dm->query(info->dataset))
-        scratch->open(QStringLiteral("select * from ") + info->scratch);
+        WorkstationLines::openOwn(scratch, info->scratch);
     QWidget *opener = Pick::findForm(openerName);
     if (DataGrid *lines = lineGridOf(opener))
         Pick::writeValue(opener->findChild<QWidget *>(QStringLiteral("cxclcdt3")),

@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "database/f_dm.h"
 #include "database/keyalloc.h"
+#include "database/workstationlines.h"
 #include "documents/moneybooking.h"
 #include "documents/openitems.h"
 #include "documents/postingsteps.h"
@@ -94,7 +95,7 @@ private:
     bool storeKnown(const QString &store);
     QString lineWarehouse(const ScratchLine &line);
     double strategyPrice(int goodsid, const StockFigures &store);
-    void post();
+    void post(Sql::Transaction &transaction);
     void postLine(LineState &st, LineStep step);
     void postStock(LineState &st);
     void postStore(LineState &st);
@@ -135,7 +136,7 @@ bool Posting::readScratch()
     Dataset *ds = t_dm ? t_dm->query(k.dataset) : nullptr;
     if (!ds)
         throw SqlError(QStringLiteral("数据模块未创建"), k.dataset);
-    ds->open(QStringLiteral("select * from %1").arg(k.scratch));
+    WorkstationLines::openOwn(ds, k.scratch);
     lines.reserve(ds->recordCount());
     for (ds->first(); !ds->eof(); ds->next()) {
         ScratchLine l;
@@ -152,8 +153,11 @@ bool Posting::readScratch()
     // Each line's goods record, in one look-up for the whole document.
     QStringList fields;
     QVector<QVector<QVariant>> goods;
-    Sql::select(steps.db(), QStringLiteral("select s.ID, g.bz from %1 s join t_goods_info g on g.goodsid = s.goodsid "
-                                           "group by s.ID").arg(k.scratch), {}, &fields, &goods);
+    Sql::select(steps.db(),
+                QStringLiteral("select s.ID, g.bz from %1 s join t_goods_info g on g.goodsid = s.goodsid "
+                               "where s.workstation=:workstation group by s.ID")
+                    .arg(k.scratch),
+                WorkstationLines::params(), &fields, &goods);
     QHash<qint64, QString> remarks;
     for (const auto &row : goods)
         remarks.insert(row.at(0).toLongLong(), row.at(1).toString());
@@ -651,9 +655,8 @@ void Posting::postMoney(int bseqid, double total)
     }
 }
 
-void Posting::post()
+void Posting::post(Sql::Transaction &transaction)
 {
-    Sql::Transaction transaction(steps.db());
     const QDateTime now = QDateTime::currentDateTime();
     fsrq = DateText::stored(h.businessDate.isValid() ? h.businessDate : now.date());
     czrq = DateText::stored(now);
@@ -718,8 +721,14 @@ void Posting::post()
         postMoney(number, total);
     }
 
+    // Exactly the lines posted: a line another window of this workstation
+    // added meanwhile waits for its own approval.
     begin("ClearScratch");
-    steps.clearScratch(k.scratch);
+    QVector<qint64> posted;
+    posted.reserve(lines.size());
+    for (const ScratchLine &line : qAsConst(lines))
+        posted << line.id;
+    WorkstationLines::removeRows(steps.db(), k.scratch, posted);
     if (h.print && hooks.printVoucher) {
         begin("PrintVoucher");
         Dataset *detail = t_dm->detail;
@@ -744,18 +753,11 @@ QString failureMessage(const PostingKind &k, const std::exception &e)
 PostingResult Posting::run()
 {
     try {
-        if (!readScratch())
-            return result;  // nothing to post, nothing said
-        if (!runChecks())
-            return result;
-    } catch (const std::exception &e) {
-        result.outcome = PostingResult::Failed;
-        result.message = failureMessage(k, e);
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
-    try {
-        post();
+        // The lines are read, checked, posted and deleted in one transaction,
+        // so no other copy of the program can post or change them in between.
+        Sql::Transaction transaction(steps.db());
+        if (readScratch() && runChecks())
+            post(transaction);
     } catch (const std::exception &e) {
         wait(QString());
         result = PostingResult();
@@ -763,9 +765,10 @@ PostingResult Posting::run()
         result.message = failureMessage(k, e);
         result.error = QString::fromUtf8(e.what());
     }
-    // The form's grid shows the scratch table as it now stands.
+    // The form's grid shows this workstation's lines as they now stand.
     try {
-        t_dm->query(k.dataset)->open(QStringLiteral("select * from %1").arg(k.scratch));
+        if (Dataset *ds = t_dm ? t_dm->query(k.dataset) : nullptr)
+            WorkstationLines::openOwn(ds, k.scratch);
     } catch (const std::exception &) {
         // The posting's outcome stands; the grid is reloaded the next time the form opens it.
     }

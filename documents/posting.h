@@ -9,12 +9,14 @@
 class Dataset;
 
 // The one posting procedure of the document forms. A document is entered line
-// by line into a scratch table of its kind; PostDocument checks the header the
-// form hands over, then in one BEGIN IMMEDIATE transaction moves every line
-// into stock, statistics, document lines and cost records, writes the header,
-// the partner's balance, the open item, the settlement, the cash journal and
-// the money account as the kind asks, empties the scratch table, prints the
-// voucher, and commits. Any failure rolls all of it back.
+// by line into a scratch table of its kind, each line marked with the
+// workstation that entered it (database/workstationlines.h). PostDocument, in
+// one BEGIN IMMEDIATE transaction, reads this workstation's lines, checks them
+// and the header the form hands over, moves every line into stock,
+// statistics, document lines and cost records, writes the header, the
+// partner's balance, the open item, the settlement, the cash journal and the
+// money account as the kind asks, deletes exactly the lines it posted, prints
+// the voucher, and commits. A refusal or any failure rolls all of it back.
 //
 // A kind is a row of data (PostingKind); the forms only fill a PostingHeader
 // from their boxes and show what the result says. The engine knows no widget.
@@ -209,7 +211,7 @@ struct PostingHooks
     std::function<void(const QString &step)> stepStarted;
 };
 
-// Posts the scratch lines of the kind. Reads the scratch table through the
+// Posts this workstation's scratch lines of the kind. Reads them through the
 // data module's query and reopens it afterwards, so the form's grid shows the
-// table as it then stands (empty after a posting, unchanged after a failure).
+// lines as they then stand (none after a posting, unchanged after a failure).
 PostingResult PostDocument(const PostingKind &kind, const PostingHeader &header, const PostingHooks &hooks = {});

@@ -359,8 +359,3 @@ int PostingSteps::ensurePartner(const QString &name, const QString &partnerClass
                {QStringLiteral("bz"), remark}});
     return companyid;
 }
-
-void PostingSteps::clearScratch(const QString &table)
-{
-    run(QStringLiteral("delete from %1").arg(table)).finish();
-}

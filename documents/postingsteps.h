@@ -112,9 +112,6 @@ public:
     // missing. Returns its companyid.
     int ensurePartner(const QString &name, const QString &partnerClass, const QString &remark);
 
-    // Empties a scratch table.
-    void clearScratch(const QString &table);
-
 private:
     // Each statement is prepared once for the life of the object and run again
     // for every line.

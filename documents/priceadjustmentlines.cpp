@@ -1,6 +1,7 @@
 #include "documents/priceadjustmentlines.h"
 
 #include "common/numbers.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 #include <QtMath>
@@ -40,13 +41,13 @@ ScratchLineResult PriceAdjustmentLines::add(const QString &goodsIdText, const QS
     const double difference = differenceTyped.trimmed().toDouble();
     const int n = Sql::exec(m_db,
                             QStringLiteral("insert into t_buy_tj (goodsid, goods, spec, unit, company, color, price, total, "
-                                           "amount, store, bz) select goodsid, goods, spec, unit, company, color, :p, :t, "
-                                           ":a, :s, bz from t_goods_info where goodsid=:g"),
-                            {{QStringLiteral(":g"), goodsIdText.trimmed().toLongLong()},
-                             {QStringLiteral(":p"), RoundTo6(difference)},
-                             {QStringLiteral(":t"), RoundTo6(quantity)},
-                             {QStringLiteral(":a"), RoundTo6(quantity * difference)},
-                             {QStringLiteral(":s"), store}})
+                                           "amount, store, bz, workstation) select goodsid, goods, spec, unit, company, "
+                                           "color, :p, :t, :a, :s, bz, :workstation from t_goods_info where goodsid=:g"),
+                            WorkstationLines::params({{QStringLiteral(":g"), goodsIdText.trimmed().toLongLong()},
+                                                      {QStringLiteral(":p"), RoundTo6(difference)},
+                                                      {QStringLiteral(":t"), RoundTo6(quantity)},
+                                                      {QStringLiteral(":a"), RoundTo6(quantity * difference)},
+                                                      {QStringLiteral(":s"), store}}))
                       .numRowsAffected();
     if (n <= 0)
         return refused(QStringLiteral("请检查商品信息后重新录入！"), QStringLiteral("cxtxtdt4"));

@@ -1,6 +1,7 @@
 #include "documents/storeinfo.h"
 
 #include "common/datetext.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 #include <QDateTime>
@@ -170,13 +171,13 @@ int OrderImport::run(qint64 orderBseqid)
     // goods row and is left out.
     QSqlQuery q = Sql::exec(m_db,
                             QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, price, total, "
-                                           "amount) "
+                                           "amount, workstation) "
                                            "select d.goodsid, g.goods, g.spec, g.unit, g.company, g.color, d.price, "
-                                           "d.total, d.amount from t_bill_detail d "
+                                           "d.total, d.amount, :workstation from t_bill_detail d "
                                            "join t_goods_info g on g.goodsid = d.goodsid "
                                            "where d.bseqid = :a order by d.ID")
                                 .arg(m_table),
-                            {{QStringLiteral(":a"), orderBseqid}});
+                            WorkstationLines::params({{QStringLiteral(":a"), orderBseqid}}));
     const int added = q.numRowsAffected();
     q.finish();
     transaction.commit();

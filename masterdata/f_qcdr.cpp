@@ -19,6 +19,7 @@
 #include "app/formregistry.h"
 #include "app/pick.h"
 #include "database/f_dm.h"
+#include "database/workstationlines.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -393,7 +394,7 @@ void Tt_qcdr::btn17Click()
         try {
             lines = OpeningImport::toPurchaseReceipt(t_dm->connection(), showRowWait);
             ShowWait(QString());
-            t_dm->buyrk->open(QStringLiteral("select * from t_buy_rk"));
+            WorkstationLines::openOwn(t_dm->buyrk, QStringLiteral("t_buy_rk"));
         } catch (const SqlError &e) {
             ShowWait(QString());
             showError(QStringLiteral("导入[采购入库]失败，没有写入任何数据：") + e.message());

@@ -10,6 +10,7 @@
 #include "common/numbers.h"
 #include "common/pinyin.h"
 #include "database/keyalloc.h"
+#include "database/workstationlines.h"
 #include "masterdata/partners.h"
 #include "masterdata/pricestrategies.h"
 #include "platform/biff8writer.h"
@@ -285,9 +286,18 @@ LoadResult load(const QSqlDatabase &db, Kind kind, const QString &path)
         for (const Column &c : cols) {
             QVariant v;
             QString reason;
-            if (!convert(sheet.rows.at(r).at(position.value(c.header)), c.type, &v, &reason)) {
+            const XlsCell &cell = sheet.rows.at(r).at(position.value(c.header));
+            // A formula or a true/false cell: its value cannot be read, and
+            // taking it for empty or 0 would load a wrong figure without a word.
+            if (cell.type == XlsCell::Type::Unreadable) {
+                result.error = QStringLiteral("第%1行[%2]的值无法读取(公式、逻辑值或错误值),请改为直接输入的数值或文字")
+                                   .arg(r + 1)
+                                   .arg(c.header);
+                return result;
+            }
+            if (!convert(cell, c.type, &v, &reason)) {
                 result.error = QStringLiteral("第%1行[%2]").arg(r + 1).arg(c.header) + reason + QStringLiteral(":")
-                    + sheet.rows.at(r).at(position.value(c.header)).text.trimmed();
+                    + cell.text.trimmed();
                 return result;
             }
             values.insert(c.field, v);
@@ -464,13 +474,15 @@ int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QSt
         const double price = RoundTo6(rows.value(2).toDouble());
         const double total = RoundTo6(rows.value(3).toDouble());
         Sql::exec(db,
-                  QStringLiteral("insert into t_buy_rk (goodsid, goods, spec, unit, company, color, price, total, amount) "
-                                 "values (:goodsid, :goods, :spec, :unit, :company, :color, :price, :total, :amount)"),
-                  {{QStringLiteral("goodsid"), goods.value(0)}, {QStringLiteral("goods"), text(goods, "goods")},
-                   {QStringLiteral("spec"), text(goods, "spec")}, {QStringLiteral("unit"), text(goods, "unit")},
-                   {QStringLiteral("company"), text(goods, "company")}, {QStringLiteral("color"), text(goods, "color")},
-                   {QStringLiteral("price"), price}, {QStringLiteral("total"), total},
-                   {QStringLiteral("amount"), RoundTo6(rows.value(2).toDouble() * rows.value(3).toDouble())}});
+                  QStringLiteral("insert into t_buy_rk (goodsid, goods, spec, unit, company, color, price, total, amount, "
+                                 "workstation) values (:goodsid, :goods, :spec, :unit, :company, :color, :price, "
+                                 ":total, :amount, :workstation)"),
+                  WorkstationLines::params(
+                      {{QStringLiteral("goodsid"), goods.value(0)}, {QStringLiteral("goods"), text(goods, "goods")},
+                       {QStringLiteral("spec"), text(goods, "spec")}, {QStringLiteral("unit"), text(goods, "unit")},
+                       {QStringLiteral("company"), text(goods, "company")}, {QStringLiteral("color"), text(goods, "color")},
+                       {QStringLiteral("price"), price}, {QStringLiteral("total"), total},
+                       {QStringLiteral("amount"), RoundTo6(rows.value(2).toDouble() * rows.value(3).toDouble())}}));
         ++count;
     }
     transaction.commit();

@@ -9,7 +9,13 @@ namespace Config {
 
 QString path() { return ProgramFolder::filePath(QStringLiteral("config.ini")); }
 
-IniFile ini() { return IniFile(path()); }
+IniFile ini()
+{
+    IniFile file(path());
+    // The mail password of the maker's services.
+    file.setSecretKeys({{QStringLiteral("MAKER"), QStringLiteral("SMTPPASSWORD")}});
+    return file;
+}
 
 bool exists() { return QFile::exists(path()); }
 

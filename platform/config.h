@@ -6,6 +6,8 @@ class QWidget;
 // config.ini of the program folder, the per-workstation settings.
 namespace Config {
 QString path();
+// The file; a save that leaves a mail password in it makes it readable by
+// its owner only.
 IniFile ini();
 // Some features (template printing, the settlement key, spoken amounts) do
 // nothing when the file is missing, so callers need to ask.

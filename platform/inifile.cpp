@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
+#include <QLockFile>
 #include <QTextCodec>
+
+#include <functional>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -98,14 +102,47 @@ bool fitsGbk(const QString &text)
     return Gbk::decode(Gbk::encode(text)) == text;
 }
 
+// A line of GBK bytes that decodes and encodes back unchanged.
+bool isGbk(const QByteArray &line)
+{
+    return Gbk::encode(Gbk::decode(line)) == line;
+}
+
+// Text that reads as Chinese: besides ASCII only CJK characters, their
+// punctuation and full-width forms, kana and Hangul. Short GBK text is often
+// valid UTF-8 too ("值" is D6 B5), but then reads as Hebrew, Cyrillic or
+// Latin letters, never as this.
+bool readsAsChinese(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x80 || c.isSurrogate() || (u >= 0x2000 && u <= 0x206F) || (u >= 0x3000 && u <= 0x30FF)
+            || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF)
+            || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// A non-ASCII line that is UTF-8 beyond doubt: valid UTF-8 that reads as Chinese.
+bool isUtf8Text(const QByteArray &line)
+{
+    return isUtf8(line) && readsAsChinese(QString::fromUtf8(line));
+}
+
 // The file's lines as bytes, and as text for matching. A line that is not
 // changed is written back byte for byte, so text in another encoding (a
 // comment saved by another editor) survives a write.
 //
-// The file is GBK unless it is valid UTF-8 as a whole or starts with a
-// byte-order mark, as the editors of Linux save it; it is written back in the
-// encoding it was read in, the mark kept. A GBK file that must hold a
-// character GBK lacks is rewritten as UTF-8, so nothing is saved as "?".
+// Each line is decoded on its own, so one line pasted from an older file
+// garbles no other. The file as a whole is UTF-8 when it starts with a
+// byte-order mark or when at least as many of its non-ASCII lines are UTF-8
+// text as are not; then every valid UTF-8 line is read as UTF-8, any other
+// as GBK, and a write turns its GBK lines into UTF-8 too. In a GBK file a
+// line is UTF-8 only when it is UTF-8 text beyond doubt. A GBK file is
+// written back as GBK, unless it must hold a character GBK lacks: then it
+// becomes UTF-8, so nothing is saved as "?".
 struct Lines
 {
     QList<QByteArray> raw;
@@ -113,18 +150,28 @@ struct Lines
     bool utf8 = false;
     bool bom = false;
 
-    QString decode(const QByteArray &line) const { return utf8 ? QString::fromUtf8(line) : Gbk::decode(line); }
+    QString decode(const QByteArray &line) const
+    {
+        if (isAscii(line) || (utf8 ? isUtf8(line) : isUtf8Text(line)))
+            return QString::fromUtf8(line);
+        return Gbk::decode(line);
+    }
     QByteArray encode(const QString &t) const { return utf8 ? t.toUtf8() : Gbk::encode(t); }
 
+    // Lines read as GBK become UTF-8; lines that are neither stay as they are.
+    void convertToUtf8()
+    {
+        for (int i = 0; i < raw.size(); ++i) {
+            const QByteArray asUtf8 = text.at(i).toUtf8();
+            if (raw.at(i) != asUtf8 && isGbk(raw.at(i)))
+                raw[i] = asUtf8;
+        }
+        utf8 = true;
+    }
     void makeRoomFor(const QString &t)
     {
-        if (utf8 || fitsGbk(t))
-            return;
-        // A line that is already UTF-8 (another editor's comment) stays.
-        for (QByteArray &line : raw)
-            if (!isUtf8(line))
-                line = Gbk::decode(line).toUtf8();
-        utf8 = true;
+        if (!utf8 && !fitsGbk(t))
+            convertToUtf8();
     }
     void set(int i, const QString &t)
     {
@@ -162,17 +209,22 @@ bool readFile(const QString &path, Lines *lines)
         return false;
     if (bytes.startsWith(Utf8Bom)) {
         bytes.remove(0, Utf8Bom.size());
-        lines->utf8 = lines->bom = true;
-    } else {
-        lines->utf8 = !isAscii(bytes) && isUtf8(bytes);
+        lines->bom = true;
     }
     bytes.replace("\r\n", "\n");
     bytes.replace('\r', '\n');
     lines->raw = bytes.split('\n');
     if (!lines->raw.isEmpty() && lines->raw.last().isEmpty())
         lines->raw.removeLast();
+    int utf8Lines = 0, otherLines = 0;
+    for (const QByteArray &l : lines->raw)
+        if (!isAscii(l))
+            ++(isUtf8Text(l) ? utf8Lines : otherLines);
+    lines->utf8 = lines->bom || (utf8Lines > 0 && utf8Lines >= otherLines);
     for (const QByteArray &l : lines->raw)
         lines->text << lines->decode(l);
+    if (lines->utf8 && otherLines > 0)
+        lines->convertToUtf8();
     return true;
 }
 
@@ -203,24 +255,43 @@ bool syncFolder(const QByteArray &folder)
     return ok;
 }
 
+// The file a write replaces: behind a symbolic link, the file it points to.
+QFileInfo writtenFile(const QString &path)
+{
+    const QFileInfo link(path);
+    return QFileInfo(link.exists() ? link.canonicalFilePath() : link.isSymLink() ? link.symLinkTarget() : path);
+}
+
+// Our temporary files beside the file are ".<name>.XXXXXX"; the lock that
+// orders the writers of several program copies is ".<name>.lock".
+QString tempPattern(const QFileInfo &file)
+{
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".XXXXXX");
+}
+
+QString lockName(const QFileInfo &file)
+{
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
+}
+
+// A writer waits this long for another copy of the program to finish its write.
+constexpr int LockWaitMs = 10000;
+
 // The whole file or nothing: the text goes into a temporary file beside it,
 // which is synced and then renamed over the old one, and the folder synced.
 // Any failure removes the temporary file and leaves the old one as it was.
 // A new file is readable by its owner only, as it may hold a password; an
-// existing one keeps its permissions and owner.
-bool writeFile(const QString &path, const Lines &lines)
+// existing one keeps its permissions and owner, except that ownerOnly takes
+// the group's and others' rights away.
+bool writeFile(const QFileInfo &info, const Lines &lines, bool ownerOnly)
 {
     QByteArray bytes = lines.bom ? Utf8Bom : QByteArray();
     for (const QByteArray &l : lines.raw)
         bytes += l + "\r\n";
 
-    // Behind a symbolic link, the file it points to is replaced.
-    const QFileInfo link(path);
-    const QString target = link.exists() ? link.canonicalFilePath() : link.isSymLink() ? link.symLinkTarget() : path;
-    const QFileInfo info(target);
     const QByteArray finalName = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray tempName = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    QByteArray tempName = QFile::encodeName(tempPattern(info));
 
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);  // mode 0600
     if (fd < 0)
@@ -230,7 +301,7 @@ bool writeFile(const QString &path, const Lines &lines)
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Only root may give the file away; anyone else keeps it as theirs.
         }
-        ::fchmod(fd, old.st_mode & 07777);
+        ::fchmod(fd, old.st_mode & (ownerOnly ? 07700 : 07777));
     }
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -239,6 +310,58 @@ bool writeFile(const QString &path, const Lines &lines)
         return false;
     }
     return syncFolder(folder);
+}
+
+// Sets key=value in the section, adding the section or the key where missing.
+void setValue(Lines &lines, const QString &section, const QString &key, const QString &value)
+{
+    int header, end;
+    findSection(lines.text, section, &header, &end);
+    const QString entry = key + QLatin1Char('=') + value;
+    if (header < 0) {
+        if (!lines.text.isEmpty() && !lines.text.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(entry);
+        return;
+    }
+    const int at = findKey(lines.text, header, end, key);
+    if (at >= 0) {
+        // Keep the key's own spelling.
+        lines.set(at, keyOf(lines.text.at(at)) + QLatin1Char('=') + value);
+        return;
+    }
+    int insertAt = end;
+    while (insertAt > header + 1 && lines.text.at(insertAt - 1).trimmed().isEmpty())
+        --insertAt;
+    lines.insert(insertAt, entry);
+}
+
+// Reads the file, lets edit change its lines and writes it back, all under
+// the lock; edit returns false when there is nothing to write.
+bool changeFile(const QString &path, const IniFile::Keys &secrets, const std::function<bool(Lines &)> &edit)
+{
+    const QFileInfo file = writtenFile(path);
+    // Two copies of the program saving at once would each write the file as
+    // they read it and lose the other's key: the read and the write happen
+    // under one lock.
+    QLockFile lock(lockName(file));
+    if (!lock.tryLock(LockWaitMs))
+        return false;
+    Lines lines;
+    if (!readFile(file.absoluteFilePath(), &lines))
+        return false;
+    if (!edit(lines))
+        return true;
+    bool secret = false;
+    for (const auto &key : secrets) {
+        int header, end;
+        findSection(lines.text, key.first, &header, &end);
+        QString value;
+        if (header >= 0 && findKey(lines.text, header, end, key.second, &value) >= 0 && !value.isEmpty())
+            secret = true;
+    }
+    return writeFile(file, lines, secret);
 }
 
 } // namespace
@@ -319,30 +442,25 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     // name any section or key: typed text never changes other settings.
     QString value = rawValue;
     value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    Lines lines;
-    if (!readFile(m_path, &lines))
-        return false;
-    int header, end;
-    findSection(lines.text, section, &header, &end);
-    const QString entry = key + QLatin1Char('=') + value;
-    if (header < 0) {
-        if (!lines.text.isEmpty() && !lines.text.last().trimmed().isEmpty())
-            lines.append(QString());
-        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        lines.append(entry);
-        return writeFile(m_path, lines);
-    }
-    const int at = findKey(lines.text, header, end, key);
-    if (at >= 0) {
-        // Keep the key's own spelling.
-        lines.set(at, keyOf(lines.text.at(at)) + QLatin1Char('=') + value);
-    } else {
-        int insertAt = end;
-        while (insertAt > header + 1 && lines.text.at(insertAt - 1).trimmed().isEmpty())
-            --insertAt;
-        lines.insert(insertAt, entry);
-    }
-    return writeFile(m_path, lines);
+    return changeFile(m_path, m_secrets, [&](Lines &lines) {
+        setValue(lines, section, key, value);
+        return true;
+    });
+}
+
+QString IniFile::writeStringIfAbsent(const QString &section, const QString &key, const QString &value)
+{
+    QString stored;
+    const bool ok = changeFile(m_path, m_secrets, [&](Lines &lines) {
+        int header, end;
+        findSection(lines.text, section, &header, &end);
+        if (header >= 0 && findKey(lines.text, header, end, key, &stored) >= 0 && !stored.isEmpty())
+            return false;
+        stored = value;
+        setValue(lines, section, key, value);
+        return true;
+    });
+    return ok ? stored : QString();
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -357,14 +475,28 @@ bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
-    Lines lines;
-    if (!readFile(m_path, &lines))
-        return false;
-    int header, end;
-    findSection(lines.text, section, &header, &end);
-    const int at = header >= 0 ? findKey(lines.text, header, end, key) : -1;
-    if (at < 0)
+    return changeFile(m_path, m_secrets, [&](Lines &lines) {
+        int header, end;
+        findSection(lines.text, section, &header, &end);
+        const int at = header >= 0 ? findKey(lines.text, header, end, key) : -1;
+        if (at < 0)
+            return false;
+        lines.removeAt(at);
         return true;
-    lines.removeAt(at);
-    return writeFile(m_path, lines);
+    });
+}
+
+void IniFile::removeLeftovers() const
+{
+    const QFileInfo file = writtenFile(m_path);
+    QLockFile lock(lockName(file));
+    if (!lock.tryLock(LockWaitMs))
+        return;
+    // Under the lock no copy of the program is writing, so every temporary
+    // file of ours is one that a crash or a kill left.
+    const QString prefix = QStringLiteral(".") + file.fileName() + QStringLiteral(".");
+    QDir folder(file.absolutePath());
+    const QStringList names = folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        folder.remove(name);
 }

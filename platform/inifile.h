@@ -1,20 +1,33 @@
 #pragma once
 #include <QString>
+#include <QPair>
 #include <QStringList>
+#include <QVector>
 
 // An INI file with the behaviour of the Windows profile functions that
 // config.ini was written for: sections and keys compared without regard to
 // case, lines kept in their order (comments and foreign lines too, byte for
 // byte even when they are not GBK), values read raw and trimmed, no escaping,
-// text in GBK with CR LF line ends. A file that is valid UTF-8 (with or
-// without a byte-order mark) is read and written as UTF-8, the mark kept; a
-// GBK file that must store a character GBK lacks becomes UTF-8. Every call
-// reads the file afresh, so two objects on one file never disagree; the first
-// write creates a missing file, readable by its owner only.
+// text in GBK with CR LF line ends. Each line is decoded on its own (UTF-8
+// when it is valid UTF-8, else GBK); a file that is mostly UTF-8 (or has a
+// byte-order mark) is written as UTF-8, the mark kept and its GBK lines
+// converted; a GBK file that must store a character GBK lacks becomes UTF-8.
+// Every call reads the file afresh, so two objects on one file never
+// disagree; the first write creates a missing file, readable by its owner only.
+//
+// Several copies of the program may save into one file at once: each write
+// takes the lock ".<name>.lock" beside the file, reads the file again,
+// changes its one key and writes, so no copy loses another's key.
 class IniFile
 {
 public:
+    using Keys = QVector<QPair<QString, QString>>;  // section, key
+
     explicit IniFile(const QString &path);
+
+    // Keys that hold a secret (a password): a write that leaves one of them
+    // with a value makes the file readable and writable by its owner only.
+    void setSecretKeys(const Keys &keys) { m_secrets = keys; }
 
     QString path() const { return m_path; }
     bool fileExists() const;
@@ -35,9 +48,17 @@ public:
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);
     bool deleteKey(const QString &section, const QString &key);
+    // The key's value when it has one; else writes value and gives it. An
+    // empty text when the file cannot be written.
+    QString writeStringIfAbsent(const QString &section, const QString &key, const QString &value);
+
+    // Removes the temporary files ".<name>.XXXXXX" that a write cut off by a
+    // crash left beside the file. Run at program start.
+    void removeLeftovers() const;
 
 private:
     QStringList readLines() const;
 
     QString m_path;
+    Keys m_secrets;
 };

@@ -1,6 +1,7 @@
 #include "stock/countlines.h"
 
 #include "common/numbers.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 CountLines::CountLines(const QSqlDatabase &db, const QString &table) : m_db(db), m_table(table)
@@ -27,13 +28,13 @@ ScratchLineResult CountLines::add(const QString &goodsIdText, const QString &qua
     const double quantity = quantityText(quantityTyped, blank).trimmed().toDouble();
     // The table name comes from the document-form table, never from input.
     const int n = Sql::exec(m_db,
-                            QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, total, bz) "
-                                           "select goodsid, goods, spec, unit, company, color, :s, :t, '' "
-                                           "from t_goods_info where goodsid=:g")
+                            QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, total, bz, "
+                                           "workstation) select goodsid, goods, spec, unit, company, color, :s, :t, '', "
+                                           ":workstation from t_goods_info where goodsid=:g")
                                 .arg(m_table),
-                            {{QStringLiteral(":g"), goodsid},
-                             {QStringLiteral(":s"), store},
-                             {QStringLiteral(":t"), RoundTo6(quantity)}})
+                            WorkstationLines::params({{QStringLiteral(":g"), goodsid},
+                                                      {QStringLiteral(":s"), store},
+                                                      {QStringLiteral(":t"), RoundTo6(quantity)}}))
                       .numRowsAffected();
     if (n <= 0) {
         r.message = QStringLiteral("请检查商品信息后重新录入！");

@@ -74,17 +74,19 @@ private slots:
         QTest::addColumn<QString>("stamp");
         QTest::addColumn<bool>("upgrades");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("269") << "269" << true << false;
-        QTest::newRow("270") << "270" << false << false;
-        QTest::newRow("300") << "300" << false << true;
-        QTest::newRow("empty") << "" << true << false;
-        QTest::newRow("abc") << "abc" << false << true;
+        QTest::addColumn<QString>("refusal");  // the connection's own reason when it refuses the file
+        QTest::newRow("269") << "269" << true << false << "";
+        QTest::newRow("270") << "270" << false << false << "";
+        QTest::newRow("300") << "300" << false << true << "数据库版本高于本程序";
+        QTest::newRow("empty") << "" << true << false << "";
+        QTest::newRow("abc") << "abc" << false << true << "数据库版本无法识别（abc）";
     }
     void schemaStamp()
     {
         QFETCH(QString, stamp);
         QFETCH(bool, upgrades);
         QFETCH(bool, fails);
+        QFETCH(QString, refusal);
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         // A view that only the upgrade makes again shows whether it ran.
@@ -94,9 +96,11 @@ private slots:
         Dialogs::Script script;
         const auto r = LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1));
         QCOMPARE(r.outcome, fails ? LoginRules::Result::ConnectFailed : LoginRules::Result::LoggedIn);
+        QCOMPARE(t_dm->isConnected(), refusal.isEmpty());
         if (!t_dm->isConnected()) {
-            // A database of a newer program is refused by the connection itself, with its reason.
-            QVERIFY2(t_dm->lastConnectError().contains("数据库版本高于本程序"), qPrintable(t_dm->lastConnectError()));
+            // A database of a newer program, or with a stamp that is no
+            // version, is refused by the connection itself, with its reason.
+            QVERIFY2(t_dm->lastConnectError().contains(refusal), qPrintable(t_dm->lastConnectError()));
             QVERIFY(!Session::loggedIn());
             return;
         }

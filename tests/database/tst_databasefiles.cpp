@@ -77,15 +77,16 @@ int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-// A database of this program stamped by a newer release.
-void makeNewerVersion(const QString &path)
+// A database of this program stamped by a newer release, or with a stamp
+// that is no version at all.
+void makeNewerVersion(const QString &path, const QString &stamp = "300")
 {
     QVERIFY(copyDatabase(t_dm->databasePath(), path));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");
         db.setDatabaseName(path);
         QVERIFY(db.open());
-        Sql::exec(db, "update t_jbsz set BBH='300'");
+        Sql::exec(db, "update t_jbsz set BBH=:s", {{"s", stamp}});
         db.close();
     }
     QSqlDatabase::removeDatabase("newer");
@@ -300,6 +301,7 @@ private slots:
         QSqlDatabase::removeDatabase("other");
         QVERIFY(copyDatabase(tdb.path(), tdb.filePath("good.mdb")));
         makeNewerVersion(tdb.filePath("newer.mdb"));
+        makeNewerVersion(tdb.filePath("nostamp.mdb"), "2.7a");
         makeDamaged(tdb.filePath("damaged.mdb"));
         makeDamaged(tdb.filePath("overwritten.mdb"), false);
 
@@ -314,12 +316,20 @@ private slots:
                  QString("所选文件不是本系统的数据库文件，不能用于恢复！"));
         QCOMPARE(checkRestoreSource(tdb.filePath("newer.mdb"), tdb.path()),
                  QString("所选文件的数据库版本高于本程序，不能用于恢复！"));
+        // A stamp that is not a number is no version this program can log in to.
+        QCOMPARE(checkRestoreSource(tdb.filePath("nostamp.mdb"), tdb.path()),
+                 QString("所选文件的数据库版本无法识别，不能用于恢复！"));
         QCOMPARE(checkRestoreSource(tdb.filePath("damaged.mdb"), tdb.path()), QString("所选文件已损坏，不能用于恢复！"));
         QCOMPARE(checkRestoreSource(tdb.filePath("overwritten.mdb"), tdb.path()), QString("所选文件已损坏，不能用于恢复！"));
         QCOMPARE(checkRestoreSource(tdb.filePath("good.mdb"), tdb.path()), QString());
         QString error;
         QVERIFY(!isProgramDatabase(tdb.filePath("newer.mdb"), &error));
         QVERIFY2(error.contains("数据库版本高于本程序"), qPrintable(error));
+        QVERIFY(!isProgramDatabase(tdb.filePath("nostamp.mdb"), &error));
+        QVERIFY2(error.contains("数据库版本无法识别（2.7a）"), qPrintable(error));
+        QString restoreError;
+        QVERIFY(!replaceDatabase(*t_dm, tdb.filePath("nostamp.mdb"), &restoreError));
+        QVERIFY(t_dm->isConnected());
     }
 
     void restoreCopiesIntoTheLiveFile()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct ExpectedTable
@@ -887,6 +889,21 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("tst_schema_path"));
         // Nothing at the plain name: the URI was not taken literally.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+        // It holds password hashes and members' data: other accounts may not
+        // read it, whatever the umask; the owner's group may.
+        const mode_t previousMask = ::umask(0);
+        const QString open = dir.filePath(QStringLiteral("open.mdb"));
+        QVERIFY2(Schema::createDatabaseFile(open, &error), qPrintable(error));
+        ::umask(077);
+        const QString strict = dir.filePath(QStringLiteral("strict.mdb"));
+        QVERIFY2(Schema::createDatabaseFile(strict, &error), qPrintable(error));
+        ::umask(previousMask);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(open).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0660);
+        QCOMPARE(::stat(QFile::encodeName(strict).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
 
         // A folder that does not exist: refused, nothing left behind.
         const QString missing = dir.filePath(QStringLiteral("no/such/folder/data.mdb"));

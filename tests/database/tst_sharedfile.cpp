@@ -226,6 +226,17 @@ QString stateOf(const QString &path)
     }
 }
 
+// The numbers of the writer's postings in a database file.
+QSet<int> postingsIn(const QString &path)
+{
+    SqliteFile::Connection con(path, "ro");
+    QSet<int> out;
+    QSqlQuery q = Sql::exec(con.db(), "select czzy from t_log where czzy like 'w%'");
+    while (q.next())
+        out.insert(q.value(0).toString().mid(1).toInt());
+    return out;
+}
+
 // The number of the writer's last posting in the file.
 int lastPosting(const QString &path)
 {
@@ -234,13 +245,18 @@ int lastPosting(const QString &path)
         .toInt();
 }
 
-void fillGoods(int count)
+void fillGoodsFrom(int first, int last)
 {
     Sql::Transaction t;
-    for (int i = 1; i <= count; ++i)
+    for (int i = first; i <= last; ++i)
         Sql::exec("insert into t_goods_info (goodsid, goods, bz) values (:a, :b, :c)",
                   {{"a", i}, {"b", QString("商品%1").arg(i)}, {"c", QString(200, 'z')}});
     t.commit();
+}
+
+void fillGoods(int count)
+{
+    fillGoodsFrom(1, count);
 }
 
 } // namespace
@@ -254,6 +270,75 @@ private slots:
     {
         if (!t_dm)
             t_dm = new Tt_dm;
+    }
+
+    // A restore while another copy posts without a pause: the safety copy is
+    // taken under the restore's own lock, so every posting the other copy was
+    // told had committed is in the safety copy of the restore that followed
+    // it or in the file after the last restore; none falls between the copy
+    // and the restore.
+    void safetyCopyHoldsEveryPostingBeforeTheRestore()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        fillGoods(200);
+        const QString source = tdb.filePath("backup.mdb");
+        QVERIFY(copyDatabase(tdb.path(), source));
+        const QString stop = tdb.filePath("stop");
+
+        QScopedPointer<QProcess> writer(startChild({"writer", tdb.path(), stop}));
+        QVERIFY(writer->waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (writer->peek(1 << 20).count("ok ") < 10 && waited.elapsed() < 10000)
+            writer->waitForReadyRead(20);
+
+        QStringList safetyCopies;
+        QString error;
+        int announced = 0;
+        for (int i = 0; i < 6; ++i) {
+            const QString copy = tdb.filePath(QString("safety%1.mdb").arg(i));
+            QVERIFY2(restoreDatabase(*t_dm, source, copy, [&announced] { ++announced; }, &error), qPrintable(error));
+            safetyCopies << copy;
+            QThread::msleep(30);
+        }
+        QCOMPARE(announced, 6);
+        QFile(stop).open(QIODevice::WriteOnly);
+        QVERIFY(writer->waitForFinished(30000));
+
+        QList<int> committed;
+        for (const QByteArray &line : writer->readAllStandardOutput().split('\n'))
+            if (line.startsWith("ok "))
+                committed << line.mid(3).toInt();
+        QSet<int> kept = postingsIn(tdb.path());
+        for (const QString &copy : qAsConst(safetyCopies)) {
+            QCOMPARE(stateOf(copy), QString("200"));
+            kept += postingsIn(copy);
+        }
+        QStringList lost;
+        for (int n : qAsConst(committed))
+            if (!kept.contains(n))
+                lost << QString::number(n);
+        QVERIFY2(lost.isEmpty(), qPrintable("lost: " + lost.join(' ')));
+        QVERIFY(tdb.reconnect());
+    }
+
+    // The safety copy goes to a folder that exists, and never over the live
+    // file; a refused safety copy restores nothing.
+    void restoreWithoutItsSafetyCopyRestoresNothing()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        fillGoods(3);
+        const QString source = tdb.filePath("backup.mdb");
+        QVERIFY(copyDatabase(tdb.path(), source));
+        fillGoodsFrom(4, 5);
+        QString error;
+        QVERIFY(!restoreDatabase(*t_dm, source, tdb.filePath("no/such/folder/x.mdb"), {}, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!restoreDatabase(*t_dm, source, tdb.path(), {}, &error));
+        QVERIFY(t_dm->isConnected());
+        QCOMPARE(stateOf(tdb.path()), QString("5"));
     }
 
     // A second copy of the program posts without a pause while this one

@@ -2,6 +2,7 @@
 #include "platform/formwait.h"
 #include "database/schema.h"
 #include "database/upgrade.h"
+#include "platform/workstation.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
@@ -133,6 +134,8 @@ void TestUpgrade::oldFileIsBroughtToTheCurrentSchema()
     Upgrade::ensureStampColumn(db);
     QVERIFY(Sql::columnExists(db, QStringLiteral("t_jbsz"), QStringLiteral("bbh")));
     QVERIFY(Upgrade::isNeeded(db));
+    // A receipt line being entered before the upgrade.
+    Sql::exec(QStringLiteral("insert into t_buy_rk (goodsid, goods, total) values (1, '旧商品', 3)"));
 
     Dialogs::Script script;
     QVERIFY(UpgradeDatabase(path));
@@ -161,6 +164,9 @@ void TestUpgrade::oldFileIsBroughtToTheCurrentSchema()
     QCOMPARE(stamp(), QStringLiteral("270"));
     QVERIFY(!Upgrade::isNeeded(db));
 
+    // Lines entered before workstations were told apart belong to the one
+    // that upgraded the file, so its forms still show them.
+    QCOMPARE(Sql::scalar(QStringLiteral("select workstation from t_buy_rk")).toString(), Workstation::id());
     // Rows of the old file get the flags as "no".
     QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from t_goods_info where kb=false and hg=false")).toInt(), 1);
     // The added tables take rows as the forms write them.

@@ -10,6 +10,7 @@
 //   partners 供应商甲 (2), 客户乙 (3); employee 张三 (2); account 工行 with 1000
 
 #include "common/numbers.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -40,13 +41,14 @@ inline void addScratchLine(const QString &table, const QString &line)
 {
     const QStringList f = line.split(QLatin1Char('|'));
     const double price = f.value(2).toDouble(), total = f.value(3).toDouble();
-    Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, bz) "
-                             "select goodsid, goods, spec, unit, company, color, :s, :p, :t, :a, '' from t_goods_info "
-                             "where goodsid=:g union all select :g, '已删除商品', '', '', '', '', :s, :p, :t, :a, '' "
+    Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, bz, "
+                             "workstation) select goodsid, goods, spec, unit, company, color, :s, :p, :t, :a, '', "
+                             ":workstation from t_goods_info where goodsid=:g union all select :g, '已删除商品', '', '', "
+                             "'', '', :s, :p, :t, :a, '', :workstation "
                              "where not exists (select 1 from t_goods_info where goodsid=:g)")
                   .arg(table),
-              {{"g", f.value(0).toInt()}, {"s", f.value(1)}, {"p", RoundTo6(price)}, {"t", RoundTo6(total)},
-               {"a", RoundTo6(price * total)}})
+              WorkstationLines::params({{"g", f.value(0).toInt()}, {"s", f.value(1)}, {"p", RoundTo6(price)},
+                                        {"t", RoundTo6(total)}, {"a", RoundTo6(price * total)}}))
         .finish();
 }
 

@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include "app/callermodes.h"
+#include "database/workstationlines.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
 #include "app/session.h"
@@ -390,7 +391,9 @@ private slots:
             QTest::keyClick(form->cxtxtdt4, Qt::Key_Escape);
             QVERIFY(!form->isVisible());
         }
-        Sql::exec("insert into t_buy_rk (goodsid, goods, price, total, amount, store) values (1, '商品甲', 1, 100, 100, '')");
+        Sql::exec("insert into t_buy_rk (goodsid, goods, price, total, amount, store, workstation) "
+                  "values (1, '商品甲', 1, 100, 100, '', :workstation)",
+                  WorkstationLines::params());
         auto form = openForm();
         QCOMPARE(form->scratch()->recordCount(), 2);
         QCOMPARE(form->cxclcdt3->text(), QStringLiteral("100.00"));

@@ -6,6 +6,7 @@
 #include "database/f_dm.h"
 #include "documents/posting.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 #include "postingfixture.h"
 #include "testdatabase.h"
 
@@ -120,6 +121,14 @@ private:
     QSqlDatabase m_db;
 };
 
+void startPoster(QProcess &child, const QString &programFolder, const QString &database)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MEROVAN_HOME"), programFolder);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--post"), database});
+}
+
 } // namespace
 
 class TestPostingCrash : public QObject
@@ -146,6 +155,12 @@ void TestPostingCrash::killedAtManyPoints()
             addScratchLine(QStringLiteral("t_buy_rk"),
                            QStringLiteral("%1|%2|%3|%4").arg(1 + i % 150).arg(i % 3 ? "仓库A" : "仓库B").arg(1 + i % 7).arg(1 + i % 4));
         t.commit();
+        // The child posts as the workstation of the folder `dir`, where it runs.
+        const QByteArray home = qgetenv("MEROVAN_HOME");
+        qputenv("MEROVAN_HOME", QFile::encodeName(dir.path()));
+        const QString childWorkstation = Workstation::id();
+        qputenv("MEROVAN_HOME", home);
+        Sql::exec("update t_buy_rk set workstation=:w", {{"w", childWorkstation}}).finish();
         t_dm->disconnectDatabase();
         QVERIFY(QFile::copy(tdb.path(), master));
     }
@@ -164,7 +179,7 @@ void TestPostingCrash::killedAtManyPoints()
     QVERIFY(fresh());
     {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--post"), work});
+        startPoster(child, dir.path(), work);
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         FileCheck check(work);
@@ -189,7 +204,7 @@ void TestPostingCrash::killedAtManyPoints()
         QVERIFY(fresh());
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--post"), work});
+        startPoster(child, dir.path(), work);
         QVERIFY(child.waitForStarted());
         QByteArray seen;
         QElapsedTimer timeout;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/callermodes.h"
+#include "database/workstationlines.h"
 #include "app/formregistry.h"
 #include "app/session.h"
 #include "database/f_dm.h"
@@ -79,10 +80,11 @@ void addStrategyPrice(const QString &strategy, double price, int goodsid = Goods
 
 void addLine(const QString &table, double price, double total, double amount, int goodsid = Goods)
 {
-    Sql::exec(QString("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, bz) "
-                      "values (:g, '旧名称', '旧规格', '个', '旧厂家', '蓝', '一号库 ', :p, :t, :a, '行备注')")
+    Sql::exec(QString("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, bz, "
+                      "workstation) values (:g, '旧名称', '旧规格', '个', '旧厂家', '蓝', '一号库 ', :p, :t, :a, '行备注', "
+                      ":workstation)")
                   .arg(table),
-              {{"g", goodsid}, {"p", price}, {"t", total}, {"a", amount}});
+              WorkstationLines::params({{"g", goodsid}, {"p", price}, {"t", total}, {"a", amount}}));
 }
 
 QVariantMap storedLine(const QString &table, int id = 1)

@@ -8,7 +8,7 @@
 // Writes a one-sheet workbook for the import tests: the first row of rows is
 // the header row; a QString cell is a text cell, a number a number cell, an
 // invalid QVariant an empty cell.
-inline bool writeImportWorkbook(const QString &path, const QString &sheet, const QList<QVariantList> &rows)
+inline Biff8Writer importWorkbook(const QString &sheet, const QList<QVariantList> &rows)
 {
     Biff8Writer book;
     book.addSheet(sheet);
@@ -22,5 +22,10 @@ inline bool writeImportWorkbook(const QString &path, const QString &sheet, const
             else
                 book.setNumber(r, c, v.toDouble());
         }
-    return book.save(path);
+    return book;
+}
+
+inline bool writeImportWorkbook(const QString &path, const QString &sheet, const QList<QVariantList> &rows)
+{
+    return importWorkbook(sheet, rows).save(path);
 }

@@ -4,6 +4,7 @@
 #include "../documents/postingfixture.h"
 #include "importworkbook.h"
 #include "testdatabase.h"
+#include "xlsfixtures.h"
 
 #include <QFile>
 #include <QtTest>
@@ -130,11 +131,19 @@ void TestOpeningImport::loadFailuresWriteNothing_data()
     QTest::addColumn<QVariant>("badPrice");  // the second goods' 进价; invalid: as is
     QTest::addColumn<bool>("notAWorkbook");
     QTest::addColumn<QString>("error");
-    QTest::newRow("missing header") << s("商品导入") << 7 << QVariant() << false << s("缺少列:数量");
+    QTest::addColumn<int>("cellWithoutValue");  // the bad price becomes this XlsFixtures::Cell; -1 no
+    QTest::newRow("missing header") << s("商品导入") << 7 << QVariant() << false << s("缺少列:数量") << -1;
     QTest::newRow("price is not a number") << s("商品导入") << -1 << QVariant(s("两块")) << false
-                                           << s("第4行[进价]不是数字:两块");
-    QTest::newRow("sheet of another name") << s("Sheet1") << -1 << QVariant() << false << s("没有工作表[商品导入]");
-    QTest::newRow("not a workbook") << s("商品导入") << -1 << QVariant() << true << s("不是Excel 97-2003工作簿(*.xls)");
+                                           << s("第4行[进价]不是数字:两块") << -1;
+    QTest::newRow("sheet of another name") << s("Sheet1") << -1 << QVariant() << false << s("没有工作表[商品导入]")
+                                           << -1;
+    QTest::newRow("not a workbook") << s("商品导入") << -1 << QVariant() << true << s("不是Excel 97-2003工作簿(*.xls)")
+                                    << -1;
+    // A formula reads as nothing: loading it as 0 would book a wrong price.
+    QTest::newRow("price is a formula") << s("商品导入") << -1 << QVariant(777.125) << false
+                                        << s("第4行[进价]的值无法读取") << int(XlsFixtures::Cell::Formula);
+    QTest::newRow("price is #DIV/0!") << s("商品导入") << -1 << QVariant(777.125) << false
+                                      << s("第4行[进价]的值无法读取") << int(XlsFixtures::Cell::Error);
 }
 
 // A failing load writes no row, also none of the rows before the bad one;
@@ -146,6 +155,7 @@ void TestOpeningImport::loadFailuresWriteNothing()
     QFETCH(QVariant, badPrice);
     QFETCH(bool, notAWorkbook);
     QFETCH(QString, error);
+    QFETCH(int, cellWithoutValue);
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Sql::exec(s("insert into t_goods_dr (goods) values ('早先的')")).finish();
@@ -160,6 +170,12 @@ void TestOpeningImport::loadFailuresWriteNothing()
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("商品名称,条码\n可乐,690\n");
+    } else if (cellWithoutValue >= 0) {
+        const QByteArray stream = XlsFixtures::replaceNumberCell(importWorkbook(sheet, rows).workbookStream(),
+                                                                 badPrice.toDouble(), XlsFixtures::Cell(cellWithoutValue));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Biff8Writer::compoundDocument(stream));
     } else {
         QVERIFY(writeImportWorkbook(path, sheet, rows));
     }

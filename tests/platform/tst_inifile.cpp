@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -105,10 +107,11 @@ private slots:
         f.write(before);
         f.close();
         IniFile ini(folder.filePath("config.ini"));
+        // As many of its non-ASCII lines are UTF-8 as are not: the file counts as UTF-8.
         QVERIFY(ini.writeString("a", "z", "中文"));
-        QCOMPARE(raw(ini.path()), before + Gbk::encode("z=中文\r\n"));
+        QCOMPARE(raw(ini.path()), before + utf8("z=中文\r\n"));
         QVERIFY(ini.deleteKey("A", "V"));
-        QCOMPARE(raw(ini.path()), QByteArray(before).replace("V=1\r\n", "") + Gbk::encode("z=中文\r\n"));
+        QCOMPARE(raw(ini.path()), QByteArray(before).replace("V=1\r\n", "") + utf8("z=中文\r\n"));
         QCOMPARE(ini.readString("A", "Z"), QString("中文"));
     }
 
@@ -213,9 +216,16 @@ private slots:
         QTest::newRow("GBK stays GBK")
             << gbk("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=x\r\n") << shop << path
             << gbk("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n");
+        // D6 B5 is also valid UTF-8, but reads as no Chinese text.
+        QTest::newRow("GBK with a short value that is valid UTF-8")
+            << gbk("[DATAQUIV]\r\nPOSBIAOTI=值\r\n[DATA]\r\nDATAONE=x\r\n") << QStringLiteral("值") << path
+            << gbk("[DATAQUIV]\r\nPOSBIAOTI=值\r\n[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n");
         QTest::newRow("GBK becomes UTF-8 for a character outside GBK")
             << gbk("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=x\r\n") << shop << outsideGbk
             << utf8("[DATAQUIV]\r\nPOSBIAOTI=好又多\r\n[DATA]\r\nDATAONE=/home/𠮷野家/한.mdb\r\n");
+        QTest::newRow("GBK with a short value becomes UTF-8 whole")
+            << gbk("[DATAQUIV]\r\nPOSBIAOTI=值\r\n[DATA]\r\nDATAONE=x\r\n") << QStringLiteral("值") << outsideGbk
+            << utf8("[DATAQUIV]\r\nPOSBIAOTI=值\r\n[DATA]\r\nDATAONE=/home/𠮷野家/한.mdb\r\n");
         QTest::newRow("ASCII stays ASCII")
             << utf8("[DATAQUIV]\r\nPOSBIAOTI=abc\r\n[DATA]\r\nDATAONE=x\r\n") << "abc" << "/srv/data.mdb"
             << utf8("[DATAQUIV]\r\nPOSBIAOTI=abc\r\n[DATA]\r\nDATAONE=/srv/data.mdb\r\n");
@@ -256,13 +266,104 @@ private slots:
         QCOMPARE(ini.readString("DATAQUIV", "POSBIAOTI"), QStringLiteral("好又多"));
     }
 
+    // A UTF-8 file with one line pasted from a GBK file: every line reads
+    // right, and the next save writes the whole file as UTF-8.
+    void utf8FileWithAStrayGbkLine()
+    {
+        TestProgramFolder folder;
+        IniFile ini(folder.filePath("config.ini"));
+        put(ini.path(), utf8("[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n[DATAQUIV]\r\n")
+                            + gbk("POSBIAOTI=好又多超市\r\n"));
+        QCOMPARE(ini.readString("DATA", "DATAONE"), QStringLiteral("/home/店铺/数据.mdb"));
+        QCOMPARE(ini.readString("DATAQUIV", "POSBIAOTI"), QStringLiteral("好又多超市"));
+        QVERIFY(ini.writeString("CONFIG", "DAOCHULUJING", "/tmp"));
+        QCOMPARE(raw(ini.path()), utf8("[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n[DATAQUIV]\r\nPOSBIAOTI=好又多超市\r\n"
+                                       "\r\n[CONFIG]\r\nDAOCHULUJING=/tmp\r\n"));
+    }
+
+    // Copies of the program saving settings at the same moment: each save
+    // reads the file again under the lock, so no copy's setting is lost.
+    void copiesSavingAtOnceLoseNothing()
+    {
+        TestProgramFolder folder;
+        const QString path = folder.filePath("config.ini");
+        put(path, gbk("[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n"));
+        constexpr int Copies = 3, Keys = 150;
+        QList<QProcess *> copies;
+        for (int c = 0; c < Copies; ++c) {
+            auto *p = new QProcess;
+            p->start(QCoreApplication::applicationFilePath(),
+                     {"--save", path, QString("C%1").arg(c), QString::number(Keys)});
+            copies << p;
+        }
+        for (QProcess *p : copies) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            QCOMPARE(p->readAllStandardOutput(), QByteArray());
+            delete p;
+        }
+        IniFile ini(path);
+        QCOMPARE(ini.readString("DATA", "DATAONE"), QStringLiteral("/home/店铺/数据.mdb"));
+        for (int c = 0; c < Copies; ++c) {
+            const QString section = c % 2 ? "ODD" : "EVEN";
+            for (int k = 0; k < Keys; ++k)
+                QCOMPARE(ini.readString(section, QString("C%1K%2").arg(c).arg(k)), QString("值%1").arg(k));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.ini"});
+    }
+
+    // Temporary files a save cut off by a crash left are removed at start;
+    // other files beside config.ini are not.
+    void leftoverTemporaryFilesAreRemoved()
+    {
+        TestProgramFolder folder;
+        const QString path = folder.filePath("config.ini");
+        put(path, "[S]\r\nK=1\r\n");
+        put(folder.filePath(".config.ini.aB3xYz"), "[S]\r\nK=");
+        put(folder.filePath(".config.ini.old"), "kept");
+        put(folder.filePath("config.ini.bak"), "kept");
+        IniFile(path).removeLeftovers();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{".config.ini.old", "config.ini", "config.ini.bak"}));
+        QCOMPARE(raw(path), QByteArray("[S]\r\nK=1\r\n"));
+    }
+
+    // config.ini may hold the mail password of the maker's services: a save
+    // that leaves one in it makes the file its owner's only.
+    void mailPasswordMakesTheFileOwnerOnly_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("password kept, another key saved")
+            << QByteArray("[MAKER]\r\nSMTPPASSWORD=secret\r\n") << "CHAXUN|X" << "1" << 0600;
+        QTest::newRow("password saved") << QByteArray("[MAKER]\r\nSMTPUSER=a\r\n") << "MAKER|SMTPPASSWORD" << "x" << 0600;
+        QTest::newRow("empty password") << QByteArray("[MAKER]\r\nSMTPPASSWORD=\r\n") << "CHAXUN|X" << "1" << 0644;
+        QTest::newRow("no password") << QByteArray("[DATA]\r\nDATAONE=x\r\n") << "CHAXUN|X" << "1" << 0644;
+    }
+    void mailPasswordMakesTheFileOwnerOnly()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, expected);
+        TestProgramFolder folder;
+        put(Config::path(), before);
+        QVERIFY(QFile::setPermissions(Config::path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(Config::ini().writeString(key.section('|', 0, 0), key.section('|', 1), value));
+        QCOMPARE(int(mode(Config::path())), expected);
+    }
+
     // A save that cannot be completed (here: the file size limit, as a full
     // disk would) reports failure and leaves the old file and nothing else.
     void failedSaveKeepsTheOldFile()
     {
         TestProgramFolder folder;
         IniFile ini(folder.filePath("config.ini"));
-        const QByteArray before = gbk("[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n");
+        // Large enough that the lock file of the write fits under the limit.
+        const QByteArray before = gbk("[DATA]\r\nDATAONE=/home/店铺/数据.mdb\r\n; ") + QByteArray(300, 'x') + "\r\n";
         put(ini.path(), before);
 
         struct rlimit saved;
@@ -278,7 +379,7 @@ private slots:
 
         QVERIFY(!written);
         QVERIFY(deleted);
-        QCOMPARE(raw(ini.path()), QByteArray("[DATA]\r\n"));
+        QCOMPARE(raw(ini.path()), "[DATA]\r\n; " + QByteArray(300, 'x') + "\r\n");
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.ini"});
     }
 
@@ -331,5 +432,27 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIniFile)
+// A second copy of the program saving settings: "--save PATH PREFIX COUNT"
+// writes COUNT keys, in [EVEN] or [ODD] by the copy's number, and prints
+// the keys whose save failed.
+int saveSettings(const QStringList &args)
+{
+    const QString prefix = args.value(1);
+    const QString section = prefix.mid(1).toInt() % 2 ? "ODD" : "EVEN";
+    IniFile ini(args.value(0));
+    for (int k = 0; k < args.value(2).toInt(); ++k)
+        if (!ini.writeString(section, QString("%1K%2").arg(prefix).arg(k), QString("值%1").arg(k)))
+            std::printf("failed %s %d\n", qPrintable(prefix), k);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--save") == 0)
+        return saveSettings(app.arguments().mid(2));
+    TestIniFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_inifile.moc"

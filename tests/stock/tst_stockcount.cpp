@@ -8,6 +8,7 @@
 
 #include "../documents/postingfixture.h"
 #include "app/callermodes.h"
+#include "database/workstationlines.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
 #include "app/session.h"
@@ -435,9 +436,10 @@ private slots:
         shop(tdb);
         const QString table = scratchTable(form);
         if (!lineStore.isEmpty())
-            Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, total, bz) values (1, '商品甲', :s, 7, '')")
+            Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, total, bz, workstation) "
+                                     "values (1, '商品甲', :s, 7, '', :workstation)")
                           .arg(table),
-                      {{"s", lineStore}});
+                      WorkstationLines::params({{"s", lineStore}}));
         Dialogs::Script script;
         auto f = openForm(form);
         QCOMPARE(f->scratch()->recordCount(), lineStore.isEmpty() ? 0 : 1);
@@ -588,9 +590,11 @@ private slots:
         TestDatabase tdb;
         shop(tdb);
         const QString table = scratchTable(form);
-        Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, total, bz) values (1, '商品甲', '仓库A', 7, ''), "
-                                 "(3, '商品丙', '仓库A', 2, ''), (2, '商品乙', '仓库A', 1, '')")
-                      .arg(table));
+        Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, total, bz, workstation) values "
+                                 "(1, '商品甲', '仓库A', 7, '', :workstation), (3, '商品丙', '仓库A', 2, '', :workstation), "
+                                 "(2, '商品乙', '仓库A', 1, '', :workstation)")
+                      .arg(table),
+                  WorkstationLines::params());
         Dialogs::Script script;
         auto f = openForm(form);
         f->scratch()->moveTo(1);
@@ -636,8 +640,10 @@ private slots:
         TestDatabase tdb;
         shop(tdb);
         const QString table = scratchTable(form);
-        Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, total, bz) values (1, '商品甲', '仓库A', 7, '')")
-                      .arg(table));
+        Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, total, bz, workstation) "
+                                 "values (1, '商品甲', '仓库A', 7, '', :workstation)")
+                      .arg(table),
+                  WorkstationLines::params());
         Config::ini().writeBool("PRINTS", printKey, true);
         VoucherSeen presenter;
         PrintTemplates::setPresenter(&presenter);

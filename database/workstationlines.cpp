@@ -1,0 +1,54 @@
+#include "database/workstationlines.h"
+
+#include "platform/dataset.h"
+#include "platform/sqlexec.h"
+#include "platform/workstation.h"
+
+namespace WorkstationLines {
+
+QStringList tables()
+{
+    return {QStringLiteral("t_buy_rk"),  QStringLiteral("t_buy_th"),   QStringLiteral("t_buy_dd"),
+            QStringLiteral("t_sale_dd"), QStringLiteral("t_sale_ck"),  QStringLiteral("t_sale_th"),
+            QStringLiteral("t_yd_rk"),   QStringLiteral("t_yd_ck"),    QStringLiteral("t_store_yd"),
+            QStringLiteral("t_check_ck"), QStringLiteral("t_check_rk"), QStringLiteral("t_buy_tj"),
+            QStringLiteral("t_sale"),    QStringLiteral("t_sale_gdqd"), QStringLiteral("t_sale_ls_th")};
+}
+
+QVariantMap params(const QVariantMap &more)
+{
+    QVariantMap p = more;
+    p.insert(QStringLiteral(":workstation"), Workstation::id());
+    return p;
+}
+
+QString selectOwn(const QString &table)
+{
+    // Table names come from the program's own tables, never from input.
+    return QStringLiteral("select * from %1 where workstation=:workstation order by ID").arg(table);
+}
+
+void openOwn(Dataset *dataset, const QString &table)
+{
+    dataset->open(selectOwn(table), params());
+}
+
+int clearOwn(const QSqlDatabase &db, const QString &table)
+{
+    return Sql::exec(db, QStringLiteral("delete from %1 where workstation=:workstation").arg(table), params())
+        .numRowsAffected();
+}
+
+void removeRows(const QSqlDatabase &db, const QString &table, const QVector<qint64> &ids)
+{
+    Sql::Prepared remove(db, QStringLiteral("delete from %1 where ID=:id and workstation=:workstation").arg(table));
+    for (const qint64 id : ids) {
+        QSqlQuery &q = remove.exec(params({{QStringLiteral(":id"), id}}));
+        const int n = q.numRowsAffected();
+        q.finish();
+        if (n != 1)
+            throw SqlError(QStringLiteral("单据明细已被改动，请重新打开单据"), QString::number(id));
+    }
+}
+
+} // namespace WorkstationLines
