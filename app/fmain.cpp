@@ -21,7 +21,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -39,8 +38,6 @@
 QString vertext;
 QString vernum;
 QString layoutfile;
-QStringList cliplist;
-int clippos = 0;
 Tt_main *t_main = nullptr;
 
 namespace {
@@ -285,9 +282,6 @@ void Tt_main::FormCreate()
     spl1->setCollapsible(1, false);
 
     buildStatusBar();
-
-    mp = new QMediaPlayer(this);
-    mp->setObjectName(QStringLiteral("mp"));
 
     m_tmr2 = new QTimer(this);
     m_tmr2->setObjectName(QStringLiteral("tmr2"));
@@ -700,23 +694,30 @@ void Tt_main::showEvent(QShowEvent *event)
     });
 }
 
+void Tt_main::showShopTitle()
+{
+    QString title;
+    const IniFile ini = Config::ini();
+    if (ini.fileExists())
+        title = ini.readString(QStringLiteral("DATAQUIV"), QStringLiteral("POSBIAOTI")).trimmed();
+    if (title.isEmpty())
+        title = u(DefaultTitle);
+    setWindowTitle(title + QLatin1Char('-') + u(TitleSuffix));
+}
+
 void Tt_main::FormShow()
 {
     m_inFormShow = true;
     try {
-        QString title;
         const IniFile ini = Config::ini();
         if (ini.fileExists()) {
-            title = ini.readString(QStringLiteral("DATAQUIV"), QStringLiteral("POSBIAOTI")).trimmed();
             const bool alarms = ini.readBool(QStringLiteral("DATAQUIV"), QStringLiteral("KAIJITIXING"), true);
             m_pnl4->setVisible(alarms);
             m_pnl5->setVisible(alarms);
             m_chk1->setChecked(alarms);
             static_cast<CentrePanel *>(m_pnl8)->relayout();
         }
-        if (title.isEmpty())
-            title = u(DefaultTitle);
-        setWindowTitle(title + QLatin1Char('-') + u(TitleSuffix));
+        showShopTitle();
 
         bindAlarmGrids();
         const LoginOutcome outcome = loginRunner ? loginRunner(this) : LoginOutcome::LoggedIn;

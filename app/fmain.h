@@ -11,7 +11,6 @@ class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QMediaPlayer;
 class QScrollArea;
 class QStatusBar;
 class QTabWidget;
@@ -24,8 +23,6 @@ class DataGrid;
 extern QString vertext;     // " Ver 2.7.0"
 extern QString vernum;      // "270"
 extern QString layoutfile;  // grid layout file of the stock distribution form
-extern QStringList cliplist; // queued clips of the spoken clock
-extern int clippos;
 
 class Tt_main;
 extern Tt_main *t_main;
@@ -57,6 +54,10 @@ public:
 
     // The start sequence; run by the show event, callable by tests.
     void FormShow();
+    // The caption: config.ini [DATAQUIV] POSBIAOTI ("您的单位名称" when empty)
+    // and the program's name. The start sequence shows it, and so does the
+    // form that sets the shop's name.
+    void showShopTitle();
 
     // The status bar: panel 0 the operator's id, 1 the name, 2 the clock,
     // 3 the database path, 4 the support note, 5 empty.
@@ -86,7 +87,6 @@ public:
 
     QGroupBox *helpBox(const QString &boxName) const { return m_helpBoxes.value(boxName); }
     QStringList helpBoxNames() const { return m_helpBoxOrder; }
-    QMediaPlayer *mp = nullptr;
 
     // How the log-in dialog is run; tests replace it. The default creates
     // Tt_login, shows it modally and frees it, then, after a log-in with no

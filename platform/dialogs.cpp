@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 
 namespace Dialogs {
@@ -168,6 +170,18 @@ QString folder(QWidget *parent, const QString &caption, const QString &start)
     if (activeScript)
         return scriptedPath(caption, start, QString());
     return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+QString printer(QWidget *parent)
+{
+    if (activeScript)
+        return activeScript->printers.isEmpty() ? QString() : activeScript->printers.takeFirst();
+    QPrinter chosen;
+    QPrintDialog dialog(&chosen, parent);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return chosen.printerName();
 }
 
 } // namespace Dialogs

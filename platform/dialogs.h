@@ -44,6 +44,9 @@ QString openFile(QWidget *parent, const QString &caption, const QString &folder,
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                  QString *selectedFilter = nullptr, const QString &defaultSuffix = QString());
 QString folder(QWidget *parent, const QString &caption, const QString &start);
+// The print dialog: the name of the printer the operator chose, empty when
+// cancelled.
+QString printer(QWidget *parent);
 
 // The Qt filter for a filter given as above; labelsOnly tells whether the
 // dialog must hide the patterns (a filter of label and patterns joined by "|").
@@ -51,7 +54,8 @@ QString qtFileFilter(const QString &filter, bool *labelsOnly = nullptr);
 
 // While a Script lives, no dialog is shown: boxes are recorded and answered
 // from the queued answers (then by the default: Yes, or OK), file dialogs take
-// the queued paths (then an empty text, as when cancelled).
+// the queued paths (then an empty text, as when cancelled), the print dialog
+// the queued printer names.
 class Script
 {
 public:
@@ -62,12 +66,15 @@ public:
 
     void answer(Answer a) { answers << a; }
     void choosePath(const QString &path) { paths << path; }
+    // The print dialog takes the queued printer names (then an empty name, as when cancelled).
+    void choosePrinter(const QString &name) { printers << name; }
     // Called for every box before the queue is read; returns true when it answered.
     std::function<bool(const Shown &, Answer *)> onMessage;
 
     QList<Shown> shown;
     QList<Answer> answers;
     QStringList paths;
+    QStringList printers;
     QStringList fileCaptions;  // captions of the file dialogs asked for
     QStringList fileFolders;   // their start folders, in the same order
     QStringList fileFilters;   // their filters as given (empty for a folder browser)

@@ -149,6 +149,30 @@ bool copyFileToPort(const QString &filePath, const QString &portName, QString *e
     return ok;
 }
 
+bool writeToPort(const QString &portName, const QByteArray &data, QString *error)
+{
+    if (portName.trimmed().isEmpty()) {
+        *error = QStringLiteral("没有设置端口");
+        return false;
+    }
+    const QString device = devicePath(portName);
+    if (device.isEmpty()) {
+        *error = QStringLiteral("不认识的端口：%1").arg(portName);
+        return false;
+    }
+    // No O_CREAT: a missing device must fail, not become a file.
+    const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("无法打开端口 %1（%2）：%3").arg(portName, device, errnoText(errno));
+        return false;
+    }
+    const bool ok = writeAll(fd, data);
+    if (!ok)
+        *error = QStringLiteral("写端口 %1（%2）失败：%3").arg(portName, device, errnoText(errno));
+    ::close(fd);
+    return ok;
+}
+
 QString printerQueue()
 {
     const QString configured = Config::ini().readString(PortsSection, QueueKey);
@@ -167,6 +191,15 @@ bool printRaw(const QByteArray &data, const QString &title, QString *error)
     const QString queue = printerQueue();
     if (queue.isEmpty()) {
         *error = QStringLiteral("没有默认打印机，无法打印小票");
+        return false;
+    }
+    return printRawTo(queue, data, title, error);
+}
+
+bool printRawTo(const QString &queue, const QByteArray &data, const QString &title, QString *error)
+{
+    if (queue.isEmpty()) {
+        *error = QStringLiteral("没有指定打印机");
         return false;
     }
     const QByteArray name = queue.toUtf8();

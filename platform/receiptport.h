@@ -28,6 +28,12 @@ QString printerQueue();
 
 // Sends the bytes as one raw job (no filter runs) to printerQueue().
 bool printRaw(const QByteArray &data, const QString &title, QString *error);
+// The same to a named queue (an unknown or empty name fails).
+bool printRawTo(const QString &queue, const QByteArray &data, const QString &title, QString *error);
+
+// Writes the bytes to the port's device in one go, the device opened for
+// writing only, truncated when it is a plain file, never created.
+bool writeToPort(const QString &portName, const QByteArray &data, QString *error);
 
 // Reads the file line by line and sends the lines, each followed by CR LF,
 // as one raw job.

@@ -1,0 +1,400 @@
+#include "app/formregistry.h"
+#include "app/session.h"
+#include "common/passwords.h"
+#include "platform/customerdisplay.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "pos/cashdrawer.h"
+#include "pos/counterdisplay.h"
+#include "pos/f_qx_mm.h"
+#include "pos/shopsettings.h"
+#include "printerdevices.h"
+#include "testdatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Pulse("\x1bp\x00\x3c\xff", 5);
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// A plain file standing for a drawer port; the port never creates it.
+QString drawerFile(const TestDatabase &tdb)
+{
+    const QString path = tdb.filePath("drawer.bin");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return path;
+}
+
+void setDrawer(bool onPrinter, const QString &printer, bool onPort, const QString &port)
+{
+    Sql::exec("update t_jbsz set QIANXIANGJIEKOUONE=:a, DAYINJI=:b, QIANXIANGJIEKOUTWO=:c, QIANXIANGJIEKOU=:d",
+              {{"a", onPrinter}, {"b", printer}, {"c", onPort}, {"d", port}});
+}
+
+void setDrawerPassword(const QString &password)
+{
+    ShopSettings s;
+    s.setDrawerPassword(password);
+    s.saveColumns(Sql::connection(), ShopSettings::passwordColumns());
+}
+
+} // namespace
+
+// The customer display on a pty, the cash drawer on a file, a pty and a CUPS
+// queue, and the drawer password prompt.
+class TestCounterDevices : public QObject
+{
+    Q_OBJECT
+
+    LocalCupsServer *m_cups = nullptr;
+    RawPrinterListener *m_printer = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_printer = new RawPrinterListener;
+        QVERIFY(m_printer->listen(QHostAddress::LocalHost, 0));
+        m_cups = new LocalCupsServer;
+        if (!m_cups->start()) {
+            delete m_cups;
+            m_cups = nullptr;
+            if (::geteuid() == 0)
+                QFAIL("the test's cupsd does not start as root");
+            return;  // the printer route's tests skip
+        }
+        QVERIFY2(m_cups->addRawQueue("drawer", m_printer->serverPort()), qPrintable(m_cups->error()));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_cups;
+        delete m_printer;
+    }
+
+    void cleanup()
+    {
+        CounterDisplay::reset();
+        FormRegistry::setModalRunner(nullptr);
+        Session::clear();
+    }
+
+    // ---- customer display ----
+
+    void displayCommandBytes_data()
+    {
+        QTest::addColumn<int>("lamp");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("screen shown") << int(CounterDisplay::Idle) << "0.00" << QByteArray("\x1bs0\x1bQA0.00\r");
+        QTest::newRow("line added") << int(CounterDisplay::Price) << "12.5" << QByteArray("\x1bs1\x1bQA12.5\r");
+        QTest::newRow("settlement opened") << int(CounterDisplay::Total) << "168.30"
+                                           << QByteArray("\x1bs2\x1bQA168.30\r");
+        QTest::newRow("cash received") << int(CounterDisplay::Received) << "200" << QByteArray("\x1bs3\x1bQA200\r");
+        QTest::newRow("change") << int(CounterDisplay::Change) << "31.70" << QByteArray("\x1bs4\x1bQA31.70\r");
+    }
+    // Each moment's lamp and amount arrive at the device in that order.
+    void displayCommandBytes()
+    {
+        QFETCH(int, lamp);
+        QFETCH(QString, amount);
+        QFETCH(QByteArray, bytes);
+        TestProgramFolder folder;
+        PtyPair pty;
+        QVERIFY(pty.start());
+        folder.writeConfig("[PORTS]\nCOM3=" + pty.portPath() + "\n");
+        Dialogs::Script script;
+        QVERIFY(CounterDisplay::open("COM3", lamp % 2 ? "2400" : "9600"));
+        CounterDisplay::show(CounterDisplay::Lamp(lamp), amount);
+        QCOMPARE(pty.read(bytes.size()), bytes);
+        QVERIFY(script.shown.isEmpty());
+    }
+
+    // The settings row opens the display when it is in use; other port or
+    // speed texts open nothing and say nothing; sends without a port do nothing.
+    void displayOpensFromTheSettings_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("in use") << true << "COM2" << "9600" << true;
+        QTest::newRow("not in use") << false << "COM2" << "9600" << false;
+        QTest::newRow("COM7") << true << "COM7" << "9600" << false;
+        QTest::newRow("lower case") << true << "com2" << "9600" << false;
+        QTest::newRow("4800 baud") << true << "COM2" << "4800" << false;
+        QTest::newRow("empty") << true << "" << "" << false;
+    }
+    void displayOpensFromTheSettings()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, port);
+        QFETCH(QString, rate);
+        QFETCH(bool, opened);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        PtyPair pty;
+        QVERIFY(pty.start());
+        tdb.folder().writeConfig("[PORTS]\nCOM2=" + pty.portPath() + "\n");
+        Sql::exec("update t_jbsz set QIYONGGUXIAN=:a, GUXIANJIEKOU=:b, BOTELV=:c",
+                  {{"a", enabled}, {"b", port}, {"c", rate}});
+        Dialogs::Script script;
+        CounterDisplay::start(ShopSettings::read(tdb.db()));
+        QCOMPARE(CustomerDisplay::isOpen(), opened);
+        CounterDisplay::show(CounterDisplay::Idle, "0.00");
+        QCOMPARE(pty.read(12, opened ? 5000 : 300), opened ? QByteArray("\x1bs0\x1bQA0.00\r") : QByteArray());
+        QVERIFY(script.shown.isEmpty());
+    }
+
+    // A missing or busy port, or a display that goes away, is said once; the
+    // sends after it do nothing and say nothing.
+    void displayFailuresAreSaidOnce()
+    {
+        TestProgramFolder folder;
+        PtyPair busy;
+        QVERIFY(busy.start());
+        folder.writeConfig("[PORTS]\nCOM1=" + folder.filePath("no-such-device") + "\nCOM4=" + busy.portPath() + "\n");
+        Dialogs::Script script;
+
+        QVERIFY(!CounterDisplay::open("COM1", "9600"));
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY(script.lastText().contains("COM1"));
+        QVERIFY(script.lastText().contains("设备不存在"));
+        QCOMPARE(script.lastCaption(), QString("顾客显示屏"));
+        CounterDisplay::show(CounterDisplay::Idle, "0.00");
+        CounterDisplay::show(CounterDisplay::Price, "1.00");
+        QCOMPARE(script.shown.size(), 1);
+
+        QSerialPort other(busy.portPath());
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QVERIFY(!CounterDisplay::open("COM4", "2400"));
+        QCOMPARE(script.shown.size(), 2);
+        QVERIFY(script.lastText().contains("COM4"));
+        QVERIFY(script.lastText().contains("占用"));
+        other.close();
+
+        // Opened, then the device goes away.
+        {
+            PtyPair pty;
+            QVERIFY(pty.start());
+            folder.writeConfig("[PORTS]\nCOM5=" + pty.portPath() + "\n");
+            QVERIFY(CounterDisplay::open("COM5", "9600"));
+        }
+        CounterDisplay::show(CounterDisplay::Total, "10.00");
+        CounterDisplay::show(CounterDisplay::Received, "20.00");
+        CounterDisplay::show(CounterDisplay::Change, "10.00");
+        QCOMPARE(script.shown.size(), 3);
+        QVERIFY(script.lastText().contains("断开"));
+        QVERIFY(!CustomerDisplay::isOpen());
+        CounterDisplay::reset();
+    }
+
+    // ---- cash drawer ----
+
+    void drawerPortRoute_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("LPT1") << "LPT1";
+        QTest::newRow("USB003") << "USB003";
+    }
+    // The pulse written to a file standing for the port, and to a pty; the
+    // file holds just the last pulse.
+    void drawerPortRoute()
+    {
+        QFETCH(QString, port);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        const QString file = drawerFile(tdb);
+        tdb.folder().writeConfig("[PORTS]\n" + port + "=" + file + "\n");
+        setDrawer(false, "", true, port);
+        CashDrawer::OpenMoneyBox(tdb.db());
+        CashDrawer::OpenMoneyBox(tdb.db());
+        QCOMPARE(readFile(file), Pulse);
+
+        PtyPair pty;
+        QVERIFY(pty.start());
+        tdb.folder().writeConfig("[PORTS]\n" + port + "=" + pty.portPath() + "\n");
+        CashDrawer::OpenMoneyBox(tdb.db());
+        QCOMPARE(pty.read(5), Pulse);
+    }
+
+    // A port that cannot be opened, or none, raises the drawer's error with
+    // the system's reason; neither route on sends nothing.
+    void drawerPortFailures_data()
+    {
+        QTest::addColumn<bool>("onPort");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("raises");
+        QTest::newRow("missing device") << true << "LPT2" << true;
+        QTest::newRow("no port chosen") << true << "" << true;
+        QTest::newRow("not a port") << true << "COM1" << true;
+        QTest::newRow("route off") << false << "LPT2" << false;
+    }
+    void drawerPortFailures()
+    {
+        QFETCH(bool, onPort);
+        QFETCH(QString, port);
+        QFETCH(bool, raises);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        tdb.folder().writeConfig("[PORTS]\nLPT2=" + tdb.filePath("not-there") + "\n");
+        setDrawer(false, "", onPort, port);
+        QString message;
+        try {
+            CashDrawer::OpenMoneyBox(tdb.db());
+        } catch (const DrawerError &e) {
+            message = e.message();
+        }
+        QCOMPARE(!message.isEmpty(), raises);
+        if (raises)
+            QVERIFY(message.startsWith(
+                "[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"));
+        if (port == "LPT2" && raises)
+            QVERIFY(message.endsWith("设备不存在"));
+        QVERIFY(!QFile::exists(tdb.filePath("not-there")));
+    }
+
+    // The printer route: one raw job of the five bytes to the queue; an
+    // unknown queue fails silently. Both routes: the job, then the port.
+    void drawerPrinterRoute()
+    {
+        if (!m_cups)
+            QSKIP("the scheduler needs root");
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        m_printer->clear();
+        setDrawer(true, "drawer", false, "");
+        CashDrawer::OpenMoneyBox(tdb.db());
+        QTRY_COMPARE_WITH_TIMEOUT(m_printer->received(), Pulse, 10000);
+
+        m_printer->clear();
+        setDrawer(true, "no-such-queue", false, "");
+        CashDrawer::OpenMoneyBox(tdb.db());  // no exception, no message
+        QTest::qWait(300);
+        QCOMPARE(m_printer->received(), QByteArray());
+
+        m_printer->clear();
+        const QString file = drawerFile(tdb);
+        tdb.folder().writeConfig("[PORTS]\nUSB001=" + file + "\n");
+        setDrawer(true, "drawer", true, "USB001");
+        CashDrawer::OpenMoneyBox(tdb.db());
+        QCOMPARE(readFile(file), Pulse);
+        QTRY_COMPARE_WITH_TIMEOUT(m_printer->received(), Pulse, 10000);
+        QCOMPARE(m_printer->connections(), 1);
+    }
+
+    // The drawer button: without the right "开钱箱需密码" the drawer opens at
+    // once; with it the prompt opens and the button sends nothing itself. A
+    // port failure is shown to the operator.
+    void drawerButton()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        const QString file = drawerFile(tdb);
+        tdb.folder().writeConfig("[PORTS]\nLPT1=" + file + "\n");
+        setDrawer(false, "", true, "LPT1");
+        Session::start(1, "系统管理员", tdb.path(), QString());
+        QStringList opened;
+        FormRegistry::setModalRunner([&](QDialog *form) { opened << form->metaObject()->className(); });
+
+        Sql::exec("delete from t_user_qx where userid=1 and qxmc='开钱箱需密码'");
+        CashDrawer::OpenOnDemand(nullptr);
+        QCOMPARE(readFile(file), Pulse);
+        QVERIFY(opened.isEmpty());
+
+        drawerFile(tdb);
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (1, '开钱箱需密码')");
+        CashDrawer::OpenOnDemand(nullptr);
+        QCOMPARE(opened, QStringList{"Tt_qx_mm"});
+        QCOMPARE(readFile(file), QByteArray());
+
+        Sql::exec("delete from t_user_qx where userid=1 and qxmc='开钱箱需密码'");
+        tdb.folder().writeConfig("[PORTS]\nLPT1=" + tdb.filePath("unplugged") + "\n");
+        Dialogs::Script script;
+        CashDrawer::OpenOnDemand(nullptr);
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY(script.lastText().startsWith("[OpenMoneyBox]开钱箱出错！"));
+    }
+
+    // The prompt as the operator uses it: wrong password said and selected,
+    // the prompt open; blanks around the right one ignored, the prompt closed
+    // and the drawer opened; Esc and 退出 send nothing; an empty entry opens
+    // only when no password is set.
+    void passwordPrompt_data()
+    {
+        QTest::addColumn<QString>("password");  // set in the settings
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");       // "ok", "esc", "exit"
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right") << "6688" << "6688" << "ok" << true;
+        QTest::newRow("blanks around") << "6688" << "  6688 " << "ok" << true;
+        QTest::newRow("wrong") << "6688" << "6689" << "ok" << false;
+        QTest::newRow("empty, password set") << "6688" << "" << "ok" << false;
+        QTest::newRow("empty, none set") << "" << "" << "ok" << true;
+        QTest::newRow("typed, none set") << "" << "1" << "ok" << false;
+        QTest::newRow("Esc") << "6688" << "6688" << "esc" << false;
+        QTest::newRow("退出") << "6688" << "6688" << "exit" << false;
+    }
+    void passwordPrompt()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(bool, opens);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        const QString file = drawerFile(tdb);
+        tdb.folder().writeConfig("[PORTS]\nLPT1=" + file + "\n");
+        setDrawer(false, "", true, "LPT1");
+        setDrawerPassword(password);
+        QVERIFY(!Sql::scalar("select QIANXIANGMIMA from t_jbsz").toString().contains(password.isEmpty() ? "x" : password));
+
+        Dialogs::Script script;
+        Tt_qx_mm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.windowTitle(), QString("请输入钱箱密码"));
+        auto *box = form.findChild<QLineEdit *>("cxtxtdt1");
+        QVERIFY(box);
+        QCOMPARE(box->echoMode(), QLineEdit::Password);
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);  // Enter moves on to "确定"
+        auto *ok = form.findChild<QPushButton *>("btn1");
+        QCOMPARE(QApplication::focusWidget(), ok);
+
+        if (how == "ok")
+            QTest::keyClick(ok, Qt::Key_Return);
+        else if (how == "esc")
+            QTest::keyClick(ok, Qt::Key_Escape);
+        else
+            form.findChild<QPushButton *>("btn2")->click();
+
+        QCOMPARE(readFile(file), opens ? Pulse : QByteArray());
+        QCOMPARE(form.isVisible(), how == "ok" && !opens);
+        if (how == "ok" && !opens) {
+            QCOMPARE(script.lastText(), QString("密码错误，请重新输入"));
+            QCOMPARE(box->hasSelectedText(), !typed.isEmpty());
+            QCOMPARE(QApplication::focusWidget(), box);
+        } else {
+            QVERIFY(script.shown.isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestCounterDevices)
+#include "tst_counterdevices.moc"
