@@ -1,5 +1,7 @@
 #pragma once
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QString>
 #include <QToolButton>
@@ -53,6 +55,24 @@ inline bool isTypedCharacter(const QKeyEvent *event)
     return true;
 }
 
+// Keys that would change a box's text other than by typing: paste, cut, undo
+// and redo.
+inline bool isEditingShortcut(const QKeyEvent *e)
+{
+    return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo)
+           || e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
+}
+
+// A key that a box filled only by its picker (partner, handler, account)
+// refuses: typed characters and the editing shortcuts. Enter and Backspace
+// pass.
+inline bool isRefusedByPickerBox(const QKeyEvent *e)
+{
+    if (isEnterKey(e->key()) || e->key() == Qt::Key_Backspace)
+        return false;
+    return isTypedCharacter(e) || isEditingShortcut(e);
+}
+
 // A button that Enter presses while it has the focus, as Space does. It never
 // becomes a dialog's default button, so Enter typed in a text box never
 // presses it: the forms give Enter its meaning in their boxes.
@@ -84,4 +104,14 @@ inline QPushButton *namedButton(const QString &caption, const QString &objectNam
     auto *button = named(new FormButton(caption, parent), objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+// A box for a number (quantity, price, amount, rate): digits with an optional
+// sign and decimal point, as the calculator edits of the forms take them.
+inline QLineEdit *numberEdit(const QString &objectName, QWidget *parent = nullptr)
+{
+    auto *e = named(new QLineEdit(parent), objectName);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), e));
+    e->setMaximumWidth(90);
+    return e;
 }

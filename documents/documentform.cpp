@@ -30,27 +30,11 @@
 
 namespace {
 
-QLineEdit *numberEdit(const QString &name, QWidget *parent)
-{
-    auto *e = named(new QLineEdit(parent), name);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), e));
-    e->setMaximumWidth(90);
-    return e;
-}
-
 QToolButton *pickerButton(const QString &name, QWidget *parent)
 {
     auto *b = named(new FormToolButton(parent), name);
     b->setText(QStringLiteral("..."));
     return b;
-}
-
-// Keys that would change a box's text other than by typing: paste, cut, undo
-// and redo.
-bool isEditingShortcut(QKeyEvent *e)
-{
-    return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo)
-           || e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
 }
 
 } // namespace
@@ -335,10 +319,7 @@ bool DocumentForm::guardPickerBox(QWidget *, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto *e = static_cast<QKeyEvent *>(event);
-    if (isEnterKey(e->key()) || e->key() == Qt::Key_Backspace)
-        return false;
-    return isTypedCharacter(e) || isEditingShortcut(e);
+    return isRefusedByPickerBox(static_cast<QKeyEvent *>(event));
 }
 
 bool DocumentForm::eventFilter(QObject *watched, QEvent *event)

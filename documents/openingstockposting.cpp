@@ -6,6 +6,7 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "database/keyalloc.h"
+#include "documents/moneybooking.h"
 #include "documents/postingsteps.h"
 #include "platform/sqlexec.h"
 
@@ -136,14 +137,24 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
                          {QStringLiteral("fsrq"), day}, {QStringLiteral("czrq"), czrq},
                          {QStringLiteral("tjyf"), DateText::month(stamp.date())}, {QStringLiteral("bz"), e.remark}});
         if (!exists) {
-            steps.insertRow(QStringLiteral("t_sz_detail"),
-                            {{QStringLiteral("szlb"), QStringLiteral("支出")}, {QStringLiteral("szxm"), QStringLiteral("期初货款")},
-                             {QStringLiteral("jsbseqid"), NextSettleSeqId()}, {QStringLiteral("companyid"), companyid},
-                             {QStringLiteral("zc"), RoundTo6(value)}, {QStringLiteral("zczh"), cash},
-                             {QStringLiteral("jsfs"), QString()}, {QStringLiteral("jbrid"), e.operatorId},
-                             {QStringLiteral("amount"), RoundTo6(value)}, {QStringLiteral("bseqid"), bseqid},
-                             {QStringLiteral("yhje"), 0.0}, {QStringLiteral("userid"), e.operatorId},
-                             {QStringLiteral("fsrq"), day}, {QStringLiteral("kprq"), day}, {QStringLiteral("bz"), e.spec}});
+            MoneyMovement m;
+            m.jsbseqid = NextSettleSeqId();
+            m.szlb = QStringLiteral("支出");
+            m.szxm = QStringLiteral("期初货款");
+            m.direction = MoneyDirection::Out;
+            m.companyid = companyid;
+            m.money = RoundTo6(value);
+            m.account = cash;
+            m.amount = RoundTo6(value);
+            m.bseqid = bseqid;
+            m.yhje = 0.0;
+            m.jsfs = QString(QLatin1String(""));
+            m.jbrid = e.operatorId;
+            m.userid = e.operatorId;
+            m.fsrq = day;
+            m.czrq = day;
+            m.bz = e.spec;
+            MoneyBooking(steps).postJournal(m);
         } else {
             // The document's one journal row carries the running sum.
             QSqlQuery journal = Sql::exec(steps.db(), QStringLiteral("select ID, zc, amount from t_sz_detail where bseqid=:n "

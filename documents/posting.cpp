@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "database/f_dm.h"
 #include "database/keyalloc.h"
+#include "documents/moneybooking.h"
 #include "documents/postingsteps.h"
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
@@ -591,46 +592,51 @@ void Posting::postMoney(int bseqid, double total)
                                          {QStringLiteral("fsrq"), fsrq},        {QStringLiteral("bz"), remark}});
         }
     }
-    int jsbseqid = 0;
+    // The money of the document, as every booking of money writes it.
+    const QString account = h.account.trimmed().isEmpty() ? QStringLiteral("现金") : h.account.trimmed();
+    MoneyMovement mv;
+    mv.companyid = companyid;
+    mv.amount = a;
+    mv.bseqid = bseqid;
+    mv.yhje = yhje;
+    mv.userid = h.operatorId;
+    mv.jbrid = jbrid;
+    mv.fsrq = fsrq;
+    mv.czrq = czrq;
+    mv.bz = remark;
+    mv.jslx = k.jslx;
+    mv.ywlx = k.ywlx;
+    mv.companyinfo = partnerName;
+    mv.jsamount = m * settled;
+    mv.yjs = yjs;
+    mv.wjs = wjs;
+    mv.szlb = k.szlb;
+    mv.szxm = k.szxm;
+    mv.direction = k.cashColumns == CashColumns::Expense ? MoneyDirection::Out : MoneyDirection::In;
+    mv.money = cashSign * settled;
+    mv.account = account;
+    mv.jsfs = QString(QLatin1String(""));
+    MoneyBooking money(steps);
+
     if (k.settleSeq == SettleSeq::AfterOpenItem) {
         begin("NextSettleSeqId");
-        jsbseqid = NextSettleSeqId();
+        mv.jsbseqid = NextSettleSeqId();
     }
     if (k.conditions != Conditions::None && settled + discount != 0) {
         if (k.settleSeq == SettleSeq::BeforeSettlement) {
             begin("NextSettleSeqId");
-            jsbseqid = NextSettleSeqId();
+            mv.jsbseqid = NextSettleSeqId();
         }
         begin("PostSettlement");
-        steps.insertRow(QStringLiteral("t_js_detail"),
-                        {{QStringLiteral("jslx"), k.jslx},         {QStringLiteral("ywlx"), k.ywlx},
-                         {QStringLiteral("bseqid"), bseqid},       {QStringLiteral("companyid"), companyid},
-                         {QStringLiteral("companyinfo"), partnerName}, {QStringLiteral("amount"), a},
-                         {QStringLiteral("jsamount"), m * settled}, {QStringLiteral("yhje"), yhje},
-                         {QStringLiteral("yjs"), yjs},             {QStringLiteral("wjs"), wjs},
-                         {QStringLiteral("userid"), h.operatorId}, {QStringLiteral("jbrid"), jbrid},
-                         {QStringLiteral("fsrq"), fsrq},           {QStringLiteral("czrq"), czrq},
-                         {QStringLiteral("jsbseqid"), jsbseqid},   {QStringLiteral("bz"), remark}});
+        money.postSettlement(mv);
     }
-    const QString account = h.account.trimmed().isEmpty() ? QStringLiteral("现金") : h.account.trimmed();
-    const bool expense = k.cashColumns == CashColumns::Expense;
-    const double cash = cashSign * settled;
     if (k.cashColumns != CashColumns::None && k.conditions != Conditions::None && settled + discount > 0) {
         begin("PostCashJournal");
-        steps.insertRow(QStringLiteral("t_sz_detail"),
-                        {{QStringLiteral("szlb"), k.szlb},         {QStringLiteral("szxm"), k.szxm},
-                         {QStringLiteral("jsbseqid"), jsbseqid},   {QStringLiteral("companyid"), companyid},
-                         {expense ? QStringLiteral("zc") : QStringLiteral("sr"), cash},
-                         {expense ? QStringLiteral("zczh") : QStringLiteral("srzh"), account},
-                         {QStringLiteral("jsfs"), QString()},      {QStringLiteral("jbrid"), jbrid},
-                         {QStringLiteral("amount"), a},            {QStringLiteral("bseqid"), bseqid},
-                         {QStringLiteral("yhje"), yhje},           {QStringLiteral("userid"), h.operatorId},
-                         {QStringLiteral("fsrq"), fsrq},           {QStringLiteral("kprq"), czrq},
-                         {QStringLiteral("bz"), remark}});
+        money.postJournal(mv);
     }
     if (k.account) {
         begin("PostAccount");
-        steps.moveAccount(account, expense ? QStringLiteral("zc") : QStringLiteral("sr"), cash, expense ? -cash : cash);
+        money.moveAccount(mv, true);
     }
 }
 

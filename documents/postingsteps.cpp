@@ -291,12 +291,13 @@ void PostingSteps::addToPartnerBalance(int companyid, bool receivable, double to
                                 {QStringLiteral("w"), unsettled}, {QStringLiteral("c"), companyid}}).finish();
 }
 
-bool PostingSteps::moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta)
+bool PostingSteps::moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta,
+                               bool createCash)
 {
     const QVariant id = scalar(QStringLiteral("select ID from t_yh_detail where yhname=:a order by ID limit 1"),
                                     {{QStringLiteral("a"), account}});
     if (!id.isValid()) {
-        if (account != QStringLiteral("现金"))
+        if (!createCash || account != QStringLiteral("现金"))
             return false;
         insertRow(QStringLiteral("t_yh_detail"), {{QStringLiteral("yhname"), account}, {column, columnDelta + 0.0},
                                                   {QStringLiteral("amount"), amountDelta + 0.0}});

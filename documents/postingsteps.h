@@ -103,9 +103,12 @@ public:
     void addToPartnerBalance(int companyid, bool receivable, double total, double settled, double unsettled);
 
     // Moves a money account: column (zc, sr or qcje) += columnDelta and the
-    // balance amount += amountDelta. The account "现金" is created when missing;
-    // another missing account changes nothing. Returns false when nothing changed.
-    bool moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta);
+    // balance amount += amountDelta. The account "现金" is created when missing
+    // (unless createCash is false); another missing account changes nothing.
+    // Returns false when nothing changed. Money movements go through
+    // MoneyBooking (documents/moneybooking.h).
+    bool moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta,
+                     bool createCash = true);
 
     // A fixed partner ("散客", "临时往来单位", "期初新增", "账户往来") by name,
     // created with its class node (and the root "全部" of t_kh_class) when

@@ -28,6 +28,7 @@
 #include "postingfixture.h"
 #include "reports/f_bill_detail.h"
 #include "reports/f_buy_detail.h"
+#include "modaloperator.h"
 #include "testdatabase.h"
 
 #include <functional>
@@ -74,10 +75,7 @@ qint64 post(const QString &ywlx, const QString &partner, const QString &warehous
 
 void activate(QWidget *w)
 {
-    w->show();
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("window not active");
+    activateWindow(w);
 }
 
 void enter(QWidget *w)
@@ -145,30 +143,7 @@ void doubleClickCurrentRow(DataGrid *grid)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
 }
 
-// The operator inside the modal forms: each form opened through the
-// registry is shown, handed to the step given for its class, and the
-// opener is made the active window again when it closes.
-struct Operator
-{
-    QStringList opened;
-    QMap<QString, std::function<void(QDialog *)>> steps;
-
-    Operator()
-    {
-        FormRegistry::setModalRunner([this](QDialog *d) {
-            const QString cls = d->metaObject()->className();
-            opened << cls;
-            QWidget *opener = d->parentWidget() ? d->parentWidget()->window() : nullptr;
-            activate(d);
-            if (steps.contains(cls))
-                steps[cls](d);
-            d->hide();
-            if (opener)
-                activate(opener);
-        });
-    }
-    ~Operator() { FormRegistry::setModalRunner(nullptr); }
-};
+using Operator = ModalOperator;
 
 } // namespace
 

@@ -1,0 +1,117 @@
+#include "finance/f_yh_wh.h"
+
+#include "app/callermodes.h"
+#include "app/formkit.h"
+#include "app/formregistry.h"
+#include "database/f_dm.h"
+#include "finance/moneyaccounts.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+REGISTER_FORM(Tt_yh_wh, [](QWidget *parent) -> QDialog * { return new Tt_yh_wh(parent); })
+
+Tt_yh_wh::Tt_yh_wh(QWidget *parent) : Tt_base_1(parent)
+{
+    setObjectName(QStringLiteral("t_yh_wh"));
+    m_mode = yhwhmode;
+    resize(380, 240);
+
+    cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
+    cxclcdt3 = named(new QLineEdit, QStringLiteral("cxclcdt3"));
+    cxclcdt3->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), cxclcdt3));
+    mmo1 = named(new QPlainTextEdit, QStringLiteral("mmo1"));
+    mmo1->setTabChangesFocus(true);
+    btn1 = namedButton(QStringLiteral("保存"), QStringLiteral("btn1"), this);
+    btn3 = namedButton(QStringLiteral("退出(Esc)"), QStringLiteral("btn3"), this);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("账户名称"), cxtxtdt3);
+    form->addRow(QStringLiteral("期初金额"), cxclcdt3);
+    form->addRow(QStringLiteral("摘　　要"), mmo1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btn1);
+    buttons->addWidget(btn3);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addLayout(buttons);
+
+    cxtxtdt3->installEventFilter(this);
+    connect(btn1, &QPushButton::clicked, this, &Tt_yh_wh::btn1Click);
+    connect(btn3, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void Tt_yh_wh::showEvent(QShowEvent *event)
+{
+    Tt_base_1::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tt_yh_wh::FormShow()
+{
+    Dataset *accounts = t_dm->yhdetail;
+    if (m_mode == 2 && accounts->isActive() && !accounts->isEmpty() && !accounts->eof()) {
+        cxtxtdt3->setText(accounts->asString(QStringLiteral("yhname")));
+        // Shown in whole yuan; the stored amount stays exact unless retyped.
+        cxclcdt3->setText(QString::number(accounts->asFloat(QStringLiteral("qcje")), 'f', 0));
+        mmo1->setPlainText(accounts->asString(QStringLiteral("bz")));
+    } else if (m_mode == 1) {
+        cxclcdt3->setText(QStringLiteral("0"));
+    }
+    cxtxtdt3->setFocus();
+}
+
+bool Tt_yh_wh::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxtxtdt3 && event->type() == QEvent::KeyPress
+        && isEnterKey(static_cast<QKeyEvent *>(event)->key())) {
+        btn1->setFocus();
+        return true;
+    }
+    return Tt_base_1::eventFilter(watched, event);
+}
+
+void Tt_yh_wh::btn1Click()
+{
+    const QString name = cxtxtdt3->text().trimmed();
+    if (name.isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("请输入账户名称"), this);
+        cxtxtdt3->setFocus();
+        return;
+    }
+    const bool retyped = cxclcdt3->isModified();  // setText below clears the flag
+    if (cxclcdt3->text().trimmed().isEmpty())
+        cxclcdt3->setText(QStringLiteral("0"));
+    const double opening = MoneyAccounts::openingAmount(cxclcdt3->text());
+    Dataset *accounts = t_dm->yhdetail;
+    if (m_mode == 1) {
+        const bool saved = guarded([&] {
+            accounts->open(QStringLiteral("select * from t_yh_detail"));
+            MoneyAccounts::add(accounts, name, opening, mmo1->toPlainText());
+        });
+        if (!saved)
+            return;
+        cxtxtdt3->clear();
+        cxclcdt3->setText(QStringLiteral("0"));
+        cxtxtdt3->setFocus();
+    } else if (m_mode == 2) {
+        if (!accounts->isActive() || accounts->isEmpty() || accounts->eof())
+            return;
+        const QVariant entered = retyped ? QVariant(opening) : QVariant();
+        if (guarded([&] { MoneyAccounts::modify(accounts, name, entered, mmo1->toPlainText()); }))
+            cxclcdt3->setModified(false);
+    }
+}

@@ -1,0 +1,446 @@
+#include "promotions/bundleposting.h"
+
+#include "common/datetext.h"
+#include "common/numbers.h"
+#include "common/pinyin.h"
+#include "database/keyalloc.h"
+#include "documents/postingsteps.h"
+#include "masterdata/pricestrategies.h"
+#include "platform/sqlexec.h"
+#include "promotions/pendinglist.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QVector>
+
+namespace {
+
+const char *BundleKind = "捆绑";
+const char *SplitKind = "拆分";
+const char *Partner = "临时往来单位";
+const char *PartnerClass = "期初新增";
+
+// A quantity or price box: a number above 0.
+bool readPositive(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toDouble(&ok);
+    return ok && qIsFinite(*value) && *value > 0;
+}
+
+PromotionResult done(int bseqid, int goodsid)
+{
+    PromotionResult r;
+    r.outcome = PromotionResult::Done;
+    r.bseqid = bseqid;
+    r.goodsid = goodsid;
+    return r;
+}
+
+// The dates of one posting, taken once.
+struct PostingTime
+{
+    QString fsrq, czrq, tjyf;
+    PostingTime()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        fsrq = DateText::stored(now.date());
+        czrq = DateText::stored(now);
+        tjyf = DateText::month(now.date());
+    }
+};
+
+// The document number the lines were given must still be the header's.
+void checkNumber(int number)
+{
+    const int header = NextBillSeqId();
+    if (header != number)
+        throw SqlError(QStringLiteral("单据编号已变化"), QString::number(header));
+}
+
+QString l(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+BundlePosting::BundlePosting(const QSqlDatabase &db) : m_db(db) {}
+
+PromotionResult BundlePosting::addComponent(const QString &goodsKey, const QString &store,
+                                            const QString &quantityText, const QString &remark) const
+{
+    if (goodsKey.trimmed().isEmpty())
+        return PromotionResult::refused(QStringLiteral("请重新选择商品信息！"), QStringLiteral("cxtxtdt1"));
+    QString text = quantityText.trimmed();
+    if (text.isEmpty() || text == QStringLiteral("0"))
+        text = QStringLiteral("1");
+    bool ok = false;
+    const double quantity = text.toDouble(&ok);
+    if (!ok || !qIsFinite(quantity))
+        return PromotionResult::refused(QStringLiteral("请输入正确的数量"), QStringLiteral("cxclcdt3"));
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select goodsid, goods, spec, unit, company, color from t_goods_info "
+                                                 "where goodsid=:a"),
+                            {{QStringLiteral("a"), goodsKey.trimmed().toInt()}});
+    if (!q.next())
+        return PromotionResult::refused(QStringLiteral("请检查商品信息后重新录入！"), QStringLiteral("cxtxtdt1"));
+    const QVariantMap line{{QStringLiteral("goodsid"), q.value(0)},   {QStringLiteral("goods"), q.value(1)},
+                           {QStringLiteral("spec"), q.value(2)},      {QStringLiteral("unit"), q.value(3)},
+                           {QStringLiteral("company"), q.value(4)},   {QStringLiteral("color"), q.value(5)},
+                           {QStringLiteral("total"), RoundTo6(quantity)}, {QStringLiteral("store"), store.trimmed()},
+                           {QStringLiteral("bz"), remark.trimmed()}};
+    q.finish();
+    PendingList::bundle().append(m_db, line);
+    return done(0, line.value(QStringLiteral("goodsid")).toInt());
+}
+
+int BundlePosting::bundleGoodsNamed(const QString &name) const
+{
+    return Sql::scalar(m_db, QStringLiteral("select goodsid from t_goods_info where goods=:a and kb=1 order by rowid limit 1"),
+                       {{QStringLiteral("a"), name.trimmed()}})
+        .toInt();
+}
+
+// --- bundle ------------------------------------------------------------------------
+
+namespace {
+
+struct Component
+{
+    int goodsid = 0;
+    QString goods;
+    double perBundle = 0;  // t: quantity in one bundle goods
+    QString store;
+};
+
+QVector<Component> pendingComponents(const QSqlDatabase &db)
+{
+    QVector<Component> lines;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select p.goodsid, p.goods, p.total, p.store from (%1) p order by p.ID")
+                                    .arg(PendingList::bundle().listStatement()));
+    while (q.next())
+        lines.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toString().trimmed()});
+    return lines;
+}
+
+QString noStockRow(const Component &c)
+{
+    return QStringLiteral("商品[%1]在仓库[%2]中没有库存,不能捆绑").arg(c.goods, c.store);
+}
+
+} // namespace
+
+PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks &hooks) const
+{
+    PostingSteps steps(m_db);
+    const QString name = r.name.trimmed();
+    if (name.isEmpty())
+        return PromotionResult::refused(QStringLiteral("请选择或输入被捆绑成的商品自编名称"), QStringLiteral("cxtxtdt7"));
+    double n = 0, p = 0;
+    if (!readPositive(r.quantityText, &n))
+        return PromotionResult::refused(QStringLiteral("请输入被捆绑商品的捆绑数量"), QStringLiteral("cxclcdt2"));
+    if (!readPositive(r.priceText, &p))
+        return PromotionResult::refused(QStringLiteral("请输入被捆绑商品的捆绑售价"), QStringLiteral("cxclcdt4"));
+    const QString w = r.warehouse.trimmed();
+    if (w.isEmpty() || !steps.warehouseExists(w))
+        return PromotionResult::refused(QStringLiteral("请选择有效【存放仓库】"), QStringLiteral("cbb1"));
+    const QString handler = r.handler.trimmed();
+    const int jbrid = handler.isEmpty() ? -1 : steps.employeeId(handler);
+    if (jbrid < 0)
+        return PromotionResult::refused(QStringLiteral("请选择有效【经办人】"), QStringLiteral("cxtxtdt4"));
+    const QVector<Component> components = pendingComponents(m_db);
+    if (components.isEmpty())
+        return PromotionResult::refused(QStringLiteral("捆绑单中没有商品,请先加入参与捆绑的商品"), QStringLiteral("cxtxtdt1"));
+    for (const Component &c : components)
+        if (!steps.storeRow(c.store, c.goodsid).exists)
+            return PromotionResult::refused(noStockRow(c), QStringLiteral("cxtxtdt1"));
+
+    // Asked before the transaction, so that no write lock waits for the operator.
+    int target = bundleGoodsNamed(name);
+    if (target && !(hooks.addToExisting && hooks.addToExisting()))
+        target = 0;
+    const bool accumulate = target != 0;
+
+    const QString remark = r.remark.trimmed();
+    const PostingTime when;
+    auto wait = [&hooks](const QString &text) {
+        if (hooks.wait)
+            hooks.wait(text);
+    };
+    try {
+        Sql::Transaction transaction(m_db);
+        const int companyid = steps.ensurePartner(l(Partner), l(PartnerClass), l(Partner));
+        if (accumulate) {
+            if (!Sql::scalar(m_db, QStringLiteral("select 1 from t_goods_info where goodsid=:a and kb=1"),
+                             {{QStringLiteral("a"), target}}).isValid())
+                throw SqlError(QStringLiteral("捆绑商品已不存在"), QString::number(target));
+        } else {
+            target = NextGoodsId();
+        }
+        const int number = NextBillSeqId();
+        const double price6 = RoundTo6(p);
+
+        if (!accumulate)
+            steps.insertRow(QStringLiteral("t_goods_info"),
+                            {{QStringLiteral("goodsid"), target}, {QStringLiteral("goods"), name},
+                             {QStringLiteral("pym"), GetPinyinCode(name)}, {QStringLiteral("bz"), remark},
+                             {QStringLiteral("kb"), 1}});
+        PriceStrategies prices(m_db);
+        prices.setGoodsPrice(target, PriceStrategies::retail(), p);
+        prices.setGoodsPrice(target, PriceStrategies::member(), p);
+
+        auto line = [&](int goodsid, double price, double total, double amount, const QString &store) {
+            steps.insertRow(QStringLiteral("t_bill_detail"),
+                            {{QStringLiteral("bseqid"), number},      {QStringLiteral("goodsid"), goodsid},
+                             {QStringLiteral("ywlx"), l(BundleKind)},  {QStringLiteral("companyid"), companyid},
+                             {QStringLiteral("price"), price},         {QStringLiteral("total"), total},
+                             {QStringLiteral("amount"), amount},       {QStringLiteral("userid"), r.operatorId},
+                             {QStringLiteral("jbrid"), jbrid},         {QStringLiteral("store"), store},
+                             {QStringLiteral("tjyf"), when.tjyf},      {QStringLiteral("fsrq"), when.fsrq},
+                             {QStringLiteral("czrq"), when.czrq},      {QStringLiteral("kb"), 1},
+                             {QStringLiteral("bz"), remark}});
+        };
+
+        // Components out of their own warehouses at the warehouse's cost.
+        double cost = 0;  // C: one bundle goods
+        for (const Component &c : components) {
+            wait(QStringLiteral("正在处理捆绑商品：") + c.goods + QStringLiteral("，请稍候..."));
+            const double q = n * c.perBundle;
+            StockFigures store = steps.storeRow(c.store, c.goodsid);
+            if (!store.exists)
+                throw SqlError(noStockRow(c), c.store);
+            const double f = store.price;
+            store.total = RoundTo6(store.total - q);
+            store.amount = RoundTo6(store.amount - f * q);
+            store.price = MovingAverageCost(store.amount, store.total);
+            steps.saveStore(c.store, c.goodsid, store);
+
+            StockFigures stock = steps.stockRow(c.goodsid);
+            if (stock.exists) {
+                stock.total = RoundTo6(stock.total - q);
+                stock.amount = RoundTo6(stock.amount - q * f);
+                stock.price = MovingAverageCost(stock.amount, stock.total);
+                steps.saveStock(c.goodsid, stock);
+            }
+            steps.addToJxc(c.goodsid, {{"totalkb", q, true}, {"amountkb", q * f, true},
+                                       {"total", -q, true}, {"amount", -q * f, true}});
+            line(c.goodsid, f, RoundTo6(-q), RoundTo6(-q * f), c.store);
+            cost += RoundTo6(c.perBundle * f);
+            wait(QString());
+        }
+
+        // The bundle goods into W at C.
+        const double value = RoundTo6(n * cost);
+        StockFigures stock = accumulate ? steps.stockRow(target) : StockFigures();
+        if (stock.exists) {
+            stock.total += n;
+            stock.amount = RoundTo6(stock.amount + n * cost);
+            stock.price = MovingAverageCost(stock.amount, stock.total);
+        } else {
+            stock = {false, n, value, cost};
+        }
+        steps.saveStock(target, stock);
+        const double costAfter = stock.price;
+
+        StockFigures store = accumulate ? steps.storeRow(w, target) : StockFigures();
+        if (store.exists) {
+            store.total += n;
+            store.amount = RoundTo6(store.amount + n * cost);
+            store.price = MovingAverageCost(store.amount, store.total);
+        } else {
+            store = {false, n, value, cost};
+        }
+        steps.saveStore(w, target, store);
+        steps.addToJxc(target, {{"totalkb", n, true}, {"amountkb", n * cost, true},
+                                {"total", n, true}, {"amount", n * cost, true}});
+        steps.insertRow(QStringLiteral("t_goods_kb_detail"),
+                        {{QStringLiteral("goodsid"), target}, {QStringLiteral("price"), cost},
+                         {QStringLiteral("total"), n},        {QStringLiteral("amount"), value},
+                         {QStringLiteral("store"), w},        {QStringLiteral("jbrid"), jbrid},
+                         {QStringLiteral("czrq"), when.czrq}, {QStringLiteral("bseqid"), number}});
+        // The selling price, not the cost, fills the purchase price figures.
+        steps.postPackNoPurchase(target, NextPackNo(target), price6, costAfter);
+        line(target, cost, RoundTo6(n), value, w);
+
+        checkNumber(number);
+        steps.insertRow(QStringLiteral("t_bill_header"),
+                        {{QStringLiteral("bseqid"), number},     {QStringLiteral("ywlx"), l(BundleKind)},
+                         {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), 0.0},
+                         {QStringLiteral("yjs"), 0.0},           {QStringLiteral("wjs"), 0.0},
+                         {QStringLiteral("yhje"), 0.0},          {QStringLiteral("userid"), r.operatorId},
+                         {QStringLiteral("jbrid"), jbrid},       {QStringLiteral("store"), w},
+                         {QStringLiteral("fsrq"), when.fsrq},    {QStringLiteral("czrq"), when.czrq},
+                         {QStringLiteral("bz"), remark}});
+        PendingList::bundle().clear(m_db);
+        transaction.commit();
+        return done(number, target);
+    } catch (const SqlError &e) {
+        wait(QString());
+        return PromotionResult::failed(QStringLiteral("捆绑失败"), e.message());
+    }
+}
+
+// --- split -------------------------------------------------------------------------
+
+double BundlePosting::splittable(int goodsid, int bseqid) const
+{
+    const QVariant store = Sql::scalar(m_db, QStringLiteral("select store from t_goods_kb_detail where goodsid=:a and "
+                                                            "bseqid=:b order by ID limit 1"),
+                                       {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bseqid}});
+    if (!store.isValid())
+        return 0;
+    return PostingSteps(m_db).storeRow(store.toString(), goodsid).total;
+}
+
+PromotionResult BundlePosting::split(const SplitRequest &r) const
+{
+    PostingSteps steps(m_db);
+    const QString grid = QStringLiteral("cxGrid2");
+    if (r.bundleGoods.trimmed().isEmpty())
+        return PromotionResult::refused(QStringLiteral("单击选择一个需要拆分的商品"), grid);
+    double q = 0;
+    if (!readPositive(r.quantityText, &q))
+        return PromotionResult::refused(QStringLiteral("请输入拆分商品的拆分数量"), QStringLiteral("cxclcdt1"));
+    const QString w = r.warehouse.trimmed();
+    if (w.isEmpty() || !steps.warehouseExists(w))
+        return PromotionResult::refused(QStringLiteral("请选择有效【存放仓库】"), QStringLiteral("cbb7"));
+    const QString handler = r.handler.trimmed();
+    const int jbrid = handler.isEmpty() ? -1 : steps.employeeId(handler);
+    if (jbrid < 0)
+        return PromotionResult::refused(QStringLiteral("请选择有效【经办人】"), QStringLiteral("cxtxtdt3"));
+
+    // The bundle record: K made at Pb into Wb.
+    const int goodsid = r.bundleGoods.trimmed().toInt();
+    const int bundleNumber = r.bundleNumber.trimmed().toInt();
+    double made = 0, pb = 0;
+    QString wb;
+    {
+        QSqlQuery rec = Sql::exec(m_db, QStringLiteral("select total, price, store from t_goods_kb_detail where goodsid=:a "
+                                                       "and bseqid=:b order by ID limit 1"),
+                                  {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}});
+        if (rec.next()) {
+            made = rec.value(0).toDouble();
+            pb = rec.value(1).toDouble();
+            wb = rec.value(2).toString();
+        }
+    }
+    if (made <= 0)
+        return PromotionResult::refused(QStringLiteral("该捆绑记录已不存在,请重新选择需要拆分的商品"), grid);
+    const StockFigures bundleStore = steps.storeRow(wb, goodsid);
+    if (!bundleStore.exists || RoundTo6(bundleStore.total) <= 0)
+        return PromotionResult::refused(QStringLiteral("仓库[%1]中已没有该捆绑商品的库存").arg(wb), grid);
+    if (RoundTo6(q) > RoundTo6(bundleStore.total))
+        return PromotionResult::refused(QStringLiteral("拆分数量不能大于仓库[%1]中该捆绑商品的库存%2")
+                                            .arg(wb, QString::number(RoundTo6(bundleStore.total))),
+                                        QStringLiteral("cxclcdt1"));
+
+    const PostingTime when;
+    try {
+        Sql::Transaction transaction(m_db);
+        const int companyid = steps.ensurePartner(l(Partner), l(PartnerClass), l(Partner));
+        const int number = NextBillSeqId();
+        auto line = [&](int g, double price, double total, double amount, const QString &store) {
+            steps.insertRow(QStringLiteral("t_bill_detail"),
+                            {{QStringLiteral("bseqid"), number}, {QStringLiteral("goodsid"), g},
+                             {QStringLiteral("ywlx"), l(SplitKind)}, {QStringLiteral("companyid"), companyid},
+                             {QStringLiteral("price"), price},   {QStringLiteral("total"), total},
+                             {QStringLiteral("amount"), amount}, {QStringLiteral("userid"), r.operatorId},
+                             {QStringLiteral("jbrid"), jbrid},   {QStringLiteral("store"), store},
+                             {QStringLiteral("tjyf"), when.tjyf}, {QStringLiteral("fsrq"), when.fsrq},
+                             {QStringLiteral("czrq"), when.czrq}, {QStringLiteral("cf"), 1}});
+        };
+
+        // The components the bundle document consumed, back into W.
+        struct Consumed
+        {
+            int goodsid;
+            double price, total;
+        };
+        QVector<Consumed> consumed;
+        {
+            QSqlQuery c = Sql::exec(m_db, QStringLiteral("select goodsid, price, total from t_detail where bseqid=:a "
+                                                         "and total<0 order by ID"),
+                                    {{QStringLiteral("a"), bundleNumber}});
+            while (c.next())
+                consumed.append({c.value(0).toInt(), c.value(1).toDouble(), c.value(2).toDouble()});
+        }
+        const double ratio = q / made;
+        for (const Consumed &c : qAsConst(consumed)) {
+            const double back = RoundTo6(-c.total * ratio);
+            const double value = RoundTo6(-c.total * c.price * ratio);
+            StockFigures stock = steps.stockRow(c.goodsid);
+            if (stock.exists) {
+                stock.total = RoundTo6(stock.total + back);
+                stock.amount = RoundTo6(stock.amount + value);
+                stock.price = MovingAverageCost(stock.amount, stock.total);
+            } else {
+                stock = {false, back, value, c.price};
+            }
+            steps.saveStock(c.goodsid, stock);
+
+            StockFigures store = steps.storeRow(w, c.goodsid);
+            const double previousCost = store.exists ? store.price : 0;
+            if (store.exists) {
+                store.total = RoundTo6(store.total + back);
+                store.amount = RoundTo6(store.amount + value);
+                store.price = MovingAverageCost(store.amount, store.total);
+            } else {
+                store = {false, back, value, c.price};
+            }
+            steps.saveStore(w, c.goodsid, store);
+            steps.addToJxc(c.goodsid, {{"totalcf", back, true}, {"total", back, true},
+                                       {"amountcf", value, true}, {"amount", value, true}});
+            line(c.goodsid, c.price, back, value, w);
+            // A component that never had a cost record gets one from its bundle cost.
+            if (!Sql::scalar(m_db, QStringLiteral("select 1 from t_packno where goodsid=:a"),
+                             {{QStringLiteral("a"), c.goodsid}}).isValid()) {
+                const double price6 = RoundTo6(c.price);
+                steps.insertRow(QStringLiteral("t_packno"),
+                                {{QStringLiteral("goodsid"), c.goodsid}, {QStringLiteral("packno"), NextPackNo(c.goodsid)},
+                                 {QStringLiteral("zjjj"), price6},      {QStringLiteral("zgjj"), price6},
+                                 {QStringLiteral("zdjj"), price6},      {QStringLiteral("pjcb"), previousCost}});
+            }
+        }
+
+        // Q of the bundle goods out of the record's warehouse at its cost.
+        const double value = RoundTo6(q * pb);
+        StockFigures stock = steps.stockRow(goodsid);
+        if (stock.exists) {
+            stock.total -= q;
+            stock.amount = RoundTo6(stock.amount - q * pb);
+            stock.price = MovingAverageCost(stock.amount, stock.total);
+        } else {
+            stock = {false, -q, -value, pb};
+        }
+        steps.saveStock(goodsid, stock);
+        StockFigures store = steps.storeRow(wb, goodsid);
+        if (RoundTo6(q) > RoundTo6(store.total))
+            throw SqlError(QStringLiteral("捆绑商品的库存已变化"), wb);
+        store.total -= q;
+        store.amount = RoundTo6(store.amount - q * pb);
+        store.price = MovingAverageCost(store.amount, store.total);
+        steps.saveStore(wb, goodsid, store);
+        steps.addToJxc(goodsid, {{"totalkb", -q, true}, {"total", -q, true},
+                                 {"amountkb", -q * pb, true}, {"amount", -q * pb, true}});
+        line(goodsid, pb, -RoundTo6(q), -value, wb);
+        steps.insertRow(QStringLiteral("t_goods_cf"),
+                        {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("price"), pb},
+                         {QStringLiteral("total"), RoundTo6(q)}, {QStringLiteral("amount"), value},
+                         {QStringLiteral("store"), wb},        {QStringLiteral("jbrid"), jbrid},
+                         {QStringLiteral("czrq"), when.czrq},  {QStringLiteral("bseqid"), number}});
+
+        checkNumber(number);
+        steps.insertRow(QStringLiteral("t_bill_header"),
+                        {{QStringLiteral("bseqid"), number},     {QStringLiteral("ywlx"), l(SplitKind)},
+                         {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), 0.0},
+                         {QStringLiteral("yjs"), 0.0},           {QStringLiteral("wjs"), 0.0},
+                         {QStringLiteral("yhje"), 0.0},          {QStringLiteral("userid"), r.operatorId},
+                         {QStringLiteral("jbrid"), jbrid},       {QStringLiteral("store"), QString()},
+                         {QStringLiteral("fsrq"), when.fsrq},    {QStringLiteral("czrq"), when.czrq},
+                         {QStringLiteral("bz"), r.remark.trimmed()}});
+        transaction.commit();
+        return done(number, goodsid);
+    } catch (const SqlError &e) {
+        return PromotionResult::failed(QStringLiteral("拆分失败"), e.message());
+    }
+}

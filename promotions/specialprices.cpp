@@ -1,0 +1,157 @@
+#include "promotions/specialprices.h"
+
+#include "common/datetext.h"
+#include "common/numbers.h"
+#include "documents/postingsteps.h"
+#include "platform/sqlexec.h"
+#include "promotions/pendinglist.h"
+
+#include <QSqlQuery>
+#include <QVector>
+
+namespace {
+
+// A number box: empty counts as 0; false when the text is not a number.
+bool readNumber(const QString &text, double *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    bool ok = false;
+    *value = t.toDouble(&ok);
+    return ok && qIsFinite(*value);
+}
+
+} // namespace
+
+SpecialPrices::SpecialPrices(const QSqlDatabase &db) : m_db(db) {}
+
+QString SpecialPrices::openEnd()
+{
+    return QStringLiteral("2099-12-30 23:59:59");
+}
+
+QString SpecialPrices::approvalTime(const QDateTime &now)
+{
+    return DateText::stored(now);
+}
+
+PromotionResult SpecialPrices::check(const SpecialPriceEntry &e, bool *zeroPrice) const
+{
+    const QString code = QStringLiteral("cxtxtdt8");
+    if (e.goodsKey.trimmed().isEmpty())
+        return PromotionResult::refused(QStringLiteral("请重新选择商品信息！"), code);
+    if (e.timed) {
+        // The boxes show whole seconds; so are they compared.
+        const QString start = DateText::stored(e.start), end = DateText::stored(e.end);
+        if (start == end)
+            return PromotionResult::refused(QStringLiteral("起始时间和终止时间不能相同,请调整终止时间！"),
+                                            QStringLiteral("cxdtdt4"));
+        if (end < start)
+            return PromotionResult::refused(QStringLiteral("终止时间不能早于起始时间,请调整终止时间！"),
+                                            QStringLiteral("cxdtdt4"));
+    }
+    double price = 0, limit = 0;
+    if (!readNumber(e.priceText, &price))
+        return PromotionResult::refused(QStringLiteral("请输入正确的特价"), QStringLiteral("cxclcdt5"));
+    if (price < 0)
+        return PromotionResult::refused(QStringLiteral("特价不能为负数,请重新输入！"), QStringLiteral("cxclcdt5"));
+    if (!readNumber(e.limitText, &limit))
+        return PromotionResult::refused(QStringLiteral("请输入正确的限量"), QStringLiteral("cxclcdt6"));
+    if (zeroPrice)
+        *zeroPrice = RoundTo6(price) == 0;
+    PromotionResult ok;
+    ok.outcome = PromotionResult::Done;
+    return ok;
+}
+
+PromotionResult SpecialPrices::add(const SpecialPriceEntry &e, const QDateTime &now) const
+{
+    PromotionResult r = check(e);
+    if (!r.done())
+        return r;
+    double price = 0, limit = 0;
+    readNumber(e.priceText, &price);
+    readNumber(e.limitText, &limit);
+
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select goodsid, goods, spec, unit, company, color from t_goods_info "
+                                                 "where goodsid=:a"),
+                            {{QStringLiteral("a"), e.goodsKey.trimmed().toInt()}});
+    if (!q.next())
+        return PromotionResult::refused(QStringLiteral("请检查商品信息后重新录入！"), QStringLiteral("cxtxtdt8"));
+    QVariantMap line{{QStringLiteral("goodsid"), q.value(0)},  {QStringLiteral("goods"), q.value(1)},
+                     {QStringLiteral("spec"), q.value(2)},     {QStringLiteral("unit"), q.value(3)},
+                     {QStringLiteral("company"), q.value(4)},  {QStringLiteral("color"), q.value(5)},
+                     {QStringLiteral("price"), RoundTo6(price)}, {QStringLiteral("total"), RoundTo6(limit)},
+                     {QStringLiteral("bz"), e.summary.trimmed()}};
+    q.finish();
+    if (e.timed) {
+        line.insert(QStringLiteral("qstime"), DateText::stored(e.start));
+        line.insert(QStringLiteral("zztime"), DateText::stored(e.end));
+    } else {
+        line.insert(QStringLiteral("qstime"), DateText::stored(now));
+        line.insert(QStringLiteral("zztime"), openEnd());
+    }
+    PendingList::specialPrices().append(m_db, line);
+    return r;
+}
+
+PromotionResult SpecialPrices::approve(const QString &handler, const QString &summary, const QDateTime &now) const
+{
+    const int jbrid = PostingSteps(m_db).employeeId(handler.trimmed());
+    if (jbrid < 0)
+        return PromotionResult::refused(QStringLiteral("不存在该经办人，请重新选择有效【经办人】"),
+                                        QStringLiteral("cxtxtdt10"));
+    const PendingList pending = PendingList::specialPrices();
+    if (pending.isEmpty(m_db))
+        return PromotionResult();
+
+    const QString czrq = approvalTime(now);
+    try {
+        Sql::Transaction transaction(m_db);
+        struct Line
+        {
+            int goodsid;
+            QVariant price, total, qstime, zztime;
+        };
+        QVector<Line> lines;
+        {
+            QSqlQuery q = Sql::exec(m_db, QStringLiteral("select p.goodsid, p.price, p.total, p.qstime, p.zztime "
+                                                         "from (%1) p where exists (select 1 from t_goods_info g "
+                                                         "where g.goodsid = p.goodsid) order by p.ID")
+                                              .arg(pending.listStatement()));
+            while (q.next())
+                lines.append({q.value(0).toInt(), q.value(1), q.value(2), q.value(3), q.value(4)});
+        }
+        // Lines are written one after the other, so that of two lines for one
+        // goods the later stays in force.
+        for (const Line &l : qAsConst(lines)) {
+            Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set yx=0 where goodsid=:a and yx=1 and zztime>:b"),
+                      {{QStringLiteral("a"), l.goodsid}, {QStringLiteral("b"), czrq}})
+                .finish();
+            Sql::exec(m_db, QStringLiteral("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, "
+                                           "jbrid, yx, bz) values (:g, :p, :t, :s, :e, :c, :j, 1, :bz)"),
+                      {{QStringLiteral("g"), l.goodsid}, {QStringLiteral("p"), l.price}, {QStringLiteral("t"), l.total},
+                       {QStringLiteral("s"), l.qstime}, {QStringLiteral("e"), l.zztime}, {QStringLiteral("c"), czrq},
+                       {QStringLiteral("j"), jbrid}, {QStringLiteral("bz"), summary.trimmed()}})
+                .finish();
+        }
+        // Lines whose goods was deleted go with the rest.
+        pending.clear(m_db);
+        transaction.commit();
+    } catch (const SqlError &e) {
+        return PromotionResult::failed(QStringLiteral("促销审核失败"), e.message());
+    }
+    PromotionResult done;
+    done.outcome = PromotionResult::Done;
+    return done;
+}
+
+void SpecialPrices::cancel(qint64 recordId, const QDateTime &now) const
+{
+    Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set yx=0, zztime=:e where ID=:id"),
+              {{QStringLiteral("e"), DateText::stored(now)}, {QStringLiteral("id"), recordId}})
+        .finish();
+}

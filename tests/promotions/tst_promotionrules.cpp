@@ -1,0 +1,277 @@
+#include <QtTest>
+
+#include "common/datetext.h"
+#include "platform/sqlexec.h"
+#include "promotions/specialprices.h"
+#include "promotions/storediscount.h"
+#include "promotionfixture.h"
+#include "testdatabase.h"
+
+using namespace PromotionFixture;
+
+namespace {
+
+const QDateTime Now(QDate(2024, 5, 10), QTime(9, 30, 15));
+
+SpecialPriceEntry entry(int goodsid, const QString &price, const QString &limit = "0")
+{
+    SpecialPriceEntry e;
+    e.goodsKey = QString::number(goodsid);
+    e.priceText = price;
+    e.limitText = limit;
+    e.timed = true;
+    e.start = QDateTime(QDate(2024, 5, 10), QTime(8, 0, 0));
+    e.end = QDateTime(QDate(2099, 6, 1), QTime(20, 0, 0));
+    e.summary = "五月特价";
+    return e;
+}
+
+// What the counter's price cascade reads for a goods: its special-price
+// record in force ("select * from t_goods_cx_detail where yx=true and
+// zztime>:a and goodsid=:b", the first row returned).
+QString inForce(int goodsid, const QDateTime &at = QDateTime::currentDateTime())
+{
+    return rows("select price, total, xtotal from t_goods_cx_detail where yx=true and zztime>:a and goodsid=:b limit 1",
+                {{"a", DateText::stored(at)}, {"b", goodsid}});
+}
+
+} // namespace
+
+class TestPromotionRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void specialPriceChecks_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");  // empty: accepted
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("zero");
+        QTest::newRow("accepted") << "" << "" << "" << false;
+        QTest::newRow("no goods picked") << "goods" << "请重新选择商品信息！" << "cxtxtdt8" << false;
+        QTest::newRow("start equal to end") << "equal" << "起始时间和终止时间不能相同,请调整终止时间！" << "cxdtdt4" << false;
+        QTest::newRow("end one second before start")
+            << "before" << "终止时间不能早于起始时间,请调整终止时间！" << "cxdtdt4" << false;
+        QTest::newRow("without a period the dates do not count") << "untimed before" << "" << "" << false;
+        QTest::newRow("negative price") << "price -1" << "特价不能为负数,请重新输入！" << "cxclcdt5" << false;
+        QTest::newRow("price not a number") << "price -" << "请输入正确的特价" << "cxclcdt5" << false;
+        QTest::newRow("limit not a number") << "limit ." << "请输入正确的限量" << "cxclcdt6" << false;
+        QTest::newRow("price 0 is confirmed first") << "price 0" << "" << "" << true;
+        QTest::newRow("empty price is 0") << "price " << "" << "" << true;
+    }
+    void specialPriceChecks()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, zero);
+        TestDatabase tdb;
+        load();
+        SpecialPriceEntry e = entry(11, "3.5");
+        if (change == "goods")
+            e.goodsKey.clear();
+        else if (change == "equal")
+            e.end = e.start;
+        else if (change.endsWith("before")) {
+            e.end = e.start.addSecs(-1);
+            e.timed = change == "before";
+        } else if (change.startsWith("price "))
+            e.priceText = change.mid(6);
+        else if (change.startsWith("limit "))
+            e.limitText = change.mid(6);
+        bool zeroPrice = !zero;
+        const PromotionResult r = SpecialPrices(Sql::connection()).check(e, &zeroPrice);
+        QTEST(r.message, "message");
+        QTEST(r.focus, "focus");
+        if (r.done())
+            QCOMPARE(zeroPrice, zero);
+    }
+
+    // A pending line copies the goods; without a period it runs from now to
+    // 2099-12-30 23:59:59; empty boxes store 0 and 0.
+    void addingPendingLines()
+    {
+        TestDatabase tdb;
+        load();
+        const SpecialPrices rules(Sql::connection());
+        QVERIFY(rules.add(entry(11, "3.456789123", "20"), Now).done());
+        SpecialPriceEntry open = entry(12, "", "");
+        open.timed = false;
+        QVERIFY(rules.add(open, Now).done());
+        QCOMPARE(rows("select goodsid, goods, spec, unit, price, total, qstime, zztime, bz from t_goods_cx order by ID"),
+                 QString("11|商品A|500ml|瓶|3.456789|20|2024-05-10 08:00:00|2099-06-01 20:00:00|五月特价;"
+                         "12|商品B||包|0|0|2024-05-10 09:30:15|2099-12-30 23:59:59|五月特价"));
+        const PromotionResult gone = rules.add(entry(99, "1"), Now);
+        QCOMPARE(gone.message, QString("请检查商品信息后重新录入！"));
+        QCOMPARE(gone.focus, QString("cxtxtdt8"));
+        QCOMPARE(count("select count(*) from t_goods_cx"), 2);
+    }
+
+    // The approval: each line becomes the goods' record in force; a record in
+    // force before is switched off with its end unchanged; of two lines for
+    // one goods the later stays in force; a line whose goods is gone is
+    // dropped; the list is emptied.
+    void approval()
+    {
+        TestDatabase tdb;
+        load();
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, jbrid, yx, bz) values "
+                  "(12, 3, 0, '2024-01-01 00:00:00', '2099-01-01 00:00:00', '2024-01-01 00:00:00', 2, 1, '旧')");
+        const SpecialPrices rules(Sql::connection());
+        QVERIFY(rules.add(entry(11, "1.2", "10"), Now).done());
+        QVERIFY(rules.add(entry(12, "3.5"), Now).done());
+        QVERIFY(rules.add(entry(11, "1.1"), Now).done());
+        QVERIFY(rules.add(entry(13, "6"), Now).done());
+        Sql::exec("delete from t_goods_info where goodsid=13");
+
+        QVERIFY(rules.approve(" 张三 ", " 摘要在审核时 ", Now).done());
+        QCOMPARE(rows("select goodsid, price, total, qstime, zztime, czrq, xtotal, jbrid, yx, bz from t_goods_cx_detail "
+                      "order by ID"),
+                 QString("12|3|0|2024-01-01 00:00:00|2099-01-01 00:00:00|2024-01-01 00:00:00|null|2|0|旧;"
+                         "11|1.2|10|2024-05-10 08:00:00|2099-06-01 20:00:00|2024-05-10 09:30:15|null|2|0|摘要在审核时;"
+                         "12|3.5|0|2024-05-10 08:00:00|2099-06-01 20:00:00|2024-05-10 09:30:15|null|2|1|摘要在审核时;"
+                         "11|1.1|0|2024-05-10 08:00:00|2099-06-01 20:00:00|2024-05-10 09:30:15|null|2|1|摘要在审核时"));
+        QCOMPARE(count("select count(*) from t_goods_cx"), 0);
+        // What the counter reads: the new special prices.
+        QCOMPARE(inForce(11), QString("1.1|0|null"));
+        QCOMPARE(inForce(12), QString("3.5|0|null"));
+        // The records' view that prints the approval.
+        QCOMPARE(rows("select goods, name, price from t_goods_cx_detail_detail where czrq=:a order by ID",
+                      {{"a", SpecialPrices::approvalTime(Now)}}),
+                 QString("商品A|张三|1.2;商品B|张三|3.5;商品A|张三|1.1"));
+    }
+
+    void approvalRefusedOrEmpty()
+    {
+        TestDatabase tdb;
+        load();
+        const SpecialPrices rules(Sql::connection());
+        // An empty list: nothing, no message.
+        QCOMPARE(int(rules.approve("张三", "", Now).outcome), int(PromotionResult::Nothing));
+        QVERIFY(rules.add(entry(11, "1"), Now).done());
+        for (const QString &handler : {QString(), QString("李四")}) {
+            const PromotionResult r = rules.approve(handler, "", Now);
+            QCOMPARE(r.message, QString("不存在该经办人，请重新选择有效【经办人】"));
+            QCOMPARE(r.focus, QString("cxtxtdt10"));
+        }
+        QCOMPARE(count("select count(*) from t_goods_cx_detail"), 0);
+        QCOMPARE(count("select count(*) from t_goods_cx"), 1);
+    }
+
+    // One transaction: a failure on the second line keeps neither the first
+    // line's record nor the switching off, and the list stays.
+    void approvalFailureLeavesNothing()
+    {
+        TestDatabase tdb;
+        load();
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, jbrid, yx) values "
+                  "(11, 3, 0, '2024-01-01 00:00:00', '2099-01-01 00:00:00', '2024-01-01 00:00:00', 2, 1)");
+        const SpecialPrices rules(Sql::connection());
+        QVERIFY(rules.add(entry(11, "1"), Now).done());
+        QVERIFY(rules.add(entry(12, "2"), Now).done());
+        failInsertWhen("t_goods_cx_detail", "new.goodsid = 12");
+        const QString records = rows("select * from t_goods_cx_detail"), pending = rows("select * from t_goods_cx");
+        const PromotionResult r = rules.approve("张三", "", Now);
+        QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
+        QCOMPARE(r.message, QString("促销审核失败"));
+        QCOMPARE(rows("select * from t_goods_cx_detail"), records);
+        QCOMPARE(rows("select * from t_goods_cx"), pending);
+    }
+
+    // A line whose end has passed still switches the record in force off and
+    // leaves the goods without a special price.
+    void approvingAnEndInThePast()
+    {
+        TestDatabase tdb;
+        load();
+        const SpecialPrices rules(Sql::connection());
+        QVERIFY(rules.add(entry(11, "1"), Now).done());
+        QVERIFY(rules.approve("张三", "", Now).done());
+        SpecialPriceEntry past = entry(11, "0.5");
+        past.start = QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0));
+        past.end = QDateTime(QDate(2020, 1, 2), QTime(0, 0, 0));
+        QVERIFY(rules.add(past, Now).done());
+        QVERIFY(rules.approve("张三", "", QDateTime::currentDateTime()).done());
+        QCOMPARE(inForce(11), QString());
+    }
+
+    void cancelling()
+    {
+        TestDatabase tdb;
+        load();
+        const SpecialPrices rules(Sql::connection());
+        QVERIFY(rules.add(entry(11, "1"), Now).done());
+        QVERIFY(rules.approve("张三", "", Now).done());
+        const qint64 id = Sql::scalar("select ID from t_goods_cx_detail").toLongLong();
+        const QDateTime later = QDateTime::currentDateTime();
+        rules.cancel(id, later);
+        QCOMPARE(rows("select yx, zztime from t_goods_cx_detail"), "0|" + DateText::stored(later));
+        QCOMPARE(inForce(11), QString());
+    }
+
+    // "保存": the switch and the class always; type and per cent from the
+    // chosen row's box, a whole number 0..100, refused naming the box.
+    void storeDiscount_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("storeBox");
+        QTest::addColumn<QString>("classBox");
+        QTest::addColumn<QString>("stored");   // QUANCHANGZHEKOU|ZHEKOULEIXING|ZHEKOU|ZHEKOULEIBIE, or the refusal
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("store-wide 90") << true << 1 << "90" << "70" << "1|1|90|饮料" << "";
+        QTest::newRow("class takes the second box") << true << 2 << "90" << "85" << "1|2|85|饮料" << "";
+        QTest::newRow("off still stores what is shown") << false << 1 << "95" << "" << "0|1|95|饮料" << "";
+        QTest::newRow("neither type: switch and class only") << true << 0 << "abc" << "" << "1|1|100|饮料" << "";
+        QTest::newRow("0 and 100 are the bounds") << true << 2 << "" << "0" << "1|2|0|饮料" << "";
+        QTest::newRow("100") << true << 1 << "100" << "" << "1|1|100|饮料" << "";
+        QTest::newRow("above 100") << true << 1 << "101" << "" << "【全场打折】的折扣请输入0到100之间的整数" << "cxclcdt7";
+        QTest::newRow("negative") << true << 2 << "" << "-5" << "【分类打折】的折扣请输入0到100之间的整数" << "cxclcdt8";
+        QTest::newRow("not whole") << true << 1 << "8.5" << "" << "【全场打折】的折扣请输入0到100之间的整数" << "cxclcdt7";
+        QTest::newRow("empty") << true << 2 << "90" << " " << "【分类打折】的折扣请输入0到100之间的整数" << "cxclcdt8";
+    }
+    void storeDiscount()
+    {
+        QFETCH(bool, on);
+        QFETCH(int, type);
+        QFETCH(QString, storeBox);
+        QFETCH(QString, classBox);
+        TestDatabase tdb;
+        load();
+        const QString before = rows("select * from t_jbsz");
+        const PromotionResult r =
+            StoreDiscount::save(Sql::connection(), {on, type, storeBox, classBox, QStringLiteral(" 饮料 ")});
+        const QString stored =
+            r.done() ? rows("select QUANCHANGZHEKOU, ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz") : r.message;
+        QTEST(stored, "stored");
+        QTEST(r.focus, "focus");
+        if (!r.done())
+            QCOMPARE(rows("select * from t_jbsz"), before);
+        const StoreDiscountSettings s = StoreDiscount::load(Sql::connection());
+        QVERIFY(s.found);
+        if (r.done()) {
+            QCOMPARE(s.on, on);
+            QCOMPARE(s.className, QString("饮料"));
+        }
+    }
+
+    // What the counter's cascade reads after a save, and a database without
+    // its settings row getting one.
+    void storeDiscountAsTheCounterReadsIt()
+    {
+        TestDatabase tdb;
+        load();
+        Sql::exec("delete from t_jbsz");
+        QVERIFY(!StoreDiscount::load(Sql::connection()).found);
+        QVERIFY(StoreDiscount::save(Sql::connection(), {true, 2, "", "88", "零食"}).done());
+        QCOMPARE(count("select count(*) from t_jbsz"), 1);
+        QCOMPARE(rows("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz where QUANCHANGZHEKOU=true"),
+                 QString("2|88|零食"));
+        // The class matches the goods' class exactly.
+        QCOMPARE(rows("select goodsid from t_goods_info where class=(select ZHEKOULEIBIE from t_jbsz)"), QString("12"));
+        QVERIFY(StoreDiscount::save(Sql::connection(), {false, 0, "", "", "零食"}).done());
+        QCOMPARE(count("select count(*) from t_jbsz where QUANCHANGZHEKOU=true"), 0);
+    }
+};
+
+QTEST_MAIN(TestPromotionRules)
+#include "tst_promotionrules.moc"
