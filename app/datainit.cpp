@@ -73,6 +73,9 @@ void runSystem(const QSqlDatabase &db, int operatorId)
     appendLog(db, operatorId, logText(Operation::System));
     execAll(db, plainDeletes({"t_yd_rk", "t_yd_ck", "t_ydyy", "t_yfjs_detail", "t_ygkq", "t_yh_detail",
                               "t_ysjs_detail", "t_zp_detail"}));
+    // As in a new database, partner key 1 is the partner of the documents
+    // that name none.
+    Schema::reserveTemporaryPartner(db);
 }
 
 // The built-in administrator and the operator running it stay, so that
@@ -217,6 +220,8 @@ void run(const QSqlDatabase &db, Operation op, int operatorId, const QDateTime &
         break;
     case Operation::Partners:
         execAll(db, plainDeletes({"t_company_fz", "t_company_info"}));
+        // Back when no remaining business names partner 1 for a real partner.
+        Schema::reserveTemporaryPartner(db);
         break;
     case Operation::Users:
         runUsers(db, operatorId);

@@ -51,7 +51,8 @@ QString logText(Operation op, const QDateTime &from = QDateTime(), const QDateTi
 //
 // The user initialisation keeps the built-in administrator (userid 1) and the
 // operator running it, and removes the rights and contact rows of the users
-// it deletes.
+// it deletes. The system and partner initialisations give partner key 1 back
+// to "临时往来单位" (Schema::reserveTemporaryPartner).
 void run(const QSqlDatabase &db, Operation op, int operatorId, const QDateTime &from = QDateTime(),
          const QDateTime &to = QDateTime());
 

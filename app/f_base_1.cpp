@@ -1,5 +1,6 @@
 #include "app/f_base_1.h"
 
+#include "app/formkit.h"
 #include "app/formplacement.h"
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
@@ -42,6 +43,9 @@ void Tt_base_1::FormKeyDown(int &key, Qt::KeyboardModifiers)
 
 bool Tt_base_1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this)
+        selectOnCodeFocus(watched, event);
     if (event->type() != QEvent::KeyPress || m_previewing || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);

@@ -17,6 +17,9 @@ class QKeyEvent;
 //         if (key == Qt::Key_F8) { ...; key = 0; }
 //     }
 // A key left non-zero goes on to the focused control.
+//
+// A box that receives the focus from code gets its whole text selected
+// (selectOnCodeFocus, app/formkit.h), so a scan or typing replaces it.
 class Tt_base_1 : public QDialog
 {
     Q_OBJECT

@@ -90,7 +90,8 @@ void loadReminders(const QDate &today)
     member->setParam(QStringLiteral("c"), days.at(2));
     member->open();
 
-    Dataset *stock = t_dm->stockdetail;
+    // The alarm tab's own rows: the stock list reloading stockdetail leaves them.
+    Dataset *stock = t_dm->stockalarm;
     stock->close();
     stock->setSql(QStringLiteral("select * from t_stock_detail where kcxx>=total"));
     stock->open();

@@ -296,13 +296,22 @@ void Tt_main::FormCreate()
     restingLayout();
 }
 
+// "[A]系统维护" shown as it reads, with Alt+A opening it: the letter in the
+// brackets becomes the menu's mnemonic.
+static QString withMnemonic(const QString &caption)
+{
+    if (caption.size() > 3 && caption.at(0) == QLatin1Char('[') && caption.at(2) == QLatin1Char(']'))
+        return caption.left(1) + QLatin1Char('&') + caption.mid(1);
+    return caption;
+}
+
 void Tt_main::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
     QHash<QString, QMenu *> menus;
     for (const MainMenu::Group &g : MainMenu::groups()) {
-        QMenu *menu = bar->addMenu(g.caption);
+        QMenu *menu = bar->addMenu(withMnemonic(g.caption));
         menu->setObjectName(g.objectName);
         menus.insert(g.objectName, menu);
     }
@@ -525,7 +534,7 @@ void Tt_main::bindAlarmGrids()
     if (m_gridsBound || !t_dm)
         return;
     m_gridRc->setDataset(t_dm->rc);
-    m_gridStock->setDataset(t_dm->stockdetail);
+    m_gridStock->setDataset(t_dm->stockalarm);
     m_gridMember->setDataset(t_dm->member);
     m_gridsBound = true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QString>
 #include <QToolButton>
 #include <functional>
+
+class QLineEdit;
+class QValidator;
 
 // Controls are found by their objectName (tests, pickers, the menu), so every
 // form names them through these.
@@ -64,11 +66,11 @@ inline bool isEditingShortcut(const QKeyEvent *e)
 }
 
 // A key that a box filled only by its picker (partner, handler, account)
-// refuses: typed characters and the editing shortcuts. Enter and Backspace
-// pass.
+// refuses: typed characters and the editing shortcuts. Enter, Backspace and
+// Delete (which only shorten or clear the box) pass.
 inline bool isRefusedByPickerBox(const QKeyEvent *e)
 {
-    if (isEnterKey(e->key()) || e->key() == Qt::Key_Backspace)
+    if (isEnterKey(e->key()) || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
         return false;
     return isTypedCharacter(e) || isEditingShortcut(e);
 }
@@ -106,12 +108,56 @@ inline QPushButton *namedButton(const QString &caption, const QString &objectNam
     return button;
 }
 
+// --- text boxes --------------------------------------------------------------------
+
+// Selects the whole text of a box (a line edit, an editable combo box, a spin
+// box), so that the next scan or typing replaces it. Other widgets are left
+// alone.
+void selectWholeText(QWidget *box);
+
+// A box that receives the focus from code (a form moving on after Enter or
+// after a line was added, a refusal pointing at a box, a picker handing the
+// focus back) has its whole text selected: a barcode scanned next replaces
+// the last one instead of being appended to it. The base forms pass every
+// event of their window here; focus that comes by mouse or Tab keeps Qt's
+// own behaviour.
+void selectOnCodeFocus(QObject *watched, QEvent *event);
+
+// Gives a box the focus from code with its whole text selected, also when it
+// has the focus already (no focus change happens when the button pressed
+// takes no focus, or the box never lost it).
+void focusForTyping(QWidget *box);
+
+// The characters a number box accepts: an optional minus sign, ASCII digits
+// and one decimal point ("-", "12.", ".5" while typing). Full-width and other
+// non-ASCII digits are refused, since they do not convert.
+QValidator *numberValidator(QObject *parent);
+
+// Refuses every text typed, composed through an input method or pasted into
+// the box that accepted() turns down; Backspace, Delete, Enter and the keys
+// that move the cursor always pass.
+void filterTypedText(QLineEdit *box, std::function<bool(const QString &)> accepted);
+
+// A box whose text is a key of digits (a goods or partner 代号): while
+// active() holds (always when it is empty), a character other than an ASCII
+// digit 0-9 is refused, full-width digits and Chinese characters included.
+void acceptDigitsOnly(QLineEdit *box, std::function<bool()> active = {});
+
+// True when a text holds a character other than 0-9.
+bool holdsNonDigit(const QString &text);
+
+// isRefusedByPickerBox for any event of a box filled by its picker: also
+// text composed through an input method is refused. True for an event to
+// swallow.
+bool refusedInPickerBox(QEvent *event);
+
 // A box for a number (quantity, price, amount, rate): digits with an optional
-// sign and decimal point, as the calculator edits of the forms take them.
+// sign and decimal point, as the calculator edits of the forms take them
+// (numberValidator).
 inline QLineEdit *numberEdit(const QString &objectName, QWidget *parent = nullptr)
 {
     auto *e = named(new QLineEdit(parent), objectName);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), e));
+    e->setValidator(numberValidator(e));
     e->setMaximumWidth(90);
     return e;
 }

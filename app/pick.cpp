@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
+#include <QPointer>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QWidget>
 
+#include "app/formkit.h"
 #include "common/datetext.h"
+#include "platform/dialogs.h"
 
 namespace Pick {
 
@@ -119,7 +123,10 @@ bool focusControl(QWidget *control)
 {
     if (!control)
         return false;
-    control->setFocus(Qt::OtherFocusReason);
+    // While the picker is still in front the box takes the focus only when
+    // its window becomes active again: its text is selected now, so that it
+    // is replaced by the next scan or typing all the same.
+    focusForTyping(control);
     return true;
 }
 
@@ -137,6 +144,28 @@ bool deliver(const Target &target, const QVariant &value)
 bool focus(const QString &form, const QString &control)
 {
     return focusControl(findControl(form, control));
+}
+
+void nothingFound(QDialog *picker, QWidget *searchBox, const QString &message)
+{
+    QPointer<QDialog> shown(picker);
+    QPointer<QWidget> box(searchBox);
+    QMetaObject::invokeMethod(
+        picker,
+        [shown, box, message] {
+            if (!shown)
+                return;
+            Dialogs::showMessage(message, shown);
+            shown->close();
+            if (box)
+                focusControl(box);
+        },
+        Qt::QueuedConnection);
+}
+
+QString noGoodsFound()
+{
+    return QStringLiteral("没有找到符合条件的商品，请检查后重新输入！");
 }
 
 } // namespace Pick

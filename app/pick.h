@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariant>
 
+class QDialog;
 class QWidget;
 
 // How a picker (the goods, partner, employee, tree and price-strategy lists)
@@ -34,7 +35,8 @@ QWidget *findControl(const QString &form, const QString &control);
 bool writeValue(QWidget *control, const QVariant &value);
 
 // Gives the control the focus inside its window (also while another modal
-// window is still in front: the control takes it when its window is active).
+// window is still in front: the control takes it when its window is active),
+// its text selected so that the next scan or typing replaces it.
 bool focusControl(QWidget *control);
 
 // writeValue into target.control of target.form, then the focus to
@@ -42,5 +44,13 @@ bool focusControl(QWidget *control);
 bool deliver(const Target &target, const QVariant &value);
 // Only the focus part, for pickers that move the focus without writing.
 bool focus(const QString &form, const QString &control);
+
+// A picker whose listing for the opener's search found nothing says so
+// (message), closes, and hands the focus back to the opener's search box with
+// its text selected, ready for the next scan. Called while the picker is
+// being shown; the message and the closing follow once it is on screen.
+void nothingFound(QDialog *picker, QWidget *searchBox, const QString &message);
+// The message of a goods picker that found nothing.
+QString noGoodsFound();
 
 } // namespace Pick

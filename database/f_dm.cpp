@@ -109,6 +109,10 @@ Tt_dm::Tt_dm(QObject *parent) : QObject(parent)
     add(&tmdy, QStringLiteral("tmdy"), QStringLiteral("select  *  from t_tmdy"), QStringLiteral("dstmdy"));
     add(&memberdr, QStringLiteral("memberdr"), QStringLiteral("select * from t_memeber_dr"), QStringLiteral("dsmemberdr"));
     add(&goodskbdetaildetail, QStringLiteral("goodskbdetaildetail"), QStringLiteral("select * from t_goods_kb_detail_detail where kb=true"), QStringLiteral("dsgoodskbdetaildetail"));
+
+    stockalarm = new Dataset(QStringLiteral("stockalarm"), this);
+    stockalarm->setConnectionName(QLatin1String(Sql::ConnectionName));
+    stockalarm->setSql(QStringLiteral("select * from t_stock_detail where kcxx>=total"));
 }
 
 Tt_dm::~Tt_dm()

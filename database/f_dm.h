@@ -175,6 +175,12 @@ public:
     Dataset *memberdr = nullptr;
     Dataset *goodskbdetaildetail = nullptr;
 
+    // The rows of the main window's tab "库存下限报警": goods at or below
+    // their lower stock limit as the log-in found them. A dataset of its own,
+    // not one of the named shared queries, so that the stock list reloading
+    // stockdetail never changes what the tab shows.
+    Dataset *stockalarm = nullptr;
+
 private:
     Dataset *add(Dataset **member, const QString &name, const QString &statement, const QString &dsName);
 

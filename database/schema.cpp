@@ -1,5 +1,6 @@
 #include "database/schema.h"
 
+#include "common/pinyin.h"
 #include "database/sqlitefile.h"
 #include "platform/sqlexec.h"
 
@@ -10,6 +11,8 @@ namespace Schema {
 const char *const CurrentVersion = "270";
 const char *const AdministratorName = "系统管理员";
 const char *const AdministratorCode = "admin";
+const char *const TemporaryPartnerName = "临时往来单位";
+const char *const TemporaryPartnerClass = "期初新增";
 
 QString rightsRootName() { return QStringLiteral("全部权限"); }
 
@@ -111,6 +114,9 @@ void insertFirstRows(const QSqlDatabase &db)
     exec(db, QStringLiteral("insert into t_ydyy (ydyy, IsBase, parentname, xz, bz) values (:n, 1, null, 0, '')"),
          {{QStringLiteral("n"), QStringLiteral("全部")}});
 
+    // Partner key 1 belongs to the documents without a partner.
+    reserveTemporaryPartner(db);
+
     // The price strategies the program ships with.
     const QStringList strategies{QStringLiteral("零售价"), QStringLiteral("会员价"), QStringLiteral("换购价")};
     for (int i = 0; i < strategies.size(); ++i)
@@ -130,6 +136,46 @@ void insertFirstRows(const QSqlDatabase &db)
 }
 
 } // namespace
+
+bool temporaryPartnerMissing(const QSqlDatabase &db)
+{
+    const QVariantMap params{{QStringLiteral("id"), TemporaryPartnerId},
+                             {QStringLiteral("name"), QString::fromUtf8(TemporaryPartnerName)}};
+    const QString statement = QStringLiteral(
+        "select exists (select 1 from t_company_info where companyid=:id or companyinfo=:name) "
+        "or exists (select 1 from t_bill_header where companyid=:id "
+        "and ywlx not in ('盘点盈亏', '库存报溢', '异动移出', '异动移入')) "
+        "or exists (select 1 from t_yfjs_detail where companyid=:id) "
+        "or exists (select 1 from t_ysjs_detail where companyid=:id) "
+        "or exists (select 1 from t_js_detail where companyid=:id) "
+        "or exists (select 1 from t_sz_detail where companyid=:id)");
+    return Sql::scalar(db, statement, params).toInt() == 0;
+}
+
+bool reserveTemporaryPartner(const QSqlDatabase &db)
+{
+    if (!temporaryPartnerMissing(db))
+        return false;
+    const QString root = QStringLiteral("全部");
+    const QString partnerClass = QString::fromUtf8(TemporaryPartnerClass);
+    const QString name = QString::fromUtf8(TemporaryPartnerName);
+    if (Sql::scalar(db, QStringLiteral("select count(*) from t_kh_class where khmc=:a"), {{QStringLiteral("a"), partnerClass}})
+            .toInt() == 0) {
+        if (Sql::scalar(db, QStringLiteral("select count(*) from t_kh_class where khmc=:a and IsBase=1"),
+                        {{QStringLiteral("a"), root}})
+                .toInt() == 0)
+            exec(db, QStringLiteral("insert into t_kh_class (khmc, parentname, IsBase, bz) values (:a, null, 1, '')"),
+                 {{QStringLiteral("a"), root}});
+        exec(db, QStringLiteral("insert into t_kh_class (khmc, parentname, IsBase, bz) values (:a, :b, 0, '')"),
+             {{QStringLiteral("a"), partnerClass}, {QStringLiteral("b"), root}});
+    }
+    exec(db, QStringLiteral("insert into t_company_info (companyid, companyinfo, khmc, pym, bz) values (:id, :n, :k, :p, :n)"),
+         {{QStringLiteral("id"), TemporaryPartnerId},
+          {QStringLiteral("n"), name},
+          {QStringLiteral("k"), partnerClass},
+          {QStringLiteral("p"), GetPinyinCode(name)}});
+    return true;
+}
 
 void create(const QSqlDatabase &db)
 {

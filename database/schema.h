@@ -56,6 +56,22 @@ QStringList rightNames();              // every right (leaf), in tree order
 // checked tree writes; the built-in administrator holds them all.
 QStringList allRightRows();
 
+// The fixed partner of the documents that name none (stocktaking and
+// surplus write partner key 1), also used by transfers: "临时往来单位" of the
+// class "期初新增", which stands under the root "全部" of the partner classes.
+constexpr int TemporaryPartnerId = 1;
+extern const char *const TemporaryPartnerName;  // "临时往来单位"
+extern const char *const TemporaryPartnerClass; // "期初新增"
+
+// True when key 1 can be given to "临时往来单位" without changing what any
+// recorded business means: no partner holds key 1 or that name, and partner
+// 1 appears on no document but stocktaking, surplus and transfers, and on no
+// open item, settlement or journal row.
+bool temporaryPartnerMissing(const QSqlDatabase &db);
+// Adds "临时往来单位" with key 1 (and its class, and the root, when missing)
+// when temporaryPartnerMissing; true when it did. Opens no transaction.
+bool reserveTemporaryPartner(const QSqlDatabase &db);
+
 // The built-in administrator of a new database.
 constexpr int AdministratorUserId = 1;
 extern const char *const AdministratorName; // "系统管理员"

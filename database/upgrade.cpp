@@ -134,7 +134,7 @@ bool isNeeded(const QSqlDatabase &db)
     for (const AddedColumn &c : addedColumns())
         if (present.contains(c.table.toLower()) && !Sql::columnExists(db, c.table, c.column))
             return true;
-    return false;
+    return Schema::temporaryPartnerMissing(db);
 }
 
 void run(const QSqlDatabase &db)
@@ -162,6 +162,10 @@ void run(const QSqlDatabase &db)
 
     // Views may name the tables and columns just added.
     Schema::createViews(db);
+
+    // Partner key 1, when nobody's business stands on it yet, becomes the
+    // partner of the documents that name none; otherwise it stays as it is.
+    Schema::reserveTemporaryPartner(db);
 
     // Last, so that an upgrade that failed anywhere runs again at the next log-in.
     Sql::exec(db, QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral("a"), version()}}).finish();

@@ -35,11 +35,15 @@ void ensureStampColumn(const QSqlDatabase &db);
 
 // True when the stamp of the first t_jbsz row is empty (or there is no row) or
 // below the current version, or when any table or column of the lists above
-// is missing. Throws SqlError when the stamp is not a number.
+// is missing, or when partner key 1 can still be given to the partner of the
+// documents without one (Schema::temporaryPartnerMissing). Throws SqlError
+// when the stamp is not a number.
 bool isNeeded(const QSqlDatabase &db);
 
 // Creates the missing tables with their indexes, adds the missing columns,
-// re-creates the views, and writes the stamp last, all in one transaction:
+// re-creates the views, reserves partner key 1 when it is free
+// (Schema::reserveTemporaryPartner), and writes the stamp last, all in one
+// transaction:
 // when any step fails nothing is kept and the stamp stays old, so the next
 // log-in runs the upgrade again. Throws SqlError.
 void run(const QSqlDatabase &db);

@@ -15,9 +15,7 @@
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -25,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 
 namespace {
@@ -149,7 +146,9 @@ DocumentForm::DocumentForm(const QString &formName, QWidget *parent) : Tt_base(p
     cbb1->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
     cbb1->lineEdit()->setAcceptDrops(false);
     cbb1->lineEdit()->installEventFilter(this);
-    cxtxtdt4->installEventFilter(this);
+    // In the goods-key mode the code box takes digits only.
+    filterTypedText(cxtxtdt4,
+                    [this](const QString &text) { return DocumentForms::codeTextAccepted(cbb3->currentIndex(), text); });
     cxtxtdt4->setAcceptDrops(false);
     if (cxclcdt3) {
         cxclcdt3->installEventFilter(this);
@@ -248,8 +247,7 @@ void DocumentForm::refreshSettled()
 
 void DocumentForm::focusControl(const QString &objectName)
 {
-    if (auto *w = findChild<QWidget *>(objectName))
-        w->setFocus();
+    focusForTyping(findChild<QWidget *>(objectName));
 }
 
 // --- keys ---------------------------------------------------------------------------
@@ -317,22 +315,11 @@ bool DocumentForm::enterPressed(QWidget *c)
 
 bool DocumentForm::guardPickerBox(QWidget *, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    return isRefusedByPickerBox(static_cast<QKeyEvent *>(event));
+    return refusedInPickerBox(event);
 }
 
 bool DocumentForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cxtxtdt4 && event->type() == QEvent::KeyPress) {
-        auto *e = static_cast<QKeyEvent *>(event);
-        const int mode = cbb3->currentIndex();
-        if (isTypedCharacter(e) && !DocumentForms::codeTextAccepted(mode, e->text()))
-            return true;
-        if (mode == DocumentForms::GoodsKeyMode && e->matches(QKeySequence::Paste)
-            && !DocumentForms::codeTextAccepted(mode, QApplication::clipboard()->text()))
-            return true;
-    }
     for (QWidget *box : pickerBoxes())
         if (watched == box || (box == cbb1 && watched == cbb1->lineEdit()))
             if (guardPickerBox(box, event))
@@ -436,7 +423,7 @@ void DocumentForm::btn11Click()
     lbl1->clear();
     lbl2->clear();
     refreshSettled();
-    cxtxtdt4->setFocus();
+    focusForTyping(cxtxtdt4);  // the next scan replaces the last code
 }
 
 QString DocumentForm::lineStore() const
@@ -450,9 +437,10 @@ void DocumentForm::btn5Click()
 {
     if (m_scratch->isEmpty() || !FormRegistry::contains(QStringLiteral("Tt_xg")))
         return;
+    // A save in the editor refreshes the settled amount itself; closing it
+    // without saving leaves every header box as it was.
     xgmode = m_info.xgmode;
     FormRegistry::openModal(QStringLiteral("Tt_xg"), this);
-    refreshSettled();
 }
 
 void DocumentForm::btn6Click()
@@ -524,7 +512,9 @@ void DocumentForm::btn8Click()
         Dialogs::showMessage(r.message, this);
         break;
     }
-    refreshSettled();
+    // The header boxes, the settled amount and the discount included, keep
+    // what the operator typed whatever the outcome: a refused or failed
+    // approval is retried with them, a posted one leaves them for the next.
 }
 
 void DocumentForm::btn12Click()

@@ -1,5 +1,7 @@
 #include "documents/documentforms.h"
 
+#include "app/formkit.h"
+
 #include "common/numbers.h"
 #include "platform/sqlexec.h"
 
@@ -194,12 +196,7 @@ QStringList searchModes(bool exactModes)
 
 bool codeTextAccepted(int mode, const QString &typed)
 {
-    if (mode != GoodsKeyMode)
-        return true;
-    for (const QChar c : typed)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
+    return mode != GoodsKeyMode || !holdsNonDigit(typed);
 }
 
 } // namespace DocumentForms

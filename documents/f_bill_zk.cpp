@@ -83,11 +83,9 @@ void Tt_bill_zk::btn11Click()
     PriceAdjustmentLines lines(Sql::connection());
     const ScratchLineResult r = lines.add(lbl2->text(), cxclcdt1->text(), cxclcdt2->text(), lbl3->text());
     if (!r.added) {
+        // Nothing was added: the settled amount stays as the operator typed it.
         Dialogs::showMessage(r.message, this);
         focusControl(r.focus);
-        // A goods that vanished was checked against the table: show it as it stands.
-        if (r.message == QStringLiteral("请检查商品信息后重新录入！"))
-            refreshSettled();
         return;
     }
     openScratch();

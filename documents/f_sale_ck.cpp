@@ -91,9 +91,9 @@ void Tt_sale_ck::btn11Click()
 void Tt_sale_ck::btn18Click()
 {
     // The register appends the chosen sales order's lines, without a
-    // warehouse, and sets the settled amount.
+    // warehouse, and sets the settled amount; closed without an import it
+    // leaves the settled amount as typed.
     storeinfomode = 12;
     FormRegistry::openModal(QStringLiteral("Tt_store_info"), this);
     openScratch();
-    refreshSettled();
 }

@@ -42,7 +42,10 @@ using Refresh = XgMode::Refresh;
 constexpr int QuantitySumItem = 0;  // sum of total (数量)
 constexpr int AmountSumItem = 3;    // sum of amount (金额)
 
-const char *const Caption = "提示";
+QString caption()
+{
+    return QStringLiteral("提示");
+}
 
 XgMode row(int mode, const char *caller, const char *scratch, const char *query, bool price, bool store,
            Remark remark, bool focusQuantity, Refresh refresh)
@@ -247,6 +250,9 @@ Tt_xg::Tt_xg(QWidget *parent) : Tt_base_1(parent)
     cxlbl15 = named(new QLabel(QStringLiteral("单价")), QStringLiteral("cxlbl15"));
     cxclcdt6 = numberBox("cxclcdt6", false);
     cxclcdt7 = numberBox("cxclcdt7", false);
+    // Price and quantity take numbers only.
+    cxclcdt6->setValidator(numberValidator(cxclcdt6));
+    cxclcdt7->setValidator(numberValidator(cxclcdt7));
     cxlbl32 = named(new QLabel(QStringLiteral("备注")), QStringLiteral("cxlbl32"));
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
     auto *g5 = new QGridLayout(edit);
@@ -282,17 +288,12 @@ Tt_xg::Tt_xg(QWidget *parent) : Tt_base_1(parent)
     main->addWidget(rzpgcntrl1, 1);
     main->addLayout(buttons);
 
-    // The discount box of the cashier takes digits, Backspace and Enter only.
+    // The discount box of the cashier takes digits only.
+    acceptDigitsOnly(cxtxtdt3, [this] { return m_mode == 7; });
     cxtxtdt3->installEventFilter(new EventHandler(this, [this](QEvent *e) {
         if (leftForAnotherControl(e))
             cxtxtdt3Exit();
-        if (m_mode != 7 || e->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(e);
-        if (key->text().isEmpty() || key->key() == Qt::Key_Backspace || isEnterKey(key->key()))
-            return false;
-        const QString text = key->text();
-        return !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'));
+        return false;
     }));
     cxclcdt6->installEventFilter(new EventHandler(this, [this](QEvent *e) {
         if (leftForAnotherControl(e))
@@ -461,7 +462,7 @@ void Tt_xg::btn1Click()
     if (!m_row)
         return;
     auto refuse = [this](const QString &text, QLineEdit *box) {
-        Dialogs::message(this, text, QLatin1String(Caption), Dialogs::Icon::Warning);
+        Dialogs::message(this, text, caption(), Dialogs::Icon::Warning);
         if (box && box->isEnabled()) {
             box->selectAll();
             box->setFocus();
@@ -525,13 +526,13 @@ void Tt_xg::btn1Click()
     } catch (const SqlError &e) {
         // The line was deleted meanwhile (another workstation) or the write failed.
         line->cancel();
-        Dialogs::message(this, QStringLiteral("修改失败：") + e.message(), QLatin1String(Caption),
+        Dialogs::message(this, QStringLiteral("修改失败：") + e.message(), caption(),
                          Dialogs::Icon::Critical);
         return;
     }
 
     refreshCaller();
-    Dialogs::message(this, QStringLiteral("修改成功！"), QLatin1String(Caption));
+    Dialogs::message(this, QStringLiteral("修改成功！"), caption());
     btn2->setFocus();
 }
 

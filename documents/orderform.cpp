@@ -26,6 +26,16 @@ OrderForm::OrderForm(const QString &formName, const History &history, QWidget *p
     connect(FormRegistry::instance(), &FormRegistry::registered, this, [enable](const QString &) { enable(); });
 }
 
+bool OrderForm::enterPressed(QWidget *control)
+{
+    // An order names no warehouse: a filled handler box leads to the remark.
+    if (control == cxtxtdt3 && !cxtxtdt3->text().trimmed().isEmpty()) {
+        cxtxtdt2->setFocus();
+        return true;
+    }
+    return DocumentForm::enterPressed(control);
+}
+
 void OrderForm::btn15Click()
 {
     if (cxtxtdt1->text().trimmed().isEmpty()) {

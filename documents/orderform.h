@@ -26,6 +26,9 @@ public:
 public slots:
     void btn15Click();
 
+protected:
+    bool enterPressed(QWidget *control) override;
+
 private:
     History m_history;
 };

@@ -284,6 +284,8 @@ Tt_company_info::Tt_company_info(QWidget *parent) : Tt_base_1(parent)
     connect(cxgrd1->view(), &QAbstractItemView::clicked, this, [this] { cxgrd1CellClick(); });
     connect(cxgrd1, &DataGrid::doubleClicked, this, [this] { cxgrd1DblClick(); });
     new KeyHook(cxtxtdt1, [this](QKeyEvent *key) { return cxtxtdt1KeyPress(key->key(), key->text()); });
+    // The code takes digits only.
+    acceptDigitsOnly(cxtxtdt1, [this] { return cbb2->currentIndex() == 1; });
     new KeyHook(cxgrd1->view(), [this](QKeyEvent *key) {
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
@@ -537,16 +539,13 @@ void Tt_company_info::cbb2Change()
     cxtxtdt1->setFocus();
 }
 
-bool Tt_company_info::cxtxtdt1KeyPress(int key, const QString &text)
+bool Tt_company_info::cxtxtdt1KeyPress(int key, const QString &)
 {
     if (isEnterKey(key)) {
         btn8Click();
         return true;
     }
-    // The code takes digits only.
-    if (cbb2->currentIndex() != 1 || text.isEmpty() || key == Qt::Key_Backspace)
-        return false;
-    return !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'));
+    return false;
 }
 
 // --- class tree and class panel -------------------------------------------------------
@@ -556,11 +555,12 @@ void Tt_company_info::tv1Click()
     QTreeWidgetItem *node = tv1->currentItem();
     if (!node || !node->isSelected())
         return;
-    // "全部" lists the partners of every class of the tree, like any other node.
-    const SubtreeCondition condition = SubtreeConditionOf(node, QStringLiteral("khmc"), false);
+    // "全部" lists every partner, also those whose class is not in the tree
+    // (renamed, deleted, or a top-level class beside "全部").
+    const SubtreeCondition condition = SubtreeConditionOf(node, QStringLiteral("khmc"), true);
     guarded([&condition] {
-        partners()->open(QString::fromLatin1(AllPartners) + QStringLiteral(" where ") + condition.sql,
-                         condition.params);
+        const QString all = QString::fromLatin1(AllPartners);
+        partners()->open(condition.isEmpty() ? all : all + QStringLiteral(" where ") + condition.sql, condition.params);
     });
     edt11->setText(node->text(0));
     guarded([this] {
@@ -578,7 +578,7 @@ void Tt_company_info::btn20Click()
 {
     setPanelEditable(true);
     if (btn20->text() != QStringLiteral("保存")) {
-        edt11->setFocus();
+        focusForTyping(edt11);
         setPanelSaving(btn20, true, QStringLiteral("新增"));
         return;
     }
@@ -599,7 +599,7 @@ void Tt_company_info::btn18Click()
 {
     setPanelEditable(true);
     if (btn18->text() != QStringLiteral("保存")) {
-        edt11->setFocus();
+        focusForTyping(edt11);
         m_oldClassName = edt11->text();
         setPanelSaving(btn18, true, QStringLiteral("修改"));
         return;

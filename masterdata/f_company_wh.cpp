@@ -263,6 +263,9 @@ void Tt_company_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     QWidget *focus = focusWidget();
     const bool inClass = focus && (focus == cbb2 || focus == cbb2->lineEdit());
     const bool enter = isEnterKey(key);
+    // Enter on 保存 or 退出 presses it.
+    if (enter && (focus == btn1 || focus == btn2))
+        return;
     if (enter) {
         key = 0;
         if (inClass) {

@@ -12,6 +12,7 @@
 
 #include "app/callermodes.h"
 #include "database/f_dm.h"
+#include "masterdata/partners.h"
 #include "app/formregistry.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
@@ -240,7 +241,7 @@ void Tt_flwh::btn1Click()
 {
     setBoxesEditable(true);
     if (btn1->text() != QStringLiteral("保存")) {
-        edt11->setFocus();
+        focusForTyping(edt11);
         setSaving(btn1, true, QStringLiteral("新增"));
         return;
     }
@@ -248,8 +249,13 @@ void Tt_flwh::btn1Click()
     if (!modeInfo(flwhmode, &mode))
         return;
     guarded([&] {
-        showEditResult(CategoryTreeEditor(Sql::connection(), mode.table).add(edt11->text(), edt17->text(), edt18->text()),
-                       mode, btn1, QStringLiteral("新增"));
+        // A partner class without a parent goes below "全部", as in the
+        // partner list, so that "全部" there covers it.
+        const bool partnerClasses = mode.table.table == CategoryTable::partnerClasses().table;
+        const TreeEditResult r =
+            partnerClasses ? AddPartnerClass(Sql::connection(), edt11->text(), edt17->text(), edt18->text())
+                           : CategoryTreeEditor(Sql::connection(), mode.table).add(edt11->text(), edt17->text(), edt18->text());
+        showEditResult(r, mode, btn1, QStringLiteral("新增"));
     });
 }
 
@@ -257,7 +263,7 @@ void Tt_flwh::btn2Click()
 {
     setBoxesEditable(true);
     if (btn2->text() != QStringLiteral("保存")) {
-        edt11->setFocus();
+        focusForTyping(edt11);
         m_oldName = edt11->text();
         setSaving(btn2, true, QStringLiteral("修改"));
         return;

@@ -109,6 +109,12 @@ Tt_goods_info::Tt_goods_info(QWidget *parent) : Tt_base_1(parent)
     rb2 = named(new QRadioButton(QStringLiteral("精确查询")), QStringLiteral("rb2"));
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
     cxtxtdt1->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) { return cxtxtdt1KeyPress(e->key(), e->text()); }));
+    // While the goods key is the search field only digits go in.
+    acceptDigitsOnly(cxtxtdt1, [this] {
+        const int field = cbb2->currentIndex();
+        const QList<SearchField> fields = GoodsList::searchFields();
+        return field >= 0 && field < fields.size() && fields.at(field).numeric;
+    });
     btn8 = namedButton(QString(), QStringLiteral("btn8"));
     btn8->setText(QStringLiteral("查询"));
     btn8->setToolTip(QStringLiteral("模糊查询"));
@@ -351,8 +357,11 @@ void Tt_goods_info::listByMode()
         return;
     }
     runList(q);
-    if (!m_pickerMode.labelQueue)
-        cxgrd1->view()->setFocus();
+    if (m_pickerMode.labelQueue)
+        return;
+    cxgrd1->view()->setFocus();
+    if (Dataset *ds = list(); ds && ds->isActive() && ds->isEmpty())
+        Pick::nothingFound(this, textBox, Pick::noGoodsFound());
 }
 
 bool Tt_goods_info::runList(const GoodsQuery &query)
@@ -407,20 +416,13 @@ void Tt_goods_info::cbb2Change()
     cxtxtdt1->setFocus();
 }
 
-bool Tt_goods_info::cxtxtdt1KeyPress(int key, const QString &text)
+bool Tt_goods_info::cxtxtdt1KeyPress(int key, const QString &)
 {
     if (isEnterKey(key)) {
         btn8Click();
         return true;
     }
-    // While the goods key is the search field only digits go in.
-    const int field = cbb2->currentIndex();
-    const QList<SearchField> fields = GoodsList::searchFields();
-    if (field < 0 || field >= fields.size() || !fields.at(field).numeric)
-        return false;
-    if (text.isEmpty() || key == Qt::Key_Backspace)
-        return false;
-    return !(text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 0x80);
+    return false;
 }
 
 void Tt_goods_info::tv1Click()
@@ -755,7 +757,7 @@ void Tt_goods_info::btn17Click()
 {
     if (btn17->text() != QStringLiteral("保存")) {
         setClassBoxesEditable(true);
-        edt11->setFocus();
+        focusForTyping(edt11);
         setSaving(btn17, true, QStringLiteral("新增"));
         return;
     }
@@ -769,7 +771,7 @@ void Tt_goods_info::btn18Click()
 {
     if (btn18->text() != QStringLiteral("保存")) {
         setClassBoxesEditable(true);
-        edt11->setFocus();
+        focusForTyping(edt11);
         m_oldClassName = edt11->text();
         setSaving(btn18, true, QStringLiteral("修改"));
         return;

@@ -278,14 +278,11 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt12->setText(QStringLiteral("0"));
 
     // Keys that some boxes refuse.
-    cbb2->lineEdit()->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
-    cxtxtdt10->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
-    cxtxtdt12->installEventFilter(new KeyPressHandler(this, [](QKeyEvent *e) {
-        if (e->text().isEmpty() || e->key() == Qt::Key_Backspace || isEnterKey(e->key()))
-            return false;
-        const QChar c = e->text().at(0);
-        return !(e->text().size() == 1 && c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-    }));
+    for (QLineEdit *picked : {cbb2->lineEdit(), cxtxtdt10}) {
+        picked->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
+        picked->setAttribute(Qt::WA_InputMethodEnabled, false);  // no typing through an input method
+    }
+    acceptDigitsOnly(cxtxtdt12);
 
     connect(btn1, &QPushButton::clicked, this, &Tt_goods_wh::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &Tt_goods_wh::btn2Click);
@@ -303,11 +300,11 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
 
 Tt_goods_wh::~Tt_goods_wh() = default;
 
-// Every key with a character but Backspace and Enter: the box is filled by its picker.
+// The box is filled by its picker: typing and pasting are refused; Enter,
+// Backspace and Delete pass.
 bool Tt_goods_wh::refuseTyping(QKeyEvent *e) const
 {
-    return !e->text().isEmpty() && e->key() != Qt::Key_Backspace && !isEnterKey(e->key())
-           && e->key() != Qt::Key_Escape && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab;
+    return refusedInPickerBox(e);
 }
 
 void Tt_goods_wh::showEvent(QShowEvent *event)

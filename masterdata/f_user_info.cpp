@@ -140,6 +140,8 @@ Tt_user_info::Tt_user_info(QWidget *parent) : Tt_base_1(parent)
     search->addWidget(rb2);
     search->addWidget(new QLabel(QStringLiteral("编码")));
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
+    // The key search takes digits only.
+    acceptDigitsOnly(cxtxtdt1, [this] { return cbb2 && cbb2->currentIndex() == 1; });
     search->addWidget(cxtxtdt1, 1);
     btn8 = namedButton(QStringLiteral("查询"), QStringLiteral("btn8"), this);
     btn8->setToolTip(QStringLiteral("模糊查询"));
@@ -580,7 +582,7 @@ void Tt_user_info::btn1Click()
     if (btn1->text() != QStringLiteral("保存")) {
         edt11->clear();
         edt18->clear();
-        edt11->setFocus();
+        focusForTyping(edt11);
         setSaving(btn1, true, QStringLiteral("新增"));
         return;
     }
@@ -603,7 +605,7 @@ void Tt_user_info::btn18Click()
     setPanelEditable(true);
     if (btn18->text() != QStringLiteral("保存")) {
         m_oldDepartment = edt11->text();
-        edt11->setFocus();
+        focusForTyping(edt11);
         setSaving(btn18, true, QStringLiteral("修改"));
         return;
     }
@@ -676,13 +678,8 @@ void Tt_user_info::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         else if (m_mode == 2)
             cxtxtdt1->setFocus();
         key = 0;
-    } else if (focus == cxtxtdt1) {
-        if (enter) {
-            btn8Click();
-            key = 0;
-        } else if (cbb2->currentIndex() == 1 && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde
-                   && !(key >= Qt::Key_0 && key <= Qt::Key_9)) {
-            key = 0;  // the key search takes digits only (and Backspace)
-        }
+    } else if (focus == cxtxtdt1 && enter) {
+        btn8Click();
+        key = 0;
     }
 }

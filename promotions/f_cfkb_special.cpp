@@ -35,10 +35,7 @@ QStringList Tt_cfkb::lookupModes()
 
 bool Tt_cfkb::dropNonDigit(const QKeyEvent *e)
 {
-    if (!isTypedCharacter(e))
-        return false;
-    const QString t = e->text();
-    return !(t.size() == 1 && t.at(0) >= QLatin1Char('0') && t.at(0) <= QLatin1Char('9'));
+    return isTypedCharacter(e) && holdsNonDigit(e->text());
 }
 
 QWidget *Tt_cfkb::buildSpecialPricePage()

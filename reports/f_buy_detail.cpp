@@ -169,6 +169,8 @@ void Tt_buy_detail::FirstQuery()
         setTitle(QStringLiteral("调价商品"));
         runPickerQuery();
         cxgrd1->view()->setFocus();
+        if (dataset() && dataset()->isActive() && dataset()->isEmpty())
+            Pick::nothingFound(this, Pick::findControl(Host, QStringLiteral("cxtxtdt4")), Pick::noGoodsFound());
         break;
     default:
         break;

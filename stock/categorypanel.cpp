@@ -1,5 +1,7 @@
 #include "stock/categorypanel.h"
 
+#include "app/formkit.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -65,7 +67,7 @@ void CategoryPanel::addClick()
 {
     setEditable(true);
     if (m_c.add->text() != QString::fromUtf8(Saving)) {
-        m_c.name->setFocus();
+        focusForTyping(m_c.name);
         setSaving(m_c.add, true, QStringLiteral("新增"));
         return;
     }
@@ -79,7 +81,7 @@ void CategoryPanel::modifyClick()
     setEditable(true);
     if (m_c.modify->text() != QString::fromUtf8(Saving)) {
         m_oldName = m_c.name->text();
-        m_c.name->setFocus();
+        focusForTyping(m_c.name);
         setSaving(m_c.modify, true, QStringLiteral("修改"));
         return;
     }

@@ -139,6 +139,8 @@ Tt_stock::Tt_stock(QWidget *parent) : Tt_base_1(parent)
     bottom->addWidget(rb2);
     bottom->addWidget(new QLabel(QStringLiteral("编码")));
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
+    // The goods code takes digits only.
+    acceptDigitsOnly(cxtxtdt1, [this] { return cbb2 && cbb2->currentIndex() == 1; });
     bottom->addWidget(cxtxtdt1, 1);
     btn8 = namedButton(QStringLiteral("查询"), QStringLiteral("btn8"), this);
     btn8->setToolTip(QStringLiteral("模糊查询"));
@@ -432,8 +434,5 @@ void Tt_stock::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     if (isEnterKey(key)) {
         btn8Click();
         key = 0;
-    } else if (cbb2->currentIndex() == 1 && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde
-               && !(key >= Qt::Key_0 && key <= Qt::Key_9)) {
-        key = 0;  // the goods code takes digits only (and Backspace)
     }
 }

@@ -204,6 +204,8 @@ Tt_store_fb::Tt_store_fb(QWidget *parent) : Tt_base_1(parent)
     bottom->addWidget(rb2);
     bottom->addWidget(new QLabel(QStringLiteral("编码")));
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
+    // The goods code takes digits only.
+    acceptDigitsOnly(cxtxtdt1, [this] { return cbb2 && cbb2->currentIndex() == 1; });
     bottom->addWidget(cxtxtdt1, 1);
     btn8 = namedButton(QStringLiteral("查询"), QStringLiteral("btn8"), this);
     btn8->setToolTip(QStringLiteral("模糊查询"));
@@ -387,6 +389,8 @@ void Tt_store_fb::openPickerList()
             Dialogs::showMessage(s.error, this);
     }
     cxgrd1->view()->setFocus();
+    if (s.runs && t_dm->storedetail->isActive() && t_dm->storedetail->isEmpty())
+        Pick::nothingFound(this, caller(role.searchText), Pick::noGoodsFound());
 }
 
 // --- search -------------------------------------------------------------------------
@@ -605,13 +609,8 @@ void Tt_store_fb::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
             key = 0;
             pick();
         }
-    } else if (focus == cxtxtdt1) {
-        if (enter) {
-            btn8Click();
-            key = 0;
-        } else if (cbb2->currentIndex() == 1 && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde
-                   && !(key >= Qt::Key_0 && key <= Qt::Key_9)) {
-            key = 0;  // the goods code takes digits only (and Backspace)
-        }
+    } else if (focus == cxtxtdt1 && enter) {
+        btn8Click();
+        key = 0;
     }
 }

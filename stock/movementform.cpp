@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTableView>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,11 @@ bool MovementForm::enterPressed(QWidget *control)
     }
     if (control == cxdtdt1) {
         cxclcdt4->setFocus();
+        return true;
+    }
+    // Enter on a line edits it, as F9 and a double click do.
+    if (control == cxgrd1 || control == cxgrd1->view()) {
+        btn5Click();
         return true;
     }
     return DocumentForm::enterPressed(control);

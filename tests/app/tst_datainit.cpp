@@ -117,8 +117,12 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("goods") << Operation::Goods << "[商品信息初始化]"
                                << QStringList{"t_goods_info=0", "t_goods_price=1", "t_stock=3"};
+        // Partner key 1 comes back as the partner of the documents without one.
         QTest::newRow("partners") << Operation::Partners << "[客户信息初始化]"
-                                  << QStringList{"t_company_info=0", "t_company_fz=0", "t_kh_class=2"};
+                                  << QStringList{"t_company_info=1",
+                                                 "select count(*) from t_company_info where companyid=1 and "
+                                                 "companyinfo='临时往来单位'=1",
+                                                 "t_company_fz=0", "t_kh_class=3"};
         QTest::newRow("members") << Operation::Members << "[会员信息初始化]"
                                  << QStringList{"t_member=0", "t_member_gz=0", "t_user_info=4"};
         QTest::newRow("stock") << Operation::StockClear << "[库存状况]清零" << QStringList{"t_stock=0", "t_store=3"};
@@ -217,14 +221,17 @@ private slots:
         const int rights = count("t_user_qx");
         DataInit::run(tdb.db(), Operation::System, 2);
 
-        for (const QString &t : PlainTables + QStringList{"t_bill_detail", "t_company_fz", "t_company_info",
-                                                          "t_goods_info", "t_member", "t_member_gz", "t_stock",
-                                                          "t_store", "t_user_fz", "t_ydyy"})
+        for (const QString &t : PlainTables + QStringList{"t_bill_detail", "t_company_fz", "t_goods_info", "t_member",
+                                                          "t_member_gz", "t_stock", "t_store", "t_user_fz", "t_ydyy"})
             QVERIFY2(count(t) == 0, qPrintable(t));
-        for (const QString &tree : {"t_goods_class.class", "t_kh_class.khmc", "t_bmfl.bmmc", "t_store_info.store"}) {
+        for (const QString &tree : {"t_goods_class.class", "t_bmfl.bmmc", "t_store_info.store"}) {
             const QStringList parts = tree.split('.');
             QCOMPARE(column(QStringLiteral("select %1 from %2").arg(parts[1], parts[0])), QStringList{"全部"});
         }
+        // As in a new database: partner key 1 is the partner of the documents
+        // without one, in its class below the root.
+        QCOMPARE(column("select companyid || '|' || companyinfo from t_company_info"), QStringList{"1|临时往来单位"});
+        QCOMPARE(column("select khmc from t_kh_class order by IsBase desc"), (QStringList{"全部", "期初新增"}));
         QCOMPARE(count("t_user_info"), 4);
         QCOMPARE(count("t_user_qx"), rights);
         QCOMPARE(Sql::scalar("select JZBSEQID from t_jbsz").toInt(), 0);

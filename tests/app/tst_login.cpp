@@ -203,8 +203,8 @@ private slots:
             listed << t_dm->rc->asString("txtime");
         listed.sort();
         QCOMPARE(listed, QStringList({"2024-05-01 00:00:01", "2024-05-01 12:30:00", "2024-05-01 23:59:59"}));
-        QCOMPARE(t_dm->stockdetail->recordCount(), 1);
-        QCOMPARE(t_dm->stockdetail->asInteger("goodsid"), 1);
+        QCOMPARE(t_dm->stockalarm->recordCount(), 1);
+        QCOMPARE(t_dm->stockalarm->asInteger("goodsid"), 1);
     }
 
     void remindersOffLeavesDatasetsUntouched()

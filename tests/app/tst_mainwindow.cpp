@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTimer>
 #include <QtTest>
@@ -258,6 +259,41 @@ private slots:
         QVERIFY(shown(main, "pnl4"));
         main.FormShow();
         QVERIFY(!shown(main, "pnl4"));
+    }
+
+    // Alt and the letter in a menu's caption open that menu, whose caption
+    // still reads as written.
+    void altLetterOpensItsMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("A") << int(Qt::Key_A) << "N1" << "[A]系统维护";
+        QTest::newRow("B") << int(Qt::Key_B) << "N2" << "[B]采购业务";
+        QTest::newRow("C") << int(Qt::Key_C) << "N3" << "[C]销售业务";
+        QTest::newRow("D") << int(Qt::Key_D) << "N4" << "[D]仓储业务";
+        QTest::newRow("E") << int(Qt::Key_E) << "N5" << "[E]统计查询";
+        QTest::newRow("F") << int(Qt::Key_F) << "N7" << "[F]财务管理";
+        QTest::newRow("G") << int(Qt::Key_G) << "N6" << "[G]帮助";
+    }
+    void altLetterOpensItsMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, menu);
+        QFETCH(QString, caption);
+        TestProgramFolder folder;
+        Dialogs::Script script;
+        Tt_main main;
+        makeMain(main);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *opened = main.findChild<QMenu *>(menu);
+        QVERIFY(opened);
+        QCOMPARE(opened->title().remove(QLatin1Char('&')), caption);
+        QTest::keyClick(&main, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(opened->isVisible());
+        opened->close();
     }
 
     void sessionInStatusBar()

@@ -199,6 +199,8 @@ void insertFixture(const FreshDatabase &d)
         "insert into t_user_info (userid, name, userbh) values (3, '李四', '003')",
         "insert into t_user_info (userid, name, userbh) values (4, '王五', '004')",
         "insert into t_company_info (companyid, companyinfo, khmc, pym) values (10, 'ACME', '供应商', 'acme')",
+        // The fixed partner of key 1 deleted: documents of key 1 have no partner row.
+        "delete from t_company_info where companyid=1",
         "insert into t_goods_info (goodsid, goods, pym, tm, zbtm, class, spec, unit, company, color, kcsx, kcxx, "
         "hg, hgamount, hgprice, bz) values (1, '可乐', 'kl', '6901', 'K1', '饮料', '500ml', '瓶', '甲厂', '红', 100, "
         "10, 1, 50, 1, '冷藏')",
@@ -433,7 +435,8 @@ private slots:
         for (const char *tree : {"t_goods_class:class", "t_kh_class:khmc", "t_bmfl:bmmc", "t_store_info:store",
                                  "t_ydyy:ydyy"}) {
             const QStringList tc = QString::fromLatin1(tree).split(QLatin1Char(':'));
-            QCOMPARE(d.value(QStringLiteral("select count(*) from %1").arg(tc[0])).toInt(), 1);
+            // The partner classes also hold the class of the fixed partner below.
+            QCOMPARE(d.value(QStringLiteral("select count(*) from %1").arg(tc[0])).toInt(), tc[0] == "t_kh_class" ? 2 : 1);
             QCOMPARE(d.value(QStringLiteral("select %1 from %2 where IsBase=1").arg(tc[1], tc[0])).toString(),
                      QStringLiteral("全部"));
         }
@@ -457,8 +460,18 @@ private slots:
         QCOMPARE(held.size(), 100);
         for (const QString &right : Schema::rightNames())
             QVERIFY2(held.contains(right), qPrintable(right));
-        // Nothing else: no partners, accounts or warehouses beyond the roots.
-        for (const char *empty : {"t_company_info", "t_yh_detail", "t_goods_info", "t_bill_header", "t_member_dj"})
+        // Partner key 1 is the partner of the documents that name none, in a
+        // class below the root; the next partner drawn gets key 2.
+        QCOMPARE(d.value(QStringLiteral("select companyid || '|' || companyinfo || '|' || khmc || '|' || pym || '|' || bz "
+                                        "from t_company_info"))
+                     .toString(),
+                 QStringLiteral("1|临时往来单位|期初新增|lswldw|临时往来单位"));
+        QCOMPARE(d.value(QStringLiteral("select count(*) from t_company_info")).toInt(), 1);
+        QCOMPARE(d.value(QStringLiteral("select IsBase || '|' || parentname from t_kh_class where khmc='期初新增'")).toString(),
+                 QStringLiteral("0|全部"));
+        QCOMPARE(d.value(QStringLiteral("select max(companyid) from t_company_id")).toInt(), 1);
+        // Nothing else: no accounts or warehouses beyond the roots.
+        for (const char *empty : {"t_yh_detail", "t_goods_info", "t_bill_header", "t_member_dj"})
             QCOMPARE(d.value(QStringLiteral("select count(*) from %1").arg(QLatin1String(empty))).toInt(), 0);
     }
 

@@ -109,6 +109,8 @@ private slots:
     void isNeeded();
     void newDatabaseNeedsNoUpgrade();
     void currentStampWithMissingColumnIsUpgraded();
+    void temporaryPartnerTakesAFreeKeyOne_data();
+    void temporaryPartnerTakesAFreeKeyOne();
 };
 
 void TestUpgrade::initTestCase()
@@ -315,6 +317,58 @@ void TestUpgrade::currentStampWithMissingColumnIsUpgraded()
     QVERIFY(Upgrade::isNeeded(tdb.db()));
     Upgrade::run(tdb.db());
     QVERIFY(!Upgrade::isNeeded(tdb.db()));
+}
+
+// Partner key 1 belongs to the documents without a partner. An older file
+// gets "临时往来单位" there only when no business of anybody else stands on
+// key 1 and no partner has that name yet; otherwise everything stays.
+void TestUpgrade::temporaryPartnerTakesAFreeKeyOne_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("partners");  // companyid|companyinfo|khmc after the upgrade
+    QTest::newRow("key 1 free") << QStringList{"insert into t_company_info (companyid, companyinfo) values (2, '供应商乙')"}
+                                << "1|临时往来单位|期初新增;2|供应商乙|";
+    QTest::newRow("stocktaking on key 1")
+        << QStringList{"insert into t_bill_header (bseqid, ywlx, companyid) values (1, '盘点盈亏', 1)"}
+        << "1|临时往来单位|期初新增";
+    QTest::newRow("key 1 is a supplier")
+        << QStringList{"insert into t_company_info (companyid, companyinfo) values (1, '老供应商')"} << "1|老供应商|";
+    QTest::newRow("a deleted supplier's receipt on key 1")
+        << QStringList{"insert into t_bill_header (bseqid, ywlx, companyid) values (1, '购进入库', 1)"} << "";
+    QTest::newRow("open payable on key 1")
+        << QStringList{"insert into t_yfjs_detail (bseqid, companyid, companyinfo) values (1, 1, '旧单位')"} << "";
+    QTest::newRow("the name under another key")
+        << QStringList{"insert into t_company_info (companyid, companyinfo) values (5, '临时往来单位')"}
+        << "5|临时往来单位|";
+}
+
+void TestUpgrade::temporaryPartnerTakesAFreeKeyOne()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, partners);
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    makeOldFile(path);
+    QString error;
+    QVERIFY2(t_dm->connectDatabase(path, &error), qPrintable(error));
+    const QSqlDatabase db = t_dm->connection();
+    Upgrade::ensureStampColumn(db);
+    for (const QString &sql : rows)
+        Sql::exec(db, sql);
+    Upgrade::run(db);
+    QStringList listed;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select companyid, companyinfo, ifnull(khmc, '') from t_company_info "
+                                               "order by companyid"));
+    while (q.next())
+        listed << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    QCOMPARE(listed.join(QLatin1Char(';')), partners);
+    if (partners.startsWith(QStringLiteral("1|临时往来单位"))) {
+        QCOMPARE(Sql::scalar(db, QStringLiteral("select parentname from t_kh_class where khmc='期初新增'")).toString(),
+                 QStringLiteral("全部"));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("select pym from t_company_info where companyid=1")).toString(),
+                 QStringLiteral("lswldw"));
+    }
+    QVERIFY(!Upgrade::isNeeded(db));
 }
 
 void TestUpgrade::newDatabaseNeedsNoUpgrade()

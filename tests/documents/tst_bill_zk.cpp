@@ -299,11 +299,13 @@ private slots:
             QCOMPARE(focusName(form.get()), QStringLiteral("cxtxtdt4"));
         }
 
+        const QString settledShown = form->cxclcdt3->text();
         QTest::keyClick(form->cxtxtdt4, Qt::Key_F8);
         QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
         QCOMPARE(rowsText("select count(*) from t_buy_tj"), QStringLiteral("0"));
         QVERIFY(form->scratch()->isEmpty());
-        QCOMPARE(form->cxclcdt3->text(), QStringLiteral("0"));
+        // The header keeps its values for the next document.
+        QCOMPARE(form->cxclcdt3->text(), settledShown);
         for (const QString &e : expected) {
             const QStringList parts = e.split(" => ");
             QCOMPARE(rowsText(parts.at(0)), parts.value(1));
@@ -351,9 +353,8 @@ private slots:
         QCOMPARE(focusName(form.get()), focus);
         const bool added = message.isEmpty();
         QCOMPARE(rowsText("select count(*) from t_buy_tj"), added ? QStringLiteral("2") : QStringLiteral("1"));
-        // A goods that is gone refreshes the settled amount; the other refusals leave it.
-        const bool refreshed = added || goodsid == "9";
-        QCOMPARE(form->cxclcdt3->text(), refreshed ? rowsText("select abs(sum(amount)) from t_buy_tj") : QStringLiteral("1"));
+        // Only an added line moves the settled amount; a refusal leaves it as typed.
+        QCOMPARE(form->cxclcdt3->text(), added ? rowsText("select abs(sum(amount)) from t_buy_tj") : QStringLiteral("1"));
         if (added) {
             QCOMPARE(rowsText("select total, price, amount from t_buy_tj where ID = (select max(ID) from t_buy_tj)"),
                      QString("%1|%2|%3").arg(quantity.toDouble()).arg(difference.toDouble())

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -213,7 +214,8 @@ private slots:
         QCOMPARE(form->cbb1->currentText(), QStringLiteral("仓库A"));
     }
 
-    // The boxes filled by pickers take Enter and Backspace, no typing, no paste.
+    // The boxes filled by pickers take Enter, Backspace and Delete; no typing,
+    // no paste, nothing composed through an input method.
     void pickerBoxesRefuseTyping_data()
     {
         QTest::addColumn<QString>("box");
@@ -245,9 +247,16 @@ private slots:
         QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(text(), QStringLiteral("现金"));
         QCOMPARE(target->contextMenuPolicy(), Qt::NoContextMenu);
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("输入"));
+        QApplication::sendEvent(target, &composed);
+        QCOMPARE(text(), QStringLiteral("现金"));
         QTest::keyClick(target, Qt::Key_End);
         QTest::keyClick(target, Qt::Key_Backspace);
         QCOMPARE(text(), QStringLiteral("现"));
+        QTest::keyClick(target, Qt::Key_Home);
+        QTest::keyClick(target, Qt::Key_Delete);
+        QCOMPARE(text(), QString());
     }
 
     // F8 to F11 reach the form before the focused control; in the goods-key

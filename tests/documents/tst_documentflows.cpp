@@ -21,6 +21,7 @@
 #include "documents/f_store_info.h"
 #include "documents/f_xg.h"
 #include "documents/posting.h"
+#include "masterdata/f_goods_info.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -444,6 +445,181 @@ private slots:
                  QStringLiteral("1|2|5|10;3|4|6.5|26"));
         QCOMPARE(rowsText("select store, goodsid, total, amount from t_store where store='仓库A' order by goodsid"),
                  QStringLiteral("仓库A|1|12|60;仓库A|3|6|38"));
+    }
+
+    // Barcodes scanned one after the other into the receipt: after a line is
+    // added the code box holds the last code selected, so the next scan
+    // replaces it; a code that finds nothing is named, the picker closes and
+    // the code stays selected for the next scan.
+    void scansReplaceTheLastCode()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        Sql::exec("update t_goods_info set tm='6901234567890' where goodsid=1");
+        Sql::exec("update t_goods_info set tm='6920000000002' where goodsid=3");
+        Dialogs::Script script;
+        Operator op;
+        op.steps["Tt_goods_info"] = [&](QDialog *d) {
+            if (d->isVisible() && t_dm->goodsinfo->recordCount() == 1)
+                static_cast<Tt_goods_info *>(d)->btn21Click();
+        };
+        Tt_buy_rk form;
+        activate(&form);
+        form.cbb3->setCurrentIndex(0);  // 按[条码]精确查询
+        auto scan = [&form](const QString &code) {
+            QWidget *box = form.focusWidget();
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, code);
+            QApplication::sendEvent(box, &typed);
+            enter(box);
+        };
+
+        for (const QString &code : {QStringLiteral("6901234567890"), QStringLiteral("6920000000002")}) {
+            QCOMPARE(focusName(&form), QStringLiteral("cxtxtdt4"));
+            scan(code);
+            QCOMPARE(form.cxtxtdt4->text(), code);
+            QCOMPARE(focusName(&form), QStringLiteral("cxclcdt1"));
+            enter(form.cxclcdt1);
+            enter(form.cxclcdt2);
+            QCOMPARE(focusName(&form), QStringLiteral("btn11"));
+            enter(form.btn11);
+            QCOMPARE(form.cxtxtdt4->selectedText(), code);
+        }
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select goodsid, total from t_buy_rk order by ID"), QStringLiteral("1|1;3|1"));
+
+        scan("6999999999999");
+        QCOMPARE(op.opened.size(), 3);
+        QCOMPARE(script.texts(), QStringList{"没有找到符合条件的商品，请检查后重新输入！"});
+        QCOMPARE(focusName(&form), QStringLiteral("cxtxtdt4"));
+        QCOMPARE(form.cxtxtdt4->selectedText(), QStringLiteral("6999999999999"));
+        scan("6901234567890");
+        QCOMPARE(form.cxtxtdt4->text(), QStringLiteral("6901234567890"));
+        QCOMPARE(form.lbl2->text(), QStringLiteral("1"));
+    }
+
+    // The settled amount and the discount follow the document total only
+    // when the lines change; a refused or failed approval, a line editor or
+    // an order register closed without a change, a refused add and a delete
+    // answered No leave both as the operator typed them, and the approval
+    // then books what was typed.
+    void typedSettledAmount_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("settled");   // the box afterwards; "typed": 50 as typed
+        QTest::addColumn<QString>("message");   // the last box shown
+        QTest::newRow("approval refused") << "Tt_buy_rk" << "refused" << "typed" << "请选择有效【经办人】";
+        QTest::newRow("approval failed") << "Tt_buy_rk" << "failed" << "typed" << "入库失败";
+        QTest::newRow("line editor closed") << "Tt_buy_rk" << "editor closed" << "typed" << "";
+        QTest::newRow("register closed, receipt") << "Tt_buy_rk" << "register closed" << "typed" << "";
+        QTest::newRow("register closed, delivery") << "Tt_sale_ck" << "register closed" << "typed" << "";
+        QTest::newRow("add refused") << "Tt_buy_rk" << "add refused" << "typed" << "请重新选择商品信息！";
+        QTest::newRow("delete answered No") << "Tt_buy_rk" << "delete no" << "typed" << "确定删除商品丙吗？";
+        QTest::newRow("line editor saved") << "Tt_buy_rk" << "editor saved" << "140.00" << "修改成功！";
+        QTest::newRow("order imported") << "Tt_buy_rk" << "imported" << "130.00" << "订单导入成功！";
+        QTest::newRow("order imported, delivery") << "Tt_sale_ck" << "imported" << "130.00" << "订单导入成功！";
+        QTest::newRow("line added") << "Tt_buy_rk" << "added" << "110.00" << "";
+        QTest::newRow("line deleted") << "Tt_buy_rk" << "deleted" << "60.00" << "确定删除商品丙吗？";
+        QTest::newRow("voided") << "Tt_buy_rk" << "voided" << "0" << "确定作废本次入库单据吗？";
+    }
+    void typedSettledAmount()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, path);
+        QFETCH(QString, settled);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        shop(tdb);
+        const bool receipt = form == "Tt_buy_rk";
+        const QString partner = receipt ? "供应商甲" : "客户乙";
+        const qint64 order = post(receipt ? "采购订单" : "销售订单", partner, "", {"2||10|3"});
+        const QString scratch = receipt ? "t_buy_rk" : "t_sale_ck";
+        addScratchLine(scratch, "1|仓库A|60|1");
+        addScratchLine(scratch, "3|仓库A|40|1");
+
+        Dialogs::Script script;
+        Operator op;
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *editor = static_cast<Tt_xg *>(d);
+            if (path == "editor saved") {
+                retype(editor->cxclcdt7, "2");
+                editor->btn1->click();
+            }
+            QTest::keyClick(editor, Qt::Key_Escape);
+        };
+        op.steps["Tt_store_info"] = [&](QDialog *d) {
+            auto *reg = static_cast<Tt_store_info *>(d);
+            if (path == "imported") {
+                QVERIFY(selectDocument(*reg, order));
+                script.answer(Dialogs::Answer::Yes);
+                reg->btn3->click();
+            }
+            QTest::keyClick(reg, Qt::Key_Escape);
+        };
+
+        std::unique_ptr<DocumentForm> doc;
+        if (receipt)
+            doc.reset(new Tt_buy_rk);
+        else
+            doc.reset(new Tt_sale_ck);
+        activate(doc.get());
+        QCOMPARE(doc->cxclcdt3->text(), QStringLiteral("100.00"));
+        QVERIFY(Pick::deliver({form, "cxtxtdt1", ""}, partner));
+        QVERIFY(Pick::deliver({form, "cbb1", ""}, "仓库A"));
+        // The discount first: typing it sets the settled amount to the rest.
+        retype(doc->cxclcdt4, "5");
+        QCOMPARE(doc->cxclcdt3->text(), QStringLiteral("95.00"));
+        retype(doc->cxclcdt3, "50");
+        doc->scratch()->moveTo(rowOf(doc->scratch(), "goodsid", 3));
+        if (path != "refused")
+            QVERIFY(Pick::deliver({form, "cxtxtdt3", ""}, "张三"));
+        if (path == "failed")
+            Sql::exec("create trigger refuse_header before insert on t_bill_header "
+                      "begin select raise(abort, 'refused'); end");
+
+        if (path == "refused" || path == "failed") {
+            QTest::keyClick(doc->cxtxtdt4, Qt::Key_F8);
+        } else if (path.startsWith("editor")) {
+            QTest::keyClick(doc->cxtxtdt4, Qt::Key_F9);
+            QCOMPARE(op.opened, QStringList{"Tt_xg"});
+        } else if (path == "register closed" || path == "imported") {
+            (receipt ? static_cast<Tt_buy_rk *>(doc.get())->btn16 : static_cast<Tt_sale_ck *>(doc.get())->btn18)->click();
+            QCOMPARE(op.opened, QStringList{"Tt_store_info"});
+        } else if (path == "add refused" || path == "added") {
+            doc->lbl2->setText(path == "added" ? "2" : "");
+            doc->cxclcdt1->setText("1");
+            doc->cxclcdt2->setText("10");
+            doc->btn11->click();
+        } else if (path == "delete no" || path == "deleted") {
+            script.answer(path == "deleted" ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+            QTest::keyClick(doc->cxtxtdt4, Qt::Key_F10);
+        } else if (path == "voided") {
+            script.answer(Dialogs::Answer::Yes);
+            QTest::keyClick(doc->cxtxtdt4, Qt::Key_F11);
+        }
+        QCOMPARE(script.lastText(), message);
+        const bool typed = settled == "typed";
+        QCOMPARE(doc->cxclcdt3->text(), typed ? QStringLiteral("50") : settled);
+        QCOMPARE(doc->cxclcdt4->text(), QStringLiteral("5"));
+        if (!typed)
+            return;
+
+        // Approved afterwards, the document books what the operator typed.
+        QCOMPARE(rowsText("select count(*) from " + scratch), QStringLiteral("2"));
+        Sql::exec("drop trigger if exists refuse_header");
+        QVERIFY(Pick::deliver({form, "cxtxtdt3", ""}, "张三"));
+        script.shown.clear();
+        QTest::keyClick(doc->cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        const QString ywlx = receipt ? "购进入库" : "销售出库";
+        QCOMPARE(rowsText("select amount, yjs, wjs, yhje from t_bill_header where ywlx='" + ywlx + "'"),
+                 QStringLiteral("100|55|45|5"));
+        QCOMPARE(rowsText("select amount, jsamount, yhje, wjs from t_js_detail"), QStringLiteral("100|50|5|45"));
+        QCOMPARE(rowsText(QString("select %1 from t_sz_detail").arg(receipt ? "zc" : "sr")), QStringLiteral("50"));
+        QCOMPARE(rowsText(QString("select wjs from %1").arg(receipt ? "t_yfjs_detail" : "t_ysjs_detail")),
+                 QStringLiteral("45"));
+        // The header keeps its values for the next document.
+        QCOMPARE(doc->cxclcdt3->text(), QStringLiteral("50"));
     }
 };
 

@@ -114,9 +114,18 @@ private slots:
         auto f = openForm(form);
         QCOMPARE(focusName(f.get()), QStringLiteral("cxtxtdt4"));
         QVERIFY(!f->cbb1->isVisible());
+        // Enter goes partner → handler → remark → code box.
         f->cxtxtdt1->setText("供应商甲");
+        f->cxtxtdt1->setFocus();
+        enter(f->cxtxtdt1);
+        QCOMPARE(focusName(f.get()), QStringLiteral("cxtxtdt3"));
         f->cxtxtdt3->setText("张三");
-        f->cxtxtdt2->setText("下周到货");
+        enter(f->cxtxtdt3);
+        QCOMPARE(focusName(f.get()), QStringLiteral("cxtxtdt2"));
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("下周到货"));
+        QApplication::sendEvent(f->cxtxtdt2, &typed);
+        enter(f->cxtxtdt2);
+        QCOMPARE(focusName(f.get()), QStringLiteral("cxtxtdt4"));
 
         // Barcode 6901 with quantity 3 at 2.5; barcode 6903 with empty boxes.
         f->cxtxtdt4->setText("6901");

@@ -11,12 +11,18 @@
 
 namespace {
 
+// The business date of the documents posted here: in another month than
+// the posting itself, so that a month taken from it instead of from the
+// moment of posting shows.
+const QDate BusinessDate(2020, 1, 15);
+
 // "key=value;..." of the header boxes; the handler is 张三 unless given.
 PostingHeader header(const QString &text)
 {
     PostingHeader h;
     h.handler = QStringLiteral("张三");
     h.operatorId = 1;
+    h.businessDate = BusinessDate;
     for (const QString &pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString key = pair.section(QLatin1Char('='), 0, 0);
         const QString value = pair.section(QLatin1Char('='), 1);
@@ -46,6 +52,41 @@ void addLines(const PostingKind &k, const QStringList &lines)
 {
     for (const QString &l : lines)
         addScratchLine(k.scratch, l);
+}
+
+// The distinct values of one column over the rows a table holds.
+QStringList distinctValues(const QString &table, const QString &column)
+{
+    const QString text = rowsText(QStringLiteral("select distinct %1 from %2").arg(column, table));
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(';'));
+}
+
+// Every row a posting wrote carries the business date as fsrq, the moment
+// of posting in whole seconds as czrq (kprq on the cash journal) and the
+// month of posting as tjyf.
+void checkDates(const QDateTime &before, const QDateTime &after)
+{
+    const QString fsrq = BusinessDate.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    const struct { const char *table; const char *moment; bool month; } tables[] = {
+        {"t_bill_header", "czrq", false}, {"t_bill_detail", "czrq", true}, {"t_js_detail", "czrq", false},
+        {"t_sz_detail", "kprq", false},  {"t_yfjs_detail", nullptr, false}, {"t_ysjs_detail", nullptr, false},
+    };
+    for (const auto &t : tables) {
+        const QString table = QLatin1String(t.table);
+        if (rowsText(QStringLiteral("select count(*) from ") + table) == QLatin1String("0"))
+            continue;
+        QCOMPARE(distinctValues(table, QStringLiteral("fsrq")), QStringList{fsrq});
+        if (!t.moment)
+            continue;
+        const QStringList moments = distinctValues(table, QLatin1String(t.moment));
+        QCOMPARE(moments.size(), 1);
+        const QDateTime moment = QDateTime::fromString(moments.first(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(moment.isValid(), qPrintable(table + QLatin1Char(' ') + moments.first()));
+        QVERIFY2(moment >= before.addMSecs(-before.time().msec()) && moment <= after,
+                 qPrintable(table + QLatin1Char(' ') + moments.first()));
+        if (t.month)
+            QCOMPARE(distinctValues(table, QStringLiteral("tjyf")), QStringList{moments.first().left(7)});
+    }
 }
 
 QByteArray fileBytes(const QString &path)
@@ -314,11 +355,12 @@ void TestPosting::kinds_data()
                        stock.arg(1) + "10|50|5",
                        "select total, amount from t_jxc where goodsid=1 => 10|50",
                        "select bseqid, ywlx, companyid, price, total, amount, store from t_bill_detail order by ID => "
-                       "1|异动移出|4|5|-3|-15|仓库A;2|异动移入|4|5|3|15|仓库B",
+                       "1|异动移出|1|5|-3|-15|仓库A;2|异动移入|1|5|3|15|仓库B",
                        "select bseqid, ywlx, companyid, amount, yjs, wjs, yhje, store, bz from t_bill_header order by bseqid => "
-                       "1|异动移出|4|-15|-15|0|0||仓库B;2|异动移入|4|15|15|0|0|仓库B|仓库A",
+                       "1|异动移出|1|-15|-15|0|0||仓库B;2|异动移入|1|15|15|0|0|仓库B|仓库A",
+                       // The fixed partner of a new database, key 1.
                        "select companyid, companyinfo, khmc, pym, bz from t_company_info where companyinfo='临时往来单位' => "
-                       "4|临时往来单位|期初新增|lswldw|临时往来单位",
+                       "1|临时往来单位|期初新增|lswldw|临时往来单位",
                        "select khmc, parentname, IsBase from t_kh_class where khmc='期初新增' => 期初新增|全部|0",
                        noMoney};
     QTest::newRow("transfer: out of a warehouse without a row, lines leave their own warehouses")
@@ -393,9 +435,12 @@ void TestPosting::kinds()
     const PostingKind &kind = kindOf(ywlx);
     addLines(kind, lines);
 
+    const QDateTime before = QDateTime::currentDateTime();
     const PostingResult r = PostDocument(kind, ::header(header));
+    const QDateTime after = QDateTime::currentDateTime();
     QVERIFY2(r.posted(), qPrintable(r.message + QLatin1Char(' ') + r.error));
     QVERIFY(r.message.isEmpty());
+    checkDates(before, after);
     QCOMPARE(rowsText("select count(*) from " + kind.scratch), QStringLiteral("0"));
     QCOMPARE(t_dm->query(kind.dataset)->recordCount(), 0);
     for (const QString &e : expect) {

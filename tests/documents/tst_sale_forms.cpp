@@ -183,10 +183,14 @@ private slots:
         shop(tdb);
         Pickers pickers("Tt_sale_ck");
         Dialogs::Script script;
-        // The register, as the order importer, appends the order's lines.
+        // The register, as the order importer, appends the order's lines and
+        // sets the settled amount as the real import does.
         FormRegistry::add("Tt_store_info", [](QWidget *p) -> QDialog * {
-            if (storeinfomode == 12)
+            if (storeinfomode == 12) {
                 addScratchLine("t_sale_ck", "2||5|1");
+                Pick::writeValue(Pick::findControl("Tt_sale_ck", "cxclcdt3"),
+                                 rowsText("select printf('%.2f', sum(amount)) from t_sale_ck"));
+            }
             return new QDialog(p);
         });
         auto form = openForm("Tt_sale_ck");

@@ -141,6 +141,7 @@ private slots:
     void unknownModeDoesNothing_data();
     void unknownModeDoesNothing();
     void savingTwiceWritesTwice();
+    void priceAndQuantityTakeNumbersOnly();
     void lineGoneIsReported();
 };
 
@@ -707,6 +708,40 @@ void TestXg::savingTwiceWritesTwice()
     QCOMPARE(line.value("total").toDouble(), 4.0);
     QCOMPARE(line.value("amount").toDouble(), 20.0);
     QCOMPARE(callerForm.box("cxclcdt3")->text(), "20.00");
+}
+
+// The price and quantity boxes take a number only: letters, full-width digits
+// and a second point are refused as they are typed. The messages carry the
+// caption "提示".
+void TestXg::priceAndQuantityTakeNumbersOnly()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    addLine("t_buy_rk", 3, 2, 6);
+    StandInCaller callerForm("Tt_buy_rk", openLines(*Tt_xg::modeOf(1)));
+    callerForm.show();
+    xgmode = 1;
+    Tt_xg form(&callerForm);
+    form.show();
+    for (QLineEdit *box : {form.cxclcdt6, form.cxclcdt7}) {
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, "-1a2.5.x");
+        QKeyEvent fullWidth(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("３"));
+        QApplication::sendEvent(box, &fullWidth);
+        QCOMPARE(box->text(), QStringLiteral("-12.5"));
+    }
+    form.cxclcdt7->setText("2");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{"修改成功！"});
+    QCOMPARE(script.lastCaption(), QStringLiteral("提示"));
+    QCOMPARE(storedLine("t_buy_rk").value("price").toDouble(), -12.5);
+    form.cxclcdt7->setText("x");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("请输入正确的数量！"));
+    QCOMPARE(script.lastCaption(), QStringLiteral("提示"));
 }
 
 // The line deleted meanwhile (another workstation voided the document), or

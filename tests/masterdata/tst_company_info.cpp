@@ -28,6 +28,18 @@
 
 namespace {
 
+// A shop whose partner list starts empty: the fixed partner that a new
+// database holds under key 1 is removed, so that the partners a test adds
+// are the whole list.
+struct PartnerShop : TestDatabase
+{
+    PartnerShop()
+    {
+        if (ok())
+            Sql::exec(QStringLiteral("delete from t_company_info"));
+    }
+};
+
 // A stand-in for a form that opens the partner picker: it has the partner box
 // cxtxtdt1 and another box that the pick must leave alone. It answers to the
 // opener's class name through its object name.
@@ -198,7 +210,7 @@ void TestCompanyInfo::pickerModes()
     QFETCH(QString, opener);
     QFETCH(QString, how);
 
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addPartner(2, "物美", "批发商");
@@ -232,7 +244,7 @@ void TestCompanyInfo::pickerModes()
 
 void TestCompanyInfo::pickOnEmptyListDoesNothing()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     std::unique_ptr<QDialog> caller(makeOpener("Tt_buy_rk"));
     companyinfomode = 1;
@@ -246,7 +258,7 @@ void TestCompanyInfo::pickOnEmptyListDoesNothing()
 
 void TestCompanyInfo::browseModeDoesNotPick()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     std::unique_ptr<QDialog> caller(makeOpener("Tt_buy_rk"));
@@ -270,7 +282,7 @@ void TestCompanyInfo::browseModeDoesNotPick()
 
 void TestCompanyInfo::unknownModeLoadsNoList()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     t_dm->qrycompanyinfo->close();
@@ -286,7 +298,7 @@ void TestCompanyInfo::unknownModeLoadsNoList()
 
 void TestCompanyInfo::addThroughTheEditor()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addClass("批发商", "全部");
     Dialogs::Script script;
@@ -373,7 +385,7 @@ void TestCompanyInfo::addThroughTheEditor()
 
 void TestCompanyInfo::addRefusesTakenName()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     Dialogs::Script script;
@@ -396,7 +408,7 @@ void TestCompanyInfo::addRefusesTakenName()
 
 void TestCompanyInfo::editorInputChecks()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Dialogs::Script script;
     companywhmode = 1;
@@ -421,11 +433,16 @@ void TestCompanyInfo::editorInputChecks()
     editor.cxtxtdt3->setFocus();
     QTest::keyClick(editor.cxtxtdt3, Qt::Key_Return);
     QCOMPARE(editor.focusWidget(), editor.btn1);
+    // Enter on the focused 保存 saves.
+    editor.cbb2->setEditText("供应商");
+    QTest::keyClick(editor.btn1, Qt::Key_Return);
+    QCOMPARE(script.lastText(), QString("操作成功！"));
+    QCOMPARE(count("select count(*) from t_company_info where companyinfo='华联'"), 1);
 }
 
 void TestCompanyInfo::modifyThroughTheEditor()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addPartner(2, "物美");
@@ -469,7 +486,7 @@ void TestCompanyInfo::modifyThroughTheEditor()
 
 void TestCompanyInfo::modifyToAnotherNameRefused()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addPartner(2, "物美");
@@ -493,7 +510,7 @@ void TestCompanyInfo::modifyToAnotherNameRefused()
 
 void TestCompanyInfo::saveFailureIsReported()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     Sql::exec("insert into t_yfjs_detail (bseqid, companyid, companyinfo) values (2, 1, '华联')");
@@ -516,7 +533,7 @@ void TestCompanyInfo::saveFailureIsReported()
 
 void TestCompanyInfo::copyThroughTheEditor()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(4, "华联", "批发商");
     Sql::exec("update t_company_info set address='长安街', khh='工行', bz='好', amountys=10 where companyid=4");
@@ -580,7 +597,7 @@ void TestCompanyInfo::deletePartner()
     QFETCH(bool, yes);
     QFETCH(QString, refusal);
 
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, name);
     addPartner(2, "物美");
@@ -610,7 +627,7 @@ void TestCompanyInfo::deletePartner()
 
 void TestCompanyInfo::deleteFailureRollsBack()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     Sql::exec("insert into t_company_fz (companyid, company) values (1, '华联')");
@@ -651,7 +668,7 @@ void TestCompanyInfo::searchFromTheForm()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
 
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Sql::exec("insert into t_company_info (companyid, companyinfo, pym, sf, khh) values (1, '华联', 'hl', '北京', '')");
     Sql::exec("insert into t_company_info (companyid, companyinfo, pym, sf, khh) values (2, '华联超市', 'hlcs', '北京', '')");
@@ -668,7 +685,7 @@ void TestCompanyInfo::searchFromTheForm()
 
 void TestCompanyInfo::searchFieldRemembered()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     {
         companyinfomode = 2;
@@ -699,7 +716,7 @@ void TestCompanyInfo::searchFieldRemembered()
 
 void TestCompanyInfo::codeBoxTakesDigitsOnly()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     Dialogs::Script script;
@@ -727,7 +744,7 @@ void TestCompanyInfo::codeBoxTakesDigitsOnly()
 
 void TestCompanyInfo::treeClickListsSubtree()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addClass("批发商", "全部");
     addClass("华北", "批发商");
@@ -751,10 +768,10 @@ void TestCompanyInfo::treeClickListsSubtree()
     QCOMPARE(form.edt17->text(), QString("全部"));
     QCOMPARE(form.edt18->text(), QString("批发商的备注"));
 
-    // "全部" lists every partner whose class lies in the tree.
+    // "全部" lists every partner, also those whose class is not in the tree.
     clickNode(form.tv1, "全部");
     form.tv1Click();
-    QCOMPARE(sorted(listedNames()), sorted({"华联", "北方物资", "小卖部"}));
+    QCOMPARE(sorted(listedNames()), sorted({"华联", "北方物资", "小卖部", "孤儿", "引号"}));
     QCOMPARE(form.edt17->text(), QString());
 
     // No node selected: nothing happens.
@@ -766,7 +783,7 @@ void TestCompanyInfo::treeClickListsSubtree()
 
 void TestCompanyInfo::classPanelAdd()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Sql::exec("delete from t_kh_class");
     Dialogs::Script script;
@@ -826,7 +843,7 @@ void TestCompanyInfo::classPanelAdd()
 
 void TestCompanyInfo::classPanelModifyAndDelete()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addClass("批发商", "全部");
     addClass("华北", "批发商");
@@ -896,7 +913,7 @@ void TestCompanyInfo::classPanelModifyAndDelete()
 
 void TestCompanyInfo::contacts()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addPartner(2, "物美");
@@ -996,7 +1013,7 @@ void TestCompanyInfo::contacts()
 
 void TestCompanyInfo::contactsEditedInPlace()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     Sql::exec("insert into t_company_fz (companyid, company, bgdh, bz) values (1, '华联', '010-1', '备注')");
@@ -1039,7 +1056,7 @@ void TestCompanyInfo::contactsEditedInPlace()
 
 void TestCompanyInfo::exportAndPrint()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addPartner(2, "物美");
@@ -1080,7 +1097,7 @@ void TestCompanyInfo::exportAndPrint()
 
 void TestCompanyInfo::summariesCheckRights()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Session::start(5, "员工", tdb.path(), QString());
     Dialogs::Script script;
@@ -1104,7 +1121,7 @@ void TestCompanyInfo::summariesCheckRights()
 
 void TestCompanyInfo::openedFromTheMenu()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Session::start(5, "员工", tdb.path(), QString());
     const MainMenu::Item *item = MainMenu::find("N109");

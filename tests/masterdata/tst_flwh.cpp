@@ -76,6 +76,8 @@ private slots:
     void clickShowsTheNode();
     void twoPressAdd();
     void addRefusedKeepsSave();
+    void secondNameReplacesTheFirst_data();
+    void secondNameReplacesTheFirst();
     void modifyRenamesWithChildren();
     void deleteActsOnTheSelectedNode();
     void deleteRefusals();
@@ -134,7 +136,8 @@ void TestFlwh::modes()
     QCOMPARE(form.windowTitle(), caption);
     QCOMPARE(form.lbl11->text(), nameLabel);
     QCOMPARE(form.lbl17->text(), parentLabel);
-    QCOMPARE(treeNames(form.tv1), QStringList{"全部"});
+    // A new database's partner classes also hold the class of the fixed partner.
+    QCOMPARE(treeNames(form.tv1), (table == "t_kh_class" ? QStringList{"全部", "期初新增"} : QStringList{"全部"}));
     QVERIFY(form.edt11->isReadOnly() && form.edt17->isReadOnly() && form.edt18->isReadOnly());
     QVERIFY(!form.lbl1->isVisible());
     select(form, "全部");
@@ -194,6 +197,54 @@ void TestFlwh::twoPressAdd()
     QVERIFY(form.edt11->isReadOnly());
     QCOMPARE(treeNames(form.tv1), (QStringList{"全部", "饮料"}));
     QCOMPARE(Sql::scalar("select bz from t_goods_class where class='饮料'").toString(), QStringLiteral("喝的"));
+}
+
+// Two nodes added one after the other: 新增 selects the name box's text, so
+// the second name typed replaces the first instead of joining it. A partner
+// class without a parent goes below "全部"; the other trees keep the new node
+// at the top level.
+void TestFlwh::secondNameReplacesTheFirst_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("placed");  // IsBase|parentname of a new node
+    QTest::newRow("warehouses") << 2 << "t_store_info" << "store" << "1|";
+    QTest::newRow("goods classes") << 5 << "t_goods_class" << "class" << "1|";
+    QTest::newRow("partner classes") << 3 << "t_kh_class" << "khmc" << "0|全部";
+}
+
+void TestFlwh::secondNameReplacesTheFirst()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, placed);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    flwhmode = mode;
+    Tt_flwh form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Dialogs::Script script;
+    for (const QString &name : {QStringLiteral("主仓库"), QStringLiteral("门店仓")}) {
+        QTest::mouseClick(form.btn1, Qt::LeftButton);
+        QCOMPARE(form.focusWidget(), form.edt11);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, name);
+        QApplication::sendEvent(form.edt11, &typed);
+        QCOMPARE(form.edt11->text(), name);
+        QTest::mouseClick(form.btn1, Qt::LeftButton);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+    }
+    for (const QString &name : {QStringLiteral("主仓库"), QStringLiteral("门店仓")})
+        QCOMPARE(Sql::scalar(QStringLiteral("select IsBase || '|' || ifnull(parentname, '') from %1 where %2=:n")
+                                 .arg(table, column),
+                             {{"n", name}})
+                     .toString(),
+                 placed);
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from %1 where %2<>'全部'").arg(table, column)).toInt(),
+             table == "t_kh_class" ? 3 : 2);  // the partner classes also hold 期初新增
 }
 
 void TestFlwh::addRefusedKeepsSave()

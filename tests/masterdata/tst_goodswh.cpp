@@ -523,7 +523,7 @@ void TestGoodsWh::stockEntryRefusals()
     QCOMPARE(form.rzpgcntrl1->currentIndex(), 0);
     QCOMPARE(form.cxclcdt2->text(), QStringLiteral("0"));
     QCOMPARE(count("t_goods_info"), 0);
-    QCOMPARE(count("t_company_info"), 0);
+    QCOMPARE(count("t_company_info"), 1);  // only the fixed partner of a new database
 
     // A new goods without quantity needs no warehouse and moves no stock.
     form.cxclcdt7->setText("0");

@@ -68,7 +68,8 @@ void TestOpeningStock::newGoodsWithoutQuantity()
                       "+ (select count(*) from t_sz_detail)"),
              QStringLiteral("0"));
     QCOMPARE(rowsText("select yhname, qcje, amount from t_yh_detail"), QStringLiteral("现金|0|0"));
-    QCOMPARE(rowsText("select companyinfo, khmc, pym, bz from t_company_info"), QStringLiteral("期初新增|期初新增|qcxz|期初账号"));
+    QCOMPARE(rowsText("select companyid, companyinfo, khmc, pym, bz from t_company_info where companyinfo<>'临时往来单位'"),
+             QStringLiteral("2|期初新增|期初新增|qcxz|期初账号"));
     QCOMPARE(rowsText("select khmc, parentname, IsBase from t_kh_class where khmc='期初新增'"), QStringLiteral("期初新增|全部|0"));
 }
 
@@ -82,7 +83,7 @@ void TestOpeningStock::oneDocumentPerDay()
     QVERIFY(OpeningStock::addNewGoods(entry(3, 10, "仓库A"), writeGoods("甲")).saved());
     QVERIFY(OpeningStock::addNewGoods(entry(2.5, 4, "仓库A"), writeGoods("乙")).saved());
     QCOMPARE(rowsText("select bseqid, ywlx, companyid, amount, userid, jbrid, store, fsrq, czrq, bz from t_bill_header"),
-             QStringLiteral("1|期初入库|1|40|1|1|仓库A|2024-05-06 00:00:00|2024-05-06 00:00:00|期初库存"));
+             QStringLiteral("1|期初入库|2|40|1|1|仓库A|2024-05-06 00:00:00|2024-05-06 00:00:00|期初库存"));
     QCOMPARE(rowsText("select bseqid, goodsid, ywlx, price, total, amount, store, fsrq, czrq, tjyf, bz from t_bill_detail order by ID"),
              QStringLiteral("1|1|期初入库|3|10|30|仓库A|2024-05-06 00:00:00|2024-05-06 09:30:15|2024-05|备注;"
                             "1|2|期初入库|2.5|4|10|仓库A|2024-05-06 00:00:00|2024-05-06 09:30:15|2024-05|备注"));
@@ -175,7 +176,7 @@ void TestOpeningStock::failureRollsBackThePartnerToo()
     QCOMPARE(int(r.outcome), int(OpeningStockResult::Failed));
     QCOMPARE(r.message, QStringLiteral("初始化新增失败！"));
     QVERIFY(fileBytes(tdb.path()) == before);
-    QCOMPARE(rowsText("select count(*) from t_company_info"), QStringLiteral("0"));
+    QCOMPARE(rowsText("select count(*) from t_company_info where companyinfo='期初新增'"), QStringLiteral("0"));
 }
 
 void TestOpeningStock::sameGoodsMatch()

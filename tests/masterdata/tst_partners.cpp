@@ -6,6 +6,18 @@
 
 namespace {
 
+// A shop whose partner list starts empty: the fixed partner that a new
+// database holds under key 1 is removed, so that the partners a test adds
+// are the whole list.
+struct PartnerShop : TestDatabase
+{
+    PartnerShop()
+    {
+        if (ok())
+            Sql::exec(QStringLiteral("delete from t_company_info"));
+    }
+};
+
 void addPartner(int id, const QString &name, const QString &cls = QStringLiteral("供应商"))
 {
     Sql::exec("insert into t_company_info (companyid, companyinfo, khmc, pym) values (:id, :n, :c, '')",
@@ -58,7 +70,7 @@ private slots:
 
 void TestPartners::addTrimsAndDrawsKey()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(7, "老客户");
     Sql::exec("insert into t_bill_header (bseqid, companyid) values (1, 12)");  // a key in use elsewhere
@@ -103,7 +115,7 @@ void TestPartners::inputChecks()
     QFETCH(QString, message);
     QFETCH(int, focus);
 
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     PartnerRecord r = record(name, cls);
@@ -142,7 +154,7 @@ void TestPartners::duplicateNames()
     QFETCH(QString, name);
     QFETCH(bool, accepted);
 
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addPartner(2, "ABC商贸");
@@ -171,7 +183,7 @@ void TestPartners::duplicateNames()
 
 void TestPartners::modifyCarriesNameIntoOpenItems()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addPartner(2, "物美");
@@ -204,7 +216,7 @@ void TestPartners::modifyCarriesNameIntoOpenItems()
 
 void TestPartners::modifyOfVanishedPartnerFails()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Sql::exec("insert into t_ysjs_detail (bseqid, companyid, companyinfo) values (1, 9, '旧名')");
     PartnerRecord r = record("新名");
@@ -215,7 +227,7 @@ void TestPartners::modifyOfVanishedPartnerFails()
 
 void TestPartners::modifyRollsBackOnFailure()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     Sql::exec("insert into t_ysjs_detail (bseqid, companyid, companyinfo) values (1, 1, '华联')");
@@ -261,7 +273,7 @@ void TestPartners::deleteRefusals()
     QFETCH(QString, setup);
     QFETCH(QString, reason);
 
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, name);
     addContact(1, name);
@@ -280,7 +292,7 @@ void TestPartners::deleteRefusals()
 
 void TestPartners::deleteTakesContacts()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addPartner(2, "物美");
@@ -296,7 +308,7 @@ void TestPartners::deleteTakesContacts()
 
 void TestPartners::deleteRollsBackOnFailure()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     addContact(1, "华联");
@@ -309,7 +321,7 @@ void TestPartners::deleteRollsBackOnFailure()
 
 void TestPartners::contacts()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Partners rules(tdb.db());
     PartnerContact c;
@@ -374,7 +386,7 @@ void TestPartners::search()
     QFETCH(QVariant, param);
     QFETCH(QStringList, found);
 
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Sql::exec("insert into t_company_info (companyid, companyinfo, pym, sf, khh) values (1, '华联', 'hl', '北京', '')");
     Sql::exec("insert into t_company_info (companyid, companyinfo, pym, sf, khh) values (2, '华联超市', 'hlcs', '北京', '')");
@@ -393,7 +405,7 @@ void TestPartners::search()
 
 void TestPartners::classAddedWithoutParentGoesUnderRoot()
 {
-    TestDatabase tdb;
+    PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Sql::exec("delete from t_kh_class");
 

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 
 #include "app/callermodes.h"
+#include "app/f_login.h"
+#include "app/fmain.h"
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/config.h"
@@ -218,6 +220,30 @@ private slots:
         QCOMPARE(listedGoods(), goods);
         QCOMPARE(waits.texts, QStringList({"正在查询数据！请稍候..."}));
         QCOMPARE(Config::ini().readBool("BAOJING", lower ? "XIAXIAN" : "SHANGXIAN", !skipZero), skipZero);
+    }
+
+    // The main window's tab 库存下限报警 keeps the goods at or below their
+    // lower limit when the stock list has listed every goods since.
+    void alarmTabKeepsItsRowsAfterTheStockList()
+    {
+        TestDatabase tdb;
+        threeGoods();
+        Sql::exec("update t_goods_info set kcxx=10 where goodsid=12");
+        Dialogs::Script script;
+        QVERIFY(LoginRules::attempt(tdb.path(), "admin", "", QDate::currentDate()).outcome
+                == LoginRules::Result::LoggedIn);
+        Tt_main main;
+        main.loginRunner = [](Tt_main *) { return Tt_main::LoginOutcome::LoggedIn; };
+        main.FormShow();
+        auto *alarms = main.findChild<DataGrid *>("cxgrd2");
+        QVERIFY(alarms);
+        QCOMPARE(alarms->footerText("goods"), QStringLiteral("记录:1"));
+
+        Tt_stock form;
+        form.show();
+        QCOMPARE(listedGoods(), QList<int>({7, 12, 112}));
+        QCOMPARE(alarms->footerText("goods"), QStringLiteral("记录:1"));
+        QCOMPARE(alarms->dataset()->asInteger("goodsid"), 12);
     }
 
     void alarmBoxesFollowConfig()

@@ -293,6 +293,10 @@ private slots:
                  rowsText("select ywlx || '|' || companyid || '|' || bseqid from t_bill_header"));
         QTEST(rowsText("select ywlx, companyid, amount, store, bz, jbrid, userid from t_bill_header"), "header");
         QTEST(rowsText("select goodsid, pjcb from t_packno order by goodsid"), "cost");
+        // Partner key 1 of the document is the fixed partner, not a supplier.
+        QCOMPARE(rowsText("select distinct c.companyinfo from t_bill_header h "
+                          "join t_company_info c on c.companyid=h.companyid"),
+                 QStringLiteral("临时往来单位"));
     }
 
     // The surplus from a remembered configuration to the posted document. The

@@ -181,7 +181,7 @@ private slots:
                  QStringLiteral("1|10|50|null"));
 
         const int partner = Sql::scalar("select companyid from t_company_info where companyinfo='临时往来单位'").toInt();
-        QVERIFY(partner > 0);
+        QCOMPARE(partner, 1);
         QCOMPARE(rowsText("select khmc from t_company_info where companyinfo='临时往来单位'"), QStringLiteral("期初新增"));
         QCOMPARE(rowsText(QString("select bseqid - %1, ywlx, companyid = %2, amount, yjs, wjs, store, bz "
                                   "from t_bill_header order by bseqid").arg(first).arg(partner)),
@@ -249,7 +249,8 @@ private slots:
         QCOMPARE(script.lastText(), message);
         QCOMPARE(form->focusWidget()->objectName(), focus);
         QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
-        QCOMPARE(rowsText("select count(*) from t_company_info where companyinfo='临时往来单位'"), QStringLiteral("0"));
+        // The fixed partner of a new database stays the only one of its name.
+        QCOMPARE(rowsText("select count(*) from t_company_info where companyinfo='临时往来单位'"), QStringLiteral("1"));
         QCOMPARE(rowsText("select count(*) from t_store_yd"), QStringLiteral("1"));
     }
 

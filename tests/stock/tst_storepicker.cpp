@@ -119,6 +119,26 @@ private slots:
         QCOMPARE(picker.focusWidget(), picker.cxgrd1->view());
     }
 
+    // A search of the opener that finds no stock says so, closes the picker
+    // and hands the opener's code back selected for the next scan.
+    void nothingFoundHandsTheCodeBack()
+    {
+        TestDatabase tdb;
+        stock();
+        Opener opener("Tt_sale_ck");
+        opener.show();
+        opener.search("cbb3", 0, "cxtxtdt4", "6999");
+        Dialogs::Script script;
+        storefbmode = 5;
+        Tt_store_fb picker(&opener);
+        picker.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(script.texts(), QStringList{"没有找到符合条件的商品，请检查后重新输入！"});
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(opener.focusWidget(), opener.control("cxtxtdt4"));
+        QCOMPARE(opener.control<QLineEdit>("cxtxtdt4")->selectedText(), QString("6999"));
+    }
+
     void codeThatIsNoNumberListsNothing()
     {
         TestDatabase tdb;

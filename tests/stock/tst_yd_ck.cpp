@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QTableView>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -275,6 +276,10 @@ private slots:
         QTest::keyClick(form->cxtxtdt4, Qt::Key_F9);
         QCOMPARE(pickers.opened, QStringList({"Tt_xg"}));
         QCOMPARE(pickers.modes, QList<int>({13}));
+        // Enter on the line grid opens the line editor too.
+        form->cxgrd1->view()->setFocus();
+        QTest::keyClick(form->cxgrd1->view(), Qt::Key_Return);
+        QCOMPARE(pickers.opened, QStringList({"Tt_xg", "Tt_xg"}));
         script.answers << Dialogs::Answer::Yes;
         QTest::keyClick(form->cxtxtdt4, Qt::Key_F10);
         QCOMPARE(script.lastText(), QStringLiteral("确定删除商品甲吗？"));

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QTableView>
 
 #include <QComboBox>
 #include <QLabel>
@@ -122,6 +123,12 @@ private slots:
         QCOMPARE(rowsText("select goodsid, store, total, price, amount from t_yd_rk"),
                  QStringLiteral("1|仓库A|4|5|20;2|仓库A|2|2.5|5"));
         QCOMPARE(form->cxclcdt3->text(), QStringLiteral("25.00"));
+
+        // Enter on the line grid opens the line editor on the line.
+        form->cxgrd1->view()->setFocus();
+        enter(form->cxgrd1->view());
+        QCOMPARE(pickers.opened.last(), QStringLiteral("Tt_xg"));
+        QCOMPARE(xgmode, 11);
 
         // Settled plus discount above the total is refused.
         form->cxclcdt4->setText("1");

@@ -42,6 +42,8 @@ struct ModalOperator
             opened << cls;
             QWidget *opener = d->parentWidget() ? d->parentWidget()->window() : nullptr;
             activateWindow(d);
+            // What the form queued while being shown runs, as in its own event loop.
+            QCoreApplication::processEvents();
             if (steps.contains(cls))
                 steps[cls](d);
             d->hide();

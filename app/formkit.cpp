@@ -1,0 +1,118 @@
+#include "app/formkit.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+// Keys that put text into a box other than by typing it.
+bool isPasteKey(const QKeyEvent *e)
+{
+    return e->matches(QKeySequence::Paste) || (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier));
+}
+
+class TypedTextFilter : public QObject
+{
+public:
+    TypedTextFilter(QLineEdit *box, std::function<bool(const QString &)> accepted)
+        : QObject(box), m_accepted(std::move(accepted))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *e = static_cast<QKeyEvent *>(event);
+            if (isPasteKey(e))
+                return !m_accepted(QApplication::clipboard()->text());
+            return isTypedCharacter(e) && !m_accepted(e->text());
+        }
+        case QEvent::InputMethod: {
+            const QString text = static_cast<QInputMethodEvent *>(event)->commitString();
+            return !text.isEmpty() && !m_accepted(text);
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    std::function<bool(const QString &)> m_accepted;
+};
+
+} // namespace
+
+void selectWholeText(QWidget *box)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+        edit->selectAll();
+    } else if (auto *combo = qobject_cast<QComboBox *>(box)) {
+        if (combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(box)) {
+        // A date edit keeps its own section selection.
+        if (!qobject_cast<QDateTimeEdit *>(spin))
+            spin->selectAll();
+    }
+}
+
+void selectOnCodeFocus(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+        return;
+    if (static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason)
+        return;
+    auto *box = static_cast<QWidget *>(watched);
+    // A read-only box has nothing to replace.
+    if (auto *edit = qobject_cast<QLineEdit *>(box); edit && edit->isReadOnly())
+        return;
+    selectWholeText(box);
+}
+
+void focusForTyping(QWidget *box)
+{
+    if (!box)
+        return;
+    box->setFocus(Qt::OtherFocusReason);
+    selectWholeText(box);
+}
+
+QValidator *numberValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$")), parent);
+}
+
+bool holdsNonDigit(const QString &text)
+{
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return true;
+    return false;
+}
+
+void filterTypedText(QLineEdit *box, std::function<bool(const QString &)> accepted)
+{
+    box->installEventFilter(new TypedTextFilter(box, std::move(accepted)));
+}
+
+void acceptDigitsOnly(QLineEdit *box, std::function<bool()> active)
+{
+    filterTypedText(box, [active](const QString &text) { return (active && !active()) || !holdsNonDigit(text); });
+}
+
+bool refusedInPickerBox(QEvent *event)
+{
+    if (event->type() == QEvent::InputMethod)
+        return !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
+    return event->type() == QEvent::KeyPress && isRefusedByPickerBox(static_cast<QKeyEvent *>(event));
+}
