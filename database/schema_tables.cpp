@@ -120,7 +120,7 @@ const TableDef Tables[] = {
     // Point of sale.
     {"t_sale",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text store:text price:real "
-     "total:real amount:real bqj:real dpzk:int bz:text",
+     "total:real amount:real bqj:real dpzk:int bz:text workstation:text",
      "goodsid"},
     {"t_sale_gdqd",
      "ID:key fsrq:date goodsid:int goods:text spec:text unit:text company:text store:text color:text "

@@ -130,6 +130,7 @@ void Tt_lsjs::edited(QLineEdit *box)
 void Tt_lsjs::showEvent(QShowEvent *event)
 {
     Tt_base_1::showEvent(event);
+    m_closing = false;
     bool mayDiscount = false;
     guarded([&] { mayDiscount = CheckRight(QStringLiteral("整单打折")); });
     cxtxtdt1->setReadOnly(!mayDiscount);
@@ -143,13 +144,16 @@ void Tt_lsjs::showEvent(QShowEvent *event)
 
 void Tt_lsjs::closeEvent(QCloseEvent *event)
 {
+    // The cash box loses the focus as the dialog goes; that is no new
+    // amount for the display, which stays idle.
+    m_closing = true;
     CounterDisplay::show(CounterDisplay::Idle, QStringLiteral("0.00"), this);
     Tt_base_1::closeEvent(event);
 }
 
 bool Tt_lsjs::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && !m_showing) {
+    if (event->type() == QEvent::FocusOut && !m_showing && !m_closing) {
         readFields();
         if (watched == cxtxtdt1) {
             m_pay.discountLeft();

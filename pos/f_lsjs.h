@@ -60,6 +60,7 @@ private:
     RetailSaleResult m_result;
     QString m_receiptError;
     bool m_showing = false;
+    bool m_closing = false;
 
     QLineEdit *cxclcdt6 = nullptr;  // 合计
     QLineEdit *cxtxtdt1 = nullptr;  // 整单折扣

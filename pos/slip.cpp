@@ -5,11 +5,18 @@
 #include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 
+#include "platform/programfolder.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QVariant>
 #include <QtMath>
 
 namespace {
+
+QString s_workstationOverride;
 
 const char *const LineColumns = "goodsid, goods, spec, unit, company, color, store, price, total, amount, bqj, dpzk, bz";
 
@@ -94,17 +101,49 @@ Slip::Slip(const QSqlDatabase &db)
 {
 }
 
+QString Slip::workstation()
+{
+    // Derived, not stored: writing it to config.ini would create that file,
+    // and the counter behaves differently without one. A machine and a
+    // program folder make one workstation.
+    static const QString id = [] {
+        const QByteArray machine = QSysInfo::machineUniqueId();
+        const QByteArray seed = machine + '|' + QSysInfo::machineHostName().toUtf8() + '|'
+                                + QFileInfo(ProgramFolder::path()).absoluteFilePath().toUtf8();
+        return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex().left(32));
+    }();
+    return s_workstationOverride.isEmpty() ? id : s_workstationOverride;
+}
+
+void Slip::setWorkstationForTests(const QString &id)
+{
+    s_workstationOverride = id;
+}
+
 QString Slip::lineScope()
 {
-    // Every line of t_sale is this counter's until scratch lines carry the
-    // workstation that entered them; the filter is then added here alone.
-    return QStringLiteral("1=1");
+    return QStringLiteral("workstation=:workstation");
+}
+
+QVariantMap Slip::scopeParams(QVariantMap more)
+{
+    more.insert(QStringLiteral("workstation"), workstation());
+    return more;
+}
+
+int Slip::claimOrphanLines()
+{
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_sale set workstation=:workstation where workstation is null "
+                                                 "or workstation=''"),
+                            scopeParams());
+    return q.numRowsAffected();
 }
 
 QVector<SlipLine> Slip::lines() const
 {
     QVector<SlipLine> v;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select * from t_sale where %1 order by ID").arg(lineScope()));
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select * from t_sale where %1 order by ID").arg(lineScope()),
+                            scopeParams());
     while (q.next())
         v << readLine(q);
     return v;
@@ -114,7 +153,8 @@ SlipTotals Slip::totals() const
 {
     SlipTotals t;
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("select count(*), sum(amount), sum(total) from t_sale where %1")
-                                      .arg(lineScope()));
+                                      .arg(lineScope()),
+                            scopeParams());
     if (q.next()) {
         t.lines = q.value(0).toInt();
         t.amount = q.value(1).toDouble();
@@ -126,10 +166,10 @@ SlipTotals Slip::totals() const
 void Slip::append(const SlipLine &line)
 {
     Sql::exec(m_db,
-              QStringLiteral("insert into t_sale (%1) values (:goodsid, :goods, :spec, :unit, :company, :color, "
-                             ":store, :price, :total, :amount, :bqj, :dpzk, :bz)")
+              QStringLiteral("insert into t_sale (%1, workstation) values (:goodsid, :goods, :spec, :unit, "
+                             ":company, :color, :store, :price, :total, :amount, :bqj, :dpzk, :bz, :workstation)")
                   .arg(QLatin1String(LineColumns)),
-              lineValues(line));
+              scopeParams(lineValues(line)));
 }
 
 QString Slip::saleBlocked(int goodsid) const
@@ -214,12 +254,12 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
 void Slip::deleteLine(qint64 id)
 {
     Sql::exec(m_db, QStringLiteral("delete from t_sale where ID=:id and %1").arg(lineScope()),
-              {{QStringLiteral("id"), id}});
+              scopeParams({{QStringLiteral("id"), id}}));
 }
 
 void Slip::clear()
 {
-    Sql::exec(m_db, QStringLiteral("delete from t_sale where %1").arg(lineScope()));
+    Sql::exec(m_db, QStringLiteral("delete from t_sale where %1").arg(lineScope()), scopeParams());
 }
 
 bool Slip::hold(const QString &card, const QString &strategy, const QString &salesman, const QDateTime &moment)

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 // The open slip of the counter: its lines in t_sale, which survive a restart.
@@ -57,9 +58,18 @@ class Slip
 public:
     explicit Slip(const QSqlDatabase &db);
 
-    // The condition (with no parameters of its own) that picks this
-    // workstation's lines of t_sale.
+    // Two counters may share one database: every line of t_sale carries the
+    // workstation that entered it (column workstation), and each counter
+    // sees, settles, holds and clears only its own. lineScope() is the
+    // condition, scopeParams() binds its ":workstation" (with more values).
+    static QString workstation();
     static QString lineScope();
+    static QVariantMap scopeParams(QVariantMap more = {});
+    // Tests: a second counter in the same process.
+    static void setWorkstationForTests(const QString &id);
+    // Lines from before workstations were told apart (no workstation) become
+    // this one's, so a slip left by an older version stays in sight.
+    int claimOrphanLines();
 
     QVector<SlipLine> lines() const;
     SlipTotals totals() const;

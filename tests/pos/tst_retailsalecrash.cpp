@@ -7,6 +7,7 @@
 #include "database/f_dm.h"
 #include "platform/sqlexec.h"
 #include "pos/retailsale.h"
+#include "pos/slip.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -26,9 +27,12 @@
 namespace {
 
 const int Lines = 200;
+// The parent writes the slip, the child posts it: one workstation.
+const char *const Counter = "crash-counter";
 
 int postAsChild(const QString &path)
 {
+    Slip::setWorkstationForTests(QString::fromLatin1(Counter));
     t_dm = new Tt_dm;
     QString error;
     if (!t_dm->connectDatabase(path, &error)) {
@@ -136,9 +140,9 @@ void TestRetailSaleCrash::killedAtManyPoints()
         Sql::exec("insert into t_member (memberid, card, member, jf, dzqb, xfcs) values (1, '8001', '张三', 5, 100, 1)");
         Sql::Transaction t;
         for (int i = 0; i < Lines; ++i)
-            Sql::exec("insert into t_sale (goodsid, goods, store, price, total, amount, bqj, dpzk, bz) "
-                      "values (:g, '商品', '仓库A', 3, 1, 3, 3, 100, '')",
-                      {{"g", 1 + i % 150}});
+            Sql::exec("insert into t_sale (goodsid, goods, store, price, total, amount, bqj, dpzk, bz, workstation) "
+                      "values (:g, '商品', '仓库A', 3, 1, 3, 3, 100, '', :w)",
+                      {{"g", 1 + i % 150}, {"w", QString::fromLatin1(Counter)}});
         t.commit();
         t_dm->disconnectDatabase();
         QVERIFY(QFile::copy(tdb.path(), master));
