@@ -9,6 +9,8 @@
 #include "pos/counterdisplay.h"
 #include "pos/login.h"
 #include "pos/slip.h"
+#include "promotions/specialprices.h"
+#include "promotions/storediscount.h"
 #include "modaloperator.h"
 #include "printerdevices.h"
 #include "testdatabase.h"
@@ -402,6 +404,11 @@ private slots:
         // A line of an older version, before workstations were told apart.
         Sql::exec("insert into t_sale (goodsid, goods, price, total, amount, dpzk) values (1, '可乐', 3, 1, 3, 100)");
 
+        // Colours of the settings; an operator without the price right.
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n[YANSE]\nHONGSE=200\nLVSE=220\nLANGSE=\n"
+                                 "[ZTYANSE]\nHONGSE=10\n");
+        Sql::exec("delete from t_user_qx");
+
         Dialogs::Script script;
         TFrmLogin screen;
         activateWindow(&screen);
@@ -409,6 +416,47 @@ private slots:
         QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("4.50"));
         QVERIFY(control<QLabel>(screen, "lbl4")->isVisible());
         QCOMPARE(control<QLabel>(screen, "lbl4")->text(), QString("您有3条挂单商品,请即时销单！"));
+        QVERIFY(!box(screen, "cxclcdt2")->isEnabled());
+        QCOMPARE(control<QWidget>(screen, "pnl2")->palette().color(QPalette::Window), QColor(200, 220, 255));
+        QCOMPARE(control<QWidget>(screen, "rzbtbtn1")->palette().color(QPalette::ButtonText), QColor(10, 0, 0));
+
+        // F10 asks and deletes the current line.
+        screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(1);
+        script.answer(Dialogs::Answer::Yes);
+        press(screen, Qt::Key_F10);
+        QCOMPARE(script.lastText(), QString("确定删除品种:面包吗？"));
+        QCOMPARE(count("select count(*) from t_sale where goodsid=2"), 0);
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("6.00"));
+    }
+
+    // F8 with a slip that reaches a trade-up amount asks first: Yes opens
+    // the trade-up picker and does not settle, No settles.
+    void tradeUpIsOfferedOnSettle_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("yes") << true << "Tt_store_fb";
+        QTest::newRow("no") << false << "Tt_lsjs";
+    }
+    void tradeUpIsOfferedOnSettle()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, opened);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_goods_info set hg=1, hgamount=2, hgprice=1 where goodsid=2");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        script.answer(accept ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+        press(screen, Qt::Key_F8);
+        QCOMPARE(script.lastText(), QString("本次销售单据达到换购标准，是否换购？"));
+        QCOMPARE(op.opened, QStringList{opened});
+        QCOMPARE(count("select count(*) from t_bill_header"), 0);
     }
 
     // F8 does nothing on an empty slip or without config.ini; F11 voids
@@ -461,6 +509,45 @@ private slots:
         op.opened.clear();
         press(screen, Qt::Key_F8);
         QVERIFY(op.opened.isEmpty());
+    }
+
+    // What the promotions approve reaches the next scan: a special price, and
+    // a store-wide discount, which the special price still beats.
+    void scansSeeApprovedPromotions()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(0, "price, bz"), QString("3|零售价"));
+
+        const QDateTime now = QDateTime::currentDateTime();
+        SpecialPrices special(tdb.db());
+        SpecialPriceEntry e;
+        e.goodsKey = "1";
+        e.priceText = "2.5";
+        e.limitText = "0";
+        e.timed = false;
+        QVERIFY(special.add(e, now).done());
+        const PromotionResult approved = special.approve("王五", "周末特价", now);
+        QVERIFY2(approved.done(), qPrintable(approved.message + approved.error));
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(1, "price, bz"), QString("2.5|不限量特价"));
+
+        StoreDiscountEntry d;
+        d.on = true;
+        d.type = 1;
+        d.storePercentText = "80";
+        QVERIFY(StoreDiscount::save(tdb.db(), d).done());
+        typeAndEnter(screen, "cxtxtdt4", "222");
+        QCOMPARE(slipLine(2, "price, bz"), QString("4|全场折扣"));
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(3, "price, bz"), QString("2.5|不限量特价"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("12.00"));
     }
 
     // A reminder due while its dialog is still open does not open another.
