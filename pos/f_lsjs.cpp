@@ -6,7 +6,10 @@
 #include "app/session.h"
 #include "common/sharedroutines.h"
 #include "platform/config.h"
+#include "database/f_dm.h"
+#include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "pos/announcer.h"
 #include "pos/counterdisplay.h"
@@ -232,6 +235,15 @@ void Tt_lsjs::btn1Click()
             }
         }
         SaleReceipt::print(Sql::connection(), f, &m_receiptError);
+    } else if (m_screen.printReceipt && m_screen.templateSlip) {
+        // The document's lines through the template; nothing without lines.
+        Dataset *lines = t_dm->detail;
+        const bool read = guarded([&] {
+            lines->open(QStringLiteral("select * from t_detail where bseqid=:a"),
+                        {{QStringLiteral("a"), m_result.bseqid}});
+        });
+        if (read && !lines->isEmpty())
+            PrintTemplate(this, lines, QStringLiteral("零售出库"));
     }
     QWidget *opener = parentWidget();
     close();

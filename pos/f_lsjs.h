@@ -20,7 +20,8 @@ struct SaleScreen
     QString summary;       // 摘要
     bool openDrawer = false;
     bool printReceipt = false;
-    bool posSlip = true;   // "POS小票" chosen (else "针式票据")
+    bool posSlip = true;   // "POS小票" chosen: the text receipt
+    bool templateSlip = false;  // "针式票据" chosen: the template prints/零售出库
 };
 
 // "零售结算": the payment of the open slip. The fields follow Settlement's

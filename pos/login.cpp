@@ -889,6 +889,7 @@ void TFrmLogin::openSettlement()
     screen.openDrawer = cxchckbx3->isChecked();
     screen.printReceipt = cxchckbx1->isChecked();
     screen.posSlip = rb1->isChecked();
+    screen.templateSlip = rb2->isChecked();
 
     QPointer<Tt_lsjs> dialog = new Tt_lsjs(this);
     dialog->setScreen(screen);

@@ -5,6 +5,7 @@
 #include "database/f_dm.h"
 #include "platform/customerdisplay.h"
 #include "platform/dialogs.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "pos/counterdisplay.h"
 #include "pos/login.h"
@@ -24,6 +25,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QtTest>
@@ -102,6 +104,21 @@ int count(const QString &statement)
 {
     return Sql::scalar(statement).toInt();
 }
+
+class RecordingPresenter : public PrintTemplates::Presenter
+{
+public:
+    QStringList calls;
+    void print(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override
+    {
+        calls << QStringLiteral("print %1 %2").arg(name).arg(data->recordCount());
+    }
+    void preview(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override
+    {
+        calls << QStringLiteral("preview %1 %2").arg(name).arg(data->recordCount());
+    }
+    void design(QWidget *, const QString &, const QDomDocument &, const Dataset *, const QString &) override {}
+};
 
 } // namespace
 
@@ -548,6 +565,43 @@ private slots:
         typeAndEnter(screen, "cxtxtdt4", "111");
         QCOMPARE(slipLine(3, "price, bz"), QString("2.5|不限量特价"));
         QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("12.00"));
+    }
+
+    // "针式票据" prints the sale's lines through the template, by the print
+    // dialog or the preview as [PRINTS] says; the text receipt is not written.
+    void templateSlipAfterTheSale_data()
+    {
+        QTest::addColumn<QString>("prints");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("print dialog") << "1" << "print 零售出库 2";
+        QTest::newRow("preview") << "0" << "preview 零售出库 2";
+    }
+    void templateSlipAfterTheSale()
+    {
+        QFETCH(QString, prints);
+        QFETCH(QString, call);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set BINGKOU=1, BINGKOUJIEKOU='LPT1'");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=1\nKAIQIANXIANG=0\n"
+                                 "PINTSDY1=0\nPINTSDY2=1\n[PRINTS]\nPRINTS=" + prints + "\n");
+        RecordingPresenter presenter;
+        PrintTemplates::setPresenter(&presenter);
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        QVERIFY(control<QRadioButton>(screen, "rb2")->isChecked());
+        QVERIFY(!control<QRadioButton>(screen, "rb1")->isChecked());
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        typeAndEnter(screen, "cxtxtdt4", "222");
+        op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        press(screen, Qt::Key_F8);
+        PrintTemplates::setPresenter(nullptr);
+        QCOMPARE(count("select count(*) from t_bill_header"), 1);
+        QCOMPARE(presenter.calls, QStringList{call});
+        QVERIFY(!QFile::exists(tdb.filePath("output.txt")));
     }
 
     // A reminder due while its dialog is still open does not open another.
