@@ -907,9 +907,11 @@ void TFrmLogin::openSettlement()
 
 void TFrmLogin::editLine()
 {
+    // The current row before the slip is read again (which moves to the first).
+    const int view = cxgrd1->currentViewRow();
     if (!slipHasLines() || !FormRegistry::contains(QStringLiteral("Tt_xg")))
         return;
-    const int row = cxgrd1->datasetRow(qMax(0, cxgrd1->currentViewRow()));
+    const int row = cxgrd1->datasetRow(qMax(0, qMin(view, t_dm->sale->recordCount() - 1)));
     if (row >= 0)
         t_dm->sale->moveTo(row);
     xgmode = 7;

@@ -604,6 +604,34 @@ private slots:
         QVERIFY(!QFile::exists(tdb.filePath("output.txt")));
     }
 
+    // F9 edits the current line in the line editor; the totals follow.
+    void editTheCurrentLine()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        typeAndEnter(screen, "cxtxtdt4", "222");
+        screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(1);
+        op.steps["Tt_xg"] = [](QDialog *d) {
+            auto *quantity = d->findChild<QLineEdit *>("cxclcdt7");
+            quantity->setText("3");
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        press(screen, Qt::Key_F9);
+        QCOMPARE(op.opened, QStringList{"Tt_xg"});
+        QCOMPARE(script.lastText(), QString("修改成功！"));
+        QCOMPARE(slipLine(1, "goodsid, total, amount"), QString("2|3|15"));
+        QCOMPARE(slipLine(0, "goodsid, total, amount"), QString("1|1|3"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("18.00"));
+        QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("4.00"));
+    }
+
     // A reminder due while its dialog is still open does not open another.
     void timerDoesNotStackReminders()
     {
