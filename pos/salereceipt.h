@@ -6,8 +6,11 @@
 
 #include "documents/textreceipt.h"
 
-// The counter's text receipt of a sale just posted, laid out by
-// TextReceipt::compose from the document's lines and the settlement's texts.
+// The counter's text receipt of a sale or a return just posted, laid out by
+// TextReceipt::compose from the document's lines and the screen's texts. A
+// return prints one "退款:" line (minus the lines' amounts) instead of the
+// sale's three totals, "退回日期:" on the printer route, and its operator and
+// number on two lines on the port route.
 namespace SaleReceipt {
 
 struct Facts
@@ -18,6 +21,8 @@ struct Facts
     QString card;                                 // 卡号 box
     QString operatorName;
     QString shopName;                             // decoded DANWEIMINGCHENG
+    bool isReturn = false;
+    QString pointsBox;                            // return screen's 积分: the printer route's member line when the card is unknown
     QDateTime printedAt = QDateTime::currentDateTime();
 };
 
