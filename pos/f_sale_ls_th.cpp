@@ -50,6 +50,30 @@ QToolButton *pickerButton(const QString &hint, const QString &name, QWidget *par
     return b;
 }
 
+// The warehouse box: opening its list refills it with every warehouse, in
+// the order the table returns them, keeping the text as it stands.
+class WarehouseCombo : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        const QString text = currentText();
+        QStringList stores;
+        try {
+            QSqlQuery q = Sql::exec(QStringLiteral("select store from t_store_info"));
+            while (q.next())
+                stores << q.value(0).toString();
+        } catch (const SqlError &e) {
+            Dialogs::showMessage(e.message(), this);
+        }
+        clear();
+        addItems(stores);
+        setEditText(text);
+        QComboBox::showPopup();
+    }
+};
+
 } // namespace
 
 Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
@@ -77,7 +101,7 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
     cxdtdt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxdtdt1->setCalendarPopup(true);
     cxtxtdt3 = named(new QLineEdit(this), QStringLiteral("cxtxtdt3"));
-    cbb2 = named(new QComboBox(this), QStringLiteral("cbb2"));
+    cbb2 = named(new WarehouseCombo(this), QStringLiteral("cbb2"));
     cbb2->setEditable(true);
     cbb1 = named(new QComboBox(this), QStringLiteral("cbb1"));
     cbb1->addItems({QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"), QStringLiteral("按[商品名称]模糊查询"),

@@ -88,7 +88,14 @@ private slots:
             child<QAbstractButton>(form, "btn4")->click();
             QCOMPARE(script.texts(), QStringList{"请选择退货存放仓库"});
         }
-        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        // Opening the warehouse list fills it from the warehouses.
+        child<QComboBox>(form, "cbb2")->showPopup();
+        const int index = child<QComboBox>(form, "cbb2")->findText("仓库A");
+        QVERIFY(index >= 0);
+        QCOMPARE(child<QComboBox>(form, "cbb2")->count(), value("select count(*) from t_store_info").toInt());
+        child<QComboBox>(form, "cbb2")->hidePopup();
+        child<QComboBox>(form, "cbb2")->setCurrentIndex(index);
+        QCOMPARE(child<QComboBox>(form, "cbb2")->currentText(), QString("仓库A"));
         {
             Dialogs::Script script;
             form.findChild<QAbstractButton *>("btn4")->click();
