@@ -16,6 +16,7 @@ Tt_base_1::Tt_base_1(QWidget *parent)
     resize(ClientWidth, ClientHeight);
     setFont(formFont());
     setSizeGripEnabled(false);
+    FormPlacement::keepFitted(this);
     // Key preview: every key of this window passes FormKeyDown first.
     qApp->installEventFilter(this);
 }
@@ -77,14 +78,6 @@ void Tt_base_1::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void Tt_base_1::showEvent(QShowEvent *event)
-{
-    if (!m_placed) {
-        m_placed = true;
-        FormPlacement::centre(this);
-    }
-    QDialog::showEvent(event);
-}
 
 bool Tt_base_1::guarded(const std::function<void()> &work)
 {

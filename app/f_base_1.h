@@ -4,8 +4,10 @@
 
 class QKeyEvent;
 
-// The plain base of nearly every form: 812 x 526, fixed border with the system
-// menu and the maximise box, centred on the main window, 宋体 9 pt. The form sees
+// The plain base of nearly every form: at least 812 x 526 and as large as its
+// content asks, maximised when that does not fit the screen, the size the
+// operator gave it remembered; the system menu and the maximise box, centred on
+// the main window, 宋体 9 pt (FormPlacement::keepFitted). The form sees
 // every key before its controls (key preview): FormKeyDown runs first and Esc
 // closes the form wherever the focus is.
 //
@@ -43,9 +45,7 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     bool m_previewing = false;
-    bool m_placed = false;
 };

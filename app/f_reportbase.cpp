@@ -78,8 +78,6 @@ QPushButton *button(const QString &caption, const char *name, int width = 0)
 
 Tt_reportbase::Tt_reportbase(QWidget *parent) : Tt_base_1(parent)
 {
-    setWindowTitle(QString());
-
     // Tool bar: the title at the left, the tool buttons at the right.
     bvl1 = panel("bvl1", false);
     bvl1->setFrameShape(QFrame::Panel);
@@ -218,6 +216,7 @@ Tt_reportbase::~Tt_reportbase() = default;
 void Tt_reportbase::setTitle(const QString &title)
 {
     cxlbl5->setText(title);
+    setWindowTitle(title);
 }
 
 void Tt_reportbase::setDataset(Dataset *dataset)

@@ -1,7 +1,10 @@
 #pragma once
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSizePolicy>
+#include <QStyle>
 #include <QString>
 #include <QToolButton>
 #include <functional>
@@ -15,6 +18,25 @@ template <class W>
 W *named(W *widget, const QString &objectName)
 {
     widget->setObjectName(objectName);
+    return widget;
+}
+
+// A control that appears and disappears while the operator works (a note of
+// the goods just picked) keeps its room when hidden, so that nothing around
+// it moves under the mouse.
+template <class W>
+W *keepingItsPlace(W *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    // An empty label is shorter than one holding Chinese text (the CJK font
+    // is taller): keep the room of a line of text from the start.
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        QLabel probe(QStringLiteral("汉字"));
+        probe.setFont(label->font());
+        label->setMinimumHeight(probe.sizeHint().height());
+    }
     return widget;
 }
 
@@ -77,12 +99,27 @@ inline bool isRefusedByPickerBox(const QKeyEvent *e)
 
 // A button that Enter presses while it has the focus, as Space does. It never
 // becomes a dialog's default button, so Enter typed in a text box never
-// presses it: the forms give Enter its meaning in their boxes.
+// presses it: the forms give Enter its meaning in their boxes. Its least
+// width is its caption's (the style otherwise keeps a text button at least
+// 75 pixels wide), which a long row of buttons uses (shrinkingToCaption).
 template <class Button>
 class EnterPressedButton : public Button
 {
 public:
     using Button::Button;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = Button::minimumSizeHint();
+        const QString caption = this->text();
+        if (!caption.isEmpty() && this->icon().isNull()) {
+            const int margin = this->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
+            const int frame = this->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+            least.setWidth(qMin(least.width(),
+                                this->fontMetrics().horizontalAdvance(caption) + 2 * (margin + frame) + 4));
+        }
+        return least;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -101,6 +138,15 @@ using FormToolButton = EnterPressedButton<QToolButton>;
 
 // A named push button of the forms: Enter presses it when it has the focus,
 // and it is never pressed by Enter in a box.
+// A button of a long row (a list form's tool bar) that narrows down to its
+// caption when the screen is too small for the row at its usual width.
+template <class B>
+B *shrinkingToCaption(B *button)
+{
+    button->setSizePolicy(QSizePolicy::Maximum, button->sizePolicy().verticalPolicy());
+    return button;
+}
+
 inline QPushButton *namedButton(const QString &caption, const QString &objectName, QWidget *parent = nullptr)
 {
     auto *button = named(new FormButton(caption, parent), objectName);

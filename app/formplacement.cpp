@@ -1,6 +1,7 @@
 #include "app/formplacement.h"
 
 #include "app/fmain.h"
+#include "platform/windowsize.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,18 +9,31 @@
 
 namespace FormPlacement {
 
-void centre(QWidget *form)
+namespace {
+
+QWidget *visibleMainWindow(QWidget *form)
 {
     QWidget *mainWindow = t_main;
     const bool overMain = mainWindow && mainWindow != form && mainWindow->isVisible() && !mainWindow->isMinimized();
-    QScreen *screen = overMain ? mainWindow->screen() : form->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    return overMain ? mainWindow : nullptr;
+}
+
+} // namespace
+
+QRect availableArea(QWidget *form)
+{
+    QWidget *mainWindow = visibleMainWindow(form);
+    return WindowSize::screenArea(mainWindow ? mainWindow : form);
+}
+
+void centre(QWidget *form)
+{
+    QWidget *mainWindow = visibleMainWindow(form);
+    const QRect free = availableArea(form);
+    if (free.isEmpty())
         return;
-    const QRect free = screen->availableGeometry();
     QRect area = free;
-    if (overMain && !(mainWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (mainWindow && !(mainWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         area = mainWindow->frameGeometry();
 
     QRect frame = form->frameGeometry();
@@ -30,6 +44,11 @@ void centre(QWidget *form)
     frame.moveLeft(qMax(frame.left(), free.left()));
     frame.moveTop(qMax(frame.top(), free.top()));
     form->move(frame.topLeft());
+}
+
+void keepFitted(QWidget *form)
+{
+    WindowSize::keep(form, [form] { return availableArea(form); }, [form] { centre(form); });
 }
 
 } // namespace FormPlacement

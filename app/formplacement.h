@@ -1,4 +1,5 @@
 #pragma once
+#include <QRect>
 
 class QWidget;
 
@@ -9,4 +10,12 @@ class QWidget;
 // kept on the screen when it is larger than the main window.
 namespace FormPlacement {
 void centre(QWidget *form);
+
+// The free area of the screen a form opens on: the main window's screen
+// while it is shown, else the form's own.
+QRect availableArea(QWidget *form);
+
+// Keeps a form fitted to that area for its life (WindowSize::keep), centred
+// when it opens not maximised.
+void keepFitted(QWidget *form);
 }

@@ -1,5 +1,8 @@
-// Label speed: a batch of numbered labels queued in one transaction, and the
-// shipped label templates printed to PDF over the queue. Runs headless.
+// Label speed: a batch of numbered labels queued in one transaction, the
+// goods list's "全部记录加入[条码标签]" for 10,000 goods (through the
+// program's connection, with the wait window), and the shipped label
+// templates printed to PDF over the queue. Runs headless.
+#include "database/f_dm.h"
 #include "database/schema.h"
 #include "masterdata/goodslabels.h"
 #include "platform/dataset.h"
@@ -38,6 +41,34 @@ int main(int argc, char **argv)
     t.start();
     GoodsLabels(db).generateBatch("A", "1", QString::number(count), "B");
     std::printf("batch of %d labels: %.0f ms\n", count, t.nsecsElapsed() / 1e6);
+
+    // Goods with a retail and a member price each, as the goods list holds them.
+    {
+        Sql::Transaction fill(db);
+        for (int g = 1; g <= count; ++g) {
+            const QVariantMap p{{"g", g}, {"n", QStringLiteral("商品%1").arg(g)},
+                                {"t", QStringLiteral("69%1").arg(g, 11, 10, QLatin1Char('0'))}};
+            Sql::exec(db, "insert into t_goods_info (goodsid, goods, spec, unit, tm, zbtm) values (:g, :n, '500g', '袋', :t, :t)", p)
+                .finish();
+            Sql::exec(db, "insert into t_goods_price (goodsid, jgclid, jgcl, price) values (:g, 1, '零售价', 3.5), (:g, 2, '会员价', 3.2)",
+                      p)
+                .finish();
+        }
+        fill.commit();
+    }
+    t_dm = new Tt_dm;
+    if (!t_dm->connectDatabase(path, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    QVector<qint64> goods;
+    for (int g = 1; g <= count; ++g)
+        goods << g;
+    t.restart();
+    const int queued = AddGoodsLabels(goods);
+    std::printf("every goods of the list (%d) to the queue: %.0f ms%s\n", queued, t.nsecsElapsed() / 1e6,
+                t.nsecsElapsed() / 1e6 <= 2000 ? "   ok" : "   OVER TARGET (2 s)");
+    t_dm->disconnectDatabase();
 
     Dataset queue;
     queue.setConnectionName("bench");

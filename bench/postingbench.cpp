@@ -1,24 +1,32 @@
 // Posting speed on the benchmark database: a 20-line purchase receipt and a
-// 20-line delivery through PostDocument, against a bare BEGIN IMMEDIATE
-// transaction that inserts as many rows into the same tables, with commit.
+// 20-line delivery through PostDocument, against the bare transaction of
+// exactly the statements the posting wrote (recorded with their values and
+// replayed, each prepared once, between BEGIN IMMEDIATE and COMMIT). The
+// replay runs on a copy of the database that receives the same scratch
+// lines, so that both files stay alike; the ratio is what the posting
+// engine adds: its reads, checks and bookkeeping.
 //
 //   bench_postingbench [database file]
 //
 // Without an argument the database is made in a temporary folder (as
 // bench_dbbench makes it) and removed afterwards. The postings change the
-// stock of the file they run on.
+// stock of the file they run on; the copy is made beside it and removed.
 
 #include "database/f_dm.h"
+#include "database/sqlitefile.h"
 #include "documents/posting.h"
 #include "platform/sqlexec.h"
 #include "bench/support/benchdata.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,12 +41,13 @@ double median(std::vector<double> v)
 }
 
 // The scratch lines of one document, outside the timing.
-void fillScratch(const QString &table, int run)
+void fillScratch(const QSqlDatabase &db, const QString &table, int run)
 {
-    Sql::Transaction t;
+    Sql::Transaction t(db);
     for (int l = 0; l < LinesPerDocument; ++l) {
         const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
-        Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz) "
+        Sql::exec(db,
+                  QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz) "
                                  "select goodsid, goods, :s, 12.5, 3, 37.5, '' from t_goods_info where goodsid=:g").arg(table),
                   {{QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)}, {QStringLiteral("g"), g}})
             .finish();
@@ -46,56 +55,41 @@ void fillScratch(const QString &table, int run)
     t.commit();
 }
 
-// The rows one posting writes, as plain inserts of the same number of rows
-// into the same tables (keys far above the generated ones), with commit.
-void bareTransaction(int run, bool delivery)
+// The bare transaction: the recorded statements with their values, each
+// statement text prepared once for the whole benchmark.
+class Replay
 {
-    Sql::Transaction t;
-    const int base = 5000000 + run * 100;
-    for (int l = 0; l < LinesPerDocument; ++l) {
-        const int g = base + l;
-        const QVariantMap p{{QStringLiteral("g"), g}, {QStringLiteral("s"), BenchData::storeName(1)}};
-        Sql::exec(QStringLiteral("insert into t_stock (goodsid, total, amount, price) values (:g, 3, 37.5, 12.5)"), p).finish();
-        Sql::exec(QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (:s, :g, 3, 37.5, 12.5)"), p).finish();
-        Sql::exec(QStringLiteral("insert into t_jxc (goodsid, total, amount, totalcg, amountcg) values (:g, 3, 37.5, 3, 37.5)"), p).finish();
-        Sql::exec(QStringLiteral("insert into t_bill_detail (bseqid, ywlx, fsrq, czrq, tjyf, goodsid, companyid, price, total, "
-                                 "amount, store, userid, jbrid, bz) values (:g, '购进入库', '2025-01-02 00:00:00', "
-                                 "'2025-01-02 10:00:00', '2025-01', :g, 5, 12.5, 3, 37.5, :s, 1, 2, '')"), p).finish();
-        Sql::exec(QStringLiteral("insert into t_packno (goodsid, packno, zjjj, zdjj, zgjj, pjcb) values (:g, 1, 12.5, 12.5, 12.5, 12.5)"), p).finish();
-        if (delivery)
-            Sql::exec(QStringLiteral("insert into t_packthno (goodsid, packthno, pjcb) values (:g, 1, 12.5)"), p).finish();
+public:
+    explicit Replay(const QSqlDatabase &db) : m_db(db) {}
+    void run(const QVector<Sql::StatementLog::Entry> &entries)
+    {
+        Sql::Transaction t(m_db);
+        for (const Sql::StatementLog::Entry &e : entries) {
+            auto it = m_prepared.find(e.statement);
+            if (it == m_prepared.end())
+                it = m_prepared.insert(e.statement, std::make_shared<Sql::Prepared>(m_db, e.statement));
+            it.value()->exec(e.params).finish();
+        }
+        t.commit();
     }
-    const QVariantMap p{{QStringLiteral("b"), base}};
-    Sql::exec(QStringLiteral("insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, yjs, wjs, yhje, store, "
-                             "userid, jbrid, bz) values (:b, '购进入库', '2025-01-02 00:00:00', '2025-01-02 10:00:00', 5, 750, "
-                             "0, 750, 0, '', 1, 2, '')"), p).finish();
-    Sql::exec(QStringLiteral("insert into t_company_info (companyid, companyinfo, amountyf, yfyjs, yfwjs) values (:b, 'x', 750, 0, 750)"), p).finish();
-    Sql::exec(QStringLiteral("insert into t_yfjs_detail (ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq, bz) "
-                             "values ('购进入库', :b, 5, 'x', 750, 0, 0, 750, '2025-01-02 00:00:00', '')"), p).finish();
-    Sql::exec(QStringLiteral("insert into t_js_detail (jsbseqid, jslx, ywlx, bseqid, companyid, companyinfo, amount, jsamount, "
-                             "yhje, yjs, wjs, userid, jbrid, fsrq, czrq, bz) values (:b, '应付', '购进入库', :b, 5, 'x', 750, 100, "
-                             "0, 100, 650, 1, 2, '2025-01-02 00:00:00', '2025-01-02 10:00:00', '')"), p).finish();
-    Sql::exec(QStringLiteral("insert into t_sz_detail (jsbseqid, szlb, szxm, bseqid, companyid, zc, zczh, amount, yhje, jsfs, "
-                             "jbrid, userid, fsrq, kprq, bz) values (:b, '支出', '支付货款', :b, 5, 100, '现金', 750, 0, '', 2, 1, "
-                             "'2025-01-02 00:00:00', '2025-01-02 10:00:00', '')"), p).finish();
-    Sql::exec(QStringLiteral("insert into t_yh_detail (yhname, zc, amount) values ('x', 0, 0)"), p).finish();
-    t.commit();
-}
 
-void removeBareRows(int run)
+private:
+    QSqlDatabase m_db;
+    QHash<QString, std::shared_ptr<Sql::Prepared>> m_prepared;
+};
+
+// The second file, set up as the program sets up its own connection.
+QSqlDatabase openCopy(const QString &path)
 {
-    const QVariantMap p{{QStringLiteral("a"), 5000000 + run * 100}, {QStringLiteral("b"), 5000000 + run * 100 + 99}};
-    Sql::Transaction t;
-    for (const char *table : {"t_stock", "t_store", "t_jxc", "t_packno", "t_packthno"})
-        Sql::exec(QStringLiteral("delete from %1 where goodsid between :a and :b").arg(QLatin1String(table)), p).finish();
-    Sql::exec(QStringLiteral("delete from t_bill_detail where bseqid between :a and :b"), p).finish();
-    Sql::exec(QStringLiteral("delete from t_bill_header where bseqid between :a and :b"), p).finish();
-    Sql::exec(QStringLiteral("delete from t_company_info where companyid between :a and :b"), p).finish();
-    Sql::exec(QStringLiteral("delete from t_yfjs_detail where bseqid between :a and :b"), p).finish();
-    Sql::exec(QStringLiteral("delete from t_js_detail where bseqid between :a and :b"), p).finish();
-    Sql::exec(QStringLiteral("delete from t_sz_detail where bseqid between :a and :b"), p).finish();
-    Sql::exec(QStringLiteral("delete from t_yh_detail where yhname='x'")).finish();
-    t.commit();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("replay"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setDatabaseName(SqliteFile::uri(path, QStringLiteral("rw")));
+    if (!db.open())
+        throw SqlError(QStringLiteral("cannot open the copy"), path);
+    SqliteFile::makeDurable(db);
+    Sql::exec(db, QStringLiteral("pragma cache_size=-65536")).finish();
+    Sql::exec(db, QStringLiteral("pragma mmap_size=268435456")).finish();
+    return db;
 }
 
 } // namespace
@@ -107,6 +101,7 @@ int main(int argc, char *argv[])
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("data.mdb"));
     if (!BenchData::open(path))
         return 1;
+    const QString copyPath = path + QStringLiteral(".replay");
 
     try {
         // What the documents name: the warehouses, the supplier and the handler.
@@ -114,11 +109,21 @@ int main(int argc, char *argv[])
             Sql::exec(QStringLiteral("insert into t_store_info (store, parentname, IsBase) select :s, '全部', 0 "
                                      "where not exists (select 1 from t_store_info where store=:s)"),
                       {{QStringLiteral("s"), BenchData::storeName(s)}}).finish();
-        Sql::scalar(QStringLiteral("select count(*) from t_bill_detail"));  // first read of the file
+        Sql::exec(QStringLiteral("delete from t_buy_rk")).finish();
+        Sql::exec(QStringLiteral("delete from t_sale_ck")).finish();
+        QFile::remove(copyPath);
+        if (!QFile::copy(path, copyPath)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(path));
+            return 1;
+        }
+        QSqlDatabase copy = openCopy(copyPath);
+        Replay replay(copy);
+        // First reads of both files.
+        Sql::scalar(QStringLiteral("select count(*) from t_bill_detail"));
+        Sql::scalar(copy, QStringLiteral("select count(*) from t_bill_detail"));
 
         PostingHeader h;
         h.warehouse = BenchData::storeName(1);
-        h.partner = QStringLiteral("往来单位0005");
         h.handler = QStringLiteral("员工2");
         h.settled = QStringLiteral("100");
         h.operatorId = 1;
@@ -128,43 +133,53 @@ int main(int argc, char *argv[])
             const char *label;
             QString ywlx;
             QString scratch;
-            bool delivery;
+            QString partner;
         };
-        const Kind kinds[] = {{"purchase receipt", QStringLiteral("购进入库"), QStringLiteral("t_buy_rk"), false},
-                              {"delivery", QStringLiteral("销售出库"), QStringLiteral("t_sale_ck"), true}};
+        const Kind kinds[] = {{"purchase receipt", QStringLiteral("购进入库"), QStringLiteral("t_buy_rk"), QStringLiteral("往来单位0003")},
+                              {"delivery", QStringLiteral("销售出库"), QStringLiteral("t_sale_ck"), QStringLiteral("往来单位0001")}};
         bool ok = true;
         for (const Kind &k : kinds) {
             const PostingKind *kind = postingKind(k.ywlx);
-            h.partner = k.delivery ? QStringLiteral("往来单位0001") : QStringLiteral("往来单位0003");
+            h.partner = k.partner;
             std::vector<double> posting, bare;
+            int statements = 0;
             // Alternate the two, so that both meet the same state of the disk
             // and cache; the first runs only warm the cache up.
             for (int run = -5; run < Runs; ++run) {
-                fillScratch(k.scratch, run + 5);
+                fillScratch(Sql::connection(), k.scratch, run + 5);
+                fillScratch(copy, k.scratch, run + 5);
+                PostingResult r;
                 QElapsedTimer timer;
-                timer.start();
-                const PostingResult r = PostDocument(*kind, h);
-                if (run >= 0)
-                    posting.push_back(timer.nsecsElapsed() / 1e6);
-                if (!r.posted()) {
-                    std::fprintf(stderr, "%s: %s %s\n", k.label, qPrintable(r.message), qPrintable(r.error));
-                    return 1;
+                {
+                    Sql::StatementLog log(Sql::connection());
+                    timer.start();
+                    r = PostDocument(*kind, h);
+                    if (run >= 0)
+                        posting.push_back(timer.nsecsElapsed() / 1e6);
+                    if (!r.posted()) {
+                        std::fprintf(stderr, "%s: %s %s\n", k.label, qPrintable(r.message), qPrintable(r.error));
+                        return 1;
+                    }
+                    statements = log.entries.size();
+                    timer.start();
+                    replay.run(log.entries);
+                    if (run >= 0)
+                        bare.push_back(timer.nsecsElapsed() / 1e6);
                 }
-                timer.start();
-                bareTransaction(run + 5, k.delivery);
-                if (run >= 0)
-                    bare.push_back(timer.nsecsElapsed() / 1e6);
-                removeBareRows(run + 5);
             }
             const double p = median(posting), b = median(bare);
-            std::printf("%-18s %2d lines: PostDocument %7.2f ms, bare transaction %7.2f ms, ratio %.2f%s\n", k.label,
-                        LinesPerDocument, p, b, p / b, p / b <= 1.5 ? "   ok" : "   OVER TARGET (1.5)");
+            std::printf("%-18s %2d lines: PostDocument %7.2f ms, its %d statements replayed %7.2f ms, ratio %.2f%s\n",
+                        k.label, LinesPerDocument, p, statements, b, p / b,
+                        p / b <= 1.5 ? "   ok" : "   OVER TARGET (1.5)");
             ok = ok && p / b <= 1.5;
         }
+        copy.close();
         t_dm->disconnectDatabase();
+        QFile::remove(copyPath);
         return ok ? 0 : 2;
     } catch (const SqlError &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
+        QFile::remove(copyPath);
         return 1;
     }
 }

@@ -58,7 +58,11 @@ double RoundTo6(double value) { return RoundToDecimals(value, 6); }
 
 double MovingAverageCost(double amount, double total)
 {
-    return total == 0 ? 0.0 : RoundTo6(amount / total);
+    // The figures as they are stored: a total that rounds to nothing is
+    // nothing, so a residue such as 0.1 + 0.2 - 0.3 never divides the value
+    // into an absurd price.
+    const double storedTotal = RoundTo6(total);
+    return storedTotal == 0 ? 0.0 : RoundTo6(RoundTo6(amount) / storedTotal);
 }
 
 namespace Cents {

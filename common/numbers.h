@@ -10,8 +10,9 @@ double RoundTo2(double value);
 double RoundTo6(double value);
 double RoundToDecimals(double value, int decimals);
 
-// The unit cost of a stock row after a change: amount / total rounded to six
-// decimals (as the price is stored), 0 when the total is 0.
+// The unit cost of a stock row after a change: amount / total of the figures
+// as stored (each rounded to six decimals), rounded to six decimals; 0 when
+// the total rounds to 0.
 double MovingAverageCost(double amount, double total);
 
 // Money that is rounded to whole cents is computed in integer cents, so that a

@@ -3,9 +3,11 @@
 #include "database/schema.h"
 #include "database/sqlitefile.h"
 #include "platform/config.h"
+#include "platform/formwait.h"
 #include "platform/programfolder.h"
 #include "platform/sqlexec.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,6 +192,42 @@ void Tt_dm::disconnectDatabase()
         db.close();
 }
 
+namespace {
+
+int g_busyWaitLimitMs = 60000;
+
+// The wait window while a statement waits for another copy of the program;
+// what it showed before comes back afterwards (a posting's line text).
+void showBusyWait(bool waiting)
+{
+    static bool shown = false;
+    static QString before;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;  // no windows in a program without them
+    if (waiting) {
+        if (!shown) {
+            shown = true;
+            before = FrmWait() && FrmWait()->isVisible() ? FrmWait()->text() : QString();
+        }
+        ShowWait(QStringLiteral("数据库正忙，正在等待其他程序完成操作，请稍候..."));
+    } else if (shown) {
+        shown = false;
+        ShowWait(before);
+    }
+}
+
+} // namespace
+
+int Tt_dm::busyWaitLimitMs()
+{
+    return g_busyWaitLimitMs;
+}
+
+void Tt_dm::setBusyWaitLimitMs(int ms)
+{
+    g_busyWaitLimitMs = ms;
+}
+
 bool Tt_dm::connectDatabase(const QString &path, QString *error)
 {
     m_path = path.trimmed();
@@ -225,9 +263,18 @@ bool Tt_dm::connectDatabase(const QString &path, QString *error)
         return fail(QStringLiteral("无法打开数据库文件：%1").arg(m_path));
     }
 
+    Sql::setBusyWait(db, g_busyWaitLimitMs, showBusyWait);
     const Usability check = checkUsable(db, m_path);
     if (!check.usable())
         return fail(check.reason);
+    // SQLite opens a file it may not write read-only without a word; every
+    // write would then fail with its English text. The journal beside the
+    // file needs a writable folder as well.
+    if (sqlite3 *handle = Sql::handle(db); handle && sqlite3_db_readonly(handle, "main") == 1)
+        return fail(QStringLiteral("数据库文件是只读的，当前用户不能修改它，请检查文件的权限：%1").arg(m_path));
+    if (!QFileInfo(fi.absolutePath()).isWritable())
+        return fail(QStringLiteral("数据库文件所在的文件夹是只读的，当前用户不能修改数据库，请检查文件夹的权限：%1")
+                        .arg(fi.absolutePath()));
     try {
         SqliteFile::makeDurable(db);
         // A larger page cache and memory-mapped reads: the month and year

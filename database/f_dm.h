@@ -30,7 +30,8 @@ public:
     // Closes the connection and opens the file at path. Never creates a file:
     // a missing file, a file that is not a database, one without the settings
     // table t_jbsz (not a database of this program), one written by a newer
-    // version of the program, a locked or an unreadable one gives false,
+    // version of the program, a locked or an unreadable one, and one the
+    // operator may not write (the file or its folder read-only) gives false,
     // leaves the connection closed and sets error to the reason (Chinese
     // text, also kept in lastConnectError()). The connection keeps a rollback
     // journal and commits with synchronous=EXTRA.
@@ -51,6 +52,12 @@ public:
         bool usable() const { return kind == Usable; }
     };
     static Usability checkUsable(const QSqlDatabase &db, const QString &path);
+    // How long a statement waits for another copy of the program (a posting,
+    // a compaction, a restore) before it fails with "数据库正忙": a minute,
+    // with the wait window from the first second on. Tests shorten it; it
+    // holds from the next connect.
+    static int busyWaitLimitMs();
+    static void setBusyWaitLimitMs(int ms);
     // Closes the connection; the shared queries keep their rows.
     void disconnectDatabase();
     bool isConnected() const;

@@ -97,7 +97,10 @@ const TableDef Tables[] = {
     {"t_bill_detail",
      "ID:key bseqid:int ywlx:text fsrq:date czrq:date tjyf:text goodsid:int companyid:int price:real "
      "total:real amount:real store:text userid:int jbrid:int cxyid:int ml:real mll:real cb:real jjtc:real "
-     "bz:text memberid:int jf:real jfbs:bit kb:bit cf:bit cx:bit pdqtotal:real byqtotal:real",
+     "bz:text memberid:int jf:real jfbs:bit kb:bit cf:bit cx:bit pdqtotal:real byqtotal:real "
+     // The goods' texts, written when the goods record is deleted, so that
+     // the history still names what was traded.
+     "goods:text spec:text unit:text company:text color:text class:text pym:text tm:text zbtm:text",
      "bseqid;goodsid,fsrq;ywlx,fsrq;fsrq;companyid;userid;jbrid;cxyid;memberid"},
 
     // Scratch lines of the documents being entered.
@@ -163,6 +166,10 @@ const TableDef Tables[] = {
      "xcard:text total:real dhzp:text",
      "card;fsrq;userid;bseqid"},
     {"t_zp_detail", "ID:key zpmc:text xfjf:real cb:real ydsl:real cbje:real", "zpmc"},
+    // Deleted member cards: their keys stay taken, and what they held is kept.
+    {"t_member_sc",
+     "ID:key memberid:int card:text member:text jf:real dzqb:real scrq:date userid:int",
+     "memberid;card"},
 
     // Finance.
     {"t_js_detail",

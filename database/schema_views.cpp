@@ -20,11 +20,20 @@ struct ViewDef
     const char *select;
 };
 
+// A document line's goods texts: the goods record's while it exists, else
+// the ones the line kept when the goods was deleted.
+#define GOODS_NAMES                                                                                                  \
+    "coalesce(g.goods, d.goods) as goods, coalesce(g.spec, d.spec) as spec, coalesce(g.unit, d.unit) as unit, "    \
+    "coalesce(g.company, d.company) as company, coalesce(g.color, d.color) as color"
+#define GOODS_CODES                                                                                                  \
+    "coalesce(g.class, d.class) as class, coalesce(g.pym, d.pym) as pym, coalesce(g.tm, d.tm) as tm, "             \
+    "coalesce(g.zbtm, d.zbtm) as zbtm"
+
 const ViewDef DataViews[] = {
     // Posted document lines with goods, partner and the handler (by jbrid).
     {"t_detail",
-     "select d.bseqid, d.ywlx, d.fsrq, d.goodsid, g.goods, g.spec, g.unit, g.company, g.color, g.class, g.pym, "
-     "g.tm, g.zbtm, d.price, d.total, d.amount, d.store, d.companyid, c.companyinfo, d.jbrid, u.name, d.userid, "
+     "select d.bseqid, d.ywlx, d.fsrq, d.goodsid, " GOODS_NAMES ", " GOODS_CODES ", d.price, d.total, d.amount, d.store, d.companyid, "
+     "c.companyinfo, d.jbrid, u.name, d.userid, "
      "d.cxyid, d.ml, d.mll, d.jjtc, d.bz, d.ID, d.czrq, d.tjyf, d.cb, d.memberid, d.jf, d.jfbs, d.kb, d.cf, d.cx, "
      "d.pdqtotal, d.byqtotal "
      "from t_bill_detail d "
@@ -34,9 +43,9 @@ const ViewDef DataViews[] = {
 
     // Document lines for the summaries; name is the posting operator (by userid).
     {"t_detail_detail",
-     "select d.goodsid, g.goods, g.spec, g.unit, g.company, g.color, d.price, d.total, d.amount, d.ml, d.cb, "
+     "select d.goodsid, " GOODS_NAMES ", d.price, d.total, d.amount, d.ml, d.cb, "
      "d.jjtc, d.companyid, c.companyinfo, c.khmc, d.userid, u.name, d.fsrq, d.ywlx, d.bseqid, d.store, d.bz, "
-     "g.class, g.pym, g.tm, g.zbtm, d.mll, d.jbrid, d.cxyid, d.ID "
+     GOODS_CODES ", d.mll, d.jbrid, d.cxyid, d.ID "
      "from t_bill_detail d "
      "left join t_goods_info g on g.goodsid = d.goodsid "
      "left join t_company_info c on c.companyid = d.companyid "
@@ -116,8 +125,8 @@ const ViewDef DataViews[] = {
     // Retail lines of members, linked by the line's member key (a header's
     // card text goes stale when a card number is changed).
     {"t_member_detail",
-     "select d.bseqid, d.ywlx, d.fsrq, m.card, m.member, m.memberid, m.sj, m.pym, g.class, d.goodsid, g.goods, "
-     "g.spec, g.unit, g.company, g.color, d.total, d.price, d.amount, d.ml, d.mll, d.jjtc, d.bz, d.cb, d.ID "
+     "select d.bseqid, d.ywlx, d.fsrq, m.card, m.member, m.memberid, m.sj, m.pym, coalesce(g.class, d.class) as class, "
+     "d.goodsid, " GOODS_NAMES ", d.total, d.price, d.amount, d.ml, d.mll, d.jjtc, d.bz, d.cb, d.ID "
      "from t_bill_detail d join t_member m on m.memberid = d.memberid "
      "left join t_goods_info g on g.goodsid = d.goodsid "
      "where d.ywlx in ('零售出库', '零售退回')"},
@@ -224,11 +233,13 @@ QList<QPair<QString, QString>> allViews()
     for (const KeyView &v : KeyViews)
         views.append({QString::fromLatin1(v.name), keyViewSelect(v)});
     // Members: every card for the duplicate check, and the largest member key
-    // that retail lines still carry. That maximum is a scalar subquery so that a
-    // card condition pushed into the arm does not turn it into a scan of all lines.
+    // that retail lines or deleted cards still carry, so that a key is never
+    // drawn twice. Those maxima are scalar subqueries so that a card condition
+    // pushed into the arm does not turn it into a scan of all lines.
     views.append({QStringLiteral("t_member_id"),
                   QStringLiteral("select memberid, card from t_member "
-                                 "union all select (select max(memberid) from t_bill_detail), null")});
+                                 "union all select (select max(memberid) from t_bill_detail), null "
+                                 "union all select (select max(memberid) from t_member_sc), null")});
     return views;
 }
 
@@ -261,7 +272,8 @@ QStringList keyViewSources(const QString &view)
     if (view.compare(QLatin1String("t_bseqid"), Qt::CaseInsensitive) == 0)
         result << QStringLiteral("t_bill_header.bseqid");
     if (view.compare(QLatin1String("t_member_id"), Qt::CaseInsensitive) == 0)
-        result << QStringLiteral("t_member.memberid") << QStringLiteral("t_bill_detail.memberid");
+        result << QStringLiteral("t_member.memberid") << QStringLiteral("t_bill_detail.memberid")
+               << QStringLiteral("t_member_sc.memberid");
     return result;
 }
 

@@ -22,7 +22,8 @@ QStringList addedTables()
             QStringLiteral("t_ydyy"),     QStringLiteral("t_ygkq"),         QStringLiteral("t_jbkq"),
             QStringLiteral("t_qjkq"),     QStringLiteral("t_goods_dr"),     QStringLiteral("t_member_dr"),
             QStringLiteral("t_company_dr"), QStringLiteral("t_goods_kb"),   QStringLiteral("t_goods_cf"),
-            QStringLiteral("t_goods_cx"), QStringLiteral("t_goods_cx_detail"), QStringLiteral("t_goods_kb_detail")};
+            QStringLiteral("t_goods_cx"), QStringLiteral("t_goods_cx_detail"), QStringLiteral("t_goods_kb_detail"),
+            QStringLiteral("t_member_sc")};
 }
 
 QVector<AddedColumn> addedColumns()
@@ -63,6 +64,16 @@ QVector<AddedColumn> addedColumns()
         {"t_jbsz", "ZHEKOULEIXING", "VARCHAR(2)"},
         {"t_jbsz", "ZHEKOULEIBIE", "varchar(20)"},
         {"t_jbsz", "ZHEKOU", "integer"},
+        // The texts of a deleted goods, kept on its document lines.
+        {"t_bill_detail", "goods", "varchar(100)"},
+        {"t_bill_detail", "spec", "varchar(30)"},
+        {"t_bill_detail", "unit", "varchar(20)"},
+        {"t_bill_detail", "company", "varchar(50)"},
+        {"t_bill_detail", "color", "varchar(20)"},
+        {"t_bill_detail", "class", "varchar(50)"},
+        {"t_bill_detail", "pym", "varchar(50)"},
+        {"t_bill_detail", "tm", "varchar(30)"},
+        {"t_bill_detail", "zbtm", "varchar(30)"},
         // Operators who must change their password at the next log-in.
         {"t_user_info", "xgmm", "bit"},
     };

@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "documents/posting.h"
+#include "documents/voucher.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
@@ -116,7 +117,7 @@ DocumentForm::DocumentForm(const QString &formName, QWidget *parent) : Tt_base(p
     cbb3->addItems(DocumentForms::searchModes(m_info.exactModes));
     cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"), pnl6);
     cxclcdt2 = numberEdit(QStringLiteral("cxclcdt2"), pnl6);
-    lbl1 = named(new QLabel(pnl6), QStringLiteral("lbl1"));
+    lbl1 = keepingItsPlace(named(new QLabel(pnl6), QStringLiteral("lbl1")));
     lbl1->hide();
     lbl2 = named(new QLabel(pnl6), QStringLiteral("lbl2"));
     lbl2->hide();
@@ -498,7 +499,9 @@ void DocumentForm::btn8Click()
         return;
     PostingHooks hooks;
     hooks.wait = [](const QString &text) { ShowWait(text); };
-    hooks.printVoucher = [this](Dataset *lines, const QString &name) { PrintTemplate(this, lines, name); };
+    hooks.printVoucher = [this](Dataset *lines, const QString &name) {
+        PrintTemplate(this, lines, name, templateColumns(cxgrd1));
+    };
     const PostingResult r = PostDocument(*m_kind, postingHeader(), hooks);
     switch (r.outcome) {
     case PostingResult::NothingToPost:
@@ -524,6 +527,6 @@ void DocumentForm::btn12Click()
         return;
     // The designer offers the fields of the voucher's data: a document's lines.
     if (!detail->isActive())
-        detail->open(QStringLiteral("select * from t_detail where bseqid=:a"), {{QStringLiteral(":a"), 0}});
-    DesignTemplate(this, detail, m_kind->voucher);
+        Voucher::open(detail, 0);
+    DesignTemplate(this, detail, m_kind->voucher, templateColumns(cxgrd1));
 }

@@ -23,7 +23,7 @@ Tt_bill_zk::Tt_bill_zk(QWidget *parent) : DocumentForm(QStringLiteral("Tt_bill_z
     // lbl4 while it waits to be added.
     lbl3 = named(new QLabel(this), QStringLiteral("lbl3"));
     lbl3->hide();
-    lbl4 = named(new QLabel(this), QStringLiteral("lbl4"));
+    lbl4 = keepingItsPlace(named(new QLabel(this), QStringLiteral("lbl4")));
     lbl4->hide();
     if (auto *status = qobject_cast<QHBoxLayout *>(lbl1->parentWidget()->layout())) {
         status->insertWidget(0, lbl4, 1);

@@ -123,9 +123,8 @@ void Tt_buy_rk::mniN2Click()
 {
     openScratch();
     Dataset *ds = scratch();
-    QList<qint64> goods;
+    QVector<qint64> goods;
     for (ds->first(); !ds->eof(); ds->next())
         goods << ds->asInteger(QStringLiteral("goodsid"));
-    for (qint64 id : goods)
-        AddGoodsLabel(id);
+    AddGoodsLabels(goods);  // one transaction; goods gone since queue nothing
 }

@@ -9,6 +9,7 @@
 #include "documents/documentforms.h"
 #include "documents/storeinfo.h"
 #include "documents/textreceipt.h"
+#include "documents/voucher.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -189,7 +190,7 @@ void Tt_store_info::btn2Click()
     if (name.isEmpty())
         return;  // bundles, splits and unknown kinds have no voucher
     Dataset *lines = t_dm->detail;
-    lines->open(QStringLiteral("select * from t_detail where bseqid=:a"), {{QStringLiteral(":a"), bseqid}});
+    Voucher::open(lines, bseqid);
     if (lines->isEmpty())
         return;
     // The same template the posting prints its voucher with.

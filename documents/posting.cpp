@@ -5,7 +5,9 @@
 #include "database/f_dm.h"
 #include "database/keyalloc.h"
 #include "documents/moneybooking.h"
+#include "documents/openitems.h"
 #include "documents/postingsteps.h"
+#include "documents/voucher.h"
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
 
@@ -414,7 +416,7 @@ void Posting::postJxc(LineState &st)
             changes.append({"amount", sign * l.amount});
         } else {
             const double cost = LineCost(l.total, st.warehousePrice);
-            changes.append({"amount", sign * cost, true});
+            changes.append({"amount", sign * cost});
             changes.append({"ml", k.jxcSign * (l.amount - cost)});
         }
         break;
@@ -423,9 +425,9 @@ void Posting::postJxc(LineState &st)
         changes = {{pairTotal.constData(), l.total}, {pairAmount.constData(), l.amount}, {"amount", l.amount}};
         break;
     case StockSign::SetToCount:
-        changes = {{pairTotal.constData(), l.total - st.book, true},
+        changes = {{pairTotal.constData(), l.total - st.book},
                    {pairAmount.constData(), st.value},
-                   {"total", l.total - st.book, true},
+                   {"total", l.total - st.book},
                    {"amount", st.value}};
         break;
     case StockSign::AddSurplus:
@@ -472,8 +474,8 @@ void Posting::postLine(LineState &st, LineStep step)
     begin(stepName(step));
     const ScratchLine &l = st.line;
     switch (step) {
-    case LineStep::NextPackNo: st.packno = NextPackNo(l.goodsid); break;
-    case LineStep::NextPackReturnNo: st.packthno = NextPackReturnNo(l.goodsid); break;
+    case LineStep::NextPackNo: st.packno = steps.nextPackNo(l.goodsid); break;
+    case LineStep::NextPackReturnNo: st.packthno = steps.nextPackReturnNo(l.goodsid); break;
     case LineStep::PostStock: postStock(st); break;
     case LineStep::PostStore: postStore(st); break;
     case LineStep::PostJxc: postJxc(st); break;
@@ -583,13 +585,22 @@ void Posting::postMoney(int bseqid, double total)
     const QString partnerName = h.partner.trimmed();
     if (!k.openItem.isEmpty()) {
         const double limit = k.conditions == Conditions::AbsoluteTotal ? qAbs(RoundTo2(total)) : RoundTo2(total);
-        if (RoundTo2(settled + discount) != limit) {
+        if (OpenItems::leavesOpen(settled + discount, limit)) {
             begin("PostOpenItem");
-            steps.insertRow(k.openItem, {{QStringLiteral("ywlx"), k.ywlx},     {QStringLiteral("bseqid"), bseqid},
-                                         {QStringLiteral("companyid"), companyid}, {QStringLiteral("companyinfo"), partnerName},
-                                         {QStringLiteral("amount"), a},         {QStringLiteral("yhje"), yhje},
-                                         {QStringLiteral("yjs"), yjs},          {QStringLiteral("wjs"), wjs},
-                                         {QStringLiteral("fsrq"), fsrq},        {QStringLiteral("bz"), remark}});
+            OpenItem item;
+            item.ywlx = k.ywlx;
+            item.bseqid = bseqid;
+            item.companyid = companyid;
+            item.companyinfo = partnerName;
+            item.amount = a;
+            item.yhje = yhje;
+            item.yjs = yjs;
+            item.wjs = wjs;
+            item.fsrq = fsrq;
+            item.bz = remark;
+            OpenItems(steps).open(k.partnerSide == PartnerSide::Receivable ? OpenItemSide::Receivable
+                                                                           : OpenItemSide::Payable,
+                                  item);
         }
     }
     // The money of the document, as every booking of money writes it.
@@ -712,7 +723,7 @@ void Posting::post()
     if (h.print && hooks.printVoucher) {
         begin("PrintVoucher");
         Dataset *detail = t_dm->detail;
-        detail->open(QStringLiteral("select * from t_detail where bseqid=:a"), {{QStringLiteral("a"), printed}});
+        Voucher::open(detail, printed);
         if (!detail->isEmpty())
             hooks.printVoucher(detail, k.voucher);
     }
@@ -720,6 +731,14 @@ void Posting::post()
     transaction.commit();
     result.outcome = PostingResult::Posted;
     result.bseqid = printed;
+}
+
+// The message after a failure: the kind's own, and why when another copy of
+// the program kept the database busy for longer than the wait.
+QString failureMessage(const PostingKind &k, const std::exception &e)
+{
+    const auto *sql = dynamic_cast<const SqlError *>(&e);
+    return sql && sql->busy() ? QStringLiteral("数据库正忙，%1，请稍后再试").arg(k.failure) : k.failure;
 }
 
 PostingResult Posting::run()
@@ -731,7 +750,7 @@ PostingResult Posting::run()
             return result;
     } catch (const std::exception &e) {
         result.outcome = PostingResult::Failed;
-        result.message = k.failure;
+        result.message = failureMessage(k, e);
         result.error = QString::fromUtf8(e.what());
         return result;
     }
@@ -741,7 +760,7 @@ PostingResult Posting::run()
         wait(QString());
         result = PostingResult();
         result.outcome = PostingResult::Failed;
-        result.message = k.failure;
+        result.message = failureMessage(k, e);
         result.error = QString::fromUtf8(e.what());
     }
     // The form's grid shows the scratch table as it now stands.

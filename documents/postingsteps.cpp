@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <limits>
+
 double LineCost(double quantity, double warehousePrice) { return quantity * warehousePrice; }
 
 double MarginRate(double profit, double sales)
@@ -115,6 +117,30 @@ double PostingSteps::latestPurchasePrice(int goodsid) const
         .toDouble();
 }
 
+namespace {
+
+int plusOne(const QVariant &counter, const QString &statement)
+{
+    const qint64 value = counter.toLongLong();  // no row or NULL: 0
+    if (value >= std::numeric_limits<int>::max())
+        throw SqlError(QStringLiteral("编号已达上限，无法再分配"), statement);
+    return value < 0 ? 1 : int(value + 1);
+}
+
+} // namespace
+
+int PostingSteps::nextPackNo(int goodsid) const
+{
+    const QString statement = QStringLiteral("select packno from t_packno where goodsid=:a");
+    return plusOne(scalar(statement, {{QStringLiteral("a"), goodsid}}), statement);
+}
+
+int PostingSteps::nextPackReturnNo(int goodsid) const
+{
+    const QString statement = QStringLiteral("select packthno from t_packthno where goodsid=:a");
+    return plusOne(scalar(statement, {{QStringLiteral("a"), goodsid}}), statement);
+}
+
 StockFigures PostingSteps::stockRow(int goodsid) const
 {
     QSqlQuery q = run(QStringLiteral("select total, amount, price from t_stock where goodsid=:a"),
@@ -137,8 +163,23 @@ StockFigures PostingSteps::storeRow(const QString &store, int goodsid) const
     return f;
 }
 
+namespace {
+
+// Quantities and values reach the stock tables rounded to six decimals, so
+// that quantities which cancel in decimal (0.1 + 0.2 - 0.3) cancel in the
+// books too instead of leaving a binary residue.
+void roundForStorage(StockFigures &f)
+{
+    f.total = RoundTo6(f.total);
+    f.amount = RoundTo6(f.amount);
+    f.price = RoundTo6(f.price);
+}
+
+} // namespace
+
 void PostingSteps::saveStock(int goodsid, StockFigures &f)
 {
+    roundForStorage(f);
     const QVariantMap p{{QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
                         {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
     run(f.exists ? QStringLiteral("update t_stock set total=:t, amount=:m, price=:p where goodsid=:g")
@@ -149,6 +190,7 @@ void PostingSteps::saveStock(int goodsid, StockFigures &f)
 
 void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
 {
+    roundForStorage(f);
     const QVariantMap p{{QStringLiteral("s"), store}, {QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
                         {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
     run(f.exists ? QStringLiteral("update t_store set total=:t, amount=:m, price=:p where store=:s and goodsid=:g")
@@ -186,8 +228,7 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, cons
 
     for (const JxcChange &c : changes) {
         const QString col = QLatin1String(c.column);
-        const double v = values.value(col).toDouble() + c.delta;
-        values.insert(col, c.round6 ? RoundTo6(v) : v);
+        values.insert(col, RoundTo6(values.value(col).toDouble() + c.delta));
     }
     if (margin)
         values.insert(rate, MarginRate(values.value(profit).toDouble(), values.value(sales).toDouble()));

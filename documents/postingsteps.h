@@ -17,7 +17,8 @@
 // begins or ends a transaction, the caller holds one.
 
 // The figures of one t_stock or t_store row; exists is false for a row that a
-// posting is about to create.
+// posting is about to create. Saving a row stores its figures rounded to six
+// decimals and leaves them so in the struct.
 struct StockFigures
 {
     bool exists = false;
@@ -27,13 +28,12 @@ struct StockFigures
 };
 
 // One change of a t_jxc column: the new value is old + delta (an empty column
-// counting as 0), rounded to six decimals when round6 is set. A row that the
-// change creates starts every column it names from 0.
+// counting as 0), rounded to six decimals. A row that the change creates
+// starts every column it names from 0.
 struct JxcChange
 {
     const char *column;
     double delta;
-    bool round6 = false;
 };
 
 // The cost of an outgoing line: its quantity at the warehouse's unit cost read
@@ -62,6 +62,12 @@ public:
     bool goodsRemark(int goodsid, QString *bz) const;
     // zjjj of the goods' cost record; 0 without a row or with an empty zjjj.
     double latestPurchasePrice(int goodsid) const;
+    // The goods' next receipt and return numbers, as NextPackNo and
+    // NextPackReturnNo (database/keyalloc.h) give them: the counter of
+    // t_packno / t_packthno plus one, 1 without a row; read through a
+    // statement prepared once for all lines.
+    int nextPackNo(int goodsid) const;
+    int nextPackReturnNo(int goodsid) const;
 
     // Stock rows, found by key: t_stock by goods, t_store by warehouse and goods.
     StockFigures stockRow(int goodsid) const;

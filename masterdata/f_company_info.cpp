@@ -20,6 +20,7 @@
 #include "app/fmain.h"
 #include "app/formregistry.h"
 #include "app/mainmenu.h"
+#include "app/rights.h"
 #include "database/f_dm.h"
 #include "app/categorytree.h"
 #include "masterdata/partners.h"
@@ -382,26 +383,36 @@ void Tt_company_info::openPartnerEditor(int mode)
     FormRegistry::openModal(QStringLiteral("Tt_company_wh"), this);
 }
 
+// The maintenance buttons reached from a document's picker ask for the
+// right of the partner list of the main menu.
+bool Tt_company_info::mayMaintain()
+{
+    if (!isPickerMode(m_mode))
+        return true;
+    return Rights::require(QStringLiteral("客户管理"), Rights::Wording::A, this);
+}
+
 void Tt_company_info::btn5Click()
 {
-    openPartnerEditor(1);
+    if (mayMaintain())
+        openPartnerEditor(1);
 }
 
 void Tt_company_info::btn6Click()
 {
-    if (!partnersEmpty())
+    if (!partnersEmpty() && mayMaintain())
         openPartnerEditor(2);
 }
 
 void Tt_company_info::btn1Click()
 {
-    if (!partnersEmpty())
+    if (!partnersEmpty() && mayMaintain())
         openPartnerEditor(3);
 }
 
 void Tt_company_info::btn7Click()
 {
-    if (partnersEmpty())
+    if (partnersEmpty() || !mayMaintain())
         return;
     Dataset *list = partners();
     const int companyid = int(list->asInteger(QStringLiteral("companyid")));

@@ -107,6 +107,7 @@ private:
     void setPanelEditable(bool editable);
     void setPanelSaving(QPushButton *button, bool saving, const QString &firstCaption);
     void openPartnerEditor(int mode);
+    bool mayMaintain();
     bool partnersEmpty() const;
     bool contactsEmpty() const;
 

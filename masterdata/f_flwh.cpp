@@ -123,7 +123,7 @@ Tt_flwh::Tt_flwh(QWidget *parent) : Tt_base_1(parent)
     edt18 = named(new QLineEdit, QStringLiteral("edt18"));
     lbl11 = named(new QLabel, QStringLiteral("lbl11"));
     lbl17 = named(new QLabel, QStringLiteral("lbl17"));
-    lbl1 = named(new QLabel, QStringLiteral("lbl1"));
+    lbl1 = keepingItsPlace(named(new QLabel, QStringLiteral("lbl1")));
     lbl1->setVisible(false);
     auto *lblRemark = new QLabel(QStringLiteral("备注"));
     btn1 = namedButton(QStringLiteral("新增"), QStringLiteral("btn1"));

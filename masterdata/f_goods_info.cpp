@@ -93,7 +93,7 @@ Tt_goods_info::Tt_goods_info(QWidget *parent) : Tt_base_1(parent)
     tools->addWidget(title);
     tools->addStretch(1);
     for (QPushButton *b : {btn5, btn6, btn1, btn7, btn2, btn21, btn3, btn4, btn20, btn14, btn13, btn12, btn10})
-        tools->addWidget(b);
+        tools->addWidget(shrinkingToCaption(b));
 
     // Search panel.
     auto *searchPanel = named(new QFrame, QStringLiteral("pnl5"));
@@ -129,10 +129,8 @@ Tt_goods_info::Tt_goods_info(QWidget *parent) : Tt_base_1(parent)
     search->addWidget(rb2);
     search->addWidget(new QLabel(QStringLiteral("编码")));
     search->addWidget(cxtxtdt1, 1);
-    search->addWidget(btn8);
-    search->addWidget(btn15);
-    search->addWidget(btn16);
-    search->addWidget(btn22);
+    for (QPushButton *b : {btn8, btn15, btn16, btn22})
+        search->addWidget(shrinkingToCaption(b));
 
     // Class tree, class panel and its switch.
     tv1 = named(new QTreeWidget, QStringLiteral("tv1"));
@@ -713,10 +711,7 @@ void Tt_goods_info::N2Click()
     const int column = ds->fieldIndex(QStringLiteral("goodsid"));
     for (int row = 0; row < ds->recordCount(); ++row)
         keys << ds->valueAt(row, column).toInt();
-    guarded([&] {
-        for (int goodsid : qAsConst(keys))
-            GoodsLabelQueue::add(Sql::connection(), goodsid);
-    });
+    guarded([&] { GoodsLabelQueue::add(Sql::connection(), keys); });
 }
 
 // --- class panel -----------------------------------------------------------------------

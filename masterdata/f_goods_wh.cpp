@@ -124,6 +124,10 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt10 = box("cxtxtdt10");
     btn3 = namedButton(QStringLiteral("..."), QStringLiteral("btn3"));
     cxtxtdt3 = box("cxtxtdt3");
+    // The mode shows or hides these; their rows keep their room, so that the
+    // form and its buttons stand in the same place in every mode.
+    for (QWidget *w : std::initializer_list<QWidget *>{btn4, cxlbl19, cxtxtdt9, lbl1, cxtxtdt10, btn3})
+        keepingItsPlace(w);
     auto *g1 = new QGridLayout(rzgrpbx1);
     int row = 0;
     auto addRow = [&](const QString &caption, QWidget *w, QWidget *extra = nullptr) {
@@ -202,6 +206,10 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     right->addWidget(rzgrpbx2);
     right->addWidget(rzgrpbx3);
     right->addStretch(1);
+    // The remark box is widest where the key row is hidden: the group keeps
+    // that width in every mode, so that the form does not change its size.
+    cxtxtdt3->setFixedWidth(450);
+    rzgrpbx1->setMinimumWidth(rzgrpbx1->sizeHint().width());
     auto *p1 = new QHBoxLayout(page1);
     p1->addWidget(rzgrpbx1, 3);
     p1->addLayout(right, 2);

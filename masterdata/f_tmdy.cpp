@@ -25,13 +25,6 @@
 
 REGISTER_FORM(Tt_tmdy, [](QWidget *parent) -> QDialog * { return new Tt_tmdy(parent); })
 
-// The program's own copies of the label templates live in the core library's
-// resources, which a static library only links when asked for.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 QStringList Tt_tmdy::templateNames()
 {
     return {QStringLiteral("针式打印1"), QStringLiteral("针式打印2"), QStringLiteral("针式打印3")};
@@ -39,17 +32,9 @@ QStringList Tt_tmdy::templateNames()
 
 bool Tt_tmdy::installTemplates(QString *error)
 {
-    initResources();
-    for (const QString &name : templateNames()) {
-        const QString target = PrintTemplates::templatePath(name);
-        if (QFile::exists(target))
-            continue;
-        QDomDocument doc;
-        if (!PrintTemplates::load(QStringLiteral(":/prints/%1.kreport").arg(name), &doc, error))
+    for (const QString &name : templateNames())
+        if (!PrintTemplates::installShipped(name, error))
             return false;
-        if (!PrintTemplates::save(doc, target, error))
-            return false;
-    }
     return true;
 }
 

@@ -391,8 +391,19 @@ void Tt_user_info::setSaving(QPushButton *button, bool saving, const QString &fi
 
 // --- employees ----------------------------------------------------------------
 
+// The maintenance buttons reached from a picker ask for the right of the
+// employee list of the main menu.
+bool Tt_user_info::mayMaintain()
+{
+    if (!isPickerMode(m_mode))
+        return true;
+    return Rights::require(QStringLiteral("用户维护"), Rights::Wording::A, this);
+}
+
 void Tt_user_info::btn5Click()
 {
+    if (!mayMaintain())
+        return;
     userwhmode = 1;
     FormRegistry::openModal(QStringLiteral("Tt_user_wh"), this);
 }
@@ -400,7 +411,7 @@ void Tt_user_info::btn5Click()
 void Tt_user_info::btn6Click()
 {
     const int id = currentUserId();
-    if (id == 0)
+    if (id == 0 || !mayMaintain())
         return;
     const QString refusal = Employees::EmployeeRules(Sql::connection()).modifyRefusal(id);
     if (!refusal.isEmpty()) {
@@ -414,7 +425,7 @@ void Tt_user_info::btn6Click()
 void Tt_user_info::btn7Click()
 {
     const int id = currentUserId();
-    if (id == 0)
+    if (id == 0 || !mayMaintain())
         return;
     const QString name = t_dm->qryuserinfo->asString(QStringLiteral("name"));
     guarded([&] {

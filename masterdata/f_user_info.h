@@ -115,6 +115,7 @@ private:
     void setPanelEditable(bool editable);
     void setSaving(QPushButton *button, bool saving, const QString &firstCaption);
     void loadContacts();
+    bool mayMaintain();
 
     int m_mode = 0;
     bool m_shown = false;

@@ -5,42 +5,55 @@
 #include "database/f_dm.h"
 #include "masterdata/goodslist.h"
 #include "masterdata/pricestrategies.h"
+#include "platform/formwait.h"
 #include "platform/sqlexec.h"
 
 GoodsLabels::GoodsLabels(const QSqlDatabase &db) : m_db(db) {}
 
+namespace {
+
+// One label row from the goods record and its "零售价" and "会员价" prices
+// (empty without a price row, 0 for a row without a price).
+QString labelInsert()
+{
+    return QStringLiteral("insert into t_tmdy (xz, goodsid, goods, spec, unit, company, color, bz, tm, zbtm, price, hyprice) "
+                          "select 1, goodsid, goods, spec, unit, company, color, bz, tm, zbtm, "
+                          "(select coalesce(price, 0) from t_goods_price p where p.goodsid=g.goodsid and p.jgcl=:r limit 1), "
+                          "(select coalesce(price, 0) from t_goods_price p where p.goodsid=g.goodsid and p.jgcl=:m limit 1) "
+                          "from t_goods_info g where goodsid=:a limit 1");
+}
+
+QVariantMap labelParams(qint64 goodsid)
+{
+    return {{QStringLiteral("a"), goodsid}, {QStringLiteral("r"), PriceStrategies::retail()},
+            {QStringLiteral("m"), PriceStrategies::member()}};
+}
+
+} // namespace
+
 qint64 GoodsLabels::addGoodsLabel(qint64 goodsid)
 {
-    QSqlQuery goods = Sql::exec(m_db,
-                                QStringLiteral("select goods, spec, unit, company, color, bz, tm, zbtm "
-                                               "from t_goods_info where goodsid=:a"),
-                                {{QStringLiteral("a"), goodsid}});
-    if (!goods.next())
-        return 0;
-    const PriceStrategies prices(m_db);
-    auto priceOrNull = [&](const QString &strategy) {
-        const std::optional<double> p = prices.priceOf(int(goodsid), strategy);
-        return p ? QVariant(*p) : QVariant(QVariant::Double);
-    };
-    const QVariant retail = priceOrNull(PriceStrategies::retail());
-    const QVariant member = priceOrNull(PriceStrategies::member());
-    QSqlQuery insert = Sql::exec(
-        m_db,
-        QStringLiteral("insert into t_tmdy (xz, goodsid, goods, spec, unit, company, color, bz, tm, zbtm, price, "
-                       "hyprice) values (1, :goodsid, :goods, :spec, :unit, :company, :color, :bz, :tm, :zbtm, "
-                       ":price, :hyprice)"),
-        {{QStringLiteral("goodsid"), goodsid},
-         {QStringLiteral("goods"), goods.value(0)},
-         {QStringLiteral("spec"), goods.value(1)},
-         {QStringLiteral("unit"), goods.value(2)},
-         {QStringLiteral("company"), goods.value(3)},
-         {QStringLiteral("color"), goods.value(4)},
-         {QStringLiteral("bz"), goods.value(5)},
-         {QStringLiteral("tm"), goods.value(6)},
-         {QStringLiteral("zbtm"), goods.value(7)},
-         {QStringLiteral("price"), retail},
-         {QStringLiteral("hyprice"), member}});
-    return insert.lastInsertId().toLongLong();
+    QSqlQuery insert = Sql::exec(m_db, labelInsert(), labelParams(goodsid));
+    return insert.numRowsAffected() > 0 ? insert.lastInsertId().toLongLong() : 0;
+}
+
+int GoodsLabels::addGoodsLabels(const QVector<qint64> &goodsids, const std::function<void(int, int)> &progress)
+{
+    const int total = goodsids.size();
+    int queued = 0;
+    Sql::Transaction transaction(m_db);
+    Sql::Prepared insert(m_db, labelInsert());
+    for (int i = 0; i < total; ++i) {
+        if (progress && i % 500 == 0)
+            progress(i, total);
+        QSqlQuery &q = insert.exec(labelParams(goodsids.at(i)));
+        queued += q.numRowsAffected() > 0 ? 1 : 0;
+        q.finish();
+    }
+    transaction.commit();
+    if (progress)
+        progress(total, total);
+    return queued;
 }
 
 QString GoodsLabels::batchBarcode(const QString &prefix, qint64 number, const QString &suffix)
@@ -123,9 +136,35 @@ bool AddGoodsLabel(qint64 goodsid)
     return true;
 }
 
+int AddGoodsLabels(const QVector<qint64> &goodsids)
+{
+    if (!t_dm)
+        return 0;
+    struct WaitShown
+    {
+        ~WaitShown() { ShowWait(QString()); }
+    } wait;
+    const int queued = GoodsLabels(t_dm->connection()).addGoodsLabels(goodsids, [](int done, int total) {
+        ShowWait(QStringLiteral("正在加入条码标签：%1/%2，请稍候...").arg(done).arg(total));
+    });
+    t_dm->tmdy->open(QStringLiteral("select * from t_tmdy"));
+    t_dm->tmdy->last();
+    return queued;
+}
+
 void RegisterGoodsLabelQueue()
 {
-    GoodsLabelQueue::setAdder([](const QSqlDatabase &, int goodsid) { AddGoodsLabel(goodsid); });
+    GoodsLabelQueue::setAdder([](const QSqlDatabase &, const QVector<int> &goodsids) {
+        if (goodsids.size() == 1) {
+            AddGoodsLabel(goodsids.first());
+            return;
+        }
+        QVector<qint64> keys;
+        keys.reserve(goodsids.size());
+        for (int id : goodsids)
+            keys << id;
+        AddGoodsLabels(keys);
+    });
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
+#include <functional>
 
 // The barcode-label queue t_tmdy: one row per label waiting to be printed.
 // Rows come from goods records (one per goods added, the same goods as often
@@ -29,6 +31,10 @@ public:
     // "会员价" strategy prices (left empty when it has none), selected. The
     // new row's ID; 0 when there is no such goods (nothing queued).
     qint64 addGoodsLabel(qint64 goodsid);
+    // One label per goods of the list, in its order (a goods that is gone is
+    // left out), in one transaction; progress(done, total) is called now and
+    // then while it runs. How many labels were queued.
+    int addGoodsLabels(const QVector<qint64> &goodsids, const std::function<void(int done, int total)> &progress = {});
 
     // The barcode of the n-th label of a batch: trimmed prefix, the number in
     // plain decimal, trimmed suffix.
@@ -59,6 +65,9 @@ private:
 // query tmdy is reopened so that an open label form shows the new row.
 // False when there is no such goods. Throws SqlError.
 bool AddGoodsLabel(qint64 goodsid);
+// The same for a whole list in one transaction, the wait window showing how
+// far it got. How many labels were queued. Throws SqlError (nothing queued).
+int AddGoodsLabels(const QVector<qint64> &goodsids);
 
 // Hands AddGoodsLabel to the goods list (GoodsLabelQueue), so that its label
 // items go live. Done once at start-up; tests that put an adder of their own

@@ -289,35 +289,34 @@ QString deletionRefusal(const QSqlDatabase &db, int goodsid)
     const QVariantMap key{{QStringLiteral("g"), goodsid}};
     auto any = [&](const QString &sql) { return Sql::scalar(db, sql, key).isValid(); };
 
-    if (any(QStringLiteral("select 1 from t_stock where goodsid=:g and (coalesce(total,0)<>0 or coalesce(amount,0)<>0) limit 1")))
+    // A quantity or a value left in stock would vanish from the books. Stock
+    // rows at zero (a quantity under half a millionth, a value under half a
+    // cent) hold nothing.
+    const QString notZero = QStringLiteral("(abs(coalesce(total,0)) >= 0.0000005 or abs(coalesce(amount,0)) >= 0.005)");
+    if (any(QStringLiteral("select 1 from t_stock where goodsid=:g and %1 limit 1").arg(notZero)))
         return QStringLiteral("该商品还有库存");
-    const QVariant store = Sql::scalar(
-        db, QStringLiteral("select store from t_store where goodsid=:g and (coalesce(total,0)<>0 or coalesce(amount,0)<>0) limit 1"),
-        key);
+    const QVariant store =
+        Sql::scalar(db, QStringLiteral("select store from t_store where goodsid=:g and %1 limit 1").arg(notZero), key);
     if (store.isValid())
         return QStringLiteral("该商品在仓库[%1]还有库存").arg(store.toString());
-    if (any(QStringLiteral("select 1 from t_bill_detail where goodsid=:g limit 1")))
-        return QStringLiteral("该商品已有业务单据记录");
-    // Lines of documents still being entered (and held slips) would lose their goods.
+    // Lines of documents still being entered, held slips and lists waiting
+    // for approval would lose their goods.
     const struct
     {
         const char *table;
         const char *document;
-    } scratch[] = {
+    } open[] = {
         {"t_buy_dd", "采购订单"},    {"t_buy_rk", "采购入库"},   {"t_buy_th", "采购退货"},
         {"t_buy_tj", "采购调价"},    {"t_sale_dd", "销售订单"},  {"t_sale_ck", "销售出库"},
         {"t_sale_th", "销售退回"},   {"t_sale", "零售出库"},     {"t_sale_ls_th", "零售退回"},
         {"t_sale_gdqd", "挂单"},     {"t_yd_rk", "其它方式入库"}, {"t_yd_ck", "其它方式出库"},
         {"t_store_yd", "移库调拨"},  {"t_check_ck", "盘点盈亏"}, {"t_check_rk", "库存报溢"},
-        {"t_goods_kb", "捆绑"},
+        {"t_goods_kb", "捆绑"},      {"t_goods_cx", "特价促销"},
     };
-    for (const auto &s : scratch) {
+    for (const auto &s : open) {
         if (any(QStringLiteral("select 1 from %1 where goodsid=:g limit 1").arg(QLatin1String(s.table))))
             return QStringLiteral("该商品在未完成的[%1]单据中").arg(QString::fromUtf8(s.document));
     }
-    if (any(QStringLiteral("select 1 from t_packno where goodsid=:g limit 1"))
-        || any(QStringLiteral("select 1 from t_packthno where goodsid=:g limit 1")))
-        return QStringLiteral("该商品已有进货或退货批次记录");
     return QString();
 }
 
@@ -330,6 +329,13 @@ bool deleteGoods(const QSqlDatabase &db, int goodsid, QString *refusal)
             *refusal = reason;
         return false;
     }
+    // The posted lines keep the goods' texts, so that the history still
+    // names and codes what was traded after the record is gone.
+    Sql::exec(db,
+              QStringLiteral("update t_bill_detail set (goods, spec, unit, company, color, class, pym, tm, zbtm) = "
+                             "(select goods, spec, unit, company, color, class, pym, tm, zbtm from t_goods_info "
+                             "where goodsid=:g) where goodsid=:g"),
+              {{QStringLiteral("g"), goodsid}});
     Sql::exec(db, QStringLiteral("delete from t_goods_info where goodsid=:g"), {{QStringLiteral("g"), goodsid}});
     t.commit();
     return true;
@@ -359,9 +365,14 @@ bool available()
 
 bool add(const QSqlDatabase &db, int goodsid)
 {
+    return add(db, QVector<int>{goodsid});
+}
+
+bool add(const QSqlDatabase &db, const QVector<int> &goodsids)
+{
     if (!adderRef())
         return false;
-    adderRef()(db, goodsid);
+    adderRef()(db, goodsids);
     return true;
 }
 

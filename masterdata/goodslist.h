@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+#include <QVector>
 #include <functional>
 
 #include "app/categorytree.h"
@@ -106,21 +107,27 @@ QString unitCostText(const QSqlDatabase &db, int goodsid, int costKind, const QS
 // bundle goods, else the name followed by "(促)".
 QString bundleGoodsName(const QString &name, bool isBundle);
 
-// Why a goods cannot be deleted (stock, warehouse stock, document lines,
-// lines of documents being entered, batch rows); empty when it can.
+// Why a goods cannot be deleted: stock or warehouse stock not at zero, or
+// lines of documents being entered, held slips and lists waiting for
+// approval. Empty when it can; its posted history does not keep it.
 QString deletionRefusal(const QSqlDatabase &db, int goodsid);
-// Deletes the goods record after the same checks, in one transaction. False
-// with the reason in refusal when it is kept; throws SqlError on failure.
+// Deletes the goods record after the same checks, in one transaction; its
+// posted document lines keep its texts (name, specification, unit, maker,
+// colour, class, pinyin code, barcode, own code), which the line views show
+// once the record is gone. False with the reason in refusal when it is kept;
+// throws SqlError on failure.
 bool deleteGoods(const QSqlDatabase &db, int goodsid, QString *refusal);
 
 } // namespace GoodsList
 
-// The barcode-label queue's append of one goods. The label form provides it
-// and registers it here; until then the list's label actions are not offered.
+// The barcode-label queue's append of goods, one label each, in the order
+// given (a whole list in one go). The label form provides it and registers it
+// here; until then the list's label actions are not offered.
 namespace GoodsLabelQueue {
-using Adder = std::function<void(const QSqlDatabase &db, int goodsid)>;
+using Adder = std::function<void(const QSqlDatabase &db, const QVector<int> &goodsids)>;
 void setAdder(Adder adder);
 bool available();
 // Throws SqlError when the append fails; false when no adder is registered.
 bool add(const QSqlDatabase &db, int goodsid);
+bool add(const QSqlDatabase &db, const QVector<int> &goodsids);
 } // namespace GoodsLabelQueue

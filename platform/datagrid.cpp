@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -395,12 +396,33 @@ void DataGrid::applyColumns()
         const int visual = h->visualIndex(i);
         if (visual != i && visual >= 0)
             h->moveSection(visual, i);
-        m_view->setColumnWidth(i, cols.at(i).width);
+        m_view->setColumnWidth(i, qMax(cols.at(i).width, captionWidth(cols.at(i).caption)));
         m_view->setColumnHidden(i, !cols.at(i).visible);
     }
     m_exportModel->refresh();
     m_footer->update();
+    updateGeometry();
     emit layoutChanged();
+}
+
+int DataGrid::captionWidth(const QString &caption) const
+{
+    // The header's margins on both sides and room for the sort arrow.
+    const QHeaderView *h = m_view->horizontalHeader();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int arrow = h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h);
+    return h->fontMetrics().horizontalAdvance(caption) + 4 * margin + arrow;
+}
+
+QSize DataGrid::sizeHint() const
+{
+    int width = 2 * m_view->frameWidth() + qMax(m_indicatorWidth, m_view->verticalHeader()->sizeHint().width())
+                + m_view->verticalScrollBar()->sizeHint().width();
+    const QHeaderView *h = m_view->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i)
+        if (!h->isSectionHidden(i))
+            width += h->sectionSize(i);
+    return QSize(width, QWidget::sizeHint().height());
 }
 
 QList<GridColumn> DataGrid::columns() const

@@ -419,6 +419,12 @@ public:
     // Visible columns in shown order over all rows as shown.
     GridExportModel *exportModel() const { return m_exportModel; }
 
+    // Wide enough for the row numbers and every visible column, so that a
+    // form sized to its content shows all of them.
+    QSize sizeHint() const override;
+    // The least width that shows a column's caption whole.
+    int captionWidth(const QString &caption) const;
+
     // Recomputes the footer now (done automatically on reload, post and filter).
     void recomputeFooter();
     void fitIndicatorWidth();

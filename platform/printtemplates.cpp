@@ -6,6 +6,7 @@
 #include "platform/datasetreportsource.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
+#include "platform/windowsize.h"
 #include "platform/templatedesigner.h"
 
 #include <KReportPreRenderer>
@@ -26,6 +27,13 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QVBoxLayout>
+
+// The shipped templates live in the core library's resources, which a static
+// library only links when asked for.
+static void initShippedTemplates()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 QList<TemplateColumn> templateColumns(const DataGrid *grid)
 {
@@ -360,10 +368,29 @@ bool save(const QDomDocument &doc, const QString &path, QString *error)
     return false;
 }
 
+QString shippedPath(const QString &name)
+{
+    initShippedTemplates();
+    const QString path = QStringLiteral(":/prints/%1.kreport").arg(name);
+    return QFile::exists(path) ? path : QString();
+}
+
+bool installShipped(const QString &name, QString *error)
+{
+    const QString target = templatePath(name);
+    const QString shipped = shippedPath(name);
+    if (shipped.isEmpty() || QFile::exists(target))
+        return true;
+    QDomDocument doc;
+    return load(shipped, &doc, error) && save(doc, target, error);
+}
+
 bool loadOrCreate(const QString &name, const Dataset *data, const QList<TemplateColumn> &columns,
                   QDomDocument *doc, QString *error)
 {
     const QString path = templatePath(name);
+    if (!installShipped(name, error))
+        return false;
     if (QFile::exists(path))
         return load(path, doc, error);
     const QDomDocument made = generate(name, data ? data->fieldNames() : QStringList(), columns);
@@ -609,6 +636,7 @@ ReportPreviewDialog::ReportPreviewDialog(const QDomDocument &tpl, const Dataset 
     setWindowTitle(QStringLiteral("打印预览 - %1").arg(name));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(900, 700);
+    WindowSize::keep(this, [this] { return WindowSize::screenArea(parentWidget() ? parentWidget() : this); });
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;

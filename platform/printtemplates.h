@@ -61,8 +61,14 @@ bool load(const QString &path, QDomDocument *doc, QString *error);
 // renderer and designer need to not crash.
 bool isReportTemplate(const QDomElement &tpl);
 bool save(const QDomDocument &doc, const QString &path, QString *error);
-// prints/<name>.kreport, generated from the dataset and columns and saved first
-// when it does not exist.
+// The program's own copy of a template (the vouchers, the labels), kept in its
+// resources as ":/prints/<name>.kreport"; empty when the program ships none.
+QString shippedPath(const QString &name);
+// Lays the shipped template out as prints/<name>.kreport unless that file
+// exists: true when the file is there afterwards or nothing is shipped.
+bool installShipped(const QString &name, QString *error);
+// prints/<name>.kreport; when it does not exist, the shipped template, or one
+// generated from the dataset and columns, is saved there first.
 bool loadOrCreate(const QString &name, const Dataset *data, const QList<TemplateColumn> &columns,
                   QDomDocument *doc, QString *error);
 // Raises every barcode's maximum length to BarcodeMaxLength.

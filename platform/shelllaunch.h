@@ -5,9 +5,10 @@
 
 class QWidget;
 
-// Launches through the desktop: the help file of the program folder and the
-// calculator. Tests install a ShellLaunch::Script to see what would have been
-// opened without opening anything.
+// Launches: the help file of the program folder (in a window of our own),
+// the calculator and URLs through the desktop. Tests install a
+// ShellLaunch::Script to see what would have been opened without opening
+// anything.
 namespace ShellLaunch {
 
 // Candidates looked for on PATH, first found wins.
@@ -23,9 +24,14 @@ bool runCalculator(QWidget *parent);
 
 // help/index.html of the program folder.
 QString helpFilePath();
-// Opens the help file with the desktop's viewer; a missing file is reported
-// to the operator and gives false.
+// Shows the help file in the program's own help window (a browser may be
+// missing, and a desktop launcher without one fails unseen); a missing file
+// is reported to the operator and gives false.
 bool openHelp();
+// The help window ("helpWindow", its text "helpText") on an HTML file, over
+// the window the operator works in. It does not block: the operator may go
+// on working while it is open; a second call brings the open one forward.
+QWidget *showHelpWindow(const QString &htmlFile);
 
 // Opens a URL (web page, local file) with the desktop's handler.
 bool openUrl(const QUrl &url);

@@ -2,19 +2,129 @@
 
 #include "common/datetext.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
 
-SqlError::SqlError(const QString &message, const QString &statement)
+#include <map>
+#include <memory>
+
+SqlError::SqlError(const QString &message, const QString &statement, bool busy)
     : std::runtime_error((message + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
-      m_message(message), m_statement(statement)
+      m_message(message), m_statement(statement), m_busy(busy)
 {
 }
 
 namespace Sql {
+
+namespace {
+
+// The busy wait of one connection; the handler's context.
+struct BusyWait
+{
+    int limitMs = 0;
+    std::function<void(bool)> waiting;
+    QElapsedTimer since;
+    qint64 lastShown = -1;  // ms into the wait when waiting(true) was last called
+};
+
+std::map<QString, std::unique_ptr<BusyWait>> g_busyWaits;  // by connection name
+BusyWait *g_waitShown = nullptr;                            // the wait on screen
+
+int busyHandler(void *context, int count)
+{
+    auto *w = static_cast<BusyWait *>(context);
+    if (count == 0) {
+        w->since.start();
+        w->lastShown = -1;
+    }
+    const qint64 waited = w->since.elapsed();
+    if (waited >= w->limitMs)
+        return 0;
+    if (waited >= 1000 && w->waiting && (w->lastShown < 0 || waited - w->lastShown >= 500)) {
+        w->lastShown = waited;
+        g_waitShown = w;
+        w->waiting(true);
+    }
+    sqlite3_sleep(count < 20 ? 5 : 20);
+    return 1;
+}
+
+// Ends a wait on screen once the statement that waited is through.
+struct BusyWaitEnd
+{
+    ~BusyWaitEnd()
+    {
+        if (BusyWait *w = g_waitShown) {
+            g_waitShown = nullptr;
+            w->waiting(false);
+        }
+    }
+};
+
+StatementLog *g_log = nullptr;
+
+bool writes(const QString &statement)
+{
+    const QStringRef head = statement.leftRef(16).trimmed();
+    for (const char *verb : {"insert", "update", "delete", "replace"})
+        if (head.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void record(const QString &connectionName, const QString &statement, const QVariantMap &params)
+{
+    if (g_log && g_log->connectionName == connectionName)
+        g_log->entries.append({statement, params});
+}
+
+bool isBusy(const QSqlDatabase &db)
+{
+    sqlite3 *const h = handle(db);
+    if (!h)
+        return false;
+    const int code = sqlite3_errcode(h) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+SqlError failure(const QSqlDatabase &db, const QString &message, const QString &statement)
+{
+    if (isBusy(db))
+        return SqlError(QStringLiteral("数据库正忙，请稍后再试"), statement, true);
+    return SqlError(message, statement);
+}
+
+} // namespace
+
+StatementLog::StatementLog(const QSqlDatabase &db) : connectionName(db.connectionName())
+{
+    g_log = this;
+}
+
+StatementLog::~StatementLog()
+{
+    if (g_log == this)
+        g_log = nullptr;
+}
+
+void setBusyWait(const QSqlDatabase &db, int limitMs, std::function<void(bool)> waiting)
+{
+    sqlite3 *const h = handle(db);
+    if (!h)
+        return;
+    auto w = std::make_unique<BusyWait>();
+    w->limitMs = limitMs;
+    w->waiting = std::move(waiting);
+    sqlite3_busy_handler(h, busyHandler, w.get());
+    std::unique_ptr<BusyWait> &slot = g_busyWaits[db.connectionName()];
+    if (g_waitShown == slot.get())
+        g_waitShown = nullptr;
+    slot = std::move(w);
+}
 
 const char *const ConnectionName = "con1";
 
@@ -55,6 +165,7 @@ static void checkParams(const QSqlDatabase &db, const QString &statement, const 
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
+    const BusyWaitEnd busyWaitEnd;
     if (!db.isOpen())
         throw SqlError(QStringLiteral("数据库未连接"), statement);
     if (statement.contains(QLatin1Char(':')))
@@ -68,7 +179,9 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantM
         q.bindValue(name, bindable(it.value()));
     }
     if (!q.exec())
-        throw SqlError(q.lastError().text(), statement);
+        throw failure(db, q.lastError().text(), statement);
+    if (g_log && writes(statement))
+        record(db.connectionName(), statement, params);
     return q;
 }
 
@@ -138,6 +251,7 @@ static void bindSqlite(sqlite3_stmt *stmt, const QString &name, const QVariant &
 void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
             QStringList *fields, QVector<QVector<QVariant>> *rows)
 {
+    const BusyWaitEnd busyWaitEnd;
     fields->clear();
     rows->clear();
     if (!db.isOpen())
@@ -204,7 +318,7 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw SqlError(QString::fromUtf8(sqlite3_errmsg(handle)), statement);
+            throw failure(db, QString::fromUtf8(sqlite3_errmsg(handle)), statement);
         QVector<QVariant> row(columns);
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
@@ -238,7 +352,8 @@ QVariant scalar(const QString &statement, const QVariantMap &params)
     return scalar(connection(), statement, params);
 }
 
-Prepared::Prepared(const QSqlDatabase &db, const QString &statement) : m_query(db), m_statement(statement)
+Prepared::Prepared(const QSqlDatabase &db, const QString &statement)
+    : m_query(db), m_connection(db.connectionName()), m_statement(statement), m_writes(writes(statement))
 {
     if (!db.isOpen())
         throw SqlError(QStringLiteral("数据库未连接"), statement);
@@ -260,6 +375,7 @@ Prepared::Prepared(const QSqlDatabase &db, const QString &statement) : m_query(d
 
 QSqlQuery &Prepared::exec(const QVariantMap &params)
 {
+    const BusyWaitEnd busyWaitEnd;
     for (const QString &name : qAsConst(m_names))
         if (!params.contains(name.mid(1)) && !params.contains(name))
             throw SqlError(QStringLiteral("参数未赋值: %1").arg(name), m_statement);
@@ -269,7 +385,9 @@ QSqlQuery &Prepared::exec(const QVariantMap &params)
             m_query.bindValue(name, bindable(it.value()));
     }
     if (!m_query.exec())
-        throw SqlError(m_query.lastError().text(), m_statement);
+        throw failure(QSqlDatabase::database(m_connection, false), m_query.lastError().text(), m_statement);
+    if (g_log && m_writes)
+        record(m_connection, m_statement, params);
     return m_query;
 }
 

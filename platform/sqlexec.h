@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -14,13 +15,17 @@ struct sqlite3;
 class SqlError : public std::runtime_error
 {
 public:
-    SqlError(const QString &message, const QString &statement);
+    SqlError(const QString &message, const QString &statement, bool busy = false);
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
+    // The statement gave up waiting for another connection's lock; the
+    // message is then "数据库正忙，请稍后再试".
+    bool busy() const { return m_busy; }
 
 private:
     QString m_message;
     QString m_statement;
+    bool m_busy = false;
 };
 
 namespace Sql {
@@ -62,7 +67,9 @@ public:
 
 private:
     QSqlQuery m_query;
+    QString m_connection;
     QString m_statement;
+    bool m_writes = false;
     QStringList m_names;  // ":a", ":b" ...
     bool m_namesKnown = false;
 };
@@ -81,6 +88,35 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_open = false;
+};
+
+// How long a statement on the connection waits for the lock of another
+// connection (another workstation's posting, a compaction or a restore by
+// another copy of the program) before it fails with a busy SqlError. From
+// the first second of waiting on, waiting(true) is called every half second
+// (the program shows its wait window there); waiting(false) once the
+// statement that waited has returned or failed.
+void setBusyWait(const QSqlDatabase &db, int limitMs, std::function<void(bool waiting)> waiting);
+
+// While one lives, every statement that changes the database (insert,
+// update, delete) run on the connection through exec or Prepared is recorded
+// with its values: the posting benchmark replays exactly what a posting
+// writes.
+class StatementLog
+{
+public:
+    struct Entry
+    {
+        QString statement;
+        QVariantMap params;
+    };
+    explicit StatementLog(const QSqlDatabase &db);
+    ~StatementLog();
+    StatementLog(const StatementLog &) = delete;
+    StatementLog &operator=(const StatementLog &) = delete;
+
+    QString connectionName;
+    QVector<Entry> entries;
 };
 
 // The SQLite handle behind a connection (for the online backup API and error

@@ -3,6 +3,7 @@
 #include "platform/datasetreportsource.h"
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
+#include "platform/windowsize.h"
 
 #include <KPropertyEditorView>
 #include <KPropertySet>
@@ -94,6 +95,7 @@ TemplateDesigner::TemplateDesigner(const QString &path, const QDomDocument &tpl,
     setWindowTitle(QStringLiteral("报表设计 - %1").arg(name));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(1100, 750);
+    WindowSize::keep(this, [this] { return WindowSize::screenArea(parentWidget() ? parentWidget() : this); });
 
     m_designer = new KReportDesigner(this, tpl.documentElement());
     m_designer->setDataSource(new DatasetReportSource(data));

@@ -222,8 +222,8 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
                 stock.price = MovingAverageCost(stock.amount, stock.total);
                 steps.saveStock(c.goodsid, stock);
             }
-            steps.addToJxc(c.goodsid, {{"totalkb", q, true}, {"amountkb", q * f, true},
-                                       {"total", -q, true}, {"amount", -q * f, true}});
+            steps.addToJxc(c.goodsid, {{"totalkb", q}, {"amountkb", q * f},
+                                       {"total", -q}, {"amount", -q * f}});
             line(c.goodsid, f, RoundTo6(-q), RoundTo6(-q * f), c.store);
             cost += RoundTo6(c.perBundle * f);
             wait(QString());
@@ -251,8 +251,8 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
             store = {false, n, value, cost};
         }
         steps.saveStore(w, target, store);
-        steps.addToJxc(target, {{"totalkb", n, true}, {"amountkb", n * cost, true},
-                                {"total", n, true}, {"amount", n * cost, true}});
+        steps.addToJxc(target, {{"totalkb", n}, {"amountkb", n * cost},
+                                {"total", n}, {"amount", n * cost}});
         steps.insertRow(QStringLiteral("t_goods_kb_detail"),
                         {{QStringLiteral("goodsid"), target}, {QStringLiteral("price"), cost},
                          {QStringLiteral("total"), n},        {QStringLiteral("amount"), value},
@@ -388,8 +388,8 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
                 store = {false, back, value, c.price};
             }
             steps.saveStore(w, c.goodsid, store);
-            steps.addToJxc(c.goodsid, {{"totalcf", back, true}, {"total", back, true},
-                                       {"amountcf", value, true}, {"amount", value, true}});
+            steps.addToJxc(c.goodsid, {{"totalcf", back}, {"total", back},
+                                       {"amountcf", value}, {"amount", value}});
             line(c.goodsid, c.price, back, value, w);
             // A component that never had a cost record gets one from its bundle cost.
             if (!Sql::scalar(m_db, QStringLiteral("select 1 from t_packno where goodsid=:a"),
@@ -420,8 +420,8 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         store.amount = RoundTo6(store.amount - q * pb);
         store.price = MovingAverageCost(store.amount, store.total);
         steps.saveStore(wb, goodsid, store);
-        steps.addToJxc(goodsid, {{"totalkb", -q, true}, {"total", -q, true},
-                                 {"amountkb", -q * pb, true}, {"amount", -q * pb, true}});
+        steps.addToJxc(goodsid, {{"totalkb", -q}, {"total", -q},
+                                 {"amountkb", -q * pb}, {"amount", -q * pb}});
         line(goodsid, pb, -RoundTo6(q), -value, wb);
         steps.insertRow(QStringLiteral("t_goods_cf"),
                         {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("price"), pb},

@@ -65,7 +65,7 @@ Tt_stock::Tt_stock(QWidget *parent) : Tt_base_1(parent)
     btn10 = namedButton(QStringLiteral("帮助"), QStringLiteral("btn10"), this);
     btn9 = namedButton(QStringLiteral("退出"), QStringLiteral("btn9"), this);
     for (QPushButton *b : {btn5, btn3, btn6, btn7, btn1, btn15, btn14, btn13, btn12, btn10, btn9})
-        top->addWidget(b);
+        top->addWidget(shrinkingToCaption(b));
     outer->addLayout(top);
 
     // Left: the goods-class tree, its panel and the button that shows it.
@@ -149,9 +149,9 @@ Tt_stock::Tt_stock(QWidget *parent) : Tt_base_1(parent)
     btn4 = namedButton(QStringLiteral("上限报警"), QStringLiteral("btn4"), this);
     cxchckbx1 = named(new QCheckBox(QStringLiteral("0下限不报警")), QStringLiteral("cxchckbx1"));
     cxchckbx2 = named(new QCheckBox(QStringLiteral("0上限不报警")), QStringLiteral("cxchckbx2"));
-    bottom->addWidget(btn2);
+    bottom->addWidget(shrinkingToCaption(btn2));
     bottom->addWidget(cxchckbx1);
-    bottom->addWidget(btn4);
+    bottom->addWidget(shrinkingToCaption(btn4));
     bottom->addWidget(cxchckbx2);
     outer->addLayout(bottom);
 

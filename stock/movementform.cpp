@@ -111,13 +111,10 @@ void MovementForm::cbb2Change()
     Config::remember(m_info.section, QStringLiteral("JIAGECELUE"), cbb2->currentText(), this);
 }
 
+// The payables list reads the partner from this form's cxtxtdt1 itself; an
+// empty box opens it too (it then lists nothing).
 void MovementForm::btn14Click()
 {
-    if (cxtxtdt1->text().trimmed().isEmpty()) {
-        Dialogs::showMessage(QStringLiteral("请选择输入") + m_info.partnerLabel, this);
-        cxtxtdt1->setFocus();
-        return;
-    }
     if (!Rights::require(QStringLiteral("应付明细"), Rights::Wording::A, this))
         return;
     yfdetailmode = m_modes.payables;

@@ -261,7 +261,7 @@ void TestReportBase::rankingCarriesTheExampleReport()
     SaleRanking form;
     form.show();
     QCOMPARE(form.cxlbl5->text(), QStringLiteral("销售出库排行"));
-    QCOMPARE(form.windowTitle(), QString());
+    QCOMPARE(form.windowTitle(), QStringLiteral("销售出库排行"));
     QCOMPARE(form.cbb1->currentIndex(), 0);
     QCOMPARE(form.rangeStart(), QDateTime(QDate::currentDate(), QTime(0, 0, 0)));
     QCOMPARE(form.rangeEnd(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));

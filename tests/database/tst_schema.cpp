@@ -80,6 +80,7 @@ const ExpectedTable ExpectedTables[] = {
     {"t_yh_detail", "yhname qcje sr zc amount bz"},
     {"t_ysjs_detail", "ywlx bseqid companyid companyinfo amount yhje yjs wjs fsrq bz"},
     {"t_zp_detail", "zpmc xfjf cb ydsl cbje"},
+    {"t_member_sc", "memberid card member jf dzqb scrq userid"},
 };
 
 // Every view with the columns the program reads from it.
@@ -336,7 +337,7 @@ private slots:
         const QStringList viewNames = Schema::viewNames();
         QCOMPARE(QSet<QString>(tableNames.begin(), tableNames.end()), tables);
         QCOMPARE(QSet<QString>(viewNames.begin(), viewNames.end()), views);
-        QCOMPARE(tableNames.size(), 60);
+        QCOMPARE(tableNames.size(), 61);
         QCOMPARE(viewNames.size(), 30);
     }
 
@@ -753,6 +754,8 @@ private slots:
                                            << "insert into t_user_fz (userid) values (500)";
         QTest::newRow("member: retail line") << "t_member_id" << "memberid"
                                              << "insert into t_bill_detail (memberid) values (500)";
+        QTest::newRow("member: deleted card") << "t_member_id" << "memberid"
+                                              << "insert into t_member_sc (memberid) values (500)";
         QTest::newRow("strategy: price") << "t_price_cl_id" << "jgclid"
                                          << "insert into t_goods_price (jgclid) values (500)";
         QTest::newRow("settlement serial: cash journal") << "t_js_bseqid" << "jsbseqid"

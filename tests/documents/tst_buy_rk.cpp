@@ -142,6 +142,29 @@ class TestBuyRk : public QObject
 private slots:
     void cleanup() { Session::clear(); }
 
+    // The note of the picked goods appears in room kept for it: the approve
+    // button and the grid stay where the mouse expects them.
+    void pickingGoodsMovesNothing()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        Pickers pickers;
+        Dialogs::Script script;
+        auto form = openForm();
+        auto place = [&form](QWidget *w) { return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()); };
+        const QRect approve = place(form->btn8), grid = place(form->cxgrd1);
+        QVERIFY(!form->lbl1->isVisible());
+        form->cbb3->setCurrentIndex(4);
+        form->cxtxtdt4->setFocus();
+        QTest::keyClicks(form->cxtxtdt4, "1");
+        enter(form->cxtxtdt4);
+        QVERIFY(form->lbl1->isVisible());
+        QVERIFY2(form->lbl1->text().contains(QStringLiteral("商品甲")), qPrintable(form->lbl1->text()));
+        QApplication::processEvents();
+        QCOMPARE(place(form->btn8), approve);
+        QCOMPARE(place(form->cxgrd1), grid);
+    }
+
     // From an empty scratch table to a posted document, as the operator works.
     void enterAndApprove()
     {

@@ -604,16 +604,22 @@ void TestStoreInfo::reprint_data()
     QTest::addColumn<QString>("prints");  // [PRINTS] PRINTS; "none": no config.ini
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("text");    // the title of the printout
+    QTest::addColumn<QStringList>("goods");  // the document's lines
 
-    QTest::newRow("purchase receipt, preview") << 1 << "0" << QStringList{"preview 购进入库"} << "购进入库";
-    QTest::newRow("purchase receipt, print dialog") << 1 << "1" << QStringList{"print 购进入库"} << "购进入库";
-    QTest::newRow("sales order") << 4 << "0" << QStringList{"preview 销售订单"} << "销售订单";
-    QTest::newRow("transfer, incoming half") << 6 << "0" << QStringList{"preview 异动移入"} << "异动移入";
-    QTest::newRow("stocktaking prints 库存盈亏") << 140 << "0" << QStringList{"preview 库存盈亏"} << "库存盈亏";
-    QTest::newRow("without config.ini nothing") << 1 << "none" << QStringList{} << "";
-    QTest::newRow("bundle: nothing") << 120 << "0" << QStringList{} << "";
-    QTest::newRow("retail sale: not through a template") << 12 << "0" << QStringList{} << "";
-    QTest::newRow("a document without lines: nothing") << 150 << "0" << QStringList{} << "";
+    QTest::newRow("purchase receipt, preview")
+        << 1 << "0" << QStringList{"preview 购进入库"} << "采购入库单" << QStringList{"商品甲"};
+    QTest::newRow("purchase receipt, print dialog")
+        << 1 << "1" << QStringList{"print 购进入库"} << "采购入库单" << QStringList{"商品甲"};
+    QTest::newRow("sales order")
+        << 4 << "0" << QStringList{"preview 销售订单"} << "销售订单" << QStringList{"商品甲", "商品丙"};
+    QTest::newRow("transfer, incoming half")
+        << 6 << "0" << QStringList{"preview 异动移入"} << "移库调拨单" << QStringList{"商品丙"};
+    QTest::newRow("stocktaking prints 库存盈亏")
+        << 140 << "0" << QStringList{"preview 库存盈亏"} << "库存盈亏单" << QStringList{"商品乙"};
+    QTest::newRow("without config.ini nothing") << 1 << "none" << QStringList{} << "" << QStringList{};
+    QTest::newRow("bundle: nothing") << 120 << "0" << QStringList{} << "" << QStringList{};
+    QTest::newRow("retail sale: not through a template") << 12 << "0" << QStringList{} << "" << QStringList{};
+    QTest::newRow("a document without lines: nothing") << 150 << "0" << QStringList{} << "" << QStringList{};
 }
 
 void TestStoreInfo::reprint()
@@ -622,6 +628,7 @@ void TestStoreInfo::reprint()
     QFETCH(QString, prints);
     QFETCH(QStringList, calls);
     QFETCH(QString, text);
+    QFETCH(QStringList, goods);
 
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
@@ -646,9 +653,11 @@ void TestStoreInfo::reprint()
     QCOMPARE(printouts.calls, calls);
     if (!text.isEmpty()) {
         QVERIFY2(printouts.pdf.contains(text), qPrintable(printouts.pdf));
-        // The lines printed are those of the document: each row begins with its number.
-        const QRegularExpression row(QStringLiteral("^%1\\s").arg(bseqid), QRegularExpression::MultilineOption);
-        QVERIFY2(printouts.pdf.contains(row), qPrintable(printouts.pdf));
+        // The document printed is the one chosen, with its lines.
+        const QRegularExpression number(QStringLiteral("单号：\\s*%1\\s").arg(bseqid));
+        QVERIFY2(printouts.pdf.contains(number), qPrintable(printouts.pdf));
+        for (const QString &g : goods)
+            QVERIFY2(printouts.pdf.contains(g), qPrintable(g + " missing in:\n" + printouts.pdf));
         QVERIFY(QFile::exists(PrintTemplates::templatePath(calls.first().section(' ', 1))));
     }
     // The register still lists what it listed.

@@ -181,6 +181,7 @@ private slots:
     void contactsEditedInPlace();
     void exportAndPrint();
     void summariesCheckRights();
+    void maintenanceInPickerNeedsTheRight();
     void openedFromTheMenu();
 };
 
@@ -1117,6 +1118,46 @@ void TestCompanyInfo::summariesCheckRights()
     form.btn22Click();
     FormRegistry::remove("Tt_company_xs");
     QCOMPARE(opened, QStringList{"Tt_company_xs"});
+}
+
+// From a document's picker, 新增, 修改, 复制 and 删除 need the right of the
+// partner list of the main menu; from the menu they need none.
+void TestCompanyInfo::maintenanceInPickerNeedsTheRight()
+{
+    PartnerShop tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Session::start(5, "员工", tdb.path(), QString());
+    addPartner(1, "华联");
+    std::unique_ptr<QDialog> caller(makeOpener("Tt_buy_rk"));
+    QStringList opened;
+    FormRegistry::setModalRunner([&](QDialog *d) { opened << QString("%1 %2").arg(d->metaObject()->className()).arg(companywhmode); });
+    Dialogs::Script script;
+    companyinfomode = 1;
+    Tt_company_info form;
+    form.show();
+    for (QPushButton *b : {form.btn5, form.btn6, form.btn1, form.btn7}) {
+        script.shown.clear();
+        b->click();
+        QCOMPARE(script.lastText(), QString("您没有[客户管理]权限，请联系系统管理赋予权限"));
+    }
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(listedNames(), QStringList{"华联"});
+
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (5, '客户管理')");
+    form.btn1->click();
+    QCOMPARE(opened, QStringList{"Tt_company_wh 3"});
+    script.answer(Dialogs::Answer::Yes);
+    form.btn7->click();
+    QCOMPARE(Sql::scalar("select count(*) from t_company_info where companyid=1").toInt(), 0);
+
+    Sql::exec("delete from t_user_qx");
+    companyinfomode = 2;
+    Tt_company_info list;
+    list.show();
+    script.shown.clear();
+    list.btn5->click();
+    QVERIFY(script.shown.isEmpty());
+    QCOMPARE(opened, (QStringList{"Tt_company_wh 3", "Tt_company_wh 1"}));
 }
 
 void TestCompanyInfo::openedFromTheMenu()

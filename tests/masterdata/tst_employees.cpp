@@ -598,6 +598,43 @@ private slots:
             QCOMPARE(opener.focusWidget(), opener.findChild<QWidget *>(focus));
     }
 
+    // From a document's picker, 新增, 修改 and 删除 need the right of the
+    // employee list of the main menu; from the menu they need none.
+    void maintenanceInPickerNeedsTheRight()
+    {
+        TestDatabase tdb;
+        addEmployee(6, "李四", "l01");
+        Session::start(6, "李四", tdb.path(), QString());
+        QStringList opened;
+        FormRegistry::setModalRunner([&](QDialog *d) { opened << d->metaObject()->className(); });
+        Opener opener("Tt_buy_rk");
+        opener.show();
+        userinfomode = 1;
+        Dialogs::Script script;
+        Tt_user_info picker(&opener);
+        picker.show();
+        selectEmployee(picker, 6);
+        for (QPushButton *b : {picker.btn5, picker.btn6, picker.btn7}) {
+            script.shown.clear();
+            b->click();
+            QCOMPARE(script.lastText(), QStringLiteral("您没有[用户维护]权限，请联系系统管理赋予权限"));
+        }
+        QVERIFY(opened.isEmpty());
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '用户维护')");
+        picker.btn5->click();
+        QCOMPARE(opened, QStringList{"Tt_user_wh"});
+        QCOMPARE(userwhmode, 1);
+
+        userinfomode = 2;
+        Sql::exec("delete from t_user_qx");
+        Tt_user_info list;
+        list.show();
+        script.shown.clear();
+        list.btn5->click();
+        QVERIFY(script.shown.isEmpty());
+        QCOMPARE(opened.size(), 2);
+    }
+
     void attendancePickWritesCodeNameAndStatus()
     {
         TestDatabase tdb;

@@ -83,6 +83,7 @@ private slots:
     void deleteRefusals();
     void pickWritesAndFocuses();
     void pickWithoutSelectionOnlyCloses();
+    void clicksPickTheNodeUnderTheMouse();
     void typedCharacterPicks();
     void mainMenuModeDoesNotPick();
     void escCloses();
@@ -375,6 +376,35 @@ void TestFlwh::pickWithoutSelectionOnlyCloses()
     form.btn5Click();
     QCOMPARE(opener.cbb1->currentText(), QString());
     QVERIFY(!form.isVisible());
+}
+
+// The first click shows the node's note above the tree; the tree stays where
+// it was, so the double click that follows picks the node the operator
+// pointed at, not the one that slid under the mouse.
+void TestFlwh::clicksPickTheNodeUnderTheMouse()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    for (const char *name : {"一号仓", "二号仓", "三号仓"})
+        addNode("t_store_info", "store", name, "全部");
+    StandIn_Tt_buy_rk opener;
+    opener.show();
+    flwhmode = 6;
+    Tt_flwh form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.tv1->expandAll();
+    const QRect before(form.tv1->mapTo(&form, QPoint(0, 0)), form.tv1->size());
+    const auto items = form.tv1->findItems("二号仓", Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(items.size(), 1);
+    const QPoint at = form.tv1->visualItemRect(items.first()).center();
+    QTest::mouseClick(form.tv1->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(form.lbl1->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(QRect(form.tv1->mapTo(&form, QPoint(0, 0)), form.tv1->size()), before);
+    QCOMPARE(form.tv1->itemAt(at), items.first());
+    QTest::mouseDClick(form.tv1->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(opener.cbb1->currentText(), QStringLiteral("二号仓"));
 }
 
 void TestFlwh::typedCharacterPicks()

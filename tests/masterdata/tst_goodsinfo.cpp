@@ -572,7 +572,7 @@ void TestGoodsInfo::labelPickerStaysOpen()
     TestDatabase tdb;
     addGoods();
     QList<int> labels;
-    GoodsLabelQueue::setAdder([&](const QSqlDatabase &, int goodsid) { labels << goodsid; });
+    GoodsLabelQueue::setAdder([&](const QSqlDatabase &, const QVector<int> &goodsids) { labels << goodsids.toList(); });
     StandIn_Tt_tmdy labelForm;
     labelForm.box("cxtxtdt4")->setText("69012");
     goodsinfomode = 3;
@@ -654,7 +654,9 @@ void TestGoodsInfo::deleteRefusedOrConfirmed()
 {
     TestDatabase tdb;
     addGoods();
-    Sql::exec("insert into t_bill_detail (bseqid, goodsid, ywlx) values (1, 2, '零售出库')");
+    Sql::exec("insert into t_stock (goodsid, total, amount, price) values (2, 3, 6, 2)");
+    // A goods that was traded, whose stock is gone, may be deleted.
+    Sql::exec("insert into t_bill_detail (bseqid, goodsid, ywlx) values (1, 4, '零售出库')");
     goodsinfomode = 2;
     Tt_goods_info form;
     form.show();
@@ -662,7 +664,7 @@ void TestGoodsInfo::deleteRefusedOrConfirmed()
     selectGoods(form, 2);
     form.btn7Click();
     QCOMPARE(script.shown.size(), 1);
-    QCOMPARE(script.lastText(), QStringLiteral("不能删除商品\"可乐礼盒\"：该商品已有业务单据记录。"));
+    QCOMPARE(script.lastText(), QStringLiteral("不能删除商品\"可乐礼盒\"：该商品还有库存。"));
     QCOMPARE(Sql::scalar("select count(*) from t_goods_info where goodsid=2").toInt(), 1);
 
     selectGoods(form, 4);
@@ -675,6 +677,7 @@ void TestGoodsInfo::deleteRefusedOrConfirmed()
     form.btn7Click();
     QCOMPARE(Sql::scalar("select count(*) from t_goods_info where goodsid=4").toInt(), 0);
     QCOMPARE(listed(), (QList<int>{1, 2, 3, 12}));
+    QCOMPARE(Sql::scalar("select goods from t_detail where goodsid=4").toString(), QStringLiteral("矿泉水"));
 }
 
 void TestGoodsInfo::maintenanceInPickerNeedsTheRight()

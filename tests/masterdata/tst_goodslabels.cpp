@@ -8,9 +8,11 @@
 #include "masterdata/f_tmdy.h"
 #include "masterdata/goodslabels.h"
 #include "platform/dataset.h"
+#include "platform/formwait.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
+#include "waitrecorder.h"
 
 // The label queue's rules without a window, and the shipped label templates
 // printed to PDF with barcodes that a decoder reads back.
@@ -185,6 +187,29 @@ private slots:
         QCOMPARE(rows.at(2), rice);
         // The shared query shows the new rows.
         QCOMPARE(t_dm->tmdy->recordCount(), 3);
+    }
+
+    // A whole list in one go: its order, the same goods twice, a goods gone
+    // since left out, the wait window counting up, and all or nothing.
+    void goodsLabelsOfAList()
+    {
+        addGoods(1, "大米", "6901234567892");
+        addGoods(2, "面粉", "6901234567893");
+        addPrice(2, "零售价", 4);
+        WaitRecorder waits;
+        QCOMPARE(AddGoodsLabels({2, 1, 99, 2}), 3);
+        QCOMPARE(queuedBarcodes(), (QStringList{"6901234567893", "6901234567892", "6901234567893"}));
+        QCOMPARE(Sql::scalar("select group_concat(coalesce(price, 'NULL'), ',') from t_tmdy").toString(),
+                 QStringLiteral("4.0,NULL,4.0"));
+        QCOMPARE(t_dm->tmdy->recordCount(), 3);
+        QCOMPARE(waits.texts.value(0), QStringLiteral("正在加入条码标签：0/4，请稍候..."));
+        QVERIFY(!FrmWait()->isVisible());
+
+        Sql::exec("create trigger refuse before insert on t_tmdy when new.goodsid = 1 "
+                  "begin select raise(abort, 'refused'); end");
+        QVERIFY_EXCEPTION_THROWN(AddGoodsLabels({2, 2, 1}), SqlError);
+        QCOMPARE(queuedBarcodes().size(), 3);
+        QVERIFY(!FrmWait()->isVisible());
     }
 
     void removeAndClear()

@@ -45,6 +45,8 @@ private slots:
     void deletionRefusals_data();
     void deletionRefusals();
     void deletionOfAnUnusedGoods();
+    void deletionKeepsTheHistory_data();
+    void deletionKeepsTheHistory();
 };
 
 void TestGoodsRecord::addNewCreatesStrategiesRecordAndPrices()
@@ -168,14 +170,16 @@ void TestGoodsRecord::deletionRefusals_data()
     QTest::newRow("warehouse stock")
         << "insert into t_store (store, goodsid, total, amount, price) values ('一号仓', 1, -1, 0, 0)"
         << "该商品在仓库[一号仓]还有库存";
-    QTest::newRow("document line") << "insert into t_bill_detail (bseqid, goodsid, ywlx) values (5, 1, '购进入库')"
-                                   << "该商品已有业务单据记录";
+    QTest::newRow("stock value without quantity")
+        << "insert into t_stock (goodsid, total, amount, price) values (1, 0, 0.01, 0)" << "该商品还有库存";
     QTest::newRow("receipt being entered") << "insert into t_buy_rk (goodsid, goods) values (1, '可乐')"
                                            << "该商品在未完成的[采购入库]单据中";
     QTest::newRow("cashier slip") << "insert into t_sale (goodsid, goods) values (1, '可乐')" << "该商品在未完成的[零售出库]单据中";
     QTest::newRow("held slip") << "insert into t_sale_gdqd (goodsid, goods) values (1, '可乐')" << "该商品在未完成的[挂单]单据中";
-    QTest::newRow("batch") << "insert into t_packno (goodsid, packno) values (1, 3)" << "该商品已有进货或退货批次记录";
-    QTest::newRow("return batch") << "insert into t_packthno (goodsid, packthno) values (1, 1)" << "该商品已有进货或退货批次记录";
+    QTest::newRow("pending bundle list") << "insert into t_goods_kb (goodsid, goods) values (1, '可乐')"
+                                         << "该商品在未完成的[捆绑]单据中";
+    QTest::newRow("pending special prices") << "insert into t_goods_cx (goodsid, goods) values (1, '可乐')"
+                                            << "该商品在未完成的[特价促销]单据中";
 }
 
 void TestGoodsRecord::deletionRefusals()
@@ -201,6 +205,50 @@ void TestGoodsRecord::deletionOfAnUnusedGoods()
     QVERIFY(GoodsList::deleteGoods(tdb.db(), 1, &refusal));
     QVERIFY(refusal.isEmpty());
     QCOMPARE(Sql::scalar("select goodsid from t_goods_info").toInt(), 2);
+}
+
+// A goods whose trade is over may go: stock rows at zero (also a binary
+// residue of cancelling quantities), posted lines, batch counters. Its lines
+// keep its texts, and the line views still show them.
+void TestGoodsRecord::deletionKeepsTheHistory_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("posted lines") << "insert into t_bill_detail (bseqid, goodsid, ywlx, total, amount) values "
+                                     "(5, 1, '购进入库', 2, 6), (6, 1, '销售出库', -2, -9)";
+    QTest::newRow("stock rows at zero") << "insert into t_stock (goodsid, total, amount, price) values (1, 5.55e-17, 0.004, 0)";
+    QTest::newRow("warehouse row at zero")
+        << "insert into t_store (store, goodsid, total, amount, price) values ('一号仓', 1, -0.0000001, 0, 0)";
+    QTest::newRow("batch counters") << "insert into t_packno (goodsid, packno) values (1, 3); "
+                                       "insert into t_packthno (goodsid, packthno) values (1, 1)";
+}
+
+void TestGoodsRecord::deletionKeepsTheHistory()
+{
+    QFETCH(QString, fixture);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Sql::exec("insert into t_goods_info (goodsid, goods, spec, unit, company, color, class, pym, tm, zbtm) values "
+              "(1, '可乐', '500ml', '瓶', '饮料厂', '红', '饮料', 'kl', '6901', 'A1'), (2, '雪碧', '', '', '', '', '饮料', 'xb', '', '')");
+    Sql::exec("insert into t_bill_detail (bseqid, goodsid, ywlx, total, amount) values (7, 2, '购进入库', 1, 1)");
+    for (const QString &sql : fixture.split("; "))
+        Sql::exec(sql);
+    QString refusal;
+    QVERIFY(GoodsList::deleteGoods(tdb.db(), 1, &refusal));
+    QVERIFY(refusal.isEmpty());
+    QCOMPARE(Sql::scalar("select group_concat(goodsid) from t_goods_info").toString(), QStringLiteral("2"));
+
+    const int lines = Sql::scalar("select count(*) from t_bill_detail where goodsid=1").toInt();
+    QCOMPARE(Sql::scalar("select count(*) from t_detail where goodsid=1 and goods='可乐' and spec='500ml' and unit='瓶' "
+                         "and company='饮料厂' and color='红' and class='饮料' and pym='kl' and tm='6901' and zbtm='A1'")
+                 .toInt(),
+             lines);
+    QCOMPARE(Sql::scalar("select count(*) from t_detail_detail where goodsid=1 and goods='可乐' and class='饮料' and tm='6901'")
+                 .toInt(),
+             lines);
+    // The other goods' lines still follow its record.
+    Sql::exec("update t_goods_info set goods='雪碧新' where goodsid=2");
+    QCOMPARE(Sql::scalar("select goods from t_detail where goodsid=2").toString(), QStringLiteral("雪碧新"));
+    QVERIFY(Sql::scalar("select goods from t_bill_detail where goodsid=2").isNull());
 }
 
 QTEST_MAIN(TestGoodsRecord)

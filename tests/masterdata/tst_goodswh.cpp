@@ -94,6 +94,7 @@ private slots:
     void cleanup() { FormRegistry::setModalRunner(nullptr); }
     void modeLayouts_data();
     void modeLayouts();
+    void buttonsKeepTheirPlaces();
     void addNewThroughTheControls();
     void modifyKeepsWhatItDoesNotChange();
     void copyMakesAnIndependentGoods();
@@ -156,6 +157,32 @@ void TestGoodsWh::modeLayouts()
     QCOMPARE(form.focusWidget(), form.cxtxtdt6);
     QCOMPARE(form.cxtxtdt12->text(), QStringLiteral("0"));
     QVERIFY(form.cxchckbx4->isChecked() && form.cxchckbx5->isChecked());
+}
+
+// 保存 and 退出(Esc) stand where they stood in every other mode, and the
+// form keeps its size.
+void TestGoodsWh::buttonsKeepTheirPlaces()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    QRect save, quit;
+    QSize size;
+    for (int mode = 1; mode <= 6; ++mode) {
+        goodswhmode = mode;
+        Tt_goods_wh form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        const QRect s(form.btn1->mapTo(&form, QPoint(0, 0)), form.btn1->size());
+        const QRect q(form.btn2->mapTo(&form, QPoint(0, 0)), form.btn2->size());
+        if (mode == 1) {
+            save = s, quit = q, size = form.size();
+            continue;
+        }
+        QCOMPARE(form.size(), size);
+        QCOMPARE(s, save);
+        QCOMPARE(q, quit);
+    }
 }
 
 void TestGoodsWh::addNewThroughTheControls()

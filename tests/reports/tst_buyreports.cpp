@@ -28,6 +28,7 @@
 #include "reports/f_buy_detail.h"
 #include "reports/f_buy_hz.h"
 #include "reports/f_jb_cg_detail.h"
+#include "masterdata/goodslist.h"
 #include "testdatabase.h"
 
 namespace {
@@ -222,6 +223,7 @@ private slots:
     void detailSearch_data();
     void detailSearch();
     void menuOpensTodaysLines();
+    void deletedGoodsStaysInTheHistory();
     void receiptFormListsItsSupplier();
     void purchaseRanking();
     void handlerSummary();
@@ -367,6 +369,39 @@ void TestBuyReports::detailSearch()
     }
     QCOMPARE(lines(form.dataset()), sorted(rows));
     QCOMPARE(form.cxtxtdt1->text(), text);  // no rule writes into the box
+}
+
+// A goods deleted after its trade: its lines keep its name and codes, so the
+// report still finds and names them by barcode and by class.
+void TestBuyReports::deletedGoodsStaysInTheHistory()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    fixture();
+    post("购进退货", "供应商乙", "李四", {"12|仓库A|7|1"});
+    QString refusal;
+    QVERIFY2(GoodsList::deleteGoods(tdb.db(), 12, &refusal), qPrintable(refusal));
+    QCOMPARE(Sql::scalar("select count(*) from t_goods_info where goodsid=12").toInt(), 0);
+
+    buydetailmode = 1;
+    Tt_buy_detail form;
+    form.show();
+    form.cbb2->setCurrentIndex(3);
+    form.rb2->setChecked(true);
+    typeText(form.cxtxtdt1, "6912");
+    QTest::keyClick(form.cxtxtdt1, Qt::Key_Return);
+    QCOMPARE(lines(form.dataset()), (QStringList{"12×-1", "12×1"}));
+    QCOMPARE(form.dataset()->valueAt(0, form.dataset()->fieldIndex("goods")).toString(), QStringLiteral("可可"));
+    QCOMPARE(form.dataset()->valueAt(0, form.dataset()->fieldIndex("unit")).toString(), QStringLiteral("袋"));
+
+    form.cbb2->setCurrentIndex(1);
+    form.rb1->setChecked(true);
+    form.cxtxtdt1->clear();
+    const auto items = form.tv1->findItems("饮料", Qt::MatchExactly | Qt::MatchRecursive);
+    QVERIFY(!items.isEmpty());
+    form.tv1->setCurrentItem(items.first());
+    form.tv1Click();
+    QVERIFY(lines(form.dataset()).contains("12×-1"));
 }
 
 void TestBuyReports::menuOpensTodaysLines()

@@ -486,7 +486,7 @@ void TestSaleReports::titlesAndTemplates()
     QVERIFY(report);
     report->show();
     QCOMPARE(report->cxlbl5->text(), title);
-    QCOMPARE(report->windowTitle(), QString());
+    QCOMPARE(report->windowTitle(), title);
     QCOMPARE(report->pm1->designAction(0)->text(), "<" + popupTitle + ">设计");
     QCOMPARE(report->pm1->printAction(0)->text(), "<" + popupTitle + ">打印");
     RecordingPresenter presenter;

@@ -288,7 +288,8 @@ private slots:
     }
 
     // The account picker and the payables history open in the form's own
-    // modes; the history needs a partner and the right 应付明细.
+    // modes; the history needs the right 应付明细, not a partner, and finds
+    // the partner in this form's partner box.
     void accountAndPayables()
     {
         TestDatabase tdb;
@@ -302,26 +303,29 @@ private slots:
                 return d;
             });
         QList<QPair<QString, int>> opened;
+        QStringList partnerSeen;
         FormRegistry::setModalRunner([&](QDialog *d) {
             opened << qMakePair(d->objectName(), d->objectName() == "Tt_yh_detail" ? yhdetailmode : yfdetailmode);
+            if (d->objectName() == "Tt_yf_detail")
+                if (auto *box = qobject_cast<QLineEdit *>(Pick::findControl("Tt_yd_ck", "cxtxtdt1")))
+                    partnerSeen << box->text();
         });
         Dialogs::Script script;
         auto form = openForm();
         form->cxtxtdt5->setFocus();
         enter(form->cxtxtdt5);
         form->btn14Click();
-        QCOMPARE(script.lastText(), QStringLiteral("请选择输入购货单位"));
-        QCOMPARE(form->focusWidget(), form->cxtxtdt1);
-        form->cxtxtdt1->setText("供应商甲");
-        form->btn14Click();
         QCOMPARE(script.lastText(), QStringLiteral("您没有[应付明细]权限，请联系系统管理赋予权限"));
         Sql::exec("insert into t_user_qx (userid, qxmc) values (2, '应付明细')");
+        form->btn14Click();
+        form->cxtxtdt1->setText("供应商甲");
         form->btn14Click();
         FormRegistry::setModalRunner(nullptr);
         FormRegistry::remove("Tt_yh_detail");
         FormRegistry::remove("Tt_yf_detail");
-        QCOMPARE(script.shown.size(), 2);
-        QCOMPARE(opened, (QList<QPair<QString, int>>{{"Tt_yh_detail", 9}, {"Tt_yf_detail", 7}}));
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(opened, (QList<QPair<QString, int>>{{"Tt_yh_detail", 9}, {"Tt_yf_detail", 7}, {"Tt_yf_detail", 7}}));
+        QCOMPARE(partnerSeen, (QStringList{"", "供应商甲"}));
     }
 };
 

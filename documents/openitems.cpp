@@ -1,0 +1,135 @@
+#include "documents/openitems.h"
+
+#include "common/numbers.h"
+#include "documents/postingsteps.h"
+#include "platform/sqlexec.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtMath>
+
+namespace {
+
+// Kinds that lower what is owed whatever their total.
+bool isReturnKind(const QString &ywlx)
+{
+    return ywlx == QStringLiteral("购进退货") || ywlx == QStringLiteral("异动出库") || ywlx == QStringLiteral("销售退回");
+}
+
+qint64 cents(double v)
+{
+    return Cents::fromAmount(v);
+}
+
+} // namespace
+
+QString OpenItems::table(OpenItemSide side)
+{
+    return side == OpenItemSide::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
+}
+
+bool OpenItems::isKind(OpenItemSide side, const QString &ywlx)
+{
+    if (side == OpenItemSide::Receivable)
+        return ywlx == QStringLiteral("销售出库") || ywlx == QStringLiteral("销售退回");
+    return ywlx == QStringLiteral("购进入库") || ywlx == QStringLiteral("购进退货") || ywlx == QStringLiteral("购进调价")
+           || ywlx == QStringLiteral("异动入库") || ywlx == QStringLiteral("异动出库");
+}
+
+int OpenItems::sign(OpenItemSide side, const QString &ywlx, double amount)
+{
+    if (!isKind(side, ywlx))
+        return 0;
+    if (isReturnKind(ywlx))
+        return -1;
+    if (ywlx == QStringLiteral("购进调价"))
+        return amount < 0 ? -1 : 1;
+    return 1;
+}
+
+bool OpenItems::leavesOpen(double paidPlusDiscount, double limit)
+{
+    return RoundTo2(paidPlusDiscount) != RoundTo2(limit);
+}
+
+void OpenItems::open(OpenItemSide side, const OpenItem &item)
+{
+    m_steps.insertRow(table(side), {{QStringLiteral("ywlx"), item.ywlx},
+                                    {QStringLiteral("bseqid"), item.bseqid},
+                                    {QStringLiteral("companyid"), item.companyid},
+                                    {QStringLiteral("companyinfo"), item.companyinfo},
+                                    {QStringLiteral("amount"), item.amount},
+                                    {QStringLiteral("yhje"), item.yhje},
+                                    {QStringLiteral("yjs"), item.yjs},
+                                    {QStringLiteral("wjs"), item.wjs},
+                                    {QStringLiteral("fsrq"), item.fsrq},
+                                    {QStringLiteral("bz"), item.bz}});
+}
+
+double OpenItems::openAmount(const OpenItem &item, int sign)
+{
+    if (isReturnKind(item.ywlx))
+        return qAbs(item.wjs);
+    return sign * item.wjs;
+}
+
+bool OpenItems::fits(const OpenItem &item, int sign, double x)
+{
+    return cents(x) <= cents(openAmount(item, sign));
+}
+
+bool OpenItems::settledOff(double wjs)
+{
+    return QString::asprintf("%.2f", wjs).toDouble() == 0;
+}
+
+bool OpenItems::read(OpenItemSide side, qint64 id, OpenItem *item) const
+{
+    QSqlQuery q = Sql::exec(m_steps.db(),
+                            QStringLiteral("select ID, ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq, bz "
+                                           "from %1 where ID=:id").arg(table(side)),
+                            {{QStringLiteral("id"), id}});
+    if (!q.next())
+        return false;
+    item->id = q.value(0).toLongLong();
+    item->ywlx = q.value(1).toString();
+    item->bseqid = q.value(2).toInt();
+    item->companyid = q.value(3).toInt();
+    item->companyinfo = q.value(4).toString();
+    item->amount = q.value(5).toDouble();
+    item->yhje = q.value(6).toDouble();
+    item->yjs = q.value(7).toDouble();
+    item->wjs = q.value(8).toDouble();
+    item->fsrq = q.value(9).toString();
+    item->bz = q.value(10).toString();
+    return true;
+}
+
+OpenItem OpenItems::settle(OpenItemSide side, const OpenItem &item, int sign, double x, bool *removed)
+{
+    // The change of the settled figures, signed as the item is stored.
+    double delta = sign * x;
+    if (cents(x) == cents(openAmount(item, sign)))
+        delta = item.wjs;
+
+    OpenItem after = item;
+    after.yjs = item.yjs + delta;
+    after.wjs = item.wjs - delta;
+    const bool off = settledOff(after.wjs);
+    if (off) {
+        Sql::exec(m_steps.db(), QStringLiteral("delete from %1 where ID=:id").arg(table(side)),
+                  {{QStringLiteral("id"), item.id}});
+    } else {
+        Sql::exec(m_steps.db(), QStringLiteral("update %1 set yjs=:y, wjs=:w where ID=:id").arg(table(side)),
+                  {{QStringLiteral("y"), after.yjs}, {QStringLiteral("w"), after.wjs}, {QStringLiteral("id"), item.id}});
+    }
+    m_steps.addToPartnerBalance(item.companyid, side == OpenItemSide::Receivable, 0, delta, -delta);
+    Sql::exec(m_steps.db(),
+              QStringLiteral("update t_bill_header set yjs=coalesce(yjs,0)+:d, wjs=coalesce(wjs,0)-:d "
+                             "where rowid=(select rowid from t_bill_header where bseqid=:b limit 1)"),
+              {{QStringLiteral("d"), delta}, {QStringLiteral("b"), item.bseqid}});
+    if (removed)
+        *removed = off;
+    return after;
+}

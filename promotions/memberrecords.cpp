@@ -1,0 +1,318 @@
+#include "promotions/memberrecords.h"
+
+#include "app/f_login.h"
+#include "common/datetext.h"
+#include "common/numbers.h"
+#include "common/pinyin.h"
+#include "masterdata/goodsphoto.h"
+#include "platform/sqlexec.h"
+
+#include <QSqlQuery>
+#include <QtMath>
+
+namespace MemberNumbers {
+
+bool read(const QString &text, double *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    bool ok = false;
+    *value = t.toDouble(&ok);
+    return ok && qIsFinite(*value);
+}
+
+QString text(double value)
+{
+    return QString::number(RoundTo6(value), 'g', 15);
+}
+
+} // namespace MemberNumbers
+
+namespace {
+
+qint64 lastInsertId(QSqlQuery &q)
+{
+    const qint64 id = q.lastInsertId().toLongLong();
+    q.finish();
+    return id;
+}
+
+} // namespace
+
+// --- cards ------------------------------------------------------------------------------
+
+MemberRecords::MemberRecords(const QSqlDatabase &db) : m_db(db) {}
+
+QList<MemberRecords::SearchField> MemberRecords::searchFields()
+{
+    return {{QStringLiteral("按[卡号]"), QStringLiteral("card")},
+            {QStringLiteral("按[会员]"), QStringLiteral("member")},
+            {QStringLiteral("按[会员]拼音码"), QStringLiteral("pym")},
+            {QStringLiteral("按[手机]"), QStringLiteral("sj")},
+            {QStringLiteral("按[身份证]"), QStringLiteral("sfz")}};
+}
+
+QString MemberRecords::searchStatement(int field, bool exact)
+{
+    const QList<SearchField> fields = searchFields();
+    if (field < 0 || field >= fields.size())
+        return QString();
+    return QStringLiteral("select * from t_member where %1%2").arg(fields.at(field).column,
+                                                                  exact ? QStringLiteral("=:a") : QStringLiteral(" like :a"));
+}
+
+QString MemberRecords::searchValue(const QString &text, bool exact)
+{
+    return exact ? text.trimmed() : QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+}
+
+QString MemberRecords::pickerStatement()
+{
+    return QStringLiteral("select * from t_member where member like :a or card like :a or sj like :a or sfz like :a "
+                          "or pym like :a");
+}
+
+QString MemberRecords::birthdayStatement()
+{
+    return QStringLiteral("select * from t_member where (csrq like :a) or (csrq like :b) or (csrq like :c)");
+}
+
+QVariantMap MemberRecords::birthdayParams(const QDate &today)
+{
+    const QStringList days = LoginRules::birthdayPatterns(today);
+    return {{QStringLiteral("a"), days.at(0)}, {QStringLiteral("b"), days.at(1)}, {QStringLiteral("c"), days.at(2)}};
+}
+
+PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const QDate &today, qint64 *saved) const
+{
+    const QString card = c.card.trimmed();
+    if (card.isEmpty())
+        return PromotionResult::refused(QStringLiteral("请选择输入会员卡号"), QStringLiteral("cxtxtdt2"));
+    if (c.hydj.trimmed().isEmpty())
+        return PromotionResult::refused(QStringLiteral("请选择输入会员等级名称"), QStringLiteral("cxtxtdt7"));
+    // No two cards share a number: a new card may not take one in use, nor
+    // may an edit move a card onto another member's number.
+    const QVariant holder = Sql::scalar(m_db, QStringLiteral("select memberid from t_member where card=:a and "
+                                                             "memberid<>:b limit 1"),
+                                        {{QStringLiteral("a"), card}, {QStringLiteral("b"), memberid}});
+    if (holder.isValid() && !holder.isNull())
+        return PromotionResult::refused(QStringLiteral("系统中存在相同的卡号，请重新输入新卡号"), QStringLiteral("cxtxtdt2"));
+    int age = 0;
+    if (!c.ageText.trimmed().isEmpty()) {
+        bool ok = false;
+        age = c.ageText.trimmed().toInt(&ok);
+        if (!ok)
+            return PromotionResult::refused(QStringLiteral("年龄请输入整数"), QStringLiteral("cxtxtdt4"));
+    }
+    double discount = 0;
+    MemberNumbers::read(c.djzkText, &discount);
+
+    QVariantMap v{{QStringLiteral("hydj"), c.hydj.trimmed()},
+                  {QStringLiteral("djzk"), qRound(discount)},
+                  {QStringLiteral("card"), card},
+                  {QStringLiteral("member"), c.member.trimmed()},
+                  {QStringLiteral("pym"), GetPinyinCode(c.member.trimmed())},
+                  {QStringLiteral("sex"), c.sex.trimmed()},
+                  {QStringLiteral("age"), age},
+                  {QStringLiteral("csrq"), c.csrq.isValid() ? QVariant(DateText::stored(c.csrq)) : QVariant()},
+                  {QStringLiteral("sfz"), c.sfz.trimmed()},
+                  {QStringLiteral("sj"), c.sj.trimmed()},
+                  {QStringLiteral("dh"), c.dh.trimmed()},
+                  {QStringLiteral("address"), c.address.trimmed()},
+                  {QStringLiteral("jdrq"), DateText::stored(today)},
+                  {QStringLiteral("bz"), c.bz.trimmed()},
+                  {QStringLiteral("ty"), c.ty ? 1 : 0}};
+    QString photoSet;
+    if (!c.photo.isNull()) {
+        v.insert(QStringLiteral("jpg"), GoodsPhoto::jpegBytes(c.photo));
+        v.insert(QStringLiteral("jpgbs"), QStringLiteral("0"));
+        photoSet = QStringLiteral(", jpg=:jpg, jpgbs=:jpgbs");
+    }
+
+    Sql::Transaction transaction(m_db);
+    qint64 key = memberid;
+    if (key == 0) {
+        // The key view sees every key still in use or deleted, inside this transaction.
+        key = Sql::scalar(m_db, QStringLiteral("select max(memberid) from t_member_id")).toLongLong() + 1;
+        v.insert(QStringLiteral("memberid"), key);
+        QStringList columns = v.keys();
+        QStringList binds;
+        for (const QString &col : columns)
+            binds << QLatin1Char(':') + col;
+        Sql::exec(m_db, QStringLiteral("insert into t_member (%1) values (%2)").arg(columns.join(QLatin1Char(',')),
+                                                                                  binds.join(QLatin1Char(','))),
+                  v)
+            .finish();
+    } else {
+        v.insert(QStringLiteral("memberid"), key);
+        Sql::exec(m_db,
+                  QStringLiteral("update t_member set hydj=:hydj, djzk=:djzk, card=:card, member=:member, pym=:pym, "
+                                 "sex=:sex, age=:age, csrq=:csrq, sfz=:sfz, sj=:sj, dh=:dh, address=:address, "
+                                 "jdrq=:jdrq, bz=:bz, ty=:ty%1 where memberid=:memberid")
+                      .arg(photoSet),
+                  v)
+            .finish();
+    }
+    transaction.commit();
+    if (saved)
+        *saved = key;
+    PromotionResult r;
+    r.outcome = PromotionResult::Done;
+    return r;
+}
+
+void MemberRecords::clearPhoto(qint64 memberid) const
+{
+    Sql::exec(m_db, QStringLiteral("update t_member set jpg=null, jpgbs='' where memberid=:a"),
+              {{QStringLiteral("a"), memberid}})
+        .finish();
+}
+
+QImage MemberRecords::photo(qint64 memberid) const
+{
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select jpg, jpgbs from t_member where memberid=:a"),
+                            {{QStringLiteral("a"), memberid}});
+    if (!q.next())
+        return QImage();
+    const QByteArray bytes = q.value(0).toByteArray();
+    const QString kind = q.value(1).toString().trimmed();
+    q.finish();
+    if (kind != QLatin1String("0") && kind != QLatin1String("1"))
+        return QImage();
+    return GoodsPhoto::decode(bytes);
+}
+
+void MemberRecords::remove(qint64 memberid, int userId, const QDateTime &now) const
+{
+    Sql::Transaction transaction(m_db);
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select card, member, jf, dzqb from t_member where memberid=:a"),
+                            {{QStringLiteral("a"), memberid}});
+    if (!q.next())
+        return;
+    const QString card = q.value(0).toString();
+    const QString member = q.value(1).toString();
+    const double points = q.value(2).toDouble();
+    const double wallet = q.value(3).toDouble();
+    q.finish();
+    const QString at = DateText::stored(now);
+    Sql::exec(m_db,
+              QStringLiteral("insert into t_member_sc (memberid, card, member, jf, dzqb, scrq, userid) "
+                             "values (:id, :card, :member, :jf, :dzqb, :at, :u)"),
+              {{QStringLiteral("id"), memberid},
+               {QStringLiteral("card"), card},
+               {QStringLiteral("member"), member},
+               {QStringLiteral("jf"), points},
+               {QStringLiteral("dzqb"), wallet},
+               {QStringLiteral("at"), at},
+               {QStringLiteral("u"), userId}})
+        .finish();
+    if (RoundTo6(points) != 0 || RoundTo6(wallet) != 0)
+        Sql::exec(m_db, QStringLiteral("insert into t_log (czrq, userid, czzy) values (:at, :u, :z)"),
+                  {{QStringLiteral("at"), at},
+                   {QStringLiteral("u"), userId},
+                   {QStringLiteral("z"), QStringLiteral("删除会员:%1(卡号%2),积分%3,电子钱包%4")
+                                             .arg(member, card, MemberNumbers::text(points),
+                                                  QString::number(RoundTo2(wallet), 'f', 2))}})
+            .finish();
+    Sql::exec(m_db, QStringLiteral("delete from t_member where memberid=:a"), {{QStringLiteral("a"), memberid}}).finish();
+    transaction.commit();
+}
+
+QString MemberRecords::deleteQuestion(const QString &member)
+{
+    return QStringLiteral("确定删除会员:") + member + QStringLiteral("吗？");
+}
+
+QString MemberRecords::balancesQuestion(const QString &member, double points, double wallet)
+{
+    if (RoundTo6(points) == 0 && RoundTo6(wallet) == 0)
+        return QString();
+    return QStringLiteral("会员%1尚有积分%2、电子钱包%3元，删除后将无法恢复，确定仍要删除吗？")
+        .arg(member, MemberNumbers::text(points), QString::number(RoundTo2(wallet), 'f', 2));
+}
+
+// --- levels -----------------------------------------------------------------------------
+
+MemberLevels::MemberLevels(const QSqlDatabase &db) : m_db(db) {}
+
+PromotionResult MemberLevels::save(qint64 id, const QString &name, const QString &pointsText,
+                                   const QString &discountText, bool discountOn, const QString &remark,
+                                   qint64 *saved) const
+{
+    if (name.trimmed().isEmpty())
+        return PromotionResult::refused(QStringLiteral("请输入会员等级名称"), QStringLiteral("cxtxtdt1"));
+    double points = 0, discount = 0;
+    if (!MemberNumbers::read(pointsText, &points))
+        return PromotionResult::refused(QStringLiteral("请输入正确的等级积分"), QStringLiteral("cxclcdt1"));
+    if (!MemberNumbers::read(discountText, &discount))
+        return PromotionResult::refused(QStringLiteral("请输入正确的等级折扣"), QStringLiteral("cxtxtdt2"));
+    QVariantMap v{{QStringLiteral("hydj"), name.trimmed()},
+                  {QStringLiteral("djzk"), qRound(discount)},
+                  {QStringLiteral("bz"), remark},
+                  {QStringLiteral("djjf"), RoundTo6(points)},
+                  {QStringLiteral("zkqy"), discountOn ? 1 : 0}};
+    qint64 key = id;
+    if (id == 0) {
+        QSqlQuery q = Sql::exec(m_db, QStringLiteral("insert into t_member_dj (hydj, djzk, bz, djjf, zkqy) "
+                                                     "values (:hydj, :djzk, :bz, :djjf, :zkqy)"),
+                                v);
+        key = lastInsertId(q);
+    } else {
+        v.insert(QStringLiteral("id"), id);
+        Sql::exec(m_db, QStringLiteral("update t_member_dj set hydj=:hydj, djzk=:djzk, bz=:bz, djjf=:djjf, zkqy=:zkqy "
+                                       "where ID=:id"),
+                  v)
+            .finish();
+    }
+    if (saved)
+        *saved = key;
+    PromotionResult r;
+    r.outcome = PromotionResult::Done;
+    return r;
+}
+
+void MemberLevels::remove(qint64 id) const
+{
+    Sql::exec(m_db, QStringLiteral("delete from t_member_dj where ID=:a"), {{QStringLiteral("a"), id}}).finish();
+}
+
+// --- gifts ------------------------------------------------------------------------------
+
+GiftCatalogue::GiftCatalogue(const QSqlDatabase &db) : m_db(db) {}
+
+PromotionResult GiftCatalogue::save(qint64 id, const QString &name, const QString &pointsText,
+                                    const QString &costText, qint64 *saved) const
+{
+    if (name.trimmed().isEmpty())
+        return PromotionResult::refused(QStringLiteral("请输入赠品名称"), QStringLiteral("cxtxtdt3"));
+    double points = 0, cost = 0;
+    if (!MemberNumbers::read(pointsText, &points))
+        return PromotionResult::refused(QStringLiteral("请输入正确的消耗积分"), QStringLiteral("cxclcdt3"));
+    if (!MemberNumbers::read(costText, &cost))
+        return PromotionResult::refused(QStringLiteral("请输入正确的成本"), QStringLiteral("cxclcdt1"));
+    QVariantMap v{{QStringLiteral("zpmc"), name.trimmed()},
+                  {QStringLiteral("xfjf"), RoundTo6(points)},
+                  {QStringLiteral("cb"), RoundTo6(cost)}};
+    qint64 key = id;
+    if (id == 0) {
+        QSqlQuery q = Sql::exec(m_db, QStringLiteral("insert into t_zp_detail (zpmc, xfjf, cb) values (:zpmc, :xfjf, :cb)"),
+                                v);
+        key = lastInsertId(q);
+    } else {
+        v.insert(QStringLiteral("id"), id);
+        Sql::exec(m_db, QStringLiteral("update t_zp_detail set zpmc=:zpmc, xfjf=:xfjf, cb=:cb where ID=:id"), v).finish();
+    }
+    if (saved)
+        *saved = key;
+    PromotionResult r;
+    r.outcome = PromotionResult::Done;
+    return r;
+}
+
+void GiftCatalogue::remove(qint64 id) const
+{
+    Sql::exec(m_db, QStringLiteral("delete from t_zp_detail where ID=:a"), {{QStringLiteral("a"), id}}).finish();
+}

@@ -1,0 +1,224 @@
+#include "promotions/memberwallet.h"
+
+#include "common/datetext.h"
+#include "common/numbers.h"
+#include "platform/sqlexec.h"
+#include "promotions/memberrecords.h"
+
+#include <QSqlQuery>
+
+struct MemberWallet::Card
+{
+    qint64 memberid = 0;
+    QString card;
+    double jf = 0;
+    double ydjf = 0;
+    double dzqb = 0;
+    int czcs = 0;
+};
+
+MemberWallet::MemberWallet(const QSqlDatabase &db, int userId) : m_db(db), m_userId(userId) {}
+
+QString MemberWallet::operationWord(WalletOperation operation)
+{
+    switch (operation) {
+    case WalletOperation::TopUp:
+        return QStringLiteral("会员充值");
+    case WalletOperation::PointsAdjustment:
+        return QStringLiteral("会员积分调整");
+    case WalletOperation::CashReward:
+        return QStringLiteral("会员现金奖励");
+    case WalletOperation::Conversion:
+        return QStringLiteral("会员积分转换");
+    case WalletOperation::Transfer:
+        return QStringLiteral("会员过户");
+    }
+    return QString();
+}
+
+bool MemberWallet::readCard(qint64 memberid, Card *c) const
+{
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select memberid, card, jf, ydjf, dzqb, czcs from t_member "
+                                                 "where memberid=:a"),
+                            {{QStringLiteral("a"), memberid}});
+    if (!q.next())
+        return false;
+    // An empty number reads as 0.
+    c->memberid = q.value(0).toLongLong();
+    c->card = q.value(1).toString();
+    c->jf = q.value(2).toDouble();
+    c->ydjf = q.value(3).toDouble();
+    c->dzqb = q.value(4).toDouble();
+    c->czcs = q.value(5).toInt();
+    q.finish();
+    return true;
+}
+
+void MemberWallet::writeBalances(const Card &c) const
+{
+    Sql::exec(m_db, QStringLiteral("update t_member set jf=:jf, ydjf=:ydjf, dzqb=:dzqb, czcs=:czcs where memberid=:id"),
+              {{QStringLiteral("jf"), RoundTo6(c.jf)},
+               {QStringLiteral("ydjf"), RoundTo6(c.ydjf)},
+               {QStringLiteral("dzqb"), RoundTo6(c.dzqb)},
+               {QStringLiteral("czcs"), c.czcs},
+               {QStringLiteral("id"), c.memberid}})
+        .finish();
+}
+
+void MemberWallet::appendLog(const QVariantMap &row) const
+{
+    QVariantMap v = row;
+    v.insert(QStringLiteral("userid"), m_userId);
+    QStringList binds;
+    for (const QString &column : v.keys())
+        binds << QLatin1Char(':') + column;
+    Sql::exec(m_db, QStringLiteral("insert into t_member_gz (%1) values (%2)")
+                        .arg(v.keys().join(QLatin1Char(',')), binds.join(QLatin1Char(','))),
+              v)
+        .finish();
+}
+
+PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, qint64 *shown) const
+{
+    const QString amountBox = QStringLiteral("cxclcdt2");
+    double a = 0, m = 0;
+    if (r.operation != WalletOperation::Transfer) {
+        if (r.amountText.trimmed().isEmpty() || !MemberNumbers::read(r.amountText, &a))
+            return PromotionResult::refused(QStringLiteral("请输入有效数值"), amountBox);
+        a = RoundTo6(a);
+    }
+    if (r.operation == WalletOperation::Conversion) {
+        if (a <= 0)
+            return PromotionResult::refused(QStringLiteral("请输入有效积分"), amountBox);
+        if (!MemberNumbers::read(r.moneyText, &m) || RoundTo6(m) <= 0)
+            return PromotionResult::refused(QStringLiteral("请输入有效钱包金额"), QStringLiteral("cxclcdt1"));
+        m = RoundTo6(m);
+    }
+    const QString at = DateText::stored(now);
+    const QString word = operationWord(r.operation);
+    try {
+        Sql::Transaction transaction(m_db);
+        Card card;
+        if (!readCard(r.memberid, &card))
+            return PromotionResult();
+        if (shown)
+            *shown = card.memberid;
+        QVariantMap row{{QStringLiteral("card"), card.card}, {QStringLiteral("cznr"), word},
+                        {QStringLiteral("fsrq"), at}};
+        switch (r.operation) {
+        case WalletOperation::TopUp:
+            card.dzqb += a;
+            card.czcs += 1;
+            row.insert(QStringLiteral("xfqb"), a);
+            break;
+        case WalletOperation::PointsAdjustment:
+            card.jf += a;
+            row.insert(QStringLiteral("xfjf"), a);
+            break;
+        case WalletOperation::CashReward:
+            card.dzqb += a;
+            row.insert(QStringLiteral("xfqb"), a);
+            break;
+        case WalletOperation::Conversion:
+            card.jf -= a;
+            card.dzqb += m;
+            row.insert(QStringLiteral("xfjf"), -a);
+            row.insert(QStringLiteral("xfqb"), m);
+            break;
+        case WalletOperation::Transfer: {
+            const QString targetBox = QStringLiteral("cxtxtdt6");
+            const QVariant target = Sql::scalar(m_db, QStringLiteral("select memberid from t_member where card=:a "
+                                                                     "order by memberid limit 1"),
+                                                {{QStringLiteral("a"), r.targetCard.trimmed()}});
+            Card to;
+            if (r.targetCard.trimmed().isEmpty() || target.isNull() || !readCard(target.toLongLong(), &to))
+                return PromotionResult::refused(QStringLiteral("过户卡号不存在,请重新输入"), targetBox);
+            if (to.memberid == card.memberid)
+                return PromotionResult::refused(QStringLiteral("不能过户到本卡,请重新输入其他卡号"), targetBox);
+            const double points = RoundTo6(card.jf), wallet = RoundTo6(card.dzqb);
+            to.jf += points;
+            to.dzqb += wallet;
+            writeBalances(to);
+            appendLog({{QStringLiteral("card"), to.card}, {QStringLiteral("cznr"), word},
+                       {QStringLiteral("xfjf"), points}, {QStringLiteral("xfqb"), wallet},
+                       {QStringLiteral("fsrq"), at}});
+            row.insert(QStringLiteral("xcard"), to.card);
+            row.insert(QStringLiteral("xfjf"), -points);
+            row.insert(QStringLiteral("xfqb"), -wallet);
+            card.jf = 0;
+            card.dzqb = 0;
+            if (shown)
+                *shown = to.memberid;
+            break;
+        }
+        }
+        if (r.operation == WalletOperation::Transfer) {
+            appendLog(row);
+            writeBalances(card);
+        } else {
+            writeBalances(card);
+            appendLog(row);
+        }
+        transaction.commit();
+    } catch (const SqlError &e) {
+        return PromotionResult::failed(word + QStringLiteral("失败！"), e.message());
+    }
+    PromotionResult done;
+    done.outcome = PromotionResult::Done;
+    return done;
+}
+
+PromotionResult MemberWallet::redeem(const Redemption &r, const QDateTime &now) const
+{
+    const QString gift = r.gift.trimmed();
+    if (gift.isEmpty())
+        return PromotionResult::refused(QStringLiteral("请输入兑换的礼品名称"), QStringLiteral("cxtxtdt3"));
+    double points = 0, quantity = 1;
+    if (!MemberNumbers::read(r.pointsText, &points))
+        return PromotionResult::refused(QStringLiteral("请输入有效积分"), QStringLiteral("cxclcdt3"));
+    if (!r.quantityText.trimmed().isEmpty() && !MemberNumbers::read(r.quantityText, &quantity))
+        return PromotionResult::refused(QStringLiteral("请输入有效兑换数量"), QStringLiteral("cxclcdt4"));
+    points = RoundTo6(points);
+    quantity = RoundTo6(quantity);
+    const QString cardBox = QStringLiteral("cxtxtdt2");
+    try {
+        Sql::Transaction transaction(m_db);
+        Card card;
+        if (r.memberid == 0 || !readCard(r.memberid, &card))
+            return PromotionResult::refused(QStringLiteral("请检查会员卡号输入！"), cardBox);
+        // The points come off the member the dialog shows: a card typed over
+        // since the look-up must be looked up first.
+        if (card.card.compare(r.cardText.trimmed(), Qt::CaseInsensitive) != 0)
+            return PromotionResult::refused(QStringLiteral("卡号已改变，请先查询会员再兑换"), cardBox);
+        card.jf -= points;
+        card.ydjf += points;
+        writeBalances(card);
+        appendLog({{QStringLiteral("card"), card.card},
+                   {QStringLiteral("cznr"), QStringLiteral("积分兑换礼品")},
+                   {QStringLiteral("xfjf"), -points},
+                   {QStringLiteral("fsrq"), DateText::stored(now)},
+                   {QStringLiteral("total"), quantity},
+                   {QStringLiteral("dhzp"), gift}});
+        QSqlQuery q = Sql::exec(m_db, QStringLiteral("select ID, ydsl, cbje, cb from t_zp_detail where zpmc=:a "
+                                                     "order by ID limit 1"),
+                                {{QStringLiteral("a"), gift}});
+        if (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            const double ydsl = q.value(1).toDouble(), cbje = q.value(2).toDouble(), cb = q.value(3).toDouble();
+            q.finish();
+            Sql::exec(m_db, QStringLiteral("update t_zp_detail set ydsl=:s, cbje=:c where ID=:id"),
+                      {{QStringLiteral("s"), RoundTo6(ydsl + quantity)},
+                       {QStringLiteral("c"), RoundTo6(cbje + quantity * cb)},
+                       {QStringLiteral("id"), id}})
+                .finish();
+        } else {
+            q.finish();
+        }
+        transaction.commit();
+    } catch (const SqlError &e) {
+        return PromotionResult::failed(QStringLiteral("兑换失败！"), e.message());
+    }
+    PromotionResult done;
+    done.outcome = PromotionResult::Done;
+    return done;
+}

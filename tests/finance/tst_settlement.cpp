@@ -1,0 +1,302 @@
+#include "finance/settlement.h"
+#include "platform/sqlexec.h"
+#include "settlementfixture.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+namespace {
+
+OpenItemSide sideOf(const QString &ywlx)
+{
+    return ywlx.startsWith(QStringLiteral("销售")) ? OpenItemSide::Receivable : OpenItemSide::Payable;
+}
+
+qint64 onlyItemId(OpenItemSide side)
+{
+    return Sql::scalar(QStringLiteral("select max(ID) from ") + OpenItems::table(side)).toLongLong();
+}
+
+SettlementInput input(OpenItemSide side, const QString &amount, const QString &account = QStringLiteral("工行"),
+                      const QString &handler = QStringLiteral("张三"))
+{
+    SettlementInput in;
+    in.side = side;
+    in.itemId = onlyItemId(side);
+    in.account = account;
+    in.handler = handler;
+    in.amount = amount;
+    in.note = QStringLiteral(" 付款 ");
+    in.businessDate = QDate(2020, 2, 1);
+    in.operatorId = 1;
+    return in;
+}
+
+// Everything a settlement may write.
+QString everything()
+{
+    return rowsText("select * from t_yfjs_detail") + "#" + rowsText("select * from t_ysjs_detail") + "#"
+           + rowsText("select * from t_bill_header") + "#" + rowsText("select * from t_company_info") + "#"
+           + rowsText("select * from t_js_detail") + "#" + rowsText("select * from t_sz_detail") + "#"
+           + rowsText("select * from t_yh_detail");
+}
+
+} // namespace
+
+class TestSettlement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void settlesEveryKind_data();
+    void settlesEveryKind();
+    void refusesBeforeWriting_data();
+    void refusesBeforeWriting();
+    void receivableAccountMessage();
+    void failureWritesNothing();
+    void itemSettledElsewhere();
+    void unknownKindIsIgnored();
+    void missingPartnerAndHeaderAreSkipped();
+    void postingOpensItemsAndBalancesAgree();
+};
+
+void TestSettlement::settlesEveryKind_data()
+{
+    QTest::addColumn<QString>("ywlx");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("item");     // yjs|wjs after, empty: removed
+    QTest::addColumn<QString>("bill");     // the header's yjs|wjs
+    QTest::addColumn<QString>("js");       // jsamount|yjs|wjs|amount of the settlement row
+    QTest::addColumn<QString>("sz");       // szlb|szxm|sr|srzh|zc|zczh of the journal row
+    QTest::addColumn<QString>("account");  // 工行 sr|zc|amount
+    QTest::addColumn<QString>("partner");  // settled|unsettled of the side
+
+    QTest::newRow("receipt: the proposed open amount just below its two-decimal text")
+        << "购进入库" << "1|仓库A|8355.15|1" << "wh=仓库A;partner=供应商甲;settled=6149.14"
+        << QString::number(8355.15 - 6149.14, 'g', 15) << ""
+        << "8355.15|0" << "2206.01|8355.15|0|8355.15" << "支出|支付货款|null|null|2206.01|工行"
+        << "0|2206.01|-1206.01" << "8355.15|0";
+    QTest::newRow("receipt: partial payment")
+        << "购进入库" << "2|仓库A|5|20" << "wh=仓库A;partner=供应商甲" << "60" << "60|40"
+        << "60|40" << "60|60|40|100" << "支出|支付货款|null|null|60|工行" << "0|60|940" << "60|40";
+    QTest::newRow("receipt: the rest after a discount")
+        << "购进入库" << "2|仓库A|5|20" << "wh=仓库A;partner=供应商甲;discount=10" << "90" << ""
+        << "100|0" << "90|100|0|100" << "支出|支付货款|null|null|90|工行" << "0|90|910" << "100|0";
+    QTest::newRow("receipt: 0.004 left over settles it off")
+        << "购进入库" << "2|仓库A|100.004|1" << "wh=仓库A;partner=供应商甲" << "100" << ""
+        << "100.004|0" << "100|100.004|0|100.004" << "支出|支付货款|null|null|100|工行" << "0|100|900"
+        << "100.004|0";
+    QTest::newRow("receipt: 0.01 left over keeps it")
+        << "购进入库" << "2|仓库A|100.01|1" << "wh=仓库A;partner=供应商甲" << "100" << "100|0.01"
+        << "100|0.01" << "100|100|0.01|100.01" << "支出|支付货款|null|null|100|工行" << "0|100|900"
+        << "100|0.01";
+    QTest::newRow("purchase return: refund received")
+        << "购进退货" << "1|仓库A|100|3" << "wh=仓库A;partner=供应商甲;settled=100" << "200" << ""
+        << "-300|0" << "-200|-300|0|-300" << "收入|收退货款|200|工行|null|null" << "200|0|1200" << "-300|0";
+    QTest::newRow("other stock-in")
+        << "异动入库" << "2||4|5" << "wh=仓库A;partner=供应商甲" << "20" << ""
+        << "20|0" << "20|20|0|20" << "支出|异动支付|null|null|20|工行" << "0|20|980" << "20|0";
+    QTest::newRow("other stock-out, partly")
+        << "异动出库" << "2|仓库A|4|2" << "wh=仓库A;partner=供应商甲" << "5" << "-5|-3"
+        << "-5|-3" << "-5|-5|-3|-8" << "收入|异动收入|5|工行|null|null" << "5|0|1005" << "-5|-3";
+    QTest::newRow("price adjustment up")
+        << "购进调价" << "1|仓库A|2.5|10" << "partner=供应商甲" << "25" << ""
+        << "25|0" << "25|25|0|25" << "支出|调价支出|null|null|25|工行" << "0|25|975" << "25|0";
+    QTest::newRow("price adjustment down: income in the journal, the account's expense lowered")
+        << "购进调价" << "1|仓库A|-10|3" << "partner=供应商甲;settled=20;discount=5" << "5" << ""
+        << "-30|0" << "-5|-30|0|-30" << "收入|调价收入|5|工行|null|null" << "0|-5|1005" << "-30|0";
+    QTest::newRow("delivery")
+        << "销售出库" << "1|仓库A|50|10" << "wh=仓库A;partner=客户乙;settled=100" << "400" << ""
+        << "500|0" << "400|500|0|500" << "收入|收销售款|400|工行|null|null" << "400|0|1400" << "500|0";
+    QTest::newRow("sales return")
+        << "销售退回" << "1|仓库A|40|2" << "wh=仓库A;partner=客户乙" << "80" << ""
+        << "-80|0" << "-80|-80|0|-80" << "支出|退销售款|null|null|80|工行" << "0|80|920" << "-80|0";
+}
+
+void TestSettlement::settlesEveryKind()
+{
+    QFETCH(QString, ywlx);
+    QFETCH(QString, line);
+    QFETCH(QString, header);
+    QFETCH(QString, amount);
+    QFETCH(QString, item);
+    QFETCH(QString, bill);
+    QFETCH(QString, js);
+    QFETCH(QString, sz);
+    QFETCH(QString, account);
+    QFETCH(QString, partner);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    const int bseqid = postDocument(ywlx, {line}, header);
+    QVERIFY(bseqid > 0);
+    const OpenItemSide side = sideOf(ywlx);
+    const QString table = OpenItems::table(side);
+    QCOMPARE(rowsText("select count(*) from " + table), QString("1"));
+
+    const SettlementResult r = SettleOpenItem(input(side, amount));
+    QVERIFY2(r.settled(), qPrintable(r.message + r.error));
+    QCOMPARE(r.removed, item.isEmpty());
+    QCOMPARE(rowsText("select yjs, wjs from " + table), item);
+    QCOMPARE(rowsText(QString("select yjs, wjs from t_bill_header where bseqid=%1").arg(bseqid)), bill);
+    const QString cols = side == OpenItemSide::Payable ? "yfyjs, yfwjs, amountyf" : "ysyjs, yswjs, amountys";
+    const QString companyid = side == OpenItemSide::Payable ? "2" : "3";
+    const QString amountTotal = rowsText(QString("select amount from t_bill_header where bseqid=%1").arg(bseqid));
+    QCOMPARE(rowsText("select " + cols + " from t_company_info where companyid=" + companyid),
+             partner + "|" + amountTotal);
+    const QString jslx = side == OpenItemSide::Payable ? "应付" : "应收";
+    QCOMPARE(rowsText("select jsamount, yjs, wjs, amount from t_js_detail order by ID desc limit 1"), js);
+    QCOMPARE(rowsText("select jslx, ywlx, bseqid, companyid, yhje, jbrid, userid, fsrq, bz, jsbseqid from t_js_detail "
+                      "order by ID desc limit 1"),
+             QString("%1|%2|%3|%4|0|2|1|2020-02-01 00:00:00|付款|%5")
+                 .arg(jslx, ywlx).arg(bseqid).arg(companyid).arg(r.jsbseqid));
+    QCOMPARE(rowsText("select szlb, szxm, sr, srzh, zc, zczh from t_sz_detail order by ID desc limit 1"), sz);
+    QCOMPARE(rowsText("select jsbseqid, bseqid, companyid, jsfs, yhje, jbrid, fsrq, bz from t_sz_detail "
+                      "order by ID desc limit 1"),
+             QString("%1|%2|%3||0|2|2020-02-01 00:00:00|付款").arg(r.jsbseqid).arg(bseqid).arg(companyid));
+    QCOMPARE(rowsText("select sr, zc, amount from t_yh_detail where yhname='工行'"), account);
+    // The item and the header agree, and settled plus unsettled is the total everywhere.
+    QCOMPARE(rowsText("select count(*) from t_bill_header where abs(yjs + wjs - amount) > 1e-9"), QString("0"));
+    QCOMPARE(rowsText("select count(*) from t_company_info where abs(coalesce(yfyjs,0) + coalesce(yfwjs,0) - "
+                      "coalesce(amountyf,0)) > 1e-9 or abs(coalesce(ysyjs,0) + coalesce(yswjs,0) - coalesce(amountys,0)) > 1e-9"),
+             QString("0"));
+}
+
+void TestSettlement::refusesBeforeWriting_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+
+    const QString account = "请选择有效【应付账户】", amount = "请输入有效结算金额,(提示:请输入正数)",
+                  handler = "请选择有效【经办人】", over = "结算金额超出票据未结算金额，请重新输入结算金额";
+    QTest::newRow("no account") << " " << "张三" << "10" << account << "cxtxtdt5";
+    QTest::newRow("an account nobody has") << "工" << "张三" << "10" << account << "cxtxtdt5";
+    QTest::newRow("account checked before the amount") << "" << "" << "" << account << "cxtxtdt5";
+    QTest::newRow("empty amount") << "工行" << "张三" << " " << amount << "cxclcdt3";
+    QTest::newRow("zero") << "工行" << "张三" << "0" << amount << "cxclcdt3";
+    QTest::newRow("negative") << "工行" << "张三" << "-5" << amount << "cxclcdt3";
+    QTest::newRow("not a number") << "工行" << "张三" << "1a" << amount << "cxclcdt3";
+    QTest::newRow("amount checked before the handler") << "工行" << "" << "0" << amount << "cxclcdt3";
+    QTest::newRow("no handler") << "工行" << "" << "10" << handler << "cxtxtdt3";
+    QTest::newRow("unknown handler") << "工行" << "王五" << "10" << handler << "cxtxtdt3";
+    QTest::newRow("a cent above the open amount") << "工行" << "张三" << "100.01" << over << "cxclcdt3";
+    QTest::newRow("half a cent above rounds to a cent above") << "工行" << "张三" << "100.005" << over << "cxclcdt3";
+}
+
+void TestSettlement::refusesBeforeWriting()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, handler);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    QVERIFY(postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲") > 0);
+    const QString before = everything();
+    const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, amount, account, handler));
+    QCOMPARE(int(r.outcome), int(SettlementResult::Refused));
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.focus, focus);
+    QCOMPARE(everything(), before);
+}
+
+void TestSettlement::receivableAccountMessage()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    QVERIFY(postDocument("销售出库", {"1|仓库A|50|10"}, "wh=仓库A;partner=客户乙") > 0);
+    const SettlementResult r = SettleOpenItem(input(OpenItemSide::Receivable, "10", "无此账户"));
+    QCOMPARE(r.message, QString("请选择有效【应收账户】"));
+    QCOMPARE(rowsText("select count(*) from t_js_detail where jslx='应收'"), QString("0"));
+}
+
+void TestSettlement::failureWritesNothing()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    QVERIFY(postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲") > 0);
+    // The last write of a settlement fails: everything before it goes back.
+    Sql::exec("create trigger no_money before update on t_yh_detail begin select raise(abort, 'locked'); end");
+    const QString before = everything();
+    const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, "100"));
+    QCOMPARE(int(r.outcome), int(SettlementResult::Failed));
+    QCOMPARE(r.message, QString("结算失败，数据未作任何修改"));
+    QVERIFY(r.error.contains("locked"));
+    QCOMPARE(everything(), before);
+}
+
+void TestSettlement::itemSettledElsewhere()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    QVERIFY(postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲") > 0);
+    SettlementInput in = input(OpenItemSide::Payable, "100");
+    QVERIFY(SettleOpenItem(in).settled());
+    const QString before = everything();
+    // The same item again, as a second workstation that still lists it would.
+    const SettlementResult r = SettleOpenItem(in);
+    QCOMPARE(int(r.outcome), int(SettlementResult::Refused));
+    QCOMPARE(r.message, QString("该票据已结算完毕，请重新查询"));
+    QCOMPARE(everything(), before);
+}
+
+void TestSettlement::unknownKindIsIgnored()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    Sql::exec("insert into t_ysjs_detail (ywlx, bseqid, companyid, amount, yjs, wjs) values ('购进入库', 9, 3, 10, 0, 10)");
+    const QString before = everything();
+    const SettlementResult r = SettleOpenItem(input(OpenItemSide::Receivable, "5"));
+    QCOMPARE(int(r.outcome), int(SettlementResult::Ignored));
+    QVERIFY(r.message.isEmpty());
+    QCOMPARE(everything(), before);
+}
+
+void TestSettlement::missingPartnerAndHeaderAreSkipped()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    const int bseqid = postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲");
+    QVERIFY(bseqid > 0);
+    Sql::exec("delete from t_company_info where companyid=2");
+    Sql::exec("delete from t_bill_header");
+    const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, "30"));
+    QVERIFY(r.settled());
+    QCOMPARE(rowsText("select yjs, wjs from t_yfjs_detail"), QString("30|70"));
+    QCOMPARE(rowsText("select jsamount, companyinfo from t_js_detail order by ID desc limit 1"), QString("30|供应商甲"));
+    QCOMPARE(rowsText("select sr, zc, amount from t_yh_detail where yhname='工行'"), QString("0|30|970"));
+}
+
+void TestSettlement::postingOpensItemsAndBalancesAgree()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    QVERIFY(postFixtureDocuments());
+    QCOMPARE(rowsText("select ywlx, amount, yjs, wjs from t_yfjs_detail order by ID"),
+             QString("购进入库|8355.15|6149.14|2206.01;购进入库|100|0|100;购进退货|-300|-100|-200;异动入库|20|0|20;"
+                     "异动出库|-8|0|-8;购进调价|25|0|25;购进调价|-30|-25|-5"));
+    QCOMPARE(rowsText("select ywlx, amount, yjs, wjs from t_ysjs_detail order by ID"),
+             QString("销售出库|500|100|400;销售退回|-80|0|-80"));
+    // The partners' unsettled columns are the sums of their open items.
+    QCOMPARE(rowsText("select round(yfwjs, 6), round(yswjs, 6) from t_company_info where companyid=2"),
+             rowsText("select round(sum(wjs), 6), null from t_yfjs_detail"));
+    QCOMPARE(rowsText("select round(yswjs, 6) from t_company_info where companyid=3"),
+             rowsText("select round(sum(wjs), 6) from t_ysjs_detail"));
+}
+
+QTEST_GUILESS_MAIN(TestSettlement)
+#include "tst_settlement.moc"

@@ -1,0 +1,293 @@
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "app/callermodes.h"
+#include "app/session.h"
+#include "database/f_dm.h"
+#include "memberfixture.h"
+#include "modaloperator.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "promotionfixture.h"
+#include "promotions/f_member_xs.h"
+#include "testdatabase.h"
+
+#include <memory>
+
+namespace {
+
+const QDateTime Today(QDate::currentDate(), QTime(10, 0, 0));
+const QDateTime LastWeek = Today.addDays(-7);
+
+// Today: 张三 (C001) buys 商品A and 商品B and returns one 商品A; 李四 (C002)
+// buys 商品B and returns all of it; a non-member sale. Last week: 张三 buys 商品B.
+// Also today: a top-up and a redemption of 张三, a transfer of 李四.
+void loadShop()
+{
+    PromotionFixture::load();
+    MemberFixture::load();
+    using MemberFixture::postRetail;
+    postRetail(101, "零售出库", 1, "C001", Today, {"11|2|20|6", "12|1|8|2"});
+    postRetail(102, "零售退回", 1, "C001", Today, {"11|-1|-10|-3"});
+    postRetail(103, "零售出库", 2, "C002", Today, {"12|1|8|2"});
+    postRetail(104, "零售退回", 2, "C002", Today, {"12|-1|-8|-2"});
+    postRetail(105, "零售出库", 1, "C001", LastWeek, {"12|3|24|6"});
+    Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, total, amount, ml) "
+              "values (106, '零售出库', :f, 11, 1, 10, 3)",
+              {{"f", Today.toString("yyyy-MM-dd HH:mm:ss")}})
+        .finish();
+    const QString now = Today.toString("yyyy-MM-dd HH:mm:ss");
+    Sql::exec("insert into t_member_gz (card, cznr, xfqb, fsrq, userid) values ('C001', '会员充值', 50, :f, 2)",
+              {{"f", now}}).finish();
+    Sql::exec("insert into t_member_gz (card, cznr, xfjf, total, dhzp, fsrq, userid) "
+              "values ('C001', '积分兑换礼品', -100, 1, '水杯', :f, 2)", {{"f", now}}).finish();
+    Sql::exec("insert into t_member_gz (card, cznr, xfjf, xfqb, xcard, fsrq, userid) "
+              "values ('C002', '会员过户', -10, 0, 'C001', :f, 2)", {{"f", now}}).finish();
+}
+
+QString column(Dataset *ds, const QString &field)
+{
+    QStringList out;
+    for (int row = 0; row < ds->recordCount(); ++row)
+        out << ds->valueAt(row, ds->fieldIndex(field)).toString();
+    out.sort();
+    return out.join(',');
+}
+
+int rowOf(Dataset *ds, const QString &field, const QVariant &value)
+{
+    for (int row = 0; row < ds->recordCount(); ++row)
+        if (ds->valueAt(row, ds->fieldIndex(field)).toString() == value.toString())
+            return row;
+    return -1;
+}
+
+void doubleClickRow(DataGrid *grid, int datasetRow)
+{
+    QTableView *view = grid->view();
+    const QRect rect = view->visualRect(view->model()->index(grid->viewRow(datasetRow), 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+template <class Form>
+std::unique_ptr<Form> openForm()
+{
+    std::unique_ptr<Form> form(new Form);
+    activateWindow(form.get());
+    QCoreApplication::processEvents();
+    return form;
+}
+
+} // namespace
+
+class TestMemberQueries : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+
+private slots:
+    void init()
+    {
+        m_db.reset(new TestDatabase);
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+        loadShop();
+        Session::start(2, "张三", QString(), QString());
+    }
+    void cleanup() { m_db.reset(); }
+
+    // Today's summary: 李四's sale and return cancel out; 张三 nets today's lines.
+    void summary()
+    {
+        memberxshzmode = 1;
+        auto form = openForm<Tt_member_xs_hz>();
+        Dataset *ds = form->dataset();
+        QCOMPARE(column(ds, "card"), QString("C001"));
+        QCOMPARE(ds->asFloat("xsje"), 18.0);
+        QCOMPARE(ds->asFloat("xssl"), 2.0);
+        QCOMPARE(ds->asFloat("xsml"), 5.0);
+        QCOMPARE(qRound(ds->asFloat("xsmll") * 100), qRound(5.0 / 18 * 10000));
+        QCOMPARE(form->grid()->footerText("xsje"), QString("18.00"));
+        // A wider range takes last week's sale too.
+        form->dtp1->setDate(LastWeek.date());
+        QTest::mouseClick(form->btn8, Qt::LeftButton);
+        QCOMPARE(ds->asFloat("xsje"), 42.0);
+    }
+
+    // Opened for one card it lists that card; "查询" lists every member.
+    void summaryForOneCard()
+    {
+        Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, total, amount, ml, memberid) "
+                  "values (107, '零售出库', :f, 12, 1, 8, 2, 2)",
+                  {{"f", Today.toString("yyyy-MM-dd HH:mm:ss")}})
+            .finish();
+        t_dm->member->open("select * from t_member where card='C002'");
+        memberxshzmode = 2;
+        auto form = openForm<Tt_member_xs_hz>();
+        QCOMPARE(column(form->dataset(), "card"), QString("C002"));
+        QTest::mouseClick(form->btn8, Qt::LeftButton);
+        QCOMPARE(column(form->dataset(), "card"), QString("C001,C002"));
+    }
+
+    // The drill-down needs its right and shows the member's lines of today only.
+    void summaryToLines()
+    {
+        memberxshzmode = 1;
+        auto form = openForm<Tt_member_xs_hz>();
+        form->dtp1->setDate(LastWeek.date());
+        QTest::mouseClick(form->btn8, Qt::LeftButton);
+        ModalOperator op;
+        QString lines;
+        op.steps["Tt_member_xs_detail"] = [&](QDialog *d) {
+            lines = column(static_cast<Tt_member_xs_detail *>(d)->dataset(), "bseqid");
+        };
+        Dialogs::Script script;
+        doubleClickRow(form->grid(), 0);
+        QCOMPARE(script.lastText(), QString("您没有[会员消费明细]权限，请联系系统管理员赋予权限"));
+        QVERIFY(op.opened.isEmpty());
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (2, '会员消费明细')").finish();
+        doubleClickRow(form->grid(), 0);
+        QCOMPARE(op.opened, QStringList{"Tt_member_xs_detail"});
+        QCOMPARE(lines, QString("101,101,102"));
+    }
+
+    // The first list of the line report by caller mode.
+    void linesByMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("bseqids");
+        QTest::newRow("menu: today's member lines") << 1 << "101,101,102,103,104";
+        QTest::newRow("member list: every date of the member") << 3 << "101,101,102,105";
+    }
+    void linesByMode()
+    {
+        QFETCH(int, mode);
+        t_dm->member->open("select * from t_member where card='C001'");
+        memberxsdetailmode = mode;
+        auto form = openForm<Tt_member_xs_detail>();
+        QTEST(column(form->dataset(), "bseqid"), "bseqids");
+    }
+
+    // The search of the line report, and its class tree.
+    void lineSearch_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("bseqids");
+        QTest::newRow("empty fuzzy: every member line") << "按[卡号]" << false << "" << "" << "101,101,102,103,104";
+        QTest::newRow("mobile") << "按[手机号码]" << false << "139" << "" << "103,104";
+        QTest::newRow("exact card") << "按[卡号]" << true << "c001" << "" << "101,101,102";
+        QTest::newRow("class 零食") << "按[卡号]" << false << "" << "零食" << "101,103,104";
+        QTest::newRow("class 全部") << "按[会员]" << false << "张" << "全部" << "101,101,102";
+    }
+    void lineSearch()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, exact);
+        QFETCH(QString, text);
+        QFETCH(QString, node);
+        memberxsdetailmode = 1;
+        auto form = openForm<Tt_member_xs_detail>();
+        form->cbb2->setCurrentIndex(form->cbb2->findText(field));
+        (exact ? form->rb2 : form->rb1)->setChecked(true);
+        typeText(form->cxtxtdt1, text);
+        if (node.isEmpty()) {
+            QTest::keyClick(form->cxtxtdt1, Qt::Key_Return);
+        } else {
+            const auto items = form->tv1->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+            QVERIFY(!items.isEmpty());
+            form->tv1->setCurrentItem(items.first());
+            form->tv1Click();
+        }
+        QTEST(column(form->dataset(), "bseqid"), "bseqids");
+    }
+
+    // The activity log: first list by mode, kinds and fields.
+    void activityLog_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("searched");
+        QTest::newRow("menu, every kind")
+            << 3 << QStringList() << "按[卡号]" << false
+            << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回"
+            << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回";
+        QTest::newRow("gifts only") << 2 << QStringList{"cxchckbx1"} << "按[卡号]" << false
+                                    << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回"
+                                    << "积分兑换礼品";
+        QTest::newRow("every box hides retail")
+            << 4 << QStringList{"cxchckbx1", "cxchckbx2", "cxchckbx3", "cxchckbx4", "cxchckbx5", "cxchckbx6"}
+            << "按[卡号]" << false << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回"
+            << "会员充值,会员过户,积分兑换礼品";
+        // 张三 has a telephone, 李四 an empty one, nobody a null one but the
+        // rows of a card without member.
+        QTest::newRow("member list: one member, then all") << 1 << QStringList() << "按[电话]" << true
+                                                           << "会员充值,积分兑换礼品,零售出库,零售出库,零售退回"
+                                                           << "会员过户,零售出库,零售退回";
+        QTest::newRow("gift list: its redemptions") << 5 << QStringList() << "按[电话]" << false
+                                                    << "积分兑换礼品"
+                                                    << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回";
+    }
+    void activityLog()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, kinds);
+        QFETCH(QString, field);
+        QFETCH(bool, exact);
+        t_dm->member->open("select * from t_member where card='C001'");
+        t_dm->zpdetail->open("select '水杯' as zpmc");
+        membergzmode = mode;
+        auto form = openForm<Tt_member_gz>();
+        QTEST(column(form->dataset(), "cznr"), "first");
+        for (const QString &k : kinds)
+            form->findChild<QCheckBox *>(k)->setChecked(true);
+        form->cbb2->setCurrentIndex(form->cbb2->findText(field));
+        (exact ? form->rb2 : form->rb1)->setChecked(true);
+        QTest::mouseClick(form->btn8, Qt::LeftButton);
+        QTEST(column(form->dataset(), "cznr"), "searched");
+    }
+
+    // Only retail rows open their lines, over the log's period.
+    void activityLogToLines()
+    {
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (2, '会员消费明细')").finish();
+        membergzmode = 3;
+        auto form = openForm<Tt_member_gz>();
+        form->dtp1->setDate(LastWeek.date());
+        ModalOperator op;
+        QString lines;
+        QDate start;
+        op.steps["Tt_member_xs_detail"] = [&](QDialog *d) {
+            auto *detail = static_cast<Tt_member_xs_detail *>(d);
+            lines = column(detail->dataset(), "bseqid");
+            start = detail->dtp1->date();
+        };
+        Dataset *ds = form->dataset();
+        emit form->grid()->doubleClicked(rowOf(ds, "cznr", "会员充值"));
+        QVERIFY(op.opened.isEmpty());
+        doubleClickRow(form->grid(), rowOf(ds, "bseqid", 104));
+        QCOMPARE(op.opened, QStringList{"Tt_member_xs_detail"});
+        QCOMPARE(lines, QString("104"));
+        QCOMPARE(start, LastWeek.date());
+    }
+};
+
+QTEST_MAIN(TestMemberQueries)
+#include "tst_memberqueries.moc"
