@@ -268,7 +268,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
 
             step("PostJxc");
             steps.addToJxc(l.goodsid,
-                           {{"totalls", -q}, {"amountls", -m}, {"total", q}, {"amount", q * v, true},
+                           {{"totalls", -q}, {"amountls", -m}, {"total", q}, {"amount", q * v},
                             {"lsml", -(m - q * v)}},
                            PostingSteps::JxcMargin{"lsml", "amountls", "lsmll"});
 
