@@ -165,7 +165,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
 
             step("PostJxc");
             steps.addToJxc(l.goodsid,
-                           {{"totalls", q}, {"amountls", a}, {"total", -q}, {"amount", -LineCost(q, v), true},
+                           {{"totalls", q}, {"amountls", a}, {"total", -q}, {"amount", -LineCost(q, v)},
                             {"lsml", a - LineCost(q, v)}},
                            PostingSteps::JxcMargin{"lsml", "amountls", "lsmll"});
 
