@@ -257,6 +257,12 @@ void Tt_reportbase::setClassTree(const CategoryTable &table, const QString &colu
     tv1->setVisible(true);
 }
 
+void Tt_reportbase::setTreeEmptyKeyRule(EmptyKeyRule rule)
+{
+    m_hasTreeRule = true;
+    m_treeEmptyKeyRule = rule;
+}
+
 void Tt_reportbase::setTemplate(const QString &title, const QString &templateName)
 {
     m_templateTitle = title;
@@ -352,13 +358,17 @@ void Tt_reportbase::FirstQuery()
 void Tt_reportbase::restoreSearchField()
 {
     const QSignalBlocker block(cbb2);
+    if (m_noFieldWithoutConfig && !Config::exists()) {
+        cbb2->setCurrentIndex(-1);
+        return;
+    }
     QString value;
     if (Config::exists())
-        value = Config::ini().readString(QStringLiteral("CHAXUN"), m_configKey);
+        value = Config::ini().readString(m_searchSection, m_configKey);
     if (value.isEmpty()) {
         cbb2->setCurrentIndex(cbb2->count() > 0 ? 0 : -1);
         if (m_writeFirstField && !m_configKey.isEmpty() && cbb2->count() > 0)
-            Config::remember(QStringLiteral("CHAXUN"), m_configKey, cbb2->itemText(0), this);
+            Config::remember(m_searchSection, m_configKey, cbb2->itemText(0), this);
     } else {
         // A caption that no longer exists leaves no field chosen.
         cbb2->setCurrentIndex(cbb2->findText(value));
@@ -382,7 +392,7 @@ void Tt_reportbase::cbb1PropertiesChange()
 void Tt_reportbase::cbb2Change()
 {
     if (!m_configKey.isEmpty())
-        Config::remember(QStringLiteral("CHAXUN"), m_configKey, cbb2->currentText(), this);
+        Config::remember(m_searchSection, m_configKey, cbb2->currentText(), this);
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
 }
@@ -409,6 +419,10 @@ void Tt_reportbase::tv1Click()
     QTreeWidgetItem *node = tv1->currentItem();
     if (!node || !node->isSelected())
         return;
+    if (m_hasTreeRule) {
+        runSearch(SubtreeConditionOf(node, m_treeColumn, true), m_treeEmptyKeyRule);
+        return;
+    }
     if (node->text(0) == QString::fromUtf8(CategoryRootName)) {
         btn8Click();
         return;
@@ -484,7 +498,12 @@ void Tt_reportbase::setRange(const QDate &start, const QDate &end)
 
 SearchCondition Tt_reportbase::currentSearch() const
 {
-    return BuildSearchCondition(m_fields, {cbb2->currentIndex(), rb2->isChecked(), cxtxtdt1->text()}, m_emptyKeyRule,
+    return currentSearch(m_emptyKeyRule);
+}
+
+SearchCondition Tt_reportbase::currentSearch(EmptyKeyRule rule) const
+{
+    return BuildSearchCondition(m_fields, {cbb2->currentIndex(), rb2->isChecked(), cxtxtdt1->text()}, rule,
                                 m_searchParam);
 }
 
@@ -517,7 +536,12 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
 
 bool Tt_reportbase::runSearch(const SubtreeCondition &classCondition)
 {
-    const SearchCondition search = currentSearch();
+    return runSearch(classCondition, m_emptyKeyRule);
+}
+
+bool Tt_reportbase::runSearch(const SubtreeCondition &classCondition, EmptyKeyRule rule)
+{
+    const SearchCondition search = currentSearch(rule);
     if (search.boxChanged)
         cxtxtdt1->setText(search.boxText);
     if (!search.error.isEmpty()) {

@@ -58,8 +58,15 @@ public:
     // When the remembered value is empty or config.ini is missing, write the
     // first item's caption back (which creates config.ini).
     void setWriteFirstSearchField(bool on) { m_writeFirstField = on; }
+    // The config.ini section of the remembered field (default [CHAXUN]).
+    void setSearchSection(const QString &section) { m_searchSection = section; }
+    // Without config.ini no field is chosen (and "查询" runs nothing until one is).
+    void setNoFieldWithoutConfig(bool on) { m_noFieldWithoutConfig = on; }
     // The class tree at the left; a click on "全部" means no condition.
     void setClassTree(const CategoryTable &table, const QString &column);
+    // A tree click treats an empty numeric key by this rule, "全部" included
+    // (by default a click on "全部" is "查询" and other nodes use its rule).
+    void setTreeEmptyKeyRule(EmptyKeyRule rule);
     // The template: the title in the pop-up captions and the file prints/<name>.kreport.
     void setTemplate(const QString &title, const QString &templateName);
     // Double-click on the grid: the right's check, then open (which sets the
@@ -109,6 +116,7 @@ public:
     void setRange(const QDate &start, const QDate &end);
     // The search as the controls stand (field, fuzzy or exact, trimmed text).
     SearchCondition currentSearch() const;
+    SearchCondition currentSearch(EmptyKeyRule rule) const;
     // Runs a statement on the shared query: :a and :b from the pickers, then
     // the given parameters (which may replace them). Shows the wait text while
     // it runs and the error when it fails (the grid is then empty). False on error.
@@ -117,6 +125,7 @@ public:
     // search condition. A search that cannot run shows its error and empties
     // the grid, or runs nothing when no field is chosen.
     bool runSearch(const SubtreeCondition &classCondition = {});
+    bool runSearch(const SubtreeCondition &classCondition, EmptyKeyRule rule);
     Dataset *dataset() const { return m_dataset; }
     PrintMenu *printMenu() const { return pm1; }
 
@@ -157,7 +166,11 @@ private:
     QString m_configKey;
     QString m_searchParam = QStringLiteral(":c");
     bool m_writeFirstField = false;
+    QString m_searchSection = QStringLiteral("CHAXUN");
+    bool m_noFieldWithoutConfig = false;
     bool m_hasTree = false;
+    bool m_hasTreeRule = false;
+    EmptyKeyRule m_treeEmptyKeyRule = EmptyKeyRule::NoCondition;
     CategoryTable m_treeTable;
     QString m_treeColumn;
     QString m_templateTitle;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSortFilterProxyModel>
+#include <QColor>
 #include <QStyledItemDelegate>
 #include <QVector>
 #include <QWidget>
@@ -35,6 +36,8 @@ struct GridColumn
     bool memo = false;       // long text: wrapped inside the cell, full text as tool tip
     bool checkBox = false;   // yes/no value drawn as a check box
     bool mergeEqual = false; // equal adjacent cells (in view order) drawn as one
+    QColor background;       // cell colours; invalid: the grid's own
+    QColor foreground;
     // Filled in by DataGrid::visibleColumns(): the footer item shown under
     // this column, if any.
     SummaryKind summary = SummaryKind::None;

@@ -1,4 +1,5 @@
 #include "platform/datagrid.h"
+#include <QBrush>
 
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -134,6 +135,10 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     }
     case Qt::ToolTipRole:
         return c.memo ? rawValue(index.row(), index.column()).toString() : QVariant();
+    case Qt::BackgroundRole:
+        return c.background.isValid() ? QVariant(QBrush(c.background)) : QVariant();
+    case Qt::ForegroundRole:
+        return c.foreground.isValid() ? QVariant(QBrush(c.foreground)) : QVariant();
     case FieldRole:
         return c.field;
     case FormatRole:

@@ -31,21 +31,25 @@ QString Tt_bill_detail::typeCondition(const QStringList &types)
     return QLatin1Char('(') + StoreInfo::kindFilter(types) + QLatin1Char(')');
 }
 
+QList<SearchField> Tt_bill_detail::searchFields()
+{
+    return {{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
+            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
+            {QStringLiteral("按[流水号]"), QStringLiteral("bseqid"), true},
+            {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
+            {QStringLiteral("按[往来单位]"), QStringLiteral("companyinfo"), false},
+            {QStringLiteral("按[仓库]"), QStringLiteral("store"), false},
+            {QStringLiteral("按[经办人]"), QStringLiteral("name"), false},
+            {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
+            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}};
+}
+
 Tt_bill_detail::Tt_bill_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("单据明细"));
     setDataset(t_dm->detail);
     setStatement({QLatin1String(Columns), {RangeCondition}, QString()});
-    setSearch({{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
-               {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-               {QStringLiteral("按[流水号]"), QStringLiteral("bseqid"), true},
-               {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
-               {QStringLiteral("按[往来单位]"), QStringLiteral("companyinfo"), false},
-               {QStringLiteral("按[仓库]"), QStringLiteral("store"), false},
-               {QStringLiteral("按[经办人]"), QStringLiteral("name"), false},
-               {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
-               {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}},
-              EmptyKeyRule::NoCondition, QStringLiteral("BILLDETAILCHAXUN"));
+    setSearch(searchFields(), EmptyKeyRule::NoCondition, QStringLiteral("BILLDETAILCHAXUN"));
     setWriteFirstSearchField(true);
 
     // The business-type panel: a caption and 18 boxes, all unticked.

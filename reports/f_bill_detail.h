@@ -28,6 +28,9 @@ public:
     // for none (no condition on the business type).
     static QString typeCondition(const QStringList &types);
 
+    // The nine search fields, "按[拼音码]" to "按[自编码]".
+    static QList<SearchField> searchFields();
+
     void FirstQuery() override;
     void btn8Click() override;
     QStringList tickedTypes() const;

@@ -604,6 +604,39 @@ private slots:
         QVERIFY(!QFile::exists(tdb.filePath("output.txt")));
     }
 
+    // The member picker writes the screen's boxes; of two members with one
+    // name the one picked (by its card) is the one priced.
+    void memberPickerChoosesTheCardPriced()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        op.steps["Tt_member"] = [](QDialog *d) {
+            Dataset *members = t_dm->member;
+            for (int row = 0; row < members->recordCount(); ++row) {
+                members->moveTo(row);
+                if (members->asString("card") == "8002")
+                    break;
+            }
+            QCOMPARE(members->asString("card"), QString("8002"));
+            d->findChild<QPushButton *>("btn16")->click();
+        };
+        QTest::keyClick(box(screen, "cxtxtdt1"), Qt::Key_Return);
+        QCOMPARE(op.opened, QStringList{"Tt_member"});
+        QCOMPARE(box(screen, "cxtxtdt1")->text(), QString("张三"));
+        QCOMPARE(box(screen, "cxtxtdt7")->text(), QString("8002"));
+        QCOMPARE(box(screen, "cxclcdt3")->text(), QString("7"));
+        QCOMPARE(box(screen, "cxtxtdt6")->text(), QString());
+        // Card 8002 has no level with a discount: the member price.
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(0, "price, bz"), QString("2.8|会员价"));
+    }
+
     // F9 edits the current line in the line editor; the totals follow.
     void editTheCurrentLine()
     {

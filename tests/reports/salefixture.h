@@ -38,7 +38,8 @@ inline void loadReportShop()
 // today; lines are "goodsid|store|price|quantity". The document number, or 0
 // with the refusal in *error.
 inline int postDocument(const QString &ywlx, const QString &partner, const QString &handler, int daysBack,
-                        const QStringList &lines, QString *error = nullptr, const QString &inWarehouse = QString())
+                        const QStringList &lines, QString *error = nullptr, const QString &inWarehouse = QString(),
+                        const QString &priceStrategy = QString())
 {
     const PostingKind *kind = postingKind(ywlx);
     if (!kind) {
@@ -51,6 +52,7 @@ inline int postDocument(const QString &ywlx, const QString &partner, const QStri
     PostingHeader h;
     h.warehouse = QStringLiteral("仓库A");
     h.inWarehouse = inWarehouse;
+    h.priceStrategy = priceStrategy;
     h.partner = partner;
     h.handler = handler;
     h.businessDate = QDate::currentDate().addDays(-daysBack);
