@@ -69,6 +69,14 @@ bool FormRegistry::openModal(const QString &formName, QWidget *parent)
     return true;
 }
 
+void FormRegistry::runModal(QDialog *form)
+{
+    if (modalRunner())
+        modalRunner()(form);
+    else
+        form->exec();
+}
+
 void FormRegistry::setModalRunner(std::function<void(QDialog *)> runner)
 {
     modalRunner() = std::move(runner);

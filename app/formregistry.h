@@ -35,6 +35,9 @@ public:
     // Creates the form, shows it modally and frees it. False (nothing shown)
     // when the name is not registered.
     static bool openModal(const QString &formName, QWidget *parent);
+    // Shows a form the caller created and prepared, modally (through the
+    // tests' runner when one is set); the caller frees it.
+    static void runModal(QDialog *form);
 
     // Tests: called instead of exec() with the created form (which is freed
     // afterwards); null runs exec().

@@ -201,11 +201,21 @@ void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
 
 void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, bool margin)
 {
+    if (margin)
+        addToJxc(goodsid, changes, JxcMargin{"ml", "amountxs", "mll"});
+    else
+        addToJxc(goodsid, changes, JxcMargin{});
+}
+
+void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, const JxcMargin &m)
+{
+    const bool margin = m.profit != nullptr;
+    const QString profit = QLatin1String(m.profit), sales = QLatin1String(m.sales), rate = QLatin1String(m.rate);
     QStringList columns;
     for (const JxcChange &c : changes)
         columns << QLatin1String(c.column);
     if (margin)
-        columns << QStringLiteral("ml") << QStringLiteral("amountxs");
+        columns << profit << sales;
     columns.removeDuplicates();
 
     QSqlQuery q = run(QStringLiteral("select %1 from t_jxc where goodsid=:a").arg(columns.join(QStringLiteral(", "))),
@@ -221,15 +231,14 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, bool
         values.insert(col, RoundTo6(values.value(col).toDouble() + c.delta));
     }
     if (margin)
-        values.insert(QStringLiteral("mll"), MarginRate(values.value(QStringLiteral("ml")).toDouble(),
-                                                        values.value(QStringLiteral("amountxs")).toDouble()));
+        values.insert(rate, MarginRate(values.value(profit).toDouble(), values.value(sales).toDouble()));
     // Only the columns that changed are written.
     QVariantMap written;
     for (const JxcChange &c : changes)
         written.insert(QLatin1String(c.column), values.value(QLatin1String(c.column)));
     if (margin) {
-        written.insert(QStringLiteral("ml"), values.value(QStringLiteral("ml")));
-        written.insert(QStringLiteral("mll"), values.value(QStringLiteral("mll")));
+        written.insert(profit, values.value(profit));
+        written.insert(rate, values.value(rate));
     }
 
     if (!exists) {

@@ -80,6 +80,15 @@ public:
     // Applies the changes to the goods' t_jxc row (created when missing). With
     // margin set, mll becomes MarginRate of the row's new ml over its new amountxs.
     void addToJxc(int goodsid, const QVector<JxcChange> &changes, bool margin = false);
+    // The same with the margin rate of other columns: rate becomes MarginRate
+    // of the row's new profit over its new sales (retail: lsml, amountls, lsmll).
+    struct JxcMargin
+    {
+        const char *profit = nullptr;
+        const char *sales = nullptr;
+        const char *rate = nullptr;
+    };
+    void addToJxc(int goodsid, const QVector<JxcChange> &changes, const JxcMargin &margin);
 
     // The goods' purchase cost record t_packno. Purchases (full): packno :=
     // number, zjjj := price, zdjj lowered and zgjj raised to the price (an

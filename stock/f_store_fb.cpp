@@ -540,17 +540,30 @@ void Tt_store_fb::pickForCashier()
     Dataset *q = t_dm->storedetail;
     const qint64 goodsId = q->asInteger(QStringLiteral("goodsid"));
     const QString warehouse = q->asString(QStringLiteral("store"));
-    if (QWidget *status = caller(role.status))
+    StorePicker::Outcome o;
+    if (!guarded([&] {
+            o = StorePicker::cashierPick(t_dm->connection(), goodsId, warehouse, q->asString(QStringLiteral("goods")),
+                                         q->asString(QStringLiteral("class")),
+                                         textOf(caller(QStringLiteral("cxtxtdt3"))),
+                                         textOf(caller(QStringLiteral("cxtxtdt7"))));
+        }))
+        return;
+    if (!o.accepted) {
+        Dialogs::showMessage(o.refusal, this);
+        return;
+    }
+    if (QWidget *status = caller(role.status)) {
         status->setVisible(true);
+        Pick::writeValue(status, o.status);
+    }
     Pick::writeValue(caller(role.goodsLabel), QString::number(goodsId));
     Pick::writeValue(caller(role.storeLabel), warehouse);
     bool mayChangePrice = false;
     guarded([&] { mayChangePrice = CheckRight(QStringLiteral("单价折扣调整")); });
-    if (QWidget *price = caller(role.price))
+    if (QWidget *price = caller(role.price)) {
         price->setEnabled(mayChangePrice);
-    // The cashier's price and its rule come from the retail price cascade of
-    // the point of sale, which is not part of this form yet: the price edit
-    // and the status keep what they showed.
+        Pick::writeValue(price, o.price);
+    }
     close();
     QWidget *quantity = caller(role.quantity);
     Pick::writeValue(quantity, QStringLiteral("1"));

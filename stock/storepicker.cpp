@@ -1,5 +1,7 @@
 #include "stock/storepicker.h"
 
+#include "masterdata/pricecascade.h"
+
 #include "platform/sqlexec.h"
 
 namespace StorePicker {
@@ -70,6 +72,16 @@ bool latestPurchasePrice(const QSqlDatabase &db, qint64 goodsId, double *price)
 }
 
 } // namespace
+
+// "商品:" + goods + "已禁销" for a goods marked not for sale; empty otherwise.
+static QString saleBlocked(const QSqlDatabase &db, qint64 goodsId)
+{
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select goods, spjx from t_goods_info where goodsid=:a"),
+                            {{QStringLiteral("a"), goodsId}});
+    if (q.next() && q.value(1).toInt() != 0)
+        return QStringLiteral("商品:") + q.value(0).toString() + QStringLiteral("已禁销");
+    return QString();
+}
 
 bool isPickerMode(int mode)
 {
@@ -155,6 +167,21 @@ Statement tradeUpStatement(double saleAmount)
     return s;
 }
 
+Outcome cashierPick(const QSqlDatabase &db, qint64 goodsId, const QString &warehouse, const QString &rowGoods,
+                    const QString &rowClass, const QString &strategy, const QString &card)
+{
+    Outcome o;
+    o.refusal = saleBlocked(db, goodsId);
+    if (!o.refusal.isEmpty())
+        return o;
+    const PriceCascade::Result r = PriceCascade::price(db, int(goodsId), rowClass, strategy.trimmed(), card);
+    o.accepted = true;
+    o.writesPrice = true;
+    o.price = r.entryText();
+    o.status = PriceCascade::statusText(r.label, warehouse, rowGoods);
+    return o;
+}
+
 QString generalText(double value)
 {
     return QString::number(value, 'g', 15);
@@ -170,6 +197,11 @@ Outcome pick(const QSqlDatabase &db, int mode, qint64 goodsId, const QString &wa
 {
     Outcome o;
     if (mode == 11) {
+        const QString blocked = saleBlocked(db, goodsId);
+        if (!blocked.isEmpty()) {
+            o.refusal = blocked;
+            return o;
+        }
         double price = 0;
         const bool found = strategyPrice(db, goodsId, QStringLiteral("换购价"), &price);
         o.accepted = true;

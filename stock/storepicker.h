@@ -69,6 +69,12 @@ struct Outcome
 Outcome pick(const QSqlDatabase &db, int mode, qint64 goodsId, const QString &warehouse, const QString &rowGoods,
              const CallerInput &input);
 
+// The cashier's pick (mode 3): the price by PriceCascade for the row's goods
+// and class under the cashier screen's strategy and member card, the status
+// text naming the rule. A goods marked not for sale is refused.
+Outcome cashierPick(const QSqlDatabase &db, qint64 goodsId, const QString &warehouse, const QString &rowGoods,
+                    const QString &rowClass, const QString &strategy, const QString &card);
+
 // Number texts of the price edits: the general decimal text (up to 15
 // significant digits, no trailing zeros) and two decimals.
 QString generalText(double value);

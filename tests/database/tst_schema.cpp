@@ -59,7 +59,7 @@ const ExpectedTable ExpectedTables[] = {
     {"t_qjkq", "ID userbh name gzrq qjsj qjyy pzr bz"},
     {"t_qxjb", "fsrq amountsy scjy amountck bcjy yhje mlje ylje ssje zlje czje jzbseqid kdl userid bz"},
     {"t_rc", "ID txtime bz mr"},
-    {"t_sale", "goodsid goods spec unit company color store price total amount bqj dpzk bz"},
+    {"t_sale", "goodsid goods spec unit company color store price total amount bqj dpzk bz workstation"},
     {"t_sale_ck", "goodsid goods spec unit company color store price total amount bz"},
     {"t_sale_dd", "goodsid goods spec unit company color price total amount bz"},
     {"t_sale_gdqd", "fsrq goodsid goods spec unit company store color price total bqj amount bz dpzk card jgcl cxyname ywlx"},

@@ -367,6 +367,7 @@ private slots:
         Opener cashier("TFrmLogin");
         cashier.show();
         cashier.search("cbb1", 1, "cxtxtdt4", "KL");
+        cashier.control<QLineEdit>("cxtxtdt3")->setText("批发价");
         storefbmode = 3;
         for (bool right : {false, true}) {
             if (right)
@@ -382,7 +383,39 @@ private slots:
             QCOMPARE(cashier.control("cxclcdt2")->isEnabled(), right);
             QCOMPARE(cashier.text("cxclcdt1"), QString("1"));
             QCOMPARE(cashier.focusWidget(), cashier.control("cxclcdt1"));
+            // Priced by the cascade: no promotion, no member, the strategy price.
+            QCOMPARE(cashier.text("cxclcdt2"), QString("3.50"));
+            QCOMPARE(cashier.text("lbl4"), QString("正在按\"批发价\"销售仓库[%1]的商品：可乐...")
+                                                .arg(right ? "二号仓" : "一号仓"));
         }
+    }
+
+    // The cashier's pickers refuse goods marked not for sale and stay open.
+    void cashierPickersRefuseGoodsNotForSale_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("counter") << 3;
+        QTest::newRow("trade-up") << 11;
+    }
+    void cashierPickersRefuseGoodsNotForSale()
+    {
+        QFETCH(int, mode);
+        TestDatabase tdb;
+        stock();
+        Sql::exec("update t_goods_info set hg=1, hgamount=-1 where goodsid=8");
+        Opener cashier("TFrmLogin");
+        cashier.show();
+        cashier.search("cbb1", 4, "cxtxtdt4", "8");
+        cashier.control<QLineEdit>("cxtxtdt3")->setText("批发价");
+        storefbmode = mode;
+        Dialogs::Script script;
+        Tt_store_fb picker(&cashier);
+        picker.show();
+        selectRow(picker, "一号仓", 8);
+        picker.btn1->click();
+        QCOMPARE(script.texts(), QStringList{"商品:啤酒已禁销"});
+        QVERIFY(picker.isVisible());
+        QCOMPARE(cashier.text("lbl2"), QString());
     }
 
     void secondPickReplacesTheFirst()

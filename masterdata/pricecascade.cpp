@@ -1,0 +1,152 @@
+#include "masterdata/pricecascade.h"
+
+#include "common/datetext.h"
+#include "platform/sqlexec.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace PriceCascade {
+
+namespace {
+
+QString shortest(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
+double strategyPrice(const QSqlDatabase &db, int goodsid, const QString &strategy, bool *found)
+{
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select price from t_goods_price where goodsid=:g and jgcl=:s limit 1"),
+                            {{QStringLiteral("g"), goodsid}, {QStringLiteral("s"), strategy}});
+    const bool has = q.next();
+    if (found)
+        *found = has;
+    return has ? q.value(0).toDouble() : 0.0;
+}
+
+QString Result::lineRemark() const
+{
+    return source == Source::LimitUsedUp ? QString() : label;
+}
+
+double Result::scannerPrice() const
+{
+    switch (source) {
+    case Source::StoreWide:
+    case Source::ClassDiscount: return QString::asprintf("%.6f", price).toDouble();
+    case Source::MemberLevel: return QString::asprintf("%.2f", price).toDouble();
+    default: return price;
+    }
+}
+
+QString Result::entryText() const
+{
+    switch (source) {
+    case Source::UnlimitedSpecial:
+    case Source::LimitedSpecial:
+    case Source::LimitUsedUp:
+    case Source::OtherClass: return shortest(price);
+    case Source::MemberPrice:
+    case Source::Strategy:
+        if (!rowFound)
+            return QStringLiteral("0");
+        return QString::asprintf("%.2f", price);
+    default: return QString::asprintf("%.2f", price);
+    }
+}
+
+Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, const QString &strategy,
+             const QString &card, const QDateTime &now)
+{
+    Result r;
+    r.retail = strategyPrice(db, goodsid, QStringLiteral("零售价"));
+
+    // 1. A special price in force; the first row found decides.
+    QSqlQuery cx = Sql::exec(db,
+                             QStringLiteral("select price, total, xtotal from t_goods_cx_detail "
+                                            "where yx=1 and zztime>:a and goodsid=:b order by ID limit 1"),
+                             {{QStringLiteral("a"), DateText::stored(now)}, {QStringLiteral("b"), goodsid}});
+    if (cx.next()) {
+        const double limit = cx.value(1).toDouble();
+        const double sold = cx.value(2).toDouble();
+        if (limit == 0) {
+            r.price = cx.value(0).toDouble();
+            r.source = Source::UnlimitedSpecial;
+            r.label = QStringLiteral("不限量特价");
+        } else if (limit > sold) {
+            r.price = cx.value(0).toDouble();
+            r.source = Source::LimitedSpecial;
+            r.label = QStringLiteral("限量特价");
+        } else {
+            r.price = r.retail;
+            r.source = Source::LimitUsedUp;
+            r.label = QStringLiteral("零售价");
+        }
+        return r;
+    }
+
+    // 2. The store-wide or class discount.
+    QSqlQuery js = Sql::exec(db, QStringLiteral("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz "
+                                                "where QUANCHANGZHEKOU=1 limit 1"));
+    if (js.next()) {
+        const int kind = js.value(0).toString().trimmed().toInt();
+        const double percent = js.value(1).toDouble();
+        if (kind == 2) {
+            if (goodsClass == js.value(2).toString()) {
+                r.price = r.retail * percent / 100;
+                r.source = Source::ClassDiscount;
+                r.label = QStringLiteral("分类折扣");
+            } else {
+                r.price = r.retail;
+                r.source = Source::OtherClass;
+                r.label = QStringLiteral("零售价");
+            }
+        } else {
+            // Any type but 2 (the settings dialog stores "1" or "2") discounts every goods.
+            r.price = r.retail * percent / 100;
+            r.source = Source::StoreWide;
+            r.label = QStringLiteral("全场折扣");
+        }
+        return r;
+    }
+
+    // 3. The member, found by card.
+    const QString c = card.trimmed();
+    if (!c.isEmpty()) {
+        QSqlQuery m = Sql::exec(db, QStringLiteral("select hydj from t_member where card=:a limit 1"),
+                                {{QStringLiteral("a"), c}});
+        if (m.next()) {
+            QSqlQuery dj = Sql::exec(db, QStringLiteral("select zkqy, djzk from t_member_dj where hydj=:a limit 1"),
+                                     {{QStringLiteral("a"), m.value(0).toString()}});
+            if (dj.next() && dj.value(0).toInt() != 0) {
+                const double percent = dj.value(1).toDouble();
+                r.price = r.retail * percent / 100;
+                r.source = Source::MemberLevel;
+                r.label = QStringLiteral("会员") + shortest(percent) + QStringLiteral("折扣");
+            } else {
+                r.price = strategyPrice(db, goodsid, QStringLiteral("会员价"), &r.rowFound);
+                r.source = Source::MemberPrice;
+                r.label = QStringLiteral("会员价");
+            }
+            return r;
+        }
+    }
+
+    // 4. The chosen strategy.
+    r.price = strategyPrice(db, goodsid, strategy, &r.rowFound);
+    r.source = Source::Strategy;
+    r.label = strategy;
+    return r;
+}
+
+QString statusText(const QString &label, const QString &warehouse, const QString &goods)
+{
+    const QChar q(QLatin1Char('"'));
+    return QStringLiteral("正在按") + q + label + q + QStringLiteral("销售仓库[") + warehouse
+           + QStringLiteral("]的商品：") + goods + QStringLiteral("...");
+}
+
+} // namespace PriceCascade

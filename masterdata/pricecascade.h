@@ -1,0 +1,55 @@
+#pragma once
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+// The price of a goods at the counter, decided by the first rule that applies:
+// a special price in force (t_goods_cx_detail: yx set and zztime after now;
+// the start time is not consulted), else the store-wide or class discount of
+// t_jbsz, else the member's level discount or the member price, else the
+// price under the chosen strategy. The discounts always apply to the retail
+// price R ("零售价", 0 without a row); a missing price row counts as 0. The
+// scanner path, the stock picker's counter mode and every other path that
+// prices a goods for the counter use this one rule.
+namespace PriceCascade {
+
+enum class Source {
+    UnlimitedSpecial,   // "不限量特价"
+    LimitedSpecial,     // "限量特价"
+    LimitUsedUp,        // R; "零售价" in the status text, no remark on the line
+    StoreWide,          // R × ZHEKOU / 100, "全场折扣"
+    ClassDiscount,      // R × ZHEKOU / 100, "分类折扣"
+    OtherClass,         // R, "零售价"
+    MemberLevel,        // R × djzk / 100, "会员" + djzk + "折扣"
+    MemberPrice,        // "会员价"
+    Strategy,           // the strategy's name
+};
+
+struct Result
+{
+    double price = 0;     // unrounded
+    double retail = 0;    // R
+    Source source = Source::Strategy;
+    QString label;        // the source as the status text names it
+    bool rowFound = true; // member price and strategy: the price row exists
+    // The remark the scanner path writes on the line (empty for a used-up limit).
+    QString lineRemark() const;
+    // The price as the scanner path stores it: six decimals for the
+    // store-wide and class discounts, two for the member level discount,
+    // unrounded otherwise.
+    double scannerPrice() const;
+    // The text the entry row's price box receives.
+    QString entryText() const;
+};
+
+// card: the member card box as typed (trimmed here); an unknown card is no member.
+Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, const QString &strategy,
+             const QString &card, const QDateTime &now = QDateTime::currentDateTime());
+
+// A price under a strategy by name; 0 (and found false) without a row.
+double strategyPrice(const QSqlDatabase &db, int goodsid, const QString &strategy, bool *found = nullptr);
+
+// "正在按"R"销售仓库[W]的商品：G..." with the label in double quotes.
+QString statusText(const QString &label, const QString &warehouse, const QString &goods);
+
+} // namespace PriceCascade

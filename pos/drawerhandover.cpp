@@ -1,0 +1,147 @@
+#include "pos/drawerhandover.h"
+
+#include "common/datetext.h"
+#include "database/keyalloc.h"
+#include "documents/moneybooking.h"
+#include "documents/postingsteps.h"
+#include "platform/sqlexec.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace DrawerHandOver {
+
+namespace {
+
+// The retail documents not yet handed over. A document posted before the
+// drawer marks existed has no qxjb at all, and counts as not handed over.
+const char *const Waiting = "coalesce(qxjb,0)=0 and (ywlx='零售出库' or ywlx='零售退回')";
+
+QString money(double value)
+{
+    return QString::asprintf("%.2f", value + 0.0);
+}
+
+double number(const QString &text)
+{
+    return text.trimmed().toDouble();
+}
+
+QString zeroWhenEmpty(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("0") : text;
+}
+
+} // namespace
+
+HandOverBoxes opening(const QSqlDatabase &db)
+{
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select coalesce(sum(yhje),0), coalesce(sum(mlje),0), coalesce(sum(xjje),0), "
+                                               "coalesce(sum(ylje),0), coalesce(sum(ssje),0), coalesce(sum(zlje),0), "
+                                               "coalesce(sum(zkje),0), coalesce(sum(czje),0), coalesce(sum(kdsl),0), "
+                                               "coalesce(max(bseqid),0) from t_header where %1")
+                                    .arg(QString::fromUtf8(Waiting)));
+    q.next();
+    const double cash = q.value(2).toDouble();
+    const int maxNumber = q.value(9).toInt();
+    HandOverBoxes b;
+    b.lastNumber = QString::number(maxNumber);
+    QSqlQuery s = Sql::exec(db, QStringLiteral("select QIANXIANGYUE, JZBSEQID from t_jbsz limit 1"));
+    if (s.next()) {
+        const double last = s.value(0).toDouble();
+        b.drawer = money(last + cash);
+        b.lastBalance = money(last);
+        if (maxNumber == 0)
+            b.lastNumber = QString::number(s.value(1).toInt());
+    } else {
+        b.drawer = QString::number(cash);
+        b.lastBalance = QStringLiteral("0");
+    }
+    b.out = b.drawer;
+    b.in = QStringLiteral("0");
+    b.cash = money(cash);
+    b.discount = money(q.value(0).toDouble());
+    b.roundOff = money(q.value(1).toDouble());
+    b.tendered = money(q.value(4).toDouble());
+    b.markdown = money(q.value(6).toDouble());
+    b.bankCard = money(q.value(3).toDouble());
+    b.change = money(q.value(5).toDouble());
+    b.storedValue = money(q.value(7).toDouble());
+    b.tickets = QString::asprintf("%.0f", q.value(8).toDouble());
+    b.balance = balance(b.drawer, b.out, b.in);
+    return b;
+}
+
+QString balance(const QString &drawer, const QString &out, const QString &in)
+{
+    return money(number(drawer) - number(out) + number(in));
+}
+
+bool settle(const QSqlDatabase &db, const HandOverBoxes &given, bool outToCashAccount, int operatorId,
+            const QDateTime &moment, const HandOverHooks &hooks)
+{
+    HandOverBoxes b = given;
+    for (QString *box : {&b.drawer, &b.out, &b.in, &b.lastBalance, &b.cash, &b.tickets, &b.discount, &b.roundOff,
+                         &b.tendered, &b.bankCard, &b.change, &b.storedValue})
+        *box = zeroWhenEmpty(*box);
+    const QDateTime now = moment.addMSecs(-moment.time().msec());
+    const QString stamp = DateText::stored(now);
+    try {
+        Sql::Transaction transaction(db);
+        PostingSteps steps(db);
+        steps.insertRow(QStringLiteral("t_qxjb"),
+                        {{QStringLiteral("fsrq"), stamp},
+                         {QStringLiteral("amountsy"), number(b.cash)},
+                         {QStringLiteral("scjy"), number(b.lastBalance)},
+                         {QStringLiteral("amountck"), number(b.in) - number(b.out)},
+                         {QStringLiteral("bcjy"), number(b.balance)},
+                         {QStringLiteral("yhje"), number(b.discount)},
+                         {QStringLiteral("mlje"), number(b.roundOff)},
+                         {QStringLiteral("ylje"), number(b.bankCard)},
+                         {QStringLiteral("ssje"), number(b.tendered)},
+                         {QStringLiteral("zlje"), number(b.change)},
+                         {QStringLiteral("czje"), number(b.storedValue)},
+                         {QStringLiteral("jzbseqid"), b.lastNumber.trimmed().toLongLong()},
+                         {QStringLiteral("kdl"), b.tickets.trimmed().toLongLong()},
+                         {QStringLiteral("userid"), operatorId},
+                         {QStringLiteral("bz"), b.note}});
+        Sql::exec(db, QStringLiteral("update t_bill_header set qxjb=1, qxfsrq=:a where %1").arg(QString::fromUtf8(Waiting)),
+                  {{QStringLiteral("a"), stamp}});
+
+        if (outToCashAccount) {
+            const double o = number(b.out);
+            MoneyBooking booking(steps);
+            MoneyMovement m;
+            m.companyid = booking.ensureAccountPartner();
+            m.jsbseqid = NextSettleSeqId();
+            m.szlb = QStringLiteral("收入");
+            m.szxm = QStringLiteral("POS营业款");
+            m.direction = MoneyDirection::In;
+            m.money = o;
+            m.amount = o;
+            m.account = QStringLiteral("现金");
+            m.jsfs = QString();
+            m.jbrid = operatorId;
+            m.userid = operatorId;
+            m.fsrq = stamp;
+            m.czrq = DateText::stored(now.date());
+            booking.moveAccount(m, true);
+            booking.postJournal(m);
+        }
+
+        if (Sql::scalar(db, QStringLiteral("select count(*) from t_jbsz")).toInt() == 0)
+            steps.insertRow(QStringLiteral("t_jbsz"), {{QStringLiteral("QIANXIANGYUE"), number(b.balance)},
+                                                      {QStringLiteral("JZBSEQID"), b.lastNumber.trimmed().toLongLong()}});
+        else
+            Sql::exec(db, QStringLiteral("update t_jbsz set QIANXIANGYUE=:a, JZBSEQID=:b where rowid=(select min(rowid) from t_jbsz)"),
+                      {{QStringLiteral("a"), number(b.balance)}, {QStringLiteral("b"), b.lastNumber.trimmed().toLongLong()}});
+        if (hooks.beforeCommit)
+            hooks.beforeCommit();
+        transaction.commit();
+    } catch (const SqlError &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace DrawerHandOver

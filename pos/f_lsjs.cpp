@@ -1,0 +1,258 @@
+#include "pos/f_lsjs.h"
+
+#include "app/formkit.h"
+#include "app/formregistry.h"
+#include "app/rights.h"
+#include "app/session.h"
+#include "common/sharedroutines.h"
+#include "platform/config.h"
+#include "database/f_dm.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/printtemplates.h"
+#include "platform/sqlexec.h"
+#include "pos/announcer.h"
+#include "pos/counterdisplay.h"
+#include "pos/salereceipt.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+REGISTER_FORM(Tt_lsjs, [](QWidget *parent) -> QDialog * { return new Tt_lsjs(parent); })
+
+Tt_lsjs::Tt_lsjs(QWidget *parent) : Tt_base_1(parent)
+{
+    setObjectName(QStringLiteral("t_lsjs"));
+    setWindowTitle(QStringLiteral("零售结算"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    auto field = [&](const char *caption, const char *name, int points, bool readOnly) {
+        auto *box = named(new QLineEdit(this), QString::fromLatin1(name));
+        QFont f = box->font();
+        f.setPointSize(points);
+        box->setFont(f);
+        box->setReadOnly(readOnly);
+        if (readOnly)
+            box->setStyleSheet(QStringLiteral("background-color: #fff8dc;"));
+        auto *label = new QLabel(QString::fromUtf8(caption), this);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        form->addRow(label, box);
+        box->installEventFilter(this);
+        return box;
+    };
+    cxclcdt6 = field("合计", "cxclcdt6", 14, true);
+    cxtxtdt1 = field("整单折扣", "cxtxtdt1", 20, false);
+    cxtxtdt1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), cxtxtdt1));
+    cxclcdt5 = field("应收", "cxclcdt5", 14, true);
+    cxclcdt4 = field("手动抹零金额", "cxclcdt4", 10, false);
+    cxclcdt7 = field("充值卡", "cxclcdt7", 14, false);
+    cxclcdt3 = field("银联卡", "cxclcdt3", 14, false);
+    cxclcdt2 = field("实收", "cxclcdt2", 20, false);
+    cxclcdt1 = field("找零", "cxclcdt1", 17, true);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btn1 = namedButton(QStringLiteral("结算(F2)"), QStringLiteral("btn1"), this);
+    btn2 = namedButton(QStringLiteral("取消(Esc)"), QStringLiteral("btn2"), this);
+    buttons->addWidget(btn1);
+    buttons->addWidget(btn2);
+    layout->addLayout(buttons);
+    connect(btn1, &QPushButton::clicked, this, &Tt_lsjs::btn1Click);
+    connect(btn2, &QPushButton::clicked, this, &Tt_lsjs::btn2Click);
+
+    for (QLineEdit *box : {cxtxtdt1, cxclcdt4, cxclcdt7, cxclcdt3, cxclcdt2})
+        connect(box, &QLineEdit::textEdited, this, [this, box] { edited(box); });
+    resize(420, sizeHint().height());
+}
+
+void Tt_lsjs::setScreen(const SaleScreen &screen)
+{
+    m_screen = screen;
+    m_pay = Settlement::opening(screen.total);
+    showFields();
+}
+
+void Tt_lsjs::showFields()
+{
+    m_showing = true;
+    const QPair<QLineEdit *, const QString *> pairs[] = {
+        {cxclcdt6, &m_pay.total},     {cxtxtdt1, &m_pay.discount}, {cxclcdt5, &m_pay.due},
+        {cxclcdt4, &m_pay.roundOff},  {cxclcdt7, &m_pay.storedValue}, {cxclcdt3, &m_pay.bankCard},
+        {cxclcdt2, &m_pay.cash},      {cxclcdt1, &m_pay.change}};
+    for (const auto &p : pairs)
+        if (p.first->text() != *p.second)
+            p.first->setText(*p.second);
+    m_showing = false;
+}
+
+void Tt_lsjs::readFields()
+{
+    m_pay.discount = cxtxtdt1->text();
+    m_pay.roundOff = cxclcdt4->text();
+    m_pay.storedValue = cxclcdt7->text();
+    m_pay.bankCard = cxclcdt3->text();
+    m_pay.cash = cxclcdt2->text();
+}
+
+void Tt_lsjs::edited(QLineEdit *box)
+{
+    if (m_showing)
+        return;
+    readFields();
+    if (box == cxtxtdt1)
+        m_pay.discountChanged();
+    else if (box == cxclcdt4)
+        m_pay.roundOffChanged();
+    else if (box == cxclcdt7)
+        m_pay.storedValueChanged();
+    else if (box == cxclcdt3)
+        m_pay.bankCardChanged();
+    else if (box == cxclcdt2)
+        m_pay.cashChanged();
+    // The box being typed in keeps its text (an empty box is read as 0).
+    const int cursor = box->cursorPosition();
+    const QString typed = box->text();
+    showFields();
+    if (typed.isEmpty() && box != cxtxtdt1) {
+        m_showing = true;
+        box->setText(typed);
+        m_showing = false;
+    }
+    box->setCursorPosition(qMin(cursor, box->text().size()));
+}
+
+void Tt_lsjs::showEvent(QShowEvent *event)
+{
+    Tt_base_1::showEvent(event);
+    m_closing = false;
+    bool mayDiscount = false;
+    guarded([&] { mayDiscount = CheckRight(QStringLiteral("整单打折")); });
+    cxtxtdt1->setReadOnly(!mayDiscount);
+    cxtxtdt1->setStyleSheet(mayDiscount ? QString() : QStringLiteral("background-color: #fff8dc;"));
+    cxtxtdt1->setToolTip(mayDiscount ? QString() : QStringLiteral("您没有[整单打折]权限,请联系系统管理员赋予权限"));
+    showFields();
+    cxclcdt2->selectAll();
+    cxclcdt2->setFocus();
+    CounterDisplay::show(CounterDisplay::Total, m_pay.total.trimmed(), this);
+}
+
+void Tt_lsjs::closeEvent(QCloseEvent *event)
+{
+    // The cash box loses the focus as the dialog goes; that is no new
+    // amount for the display, which stays idle.
+    m_closing = true;
+    CounterDisplay::show(CounterDisplay::Idle, QStringLiteral("0.00"), this);
+    Tt_base_1::closeEvent(event);
+}
+
+bool Tt_lsjs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && !m_showing && !m_closing) {
+        readFields();
+        if (watched == cxtxtdt1) {
+            m_pay.discountLeft();
+            showFields();
+        } else if (watched == cxclcdt2) {
+            m_pay.cashLeft();
+            showFields();
+            CounterDisplay::show(CounterDisplay::Received, m_pay.cash.trimmed(), this);
+        }
+    }
+    return Tt_base_1::eventFilter(watched, event);
+}
+
+void Tt_lsjs::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    Tt_base_1::FormKeyDown(key, shift);
+    if (!isEnterKey(key))
+        return;
+    QWidget *f = focusWidget();
+    QWidget *next = nullptr;
+    if (f == cxclcdt6 || f == cxclcdt5 || f == cxclcdt2)
+        next = btn1;
+    else if (f == cxtxtdt1 || f == cxclcdt4 || f == cxclcdt3)
+        next = cxclcdt2;
+    else if (f == cxclcdt7)
+        next = cxclcdt3;
+    if (next) {
+        next->setFocus();
+        key = 0;
+    }
+}
+
+void Tt_lsjs::btn1Click()
+{
+    readFields();
+    RetailSaleInput in;
+    in.pay = m_pay;
+    in.card = m_screen.card;
+    in.memberName = m_screen.memberName;
+    in.salesman = m_screen.salesman;
+    in.businessDate = m_screen.businessDate;
+    in.summary = m_screen.summary;
+    in.openDrawer = m_screen.openDrawer;
+    in.operatorId = Session::userId();
+    RetailSaleHooks hooks;
+    hooks.firstLine = [this](const QString &received, const QString &change) {
+        Announcer::announce(received, change);
+        CounterDisplay::show(CounterDisplay::Change, change, this);
+    };
+    m_result = RetailSale::post(Sql::connection(), in, hooks);
+    if (!m_result.posted) {
+        Dialogs::showMessage(m_result.message, this);
+        if (auto *box = findChild<QLineEdit *>(m_result.focus)) {
+            box->selectAll();
+            box->setFocus();
+        }
+        return;
+    }
+    if (m_screen.printReceipt && m_screen.posSlip) {
+        SaleReceipt::Facts f;
+        f.bseqid = m_result.bseqid;
+        f.total = m_pay.total;
+        f.discount = m_pay.discount;
+        f.due = m_pay.due;
+        f.cash = m_pay.cash;
+        f.change = m_pay.change;
+        f.memberName = m_screen.memberName;
+        f.card = m_screen.card;
+        f.operatorName = Session::userName();
+        if (Config::exists()) {
+            try {
+                f.shopName = DecodeBase64(Config::ini().readString(QStringLiteral("DATAQUIV"),
+                                                                   QStringLiteral("DANWEIMINGCHENG")));
+            } catch (const Base64Error &) {
+                f.shopName.clear();
+            }
+        }
+        SaleReceipt::print(Sql::connection(), f, &m_receiptError);
+    } else if (m_screen.printReceipt && m_screen.templateSlip) {
+        // The document's lines through the template; nothing without lines.
+        Dataset *lines = t_dm->detail;
+        const bool read = guarded([&] {
+            lines->open(QStringLiteral("select * from t_detail where bseqid=:a"),
+                        {{QStringLiteral("a"), m_result.bseqid}});
+        });
+        if (read && !lines->isEmpty())
+            PrintTemplate(this, lines, QStringLiteral("零售出库"));
+    }
+    QWidget *opener = parentWidget();
+    close();
+    // The sale stands; a receipt that did not print is said after the dialog has gone.
+    if (!m_receiptError.isEmpty())
+        Dialogs::showMessage(m_receiptError, opener);
+}
+
+void Tt_lsjs::btn2Click()
+{
+    close();
+}

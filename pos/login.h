@@ -1,0 +1,102 @@
+#pragma once
+#include "app/f_base_1.h"
+#include "pos/slip.h"
+
+class DataGrid;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+
+// "POS零售出库单", the retail counter. The open slip is this workstation's
+// lines of t_sale (Slip), shown in the grid through the shared query "sale"
+// so the line editor works on the current row. The boxes form a blackboard
+// that the pickers (member, strategy, salesman, stock), the held-slip recall
+// and the settlement write by objectName. The one-second timer plays the
+// spoken clock and raises due reminders; it never runs inside itself, so a
+// reminder dialog left open does not stack another one every second.
+class TFrmLogin : public Tt_base_1
+{
+    Q_OBJECT
+public:
+    explicit TFrmLogin(QWidget *parent = nullptr);
+    ~TFrmLogin() override;
+
+    // 共计 and 品规 from the grid's footer ("0" without lines).
+    void RefreshSlipTotals();
+    // Reopens the slip's lines, then RefreshSlipTotals.
+    void reloadSlip();
+
+    void btn4Click();       // 执行查询
+    void rzbtbtn7Click();   // 加入零售单
+    void holdSlip();        // F2 挂单
+    void recallSlips();     // F3 取单
+    void openDrawer();      // F4
+    void dayFigures();      // F5
+    void returnSlip();      // F6
+    void settle();          // F8
+    void editLine();        // F9
+    void deleteLine();      // F10
+    void voidSlip();        // F11
+    void giftLine();        // 设为赠品
+    void tradeUp();         // 商品换购
+    void thresholdDiscount();  // 满额促销
+    void timerTick();
+
+    // The held-slip recall hands back the held slip's member, strategy and salesman.
+    void takeRecalled(const MemberBoxes &member, const QString &strategy, const QString &salesman);
+    // Member, remark, salesman, level and card emptied; points and discount "0".
+    void clearCustomer();
+
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void connectControls();
+    void showStep();
+    void memberTextChanged();
+    void showMember(const MemberBoxes &m);
+    void lookupModeChanged();
+    void applyColours(const QColor &background, const QColor &text);
+    QList<QWidget *> colouredControls() const;
+    QList<QWidget *> textColouredControls() const;
+    bool openPicker(const QString &form);
+    bool slipHasLines();
+    bool tradeUpOffered();
+    void openSettlement();
+    void clearEntryRow();
+    void updateFormButtons();
+
+    Slip m_slip;
+    bool m_loading = false;
+    bool m_inTimer = false;
+    QTimer *tmr1 = nullptr;
+
+    QLabel *lbl1 = nullptr;   // title
+    QFrame *pnl2 = nullptr, *pnl3 = nullptr, *pnl4 = nullptr, *pnl5 = nullptr, *pnl6 = nullptr;
+    QLineEdit *cxtxtdt1 = nullptr, *cxtxtdt2 = nullptr, *cxtxtdt3 = nullptr, *cxtxtdt4 = nullptr;
+    QLineEdit *cxtxtdt5 = nullptr, *cxtxtdt6 = nullptr, *cxtxtdt7 = nullptr, *cxtxtdt8 = nullptr, *cxtxtdt9 = nullptr;
+    QLineEdit *cxclcdt1 = nullptr, *cxclcdt2 = nullptr, *cxclcdt3 = nullptr, *cxclcdt4 = nullptr;
+    QDateEdit *cxdtdt1 = nullptr;
+    QComboBox *cbb1 = nullptr;
+    QLabel *lbl2 = nullptr, *lbl3 = nullptr, *lbl4 = nullptr, *lbl5 = nullptr, *lbl6 = nullptr;
+    QCheckBox *cxchckbx1 = nullptr, *cxchckbx2 = nullptr, *cxchckbx3 = nullptr;
+    QRadioButton *rb1 = nullptr, *rb2 = nullptr;
+    QToolButton *btn2 = nullptr, *btn3 = nullptr, *btn9 = nullptr, *btn4 = nullptr, *btn23 = nullptr;
+    QPushButton *btn1 = nullptr, *rzbtbtn7 = nullptr;
+    QList<QPushButton *> m_bitButtons;   // the captioned buttons of the right column
+    QList<QLabel *> m_captions;          // the caption labels of the boxes
+    DataGrid *cxgrd1 = nullptr;
+    QMenu *pm1 = nullptr;
+};

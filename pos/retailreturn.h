@@ -1,0 +1,88 @@
+#pragma once
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// Goods coming back over the counter. The return slip lives in t_sale_ls_th,
+// each workstation seeing only its own lines (the same scope as the sale's
+// slip, Slip::workstation()); the posting turns it into a "零售退回"
+// document in one transaction: stock back in at the warehouse's cost,
+// retail statistics and margin reduced, the goods' cost and return counters,
+// the member's visits and points (never the stored value), the refund in
+// cash on the header (left for the next drawer hand-over), the drawer pulse,
+// and the slip emptied.
+
+struct ReturnLine
+{
+    qint64 id = 0;
+    int goodsid = 0;
+    QString goods, spec, unit, company, color, store;
+    double price = 0;
+    double total = 0;
+    double amount = 0;
+    QString bz;
+};
+
+class ReturnSlip
+{
+public:
+    explicit ReturnSlip(const QSqlDatabase &db);
+
+    QVector<ReturnLine> lines() const;
+    // Sum of the amounts (共计) and of the quantities (品规), two decimals,
+    // "0" on an empty slip.
+    QString amountText() const;
+    QString quantityText() const;
+
+    // "加入退回单": the goods chosen for the entry row and the row's texts.
+    // An empty or "0" quantity means 1, an empty price 0; a text that is not a
+    // number is refused naming its box. False with *message when nothing was
+    // added.
+    bool add(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
+             QString *message);
+    void deleteLine(qint64 id);
+    void clear();
+
+private:
+    QSqlDatabase m_db;
+};
+
+struct RetailReturnInput
+{
+    QString store;             // 退回仓库
+    QDate businessDate;        // 发生日期; invalid: today
+    QString salesman;          // 销售员
+    QString card;              // 卡号
+    bool openDrawer = false;   // 开钱箱
+    int operatorId = 0;
+};
+
+struct RetailReturnHooks
+{
+    // Opens the drawer inside the transaction; throws to fail the return.
+    // Unset: CashDrawer::OpenMoneyBox.
+    std::function<void()> openDrawer;
+    // Each step as it begins (the crash test watches these).
+    std::function<void(const QString &step)> stepStarted;
+};
+
+struct RetailReturnResult
+{
+    bool posted = false;
+    int bseqid = 0;
+    double refund = 0;         // the cash paid back, positive
+    QString message;           // why nothing was posted; empty: nothing to say
+    QString focus;             // objectName of the box to focus
+};
+
+namespace RetailReturn {
+
+// Checks the warehouse and the slip, then posts. An empty slip posts nothing
+// and says nothing; a line whose goods no longer exists stops the return
+// before anything is written, naming it.
+RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &input, const RetailReturnHooks &hooks = {});
+
+} // namespace RetailReturn

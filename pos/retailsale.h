@@ -1,0 +1,56 @@
+#pragma once
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+#include "pos/settlement.h"
+
+// The posting of the counter's open slip as a retail sale ("零售出库"): in one
+// transaction every line moves stock (t_store, t_stock at the warehouse's
+// cost), statistics (t_jxc retail columns and margin), the goods' return
+// counter (t_packthno) and the special price's sold count, becomes a document
+// line; then the header, the member's visits, points and stored value with
+// its log row, the drawer pulse, and the slip is emptied. The announcement
+// and the customer display start at the first line; a drawer port error, like
+// any other, rolls everything back.
+
+struct RetailSaleInput
+{
+    Settlement pay;            // the settlement dialog's fields
+    QString card;              // 卡号
+    QString memberName;        // 会员 (for the receipt)
+    QString salesman;          // 销售员
+    QDate businessDate;        // 发生日期; invalid: today
+    QString summary;           // 摘要
+    bool openDrawer = false;   // 开钱箱
+    int operatorId = 0;
+};
+
+struct RetailSaleHooks
+{
+    // At the first line: the cash received and the change (trimmed texts).
+    std::function<void(const QString &received, const QString &change)> firstLine;
+    // Opens the drawer inside the transaction; throws to fail the sale.
+    // Unset: CashDrawer::OpenMoneyBox.
+    std::function<void()> openDrawer;
+    // Each step as it begins (the crash test watches these).
+    std::function<void(const QString &step)> stepStarted;
+};
+
+struct RetailSaleResult
+{
+    bool posted = false;
+    int bseqid = 0;
+    QString message;  // why nothing was posted
+    QString focus;    // objectName of the dialog's box to focus
+};
+
+namespace RetailSale {
+
+// Checks the payment and the slip, then posts. Nothing is written when a
+// check fails or the posting fails ("零售失败" and the reason).
+RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &input, const RetailSaleHooks &hooks = {});
+
+} // namespace RetailSale

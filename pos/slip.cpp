@@ -1,0 +1,375 @@
+#include "pos/slip.h"
+
+#include "common/datetext.h"
+#include "common/numbers.h"
+#include "masterdata/pricecascade.h"
+#include "platform/sqlexec.h"
+
+#include "platform/programfolder.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QVariant>
+#include <QtMath>
+
+namespace {
+
+QString s_workstationOverride;
+
+const char *const LineColumns = "goodsid, goods, spec, unit, company, color, store, price, total, amount, bqj, dpzk, bz";
+
+SlipLine readLine(const QSqlQuery &q)
+{
+    SlipLine l;
+    l.id = q.value(QStringLiteral("ID")).toLongLong();
+    l.goodsid = q.value(QStringLiteral("goodsid")).toInt();
+    l.goods = q.value(QStringLiteral("goods")).toString();
+    l.spec = q.value(QStringLiteral("spec")).toString();
+    l.unit = q.value(QStringLiteral("unit")).toString();
+    l.company = q.value(QStringLiteral("company")).toString();
+    l.color = q.value(QStringLiteral("color")).toString();
+    l.store = q.value(QStringLiteral("store")).toString();
+    l.price = q.value(QStringLiteral("price")).toDouble();
+    l.total = q.value(QStringLiteral("total")).toDouble();
+    l.amount = q.value(QStringLiteral("amount")).toDouble();
+    l.bqj = q.value(QStringLiteral("bqj")).toDouble();
+    l.dpzk = q.value(QStringLiteral("dpzk")).toInt();
+    l.bz = q.value(QStringLiteral("bz")).toString();
+    return l;
+}
+
+QVariantMap lineValues(const SlipLine &l)
+{
+    return {{QStringLiteral("goodsid"), l.goodsid}, {QStringLiteral("goods"), l.goods},
+            {QStringLiteral("spec"), l.spec},       {QStringLiteral("unit"), l.unit},
+            {QStringLiteral("company"), l.company}, {QStringLiteral("color"), l.color},
+            {QStringLiteral("store"), l.store},     {QStringLiteral("price"), l.price},
+            {QStringLiteral("total"), l.total},     {QStringLiteral("amount"), l.amount},
+            {QStringLiteral("bqj"), l.bqj},         {QStringLiteral("dpzk"), l.dpzk},
+            {QStringLiteral("bz"), l.bz}};
+}
+
+QString shortest(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+double sixDecimals(double v)
+{
+    return QString::asprintf("%.6f", v).toDouble();
+}
+
+// A goods record's descriptive columns; false when it is gone.
+bool goodsRecord(const QSqlDatabase &db, int goodsid, SlipLine *l, QString *goodsClass, bool *forbidden)
+{
+    QSqlQuery g = Sql::exec(db,
+                            QStringLiteral("select goods, spec, unit, company, color, class, spjx, bz "
+                                           "from t_goods_info where goodsid=:a"),
+                            {{QStringLiteral("a"), goodsid}});
+    if (!g.next())
+        return false;
+    l->goodsid = goodsid;
+    l->goods = g.value(0).toString();
+    l->spec = g.value(1).toString();
+    l->unit = g.value(2).toString();
+    l->company = g.value(3).toString();
+    l->color = g.value(4).toString();
+    if (goodsClass)
+        *goodsClass = g.value(5).toString();
+    if (forbidden)
+        *forbidden = g.value(6).toInt() != 0;
+    l->bz = g.value(7).toString();
+    return true;
+}
+
+} // namespace
+
+QString SlipTotals::amountText() const
+{
+    return lines == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", amount);
+}
+
+QString SlipTotals::quantityText() const
+{
+    return lines == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", quantity);
+}
+
+Slip::Slip(const QSqlDatabase &db)
+    : m_db(db)
+{
+}
+
+QString Slip::workstation()
+{
+    // Derived, not stored: writing it to config.ini would create that file,
+    // and the counter behaves differently without one. A machine and a
+    // program folder make one workstation.
+    static const QString id = [] {
+        const QByteArray machine = QSysInfo::machineUniqueId();
+        const QByteArray seed = machine + '|' + QSysInfo::machineHostName().toUtf8() + '|'
+                                + QFileInfo(ProgramFolder::path()).absoluteFilePath().toUtf8();
+        return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex().left(32));
+    }();
+    return s_workstationOverride.isEmpty() ? id : s_workstationOverride;
+}
+
+void Slip::setWorkstationForTests(const QString &id)
+{
+    s_workstationOverride = id;
+}
+
+QString Slip::lineScope()
+{
+    return QStringLiteral("workstation=:workstation");
+}
+
+QVariantMap Slip::scopeParams(QVariantMap more)
+{
+    more.insert(QStringLiteral("workstation"), workstation());
+    return more;
+}
+
+int Slip::claimOrphanLines()
+{
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_sale set workstation=:workstation where workstation is null "
+                                                 "or workstation=''"),
+                            scopeParams());
+    return q.numRowsAffected();
+}
+
+QVector<SlipLine> Slip::lines() const
+{
+    QVector<SlipLine> v;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select * from t_sale where %1 order by ID").arg(lineScope()),
+                            scopeParams());
+    while (q.next())
+        v << readLine(q);
+    return v;
+}
+
+SlipTotals Slip::totals() const
+{
+    SlipTotals t;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select count(*), sum(amount), sum(total) from t_sale where %1")
+                                      .arg(lineScope()),
+                            scopeParams());
+    if (q.next()) {
+        t.lines = q.value(0).toInt();
+        t.amount = q.value(1).toDouble();
+        t.quantity = q.value(2).toDouble();
+    }
+    return t;
+}
+
+void Slip::append(const SlipLine &line)
+{
+    Sql::exec(m_db,
+              QStringLiteral("insert into t_sale (%1, workstation) values (:goodsid, :goods, :spec, :unit, "
+                             ":company, :color, :store, :price, :total, :amount, :bqj, :dpzk, :bz, :workstation)")
+                  .arg(QLatin1String(LineColumns)),
+              scopeParams(lineValues(line)));
+}
+
+QString Slip::saleBlocked(int goodsid) const
+{
+    QSqlQuery g = Sql::exec(m_db, QStringLiteral("select goods, spjx from t_goods_info where goodsid=:a"),
+                            {{QStringLiteral("a"), goodsid}});
+    if (g.next() && g.value(1).toInt() != 0)
+        return QStringLiteral("商品:") + g.value(0).toString() + QStringLiteral("已禁销");
+    return QString();
+}
+
+bool Slip::scan(const QString &barcode, const QString &strategy, const QString &card, QString *message,
+                QString *displayPrice)
+{
+    message->clear();
+    QSqlQuery s = Sql::exec(m_db,
+                            QStringLiteral("select goodsid, store from t_store_detail where tm=:a and total>=1 limit 1"),
+                            {{QStringLiteral("a"), barcode.trimmed()}});
+    if (!s.next()) {
+        *message = QStringLiteral("该条码商品库存不存在,请检查\"条码输入\"或[商品信息]或库存数量是否充足!");
+        return false;
+    }
+    SlipLine l;
+    QString goodsClass;
+    bool forbidden = false;
+    if (!goodsRecord(m_db, s.value(0).toInt(), &l, &goodsClass, &forbidden))
+        return false;
+    if (forbidden) {
+        *message = QStringLiteral("商品:") + l.goods + QStringLiteral("已禁销");
+        return false;
+    }
+    l.store = s.value(1).toString();
+    const PriceCascade::Result r = PriceCascade::price(m_db, l.goodsid, goodsClass, strategy, card);
+    l.bqj = r.retail;
+    l.price = r.scannerPrice();
+    l.bz = r.lineRemark();
+    l.total = 1;
+    l.amount = sixDecimals(l.price);
+    l.dpzk = 100;
+    append(l);
+    if (displayPrice)
+        *displayPrice = shortest(l.price);
+    return true;
+}
+
+bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
+                    QString *message)
+{
+    message->clear();
+    if (goodsid == 0) {
+        *message = QStringLiteral("请重新选择商品信息！");
+        return false;
+    }
+    QString qty = quantityText.trimmed();
+    QString price = priceText.trimmed();
+    if (price.isEmpty())
+        price = QStringLiteral("0");
+    if (qty.isEmpty() || qty == QLatin1String("0"))
+        qty = QStringLiteral("1");
+    SlipLine l;
+    bool forbidden = false;
+    if (!goodsRecord(m_db, goodsid, &l, nullptr, &forbidden)) {
+        *message = QStringLiteral("请检查商品信息后重新录入！");
+        return false;
+    }
+    if (forbidden) {
+        *message = QStringLiteral("商品:") + l.goods + QStringLiteral("已禁销");
+        return false;
+    }
+    const double q = qty.toDouble();
+    const double p = price.toDouble();
+    l.price = RoundTo6(p);
+    l.total = RoundTo6(q);
+    l.amount = RoundTo6(q * p);
+    l.bqj = PriceCascade::strategyPrice(m_db, goodsid, QStringLiteral("零售价"));
+    l.store = store;
+    l.dpzk = 100;
+    append(l);
+    return true;
+}
+
+void Slip::deleteLine(qint64 id)
+{
+    Sql::exec(m_db, QStringLiteral("delete from t_sale where ID=:id and %1").arg(lineScope()),
+              scopeParams({{QStringLiteral("id"), id}}));
+}
+
+void Slip::clear()
+{
+    Sql::exec(m_db, QStringLiteral("delete from t_sale where %1").arg(lineScope()), scopeParams());
+}
+
+bool Slip::hold(const QString &card, const QString &strategy, const QString &salesman, const QDateTime &moment)
+{
+    const QVector<SlipLine> current = lines();
+    if (current.isEmpty())
+        return false;
+    const QString fsrq = DateText::stored(moment);  // whole seconds
+    Sql::Transaction t(m_db);
+    Sql::Prepared insert(m_db, QStringLiteral("insert into t_sale_gdqd (fsrq, %1, card, jgcl, cxyname, ywlx) values "
+                                              "(:fsrq, :goodsid, :goods, :spec, :unit, :company, :color, :store, "
+                                              ":price, :total, :amount, :bqj, :dpzk, :bz, :card, :jgcl, :cxyname, "
+                                              "'零售出库')")
+                                   .arg(QLatin1String(LineColumns)));
+    for (const SlipLine &l : current) {
+        QVariantMap v = lineValues(l);
+        v.insert(QStringLiteral("fsrq"), fsrq);
+        v.insert(QStringLiteral("card"), card.trimmed());
+        v.insert(QStringLiteral("jgcl"), strategy.trimmed());
+        v.insert(QStringLiteral("cxyname"), salesman.trimmed());
+        insert.exec(v);
+    }
+    clear();
+    t.commit();
+    return true;
+}
+
+QVector<HeldSlip> Slip::heldSlips() const
+{
+    QVector<HeldSlip> v;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select fsrq as fssj, cxyname, jgcl, card from t_sale_gdqd "
+                                                 "group by fsrq, cxyname, jgcl, card order by fsrq"));
+    while (q.next())
+        v << HeldSlip{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    return v;
+}
+
+QVector<SlipLine> Slip::heldLines(const QString &fssj) const
+{
+    QVector<SlipLine> v;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select * from t_sale_gdqd where fsrq=:a order by ID"),
+                            {{QStringLiteral("a"), fssj}});
+    while (q.next())
+        v << readLine(q);
+    return v;
+}
+
+MemberBoxes Slip::memberByCard(const QString &card) const
+{
+    MemberBoxes m;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select member, hydj, card, jf, djzk from t_member where card=:a limit 1"),
+                            {{QStringLiteral("a"), card.trimmed()}});
+    if (q.next()) {
+        m.found = true;
+        m.member = q.value(0).toString();
+        m.hydj = q.value(1).toString();
+        m.card = q.value(2).toString();
+        m.jf = shortest(q.value(3).toDouble());
+        m.djzk = shortest(q.value(4).toDouble());
+    }
+    return m;
+}
+
+MemberBoxes Slip::recall(const HeldSlip &slip)
+{
+    Sql::Transaction t(m_db);
+    for (const SlipLine &l : heldLines(slip.fssj))
+        append(l);
+    const MemberBoxes m = slip.card.trimmed().isEmpty() ? MemberBoxes() : memberByCard(slip.card);
+    Sql::exec(m_db, QStringLiteral("delete from t_sale_gdqd where fsrq=:a"), {{QStringLiteral("a"), slip.fssj}});
+    t.commit();
+    return m;
+}
+
+bool Slip::applyThreshold(double threshold, double reduction, const QString &thresholdText,
+                          const QString &reductionText, const QString &strategy, QString *message)
+{
+    message->clear();
+    if (!(threshold > 0)) {
+        *message = QStringLiteral("满额金额必须大于0");
+        return false;
+    }
+    if (reduction < 0) {
+        *message = QStringLiteral("折让金额不能小于0");
+        return false;
+    }
+    if (reduction >= threshold) {
+        *message = QStringLiteral("折让金额必须小于满额金额");
+        return false;
+    }
+    const QString remark = QStringLiteral("惠:满") + thresholdText.trimmed() + QStringLiteral("元折")
+                           + reductionText.trimmed() + QStringLiteral("元");
+    Sql::Transaction t(m_db);
+    for (const SlipLine &l : lines()) {
+        if (l.total == 0 || threshold > l.amount)
+            continue;
+        const double times = std::trunc(l.amount / threshold);
+        const double amount = l.amount - reduction * times;
+        const double price = QString::asprintf("%.2f", amount / l.total).toDouble();
+        bool found = false;
+        const double s = PriceCascade::strategyPrice(m_db, l.goodsid, strategy, &found);
+        int dpzk = 100;
+        if (found && s != 0) {
+            const int d = QString::asprintf("%.0f", price / s * 100).toInt();
+            dpzk = d > 100 ? 100 : d;
+        }
+        Sql::exec(m_db, QStringLiteral("update t_sale set amount=:amount, price=:price, dpzk=:dpzk, bz=:bz where ID=:id"),
+                  {{QStringLiteral("amount"), amount}, {QStringLiteral("price"), price},
+                   {QStringLiteral("dpzk"), dpzk}, {QStringLiteral("bz"), remark}, {QStringLiteral("id"), l.id}});
+    }
+    t.commit();
+    return true;
+}

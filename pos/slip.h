@@ -1,0 +1,123 @@
+#pragma once
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+// The open slip of the counter: its lines in t_sale, which survive a restart.
+// Every statement on t_sale goes through lineScope(), the one place that says
+// which of the table's lines belong to this workstation.
+//
+// Lines are never merged: each addition appends a line.
+
+struct SlipLine
+{
+    qint64 id = 0;  // the table's row key
+    int goodsid = 0;
+    QString goods, spec, unit, company, color, store;
+    double price = 0;
+    double total = 0;
+    double amount = 0;
+    double bqj = 0;
+    int dpzk = 100;
+    QString bz;
+};
+
+// The two figures the cashier screen shows: 共计 (amount) and 品规 (the
+// quantity sum, not a count of lines), each with two decimals, "0" on an
+// empty slip.
+struct SlipTotals
+{
+    int lines = 0;
+    double amount = 0;
+    double quantity = 0;
+    QString amountText() const;
+    QString quantityText() const;
+};
+
+// One held slip in the recall list.
+struct HeldSlip
+{
+    QString fssj;   // its fsrq, the moment of holding
+    QString cxyname, jgcl, card;
+};
+
+// The member of a card, as the screen's boxes show it; all empty and "0"
+// when no member has the card.
+struct MemberBoxes
+{
+    bool found = false;
+    QString member, hydj, card;
+    QString jf = QStringLiteral("0");
+    QString djzk = QStringLiteral("0");
+};
+
+class Slip
+{
+public:
+    explicit Slip(const QSqlDatabase &db);
+
+    // Two counters may share one database: every line of t_sale carries the
+    // workstation that entered it (column workstation), and each counter
+    // sees, settles, holds and clears only its own. lineScope() is the
+    // condition, scopeParams() binds its ":workstation" (with more values).
+    static QString workstation();
+    static QString lineScope();
+    static QVariantMap scopeParams(QVariantMap more = {});
+    // Tests: a second counter in the same process.
+    static void setWorkstationForTests(const QString &id);
+    // Lines from before workstations were told apart (no workstation) become
+    // this one's, so a slip left by an older version stays in sight.
+    int claimOrphanLines();
+
+    QVector<SlipLine> lines() const;
+    SlipTotals totals() const;
+    bool isEmpty() const { return totals().lines == 0; }
+
+    // The scanner path: the stock row of the barcode with at least 1 on hand
+    // (the first when several warehouses stock it), priced by PriceCascade,
+    // quantity 1. On success *displayPrice is the price for the customer
+    // display; on a refusal *message says why (empty: nothing added, nothing
+    // to say).
+    bool scan(const QString &barcode, const QString &strategy, const QString &card, QString *message,
+              QString *displayPrice = nullptr);
+    // The entry row's "加入零售单": the goods and warehouse the stock picker
+    // chose, the quantity and price texts of the row. *message on a refusal.
+    bool addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
+                  QString *message);
+    // Refusal of a goods marked not for sale, "商品:" + goods + "已禁销";
+    // empty when it may be sold (or does not exist).
+    QString saleBlocked(int goodsid) const;
+
+    void deleteLine(qint64 id);
+    void clear();
+
+    // Held slips. hold() moves every line into t_sale_gdqd under one moment
+    // (whole seconds) with the card, strategy and salesman, in one
+    // transaction; false when the slip is empty. Throws SqlError (nothing changed).
+    bool hold(const QString &card, const QString &strategy, const QString &salesman,
+              const QDateTime &moment = QDateTime::currentDateTime());
+    QVector<HeldSlip> heldSlips() const;
+    // Lines of a held slip, as HeldSlip::fssj names it.
+    QVector<SlipLine> heldLines(const QString &fssj) const;
+    // Appends the held lines after the current ones, deletes them from
+    // t_sale_gdqd and gives the member of the held card; one transaction.
+    // Throws SqlError (nothing changed).
+    MemberBoxes recall(const HeldSlip &slip);
+
+    // The member of a card (exact card, trimmed).
+    MemberBoxes memberByCard(const QString &card) const;
+
+    // Spend X take off Y on every line whose amount reaches X: Y for each
+    // whole X of the line's amount. Refuses X <= 0, Y < 0 and Y >= X before
+    // touching a line (message in *message); lines of quantity 0 are left
+    // alone. All lines change in one transaction.
+    bool applyThreshold(double threshold, double reduction, const QString &thresholdText,
+                        const QString &reductionText, const QString &strategy, QString *message);
+
+private:
+    void append(const SlipLine &line);
+
+    QSqlDatabase m_db;
+};

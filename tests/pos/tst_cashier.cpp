@@ -1,0 +1,698 @@
+#include "app/pick.h"
+#include "app/session.h"
+#include "common/datetext.h"
+#include "platform/datagrid.h"
+#include "database/f_dm.h"
+#include "platform/customerdisplay.h"
+#include "platform/dialogs.h"
+#include "platform/printtemplates.h"
+#include "platform/sqlexec.h"
+#include "pos/counterdisplay.h"
+#include "pos/login.h"
+#include "pos/slip.h"
+#include "promotions/specialprices.h"
+#include "promotions/storediscount.h"
+#include "modaloperator.h"
+#include "printerdevices.h"
+#include "testdatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <unistd.h>
+
+// The cashier screen driven by its controls, from an empty slip to the sale
+// read back from the tables it writes.
+namespace {
+
+void shop()
+{
+    Sql::exec("insert into t_price_cl (jgclid, jgcl) values (1, '零售价'), (2, '会员价')");
+    Sql::exec("insert into t_goods_info (goodsid, goods, class, tm, pym, unit, spjx, zp) values "
+              "(1, '可乐', '饮料', '111', 'KL', '瓶', 0, 0), (2, '面包', '食品', '222', 'MB', '个', 0, 1), "
+              "(3, '香烟', '烟草', '333', 'XY', '包', 1, 0)");
+    Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (1, '零售价', 3), (2, '零售价', 5), "
+              "(3, '零售价', 20), (1, '会员价', 2.8)");
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 10, 20, 2), "
+              "('仓库A', 2, 10, 30, 3), ('仓库A', 3, 10, 150, 15)");
+    Sql::exec("insert into t_stock (goodsid, total, amount, price) values (1, 10, 20, 2), (2, 10, 30, 3), "
+              "(3, 10, 150, 15)");
+    Sql::exec("insert into t_member_dj (hydj, djzk, zkqy) values ('金卡', 90, 1)");
+    Sql::exec("insert into t_member (memberid, card, member, hydj, jf, djzk, dzqb, xfcs) values "
+              "(1, '8001', '张三', '金卡', 0, 95, 30, 0), (2, '8002', '张三', '', 7, 100, 0, 0)");
+    Sql::exec("insert into t_user_info (userid, name, userbh) values (6, '王五', 'ww')");
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '单价折扣调整')");
+    Sql::exec("update t_jbsz set TIAOMAQIANG=1, TAITOUONE='欢迎光临', TAITOUTWO='', BSEQID=1, YEWEIONE='谢谢惠顾', "
+              "YEWEITWO='', YEWEITHREE='', YEWEIFOUR='', ZOUZHI='1', ZHERANG=0");
+    Session::start(6, QStringLiteral("王五"), QString(), QString());
+}
+
+template <class W>
+W *control(QWidget &form, const char *name)
+{
+    W *w = form.findChild<W *>(QLatin1String(name));
+    if (!w)
+        qWarning("no control %s", name);
+    return w;
+}
+
+QLineEdit *box(QWidget &form, const char *name)
+{
+    return control<QLineEdit>(form, name);
+}
+
+// Text into a box as the operator types it, then Enter.
+void typeAndEnter(QWidget &form, const char *name, const QString &text)
+{
+    QLineEdit *b = box(form, name);
+    b->setFocus();
+    b->selectAll();
+    typeText(b, text);
+    QTest::keyClick(b, Qt::Key_Return);
+}
+
+void press(QWidget &form, Qt::Key key)
+{
+    QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, key);
+}
+
+QString slipLine(int row, const char *columns)
+{
+    QSqlQuery q = Sql::exec(QStringLiteral("select %1 from t_sale order by ID limit 1 offset %2")
+                                .arg(QLatin1String(columns))
+                                .arg(row));
+    if (!q.next())
+        return QString();
+    QStringList v;
+    for (int i = 0; q.record().count() > i; ++i)
+        v << q.value(i).toString();
+    return v.join('|');
+}
+
+int count(const QString &statement)
+{
+    return Sql::scalar(statement).toInt();
+}
+
+class RecordingPresenter : public PrintTemplates::Presenter
+{
+public:
+    QStringList calls;
+    void print(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override
+    {
+        calls << QStringLiteral("print %1 %2").arg(name).arg(data->recordCount());
+    }
+    void preview(QWidget *, const QDomDocument &, const Dataset *data, const QString &name) override
+    {
+        calls << QStringLiteral("preview %1 %2").arg(name).arg(data->recordCount());
+    }
+    void design(QWidget *, const QString &, const QDomDocument &, const Dataset *, const QString &) override {}
+};
+
+} // namespace
+
+class TestCashier : public QObject
+{
+    Q_OBJECT
+
+    LocalCupsServer *m_cups = nullptr;
+    RawPrinterListener *m_drawer = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_drawer = new RawPrinterListener;
+        QVERIFY(m_drawer->listen(QHostAddress::LocalHost, 0));
+        m_cups = new LocalCupsServer;
+        if (!m_cups->start()) {
+            delete m_cups;
+            m_cups = nullptr;
+            if (::geteuid() == 0)
+                QFAIL("the test's cupsd does not start as root");
+            return;
+        }
+        QVERIFY2(m_cups->addRawQueue("drawer", m_drawer->serverPort()), qPrintable(m_cups->error()));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_cups;
+        delete m_drawer;
+    }
+
+    void cleanup()
+    {
+        CounterDisplay::reset();
+        FormRegistry::setModalRunner(nullptr);
+        Slip::setWorkstationForTests(QString());
+        Session::clear();
+    }
+
+    // Scans, the stock picker, the member, hold and recall, the threshold,
+    // the settlement, and the sale in the tables; the receipt on its port,
+    // the display on a pty, the drawer pulse through the test's cupsd.
+    void fromEmptySlipToPostedSale()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        PtyPair display;
+        QVERIFY(display.start());
+        // The receipt port: a file standing for the device, there before the sale.
+        const QString receiptFile = tdb.filePath("lpt1.out");
+        {
+            QFile device(receiptFile);
+            QVERIFY(device.open(QIODevice::WriteOnly));
+        }
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=1\nKAIQIANXIANG=1\n"
+                                 "[PORTS]\nCOM2=" + display.portPath() + "\nLPT1=" + receiptFile + "\n");
+        Sql::exec("update t_jbsz set QIYONGGUXIAN=1, GUXIANJIEKOU='COM2', BOTELV='9600', BINGKOU=1, "
+                  "BINGKOUJIEKOU='LPT1', QIANXIANGJIEKOUONE=:a, DAYINJI='drawer'",
+                  {{"a", m_cups != nullptr}});
+
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+
+        // The show step.
+        QCOMPARE(box(screen, "cxtxtdt3")->text(), QString("零售价"));
+        QCOMPARE(control<QComboBox>(screen, "cbb1")->currentText(), QString("按[条码]精确查询"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("0"));
+        QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("0"));
+        QVERIFY(!control<QLabel>(screen, "lbl4")->isVisible());
+        QVERIFY(control<QCheckBox>(screen, "cxchckbx1")->isChecked());
+        QCOMPARE(control<QLabel>(screen, "lbl1")->text(), QString("您的单位名称-POS零售出库单"));
+        QCOMPARE(screen.focusWidget(), box(screen, "cxtxtdt4"));
+        QCOMPARE(display.read(12), QByteArray("\x1bs0\x1bQA0.00\r"));
+
+        // Two scans of one barcode: two lines of quantity 1.
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(count("select count(*) from t_sale"), 2);
+        QCOMPARE(slipLine(1, "goodsid, total, price, amount, bqj, dpzk, bz, store"), QString("1|1|3|3|3|100|零售价|仓库A"));
+        QCOMPARE(display.read(18), QByteArray("\x1bs1\x1bQA3\r\x1bs1\x1bQA3\r"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("6.00"));
+        QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("2.00"));
+        // A goods not for sale is refused; an unknown barcode too.
+        typeAndEnter(screen, "cxtxtdt4", "333");
+        QCOMPARE(script.lastText(), QString("商品:香烟已禁销"));
+        typeAndEnter(screen, "cxtxtdt4", "999");
+        QVERIFY(script.lastText().startsWith("该条码商品库存不存在"));
+        QCOMPARE(count("select count(*) from t_sale"), 2);
+
+        // By name through the stock picker, then the entry row.
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(2);
+        QCOMPARE(box(screen, "cxtxtdt4")->text(), QString());
+        op.steps["Tt_store_fb"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        typeAndEnter(screen, "cxtxtdt4", "面包");
+        QCOMPARE(op.opened.last(), QString("Tt_store_fb"));
+        QCOMPARE(control<QLabel>(screen, "lbl2")->text(), QString("2"));
+        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("5.00"));
+        QVERIFY(control<QLabel>(screen, "lbl4")->text().contains("零售价"));
+        QCOMPARE(screen.focusWidget(), box(screen, "cxclcdt1"));
+        typeAndEnter(screen, "cxclcdt1", "2");
+        QCOMPARE(screen.focusWidget(), box(screen, "cxclcdt2"));
+        QTest::keyClick(box(screen, "cxclcdt2"), Qt::Key_Return);
+        QTest::keyClick(control<QPushButton>(screen, "rzbtbtn7"), Qt::Key_Return);
+        QCOMPARE(slipLine(2, "goodsid, total, price, amount, bqj, dpzk"), QString("2|2|5|10|5|100"));
+        QCOMPARE(display.read(12), QByteArray("\x1bs1\x1bQA5.00\r"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("16.00"));
+        QVERIFY(control<QLabel>(screen, "lbl2")->text().isEmpty());
+
+        // The member as the member picker writes it: found by the card, so the
+        // second member of the same name is never taken.
+        Pick::writeValue(box(screen, "cxtxtdt7"), "8001");
+        Pick::writeValue(box(screen, "cxtxtdt1"), "张三");
+        QCOMPARE(box(screen, "cxtxtdt6")->text(), QString("金卡"));
+        QCOMPARE(box(screen, "cxtxtdt7")->text(), QString("8001"));
+        QCOMPARE(box(screen, "cxclcdt4")->text(), QString("95"));
+        // The member box takes no typed character; Backspace drops the member.
+        QTest::keyClick(box(screen, "cxtxtdt1"), Qt::Key_A);
+        QCOMPARE(box(screen, "cxtxtdt1")->text(), QString("张三"));
+        box(screen, "cxtxtdt1")->setFocus();
+        box(screen, "cxtxtdt1")->end(false);
+        QTest::keyClick(box(screen, "cxtxtdt1"), Qt::Key_Backspace);
+        QCOMPARE(box(screen, "cxtxtdt7")->text(), QString());
+        QCOMPARE(box(screen, "cxtxtdt6")->text(), QString());
+        QCOMPARE(box(screen, "cxclcdt3")->text(), QString("0"));
+        QCOMPARE(box(screen, "cxclcdt4")->text(), QString("0"));
+        Pick::writeValue(box(screen, "cxtxtdt7"), "8001");
+        Pick::writeValue(box(screen, "cxtxtdt1"), "张三");
+        // A scan for the member: the level's 90 %, not the member's own 95.
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(0);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(3, "price, bz"), QString("2.7|会员90折扣"));
+        display.read(12);
+        Pick::writeValue(box(screen, "cxtxtdt5"), "王五");
+
+        // Hold: the slip and the customer go, the strategy stays.
+        press(screen, Qt::Key_F2);
+        QCOMPARE(count("select count(*) from t_sale"), 0);
+        QCOMPARE(count("select count(*) from t_sale_gdqd where card='8001' and jgcl='零售价' and cxyname='王五'"), 4);
+        QCOMPARE(box(screen, "cxtxtdt1")->text(), QString());
+        QCOMPARE(box(screen, "cxtxtdt7")->text(), QString());
+        QCOMPARE(box(screen, "cxtxtdt5")->text(), QString());
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("0"));
+        QCOMPARE(box(screen, "cxtxtdt3")->text(), QString("零售价"));
+
+        // Recall: the lines and the held member come back.
+        op.steps["Tt_sale_gdqd"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        press(screen, Qt::Key_F3);
+        QCOMPARE(op.opened.last(), QString("Tt_sale_gdqd"));
+        QCOMPARE(count("select count(*) from t_sale"), 4);
+        QCOMPARE(count("select count(*) from t_sale_gdqd"), 0);
+        QCOMPARE(box(screen, "cxtxtdt1")->text(), QString("张三"));
+        QCOMPARE(box(screen, "cxtxtdt7")->text(), QString("8001"));
+        QCOMPARE(box(screen, "cxtxtdt6")->text(), QString("金卡"));
+        QCOMPARE(box(screen, "cxtxtdt5")->text(), QString("王五"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("18.70"));
+
+        // Spend 5 take off 1: the bread line of 10 loses 2.
+        op.steps["Tt_mecx"] = [](QDialog *d) {
+            auto *x = d->findChild<QLineEdit *>("cxclcdt1");
+            auto *y = d->findChild<QLineEdit *>("cxclcdt6");
+            x->setText("5");
+            y->setText("1");
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        control<QPushButton>(screen, "rzbtbtn11")->click();
+        QCOMPARE(slipLine(2, "amount, price, bz"), QString("8|4|惠:满5元折1元"));
+        QCOMPARE(slipLine(0, "amount"), QString("3"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("16.70"));
+
+        // Settle with 20 in cash.
+        op.steps["Tt_lsjs"] = [](QDialog *d) {
+            QCOMPARE(d->findChild<QLineEdit *>("cxclcdt6")->text(), QString("16.70"));
+            auto *cash = d->findChild<QLineEdit *>("cxclcdt2");
+            cash->setFocus();
+            cash->selectAll();
+            QTest::keyClicks(cash, "20");
+            QCOMPARE(d->findChild<QLineEdit *>("cxclcdt1")->text(), QString("3.30"));
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        press(screen, Qt::Key_F8);
+        QCOMPARE(op.opened.last(), QString("Tt_lsjs"));
+        QVERIFY2(script.shown.isEmpty() || !script.lastText().contains("零售失败"), qPrintable(script.lastText()));
+
+        // The screen after the sale.
+        QCOMPARE(control<QLabel>(screen, "lbl5")->text(), QString("16.70"));
+        QCOMPARE(control<QLabel>(screen, "lbl6")->text(), QString("3.30"));
+        QCOMPARE(box(screen, "cxtxtdt1")->text(), QString());
+        QCOMPARE(box(screen, "cxtxtdt7")->text(), QString());
+        QCOMPARE(box(screen, "cxtxtdt5")->text(), QString());
+        QCOMPARE(box(screen, "cxclcdt3")->text(), QString("0"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("0"));
+        QCOMPARE(box(screen, "cxtxtdt3")->text(), QString("零售价"));
+
+        // The sale in the tables.
+        QCOMPARE(count("select count(*) from t_sale"), 0);
+        const int bseqid = Sql::scalar("select bseqid from t_bill_header where ywlx='零售出库'").toInt();
+        QVERIFY(bseqid > 0);
+        QCOMPARE(count("select count(*) from t_bill_header"), 1);
+        QSqlQuery h = Sql::exec("select card, amount, ssje, zlje, userid from t_bill_header");
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).toString(), QString("8001"));
+        QCOMPARE(h.value(1).toDouble(), 16.7);
+        QCOMPARE(h.value(2).toDouble(), 20.0);
+        QCOMPARE(h.value(3).toDouble(), 3.3);
+        QCOMPARE(h.value(4).toInt(), 6);
+        QCOMPARE(count("select count(*) from t_bill_detail where bseqid=" + QString::number(bseqid)), 4);
+        QCOMPARE(Sql::scalar("select sum(total) from t_bill_detail where goodsid=1").toDouble(), 3.0);
+        QCOMPARE(Sql::scalar("select total from t_store where goodsid=1").toDouble(), 7.0);
+        QCOMPARE(Sql::scalar("select total from t_store where goodsid=2").toDouble(), 8.0);
+        QCOMPARE(Sql::scalar("select total from t_stock where goodsid=2").toDouble(), 8.0);
+        QCOMPARE(Sql::scalar("select totalls from t_jxc where goodsid=2").toDouble(), 2.0);
+        QCOMPARE(Sql::scalar("select xfcs from t_member where card='8001'").toInt(), 1);
+        QCOMPARE(Sql::scalar("select xfcs from t_member where card='8002'").toInt(), 0);
+        QCOMPARE(count("select count(*) from t_member_gz where card='8001' and bseqid=" + QString::number(bseqid)), 1);
+
+        // The customer display: the total on opening, the cash on leaving its
+        // box, the change, and idle again.
+        const QByteArray shown = display.read(200, 1500);
+        QVERIFY2(shown.contains("\x1bs2\x1bQA16.70\r"), shown.toHex().constData());
+        QVERIFY2(shown.contains("\x1bs4\x1bQA3.30\r"), shown.toHex().constData());
+        QVERIFY2(shown.endsWith("\x1bs0\x1bQA0.00\r"), shown.toHex().constData());
+
+        // The receipt on the port, against the golden file (the time masked).
+        QFile port(receiptFile);
+        QVERIFY(port.open(QIODevice::ReadOnly));
+        QByteArray printed = port.readAll();
+        QTextCodec *gbk = QTextCodec::codecForName("GBK");
+        QString text = gbk->toUnicode(printed);
+        text.replace(QRegularExpression("日期:\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"), "日期:YY-MM-DD hh:mm:ss");
+        text.replace(QRegularExpression("单号:\\d+"), "单号:N");
+        QFile golden(QStringLiteral(TESTS_SOURCE_DIR) + "/pos/data/cashier_receipt.gbk");
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        const QByteArray expected = golden.readAll();
+        if (gbk->fromUnicode(text) != expected) {
+            QFile out(tdb.filePath("receipt.actual"));
+            out.open(QIODevice::WriteOnly);
+            out.write(gbk->fromUnicode(text));
+            qWarning("receipt:\n%s", qPrintable(text));
+        }
+        QCOMPARE(gbk->fromUnicode(text), expected);
+
+        // The drawer's pulse reached the printer queue.
+        if (m_cups) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_drawer->received().contains(QByteArray("\x1bp\x00\x3c\xff", 5)), 10000);
+        }
+    }
+
+    // Two counters on one database: each sees, holds and settles only its own lines.
+    void countersDoNotShareASlip()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=0\nKAIQIANXIANG=0\n");
+        Slip::setWorkstationForTests("counter-2");
+        QString m;
+        Slip(tdb.db()).addEntry(2, "仓库A", "1", "5", &m);
+        Slip::setWorkstationForTests("counter-1");
+
+        Dialogs::Script script;
+        ModalOperator op;
+        {
+            TFrmLogin screen;
+            activateWindow(&screen);
+            QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("0"));
+            typeAndEnter(screen, "cxtxtdt4", "111");
+            QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("3.00"));
+            op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+            press(screen, Qt::Key_F8);
+        }
+        QCOMPARE(count("select count(*) from t_bill_detail"), 1);
+        QCOMPARE(count("select goodsid from t_bill_detail"), 1);
+        // The other counter's line is still there, and still its own.
+        QCOMPARE(count("select count(*) from t_sale where workstation='counter-2' and goodsid=2"), 1);
+        Slip::setWorkstationForTests("counter-2");
+        QCOMPARE(Slip(tdb.db()).lines().size(), 1);
+    }
+
+    // Lines left from an earlier opening (or before a restart) are shown with
+    // their totals; the held-line notice counts lines, not slips.
+    void reopeningShowsTheSlipAndTheHeldNotice()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "1", "3", &m);
+        QVERIFY(slip.hold("", "零售价", "", QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
+        slip.addEntry(1, "仓库A", "1", "3", &m);
+        slip.addEntry(2, "仓库A", "1", "5", &m);
+        QVERIFY(slip.hold("", "零售价", "", QDateTime(QDate(2024, 1, 1), QTime(9, 0))));
+        slip.addEntry(1, "仓库A", "1", "3", &m);
+        slip.addEntry(2, "仓库A", "2.5", "5", &m);
+        // A line of an older version, before workstations were told apart.
+        Sql::exec("insert into t_sale (goodsid, goods, price, total, amount, dpzk) values (1, '可乐', 3, 1, 3, 100)");
+
+        // Colours of the settings; an operator without the price right.
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n[YANSE]\nHONGSE=200\nLVSE=220\nLANGSE=\n"
+                                 "[ZTYANSE]\nHONGSE=10\n");
+        Sql::exec("delete from t_user_qx");
+
+        Dialogs::Script script;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("18.50"));
+        QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("4.50"));
+        QVERIFY(control<QLabel>(screen, "lbl4")->isVisible());
+        QCOMPARE(control<QLabel>(screen, "lbl4")->text(), QString("您有3条挂单商品,请即时销单！"));
+        QVERIFY(!box(screen, "cxclcdt2")->isEnabled());
+        QCOMPARE(control<QWidget>(screen, "pnl2")->palette().color(QPalette::Window), QColor(200, 220, 255));
+        QCOMPARE(control<QWidget>(screen, "rzbtbtn1")->palette().color(QPalette::ButtonText), QColor(10, 0, 0));
+
+        // F10 asks and deletes the current line.
+        screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(1);
+        script.answer(Dialogs::Answer::Yes);
+        press(screen, Qt::Key_F10);
+        QCOMPARE(script.lastText(), QString("确定删除品种:面包吗？"));
+        QCOMPARE(count("select count(*) from t_sale where goodsid=2"), 0);
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("6.00"));
+    }
+
+    // F8 with a slip that reaches a trade-up amount asks first: Yes opens
+    // the trade-up picker and does not settle, No settles.
+    void tradeUpIsOfferedOnSettle_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("yes") << true << "Tt_store_fb";
+        QTest::newRow("no") << false << "Tt_lsjs";
+    }
+    void tradeUpIsOfferedOnSettle()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, opened);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_goods_info set hg=1, hgamount=2, hgprice=1 where goodsid=2");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        script.answer(accept ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+        press(screen, Qt::Key_F8);
+        QCOMPARE(script.lastText(), QString("本次销售单据达到换购标准，是否换购？"));
+        QCOMPARE(op.opened, QStringList{opened});
+        QCOMPARE(count("select count(*) from t_bill_header"), 0);
+    }
+
+    // F8 does nothing on an empty slip or without config.ini; F11 voids
+    // the slip and keeps the member; a gift line needs a giftable goods.
+    void settleVoidAndGiftRules()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Dialogs::Script script;
+        ModalOperator op;
+        {
+            // Without config.ini: no strategy, so a lookup is refused, and F8 does nothing.
+            TFrmLogin screen;
+            activateWindow(&screen);
+            QCOMPARE(box(screen, "cxtxtdt3")->text(), QString());
+            typeAndEnter(screen, "cxtxtdt4", "111");
+            QCOMPARE(script.lastText(), QString("请选择准确的销售[价格策略]"));
+            QString m;
+            Slip(tdb.db()).addEntry(1, "仓库A", "1", "3", &m);
+            press(screen, Qt::Key_F8);
+            QVERIFY(op.opened.isEmpty());
+        }
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        TFrmLogin screen;
+        activateWindow(&screen);
+        Pick::writeValue(box(screen, "cxtxtdt7"), "8001");
+        Pick::writeValue(box(screen, "cxtxtdt1"), "张三");
+        typeAndEnter(screen, "cxtxtdt4", "222");
+        // The cola line (first) is not giftable; the bread line is.
+        auto gift = [&](int row) {
+            control<QWidget>(screen, "cxgrdbtblvwGrid1DBTableView1")->setFocus();
+            screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(row);
+            for (QAction *a : control<QMenu>(screen, "pm1")->actions())
+                if (a->text() == "设为赠品")
+                    a->trigger();
+        };
+        gift(0);
+        QCOMPARE(script.lastText(), QString("可乐不能设置为赠品"));
+        QCOMPARE(slipLine(0, "price, bz"), QString("3|"));
+        gift(1);
+        QCOMPARE(slipLine(1, "price, amount, dpzk, bz"), QString("0|0|0|赠品"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("3.00"));
+
+        script.answer(Dialogs::Answer::Yes);
+        press(screen, Qt::Key_F11);
+        QCOMPARE(count("select count(*) from t_sale"), 0);
+        QCOMPARE(box(screen, "cxtxtdt1")->text(), QString("张三"));
+        QCOMPARE(box(screen, "cxtxtdt7")->text(), QString("8001"));
+        op.opened.clear();
+        press(screen, Qt::Key_F8);
+        QVERIFY(op.opened.isEmpty());
+    }
+
+    // What the promotions approve reaches the next scan: a special price, and
+    // a store-wide discount, which the special price still beats.
+    void scansSeeApprovedPromotions()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(0, "price, bz"), QString("3|零售价"));
+
+        const QDateTime now = QDateTime::currentDateTime();
+        SpecialPrices special(tdb.db());
+        SpecialPriceEntry e;
+        e.goodsKey = "1";
+        e.priceText = "2.5";
+        e.limitText = "0";
+        e.timed = false;
+        QVERIFY(special.add(e, now).done());
+        const PromotionResult approved = special.approve("王五", "周末特价", now);
+        QVERIFY2(approved.done(), qPrintable(approved.message + approved.error));
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(1, "price, bz"), QString("2.5|不限量特价"));
+
+        StoreDiscountEntry d;
+        d.on = true;
+        d.type = 1;
+        d.storePercentText = "80";
+        QVERIFY(StoreDiscount::save(tdb.db(), d).done());
+        typeAndEnter(screen, "cxtxtdt4", "222");
+        QCOMPARE(slipLine(2, "price, bz"), QString("4|全场折扣"));
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(3, "price, bz"), QString("2.5|不限量特价"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("12.00"));
+    }
+
+    // "针式票据" prints the sale's lines through the template, by the print
+    // dialog or the preview as [PRINTS] says; the text receipt is not written.
+    void templateSlipAfterTheSale_data()
+    {
+        QTest::addColumn<QString>("prints");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("print dialog") << "1" << "print 零售出库 2";
+        QTest::newRow("preview") << "0" << "preview 零售出库 2";
+    }
+    void templateSlipAfterTheSale()
+    {
+        QFETCH(QString, prints);
+        QFETCH(QString, call);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set BINGKOU=1, BINGKOUJIEKOU='LPT1'");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=1\nKAIQIANXIANG=0\n"
+                                 "PINTSDY1=0\nPINTSDY2=1\n[PRINTS]\nPRINTS=" + prints + "\n");
+        RecordingPresenter presenter;
+        PrintTemplates::setPresenter(&presenter);
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        QVERIFY(control<QRadioButton>(screen, "rb2")->isChecked());
+        QVERIFY(!control<QRadioButton>(screen, "rb1")->isChecked());
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        typeAndEnter(screen, "cxtxtdt4", "222");
+        op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        press(screen, Qt::Key_F8);
+        PrintTemplates::setPresenter(nullptr);
+        QCOMPARE(count("select count(*) from t_bill_header"), 1);
+        QCOMPARE(presenter.calls, QStringList{call});
+        QVERIFY(!QFile::exists(tdb.filePath("output.txt")));
+    }
+
+    // The member picker writes the screen's boxes; of two members with one
+    // name the one picked (by its card) is the one priced.
+    void memberPickerChoosesTheCardPriced()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        op.steps["Tt_member"] = [](QDialog *d) {
+            Dataset *members = t_dm->member;
+            for (int row = 0; row < members->recordCount(); ++row) {
+                members->moveTo(row);
+                if (members->asString("card") == "8002")
+                    break;
+            }
+            QCOMPARE(members->asString("card"), QString("8002"));
+            d->findChild<QPushButton *>("btn16")->click();
+        };
+        QTest::keyClick(box(screen, "cxtxtdt1"), Qt::Key_Return);
+        QCOMPARE(op.opened, QStringList{"Tt_member"});
+        QCOMPARE(box(screen, "cxtxtdt1")->text(), QString("张三"));
+        QCOMPARE(box(screen, "cxtxtdt7")->text(), QString("8002"));
+        QCOMPARE(box(screen, "cxclcdt3")->text(), QString("7"));
+        QCOMPARE(box(screen, "cxtxtdt6")->text(), QString());
+        // Card 8002 has no level with a discount: the member price.
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(slipLine(0, "price, bz"), QString("2.8|会员价"));
+    }
+
+    // F9 edits the current line in the line editor; the totals follow.
+    void editTheCurrentLine()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        typeAndEnter(screen, "cxtxtdt4", "222");
+        screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(1);
+        op.steps["Tt_xg"] = [](QDialog *d) {
+            auto *quantity = d->findChild<QLineEdit *>("cxclcdt7");
+            quantity->setText("3");
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        press(screen, Qt::Key_F9);
+        QCOMPARE(op.opened, QStringList{"Tt_xg"});
+        QCOMPARE(script.lastText(), QString("修改成功！"));
+        QCOMPARE(slipLine(1, "goodsid, total, amount"), QString("2|3|15"));
+        QCOMPARE(slipLine(0, "goodsid, total, amount"), QString("1|1|3"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("18.00"));
+        QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("4.00"));
+    }
+
+    // A reminder due while its dialog is still open does not open another.
+    void timerDoesNotStackReminders()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Dialogs::Script script;
+        int opened = 0;
+        int nested = 0;
+        FormRegistry::add("Tt_rc", [](QWidget *parent) -> QDialog * { return new QDialog(parent); });
+        TFrmLogin screen;
+        FormRegistry::setModalRunner([&](QDialog *) {
+            ++opened;
+            // While this one is open the timer fires again, the reminder still due.
+            screen.timerTick();
+            ++nested;
+        });
+        // Due in this second and the next few, so the tick cannot miss it.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 3; ++s)
+            Sql::exec("insert into t_rc (txtime, bz, mr) values (:a, '进货', 0)",
+                      {{"a", DateText::stored(now.addSecs(s))}});
+        screen.timerTick();
+        FormRegistry::remove("Tt_rc");
+        QCOMPARE(opened, 1);
+        QCOMPARE(nested, 1);
+    }
+};
+
+QTEST_MAIN(TestCashier)
+#include "tst_cashier.moc"

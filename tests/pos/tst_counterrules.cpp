@@ -1,0 +1,707 @@
+#include "common/gbktext.h"
+#include "common/numbers.h"
+#include "common/sharedroutines.h"
+#include "masterdata/pricecascade.h"
+#include "platform/sqlexec.h"
+#include "pos/retailsale.h"
+#include "pos/salereceipt.h"
+#include "pos/settlement.h"
+#include "pos/slip.h"
+#include "testdatabase.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The counter's rules without a window: pricing, the slip, held slips, the
+// spend-threshold discount, the settlement arithmetic, the sale posting and
+// its receipt.
+
+namespace {
+
+// Goods 1 可乐 (class 饮料, barcode 111, R 10, 会员价 8, 批发价 9) in stock at 仓库A;
+// goods 2 面包 (class 食品, barcode 222, R 5, no other price) at 仓库A and 仓库B;
+// goods 3 禁售品 (barcode 333, marked not for sale); goods 4 零库存 (barcode 444, 0 on hand).
+// Member cards 8001 (level 金卡: discount 95 on) and 8002 (level 普通: discount off).
+void shop()
+{
+    const char *statements[] = {
+        "insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0), ('仓库B', '全部', 0)",
+        "insert into t_goods_info (goodsid, goods, class, tm, pym, spec, unit, dpjfqy, dpjf, jjtc, bz) values "
+        "(1, '可乐', '饮料', '111', 'KL', '500ml', '瓶', 1, 2, 0.5, '冷藏'), "
+        "(2, '面包', '食品', '222', 'MB', '', '个', 0, 0, 0, ''), "
+        "(3, '禁售品', '食品', '333', 'JSP', '', '个', 0, 0, 0, ''), "
+        "(4, '零库存', '食品', '444', 'LKC', '', '个', 0, 0, 0, '')",
+        "update t_goods_info set spjx=1 where goodsid=3",
+        "insert into t_goods_price (goodsid, jgcl, price) values (1, '零售价', 10), (1, '会员价', 8), (1, '批发价', 9), "
+        "(2, '零售价', 5), (3, '零售价', 1), (4, '零售价', 1)",
+        "insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 10, 60, 6), "
+        "('仓库A', 2, 5, 10, 2), ('仓库B', 2, 3, 6, 2), ('仓库A', 3, 9, 9, 1), ('仓库A', 4, 0, 0, 0)",
+        "insert into t_stock (goodsid, total, amount, price) values (1, 10, 60, 6), (2, 8, 16, 2)",
+        "insert into t_jxc (goodsid, totalls, amountls, totalxs, amountxs, lsml) values (1, 1, 10, 2, 20, 4)",
+        "insert into t_member_dj (hydj, djzk, zkqy) values ('金卡', 95, 1), ('普通', 90, 0)",
+        "insert into t_member (memberid, card, member, hydj, djzk, jf, dzqb, xfcs) values "
+        "(1, '8001', '张三', '金卡', 80, 100, 50, 3), (2, '8002', '张三', '普通', 0, 0, 0, 0)",
+        "insert into t_user_info (userid, name, userbh) values (2, '李四', 'ls')",
+    };
+    for (const char *s : statements)
+        Sql::exec(QString::fromUtf8(s));
+}
+
+QVariant value(const QString &sql, const QVariantMap &p = {})
+{
+    return Sql::scalar(sql, p);
+}
+
+QByteArray receiptBytes(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines)
+        out += Gbk::encode(line) + "\r\n";
+    return out;
+}
+
+} // namespace
+
+class TestCounterRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The first rule that applies decides; discounts apply to R.
+    void cascade_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("goodsid");
+        QTest::addColumn<QString>("goodsClass");
+        QTest::addColumn<QString>("strategy");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<double>("scannerPrice");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("entryText");
+
+        const QString future = "insert into t_goods_cx_detail (goodsid, price, total, xtotal, qstime, zztime, yx) values ";
+        QTest::newRow("strategy price") << "" << 1 << "饮料" << "批发价" << "" << 9.0 << "批发价" << "9.00";
+        QTest::newRow("strategy without a row") << "" << 2 << "食品" << "批发价" << "" << 0.0 << "批发价" << "0";
+        QTest::newRow("unknown card: strategy") << "" << 1 << "饮料" << "批发价" << "9999" << 9.0 << "批发价" << "9.00";
+        QTest::newRow("member level discount") << "" << 1 << "饮料" << "批发价" << " 8001 " << 9.5 << "会员95折扣"
+                                               << "9.50";
+        QTest::newRow("member price") << "" << 1 << "饮料" << "批发价" << "8002" << 8.0 << "会员价" << "8.00";
+        QTest::newRow("member price without a row") << "" << 2 << "食品" << "批发价" << "8002" << 0.0 << "会员价" << "0";
+        QTest::newRow("special starting later already applies")
+            << future + "(1, 7.5, 0, 0, '2999-01-01 00:00:00', '2999-12-31 00:00:00', 1)" << 1 << "饮料" << "批发价"
+            << "8001" << 7.5 << "不限量特价" << "7.5";
+        QTest::newRow("special ended") << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2001-01-01 00:00:00', 1)"
+                                       << 1 << "饮料" << "批发价" << "" << 9.0 << "批发价" << "9.00";
+        QTest::newRow("special inactive") << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 0)"
+                                          << 1 << "饮料" << "批发价" << "" << 9.0 << "批发价" << "9.00";
+        QTest::newRow("limited special") << future + "(1, 7.25, 10, 9, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
+                                         << 1 << "饮料" << "批发价" << "" << 7.25 << "限量特价" << "7.25";
+        QTest::newRow("limit used up: R, no member rule")
+            << future + "(1, 7.25, 10, 10, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
+            << "批发价" << "8001" << 10.0 << "" << "10";
+        QTest::newRow("store-wide before member")
+            << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=85" << 1 << "饮料" << "批发价" << "8001"
+            << 8.5 << "全场折扣" << "8.50";
+        QTest::newRow("class discount") << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='2', ZHEKOU=85, "
+                                           "ZHEKOULEIBIE='饮料'"
+                                        << 1 << "饮料" << "批发价" << "" << 8.5 << "分类折扣" << "8.50";
+        QTest::newRow("other class: R even for a member")
+            << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='2', ZHEKOU=85, ZHEKOULEIBIE='饮'" << 1 << "饮料"
+            << "批发价" << "8001" << 10.0 << "零售价" << "10";
+        QTest::newRow("special before store-wide")
+            << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1);"
+                        "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=50"
+            << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.5";
+        QTest::newRow("store-wide rounds to six decimals")
+            << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=33; "
+               "update t_goods_price set price=0.0101 where goodsid=2 and jgcl='零售价'"
+            << 2 << "食品" << "批发价" << "" << 0.003333 << "全场折扣" << "0.00";
+    }
+    void cascade()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, goodsid);
+        QFETCH(QString, goodsClass);
+        QFETCH(QString, strategy);
+        QFETCH(QString, card);
+        QFETCH(double, scannerPrice);
+        QFETCH(QString, remark);
+        QFETCH(QString, entryText);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        for (const QString &s : setup.split(';', Qt::SkipEmptyParts))
+            Sql::exec(s);
+        const PriceCascade::Result r = PriceCascade::price(tdb.db(), goodsid, goodsClass, strategy, card);
+        QCOMPARE(r.scannerPrice(), scannerPrice);
+        QCOMPARE(r.lineRemark(), remark);
+        QCOMPARE(r.entryText(), entryText);
+    }
+
+    // The scanner path: a line per scan, the first stocked warehouse, refusals.
+    void scannerPath()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QString message, shown;
+        QVERIFY(slip.scan(" 111 ", "批发价", "8001", &message, &shown));
+        QCOMPARE(shown, QString("9.5"));
+        QVERIFY(slip.scan("111", "批发价", "", &message));
+        const QVector<SlipLine> lines = slip.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].store, QString("仓库A"));
+        QCOMPARE(lines[0].bqj, 10.0);
+        QCOMPARE(lines[0].bz, QString("会员95折扣"));
+        QCOMPARE(lines[1].price, 9.0);
+        QCOMPARE(lines[1].total, 1.0);
+        QCOMPARE(lines[1].amount, 9.0);
+        QCOMPARE(lines[1].dpzk, 100);
+        QCOMPARE(lines[1].spec, QString("500ml"));
+
+        QVERIFY(!slip.scan("333", "批发价", "", &message));
+        QCOMPARE(message, QString("商品:禁售品已禁销"));
+        QVERIFY(!slip.scan("444", "批发价", "", &message));
+        QVERIFY(message.startsWith("该条码商品库存不存在"));
+        QVERIFY(!slip.scan("999", "批发价", "", &message));
+        QCOMPARE(slip.lines().size(), 2);
+
+        const SlipTotals t = slip.totals();
+        QCOMPARE(t.amountText(), QString("18.50"));
+        QCOMPARE(t.quantityText(), QString("2.00"));
+        slip.clear();
+        QCOMPARE(slip.totals().amountText(), QString("0"));
+        QCOMPARE(slip.totals().quantityText(), QString("0"));
+    }
+
+    // The entry row: empty quantity and price, the goods' own remark, refusals.
+    void entryRow()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QString message;
+        QVERIFY(!slip.addEntry(0, "仓库A", "1", "1", &message));
+        QCOMPARE(message, QString("请重新选择商品信息！"));
+        QVERIFY(!slip.addEntry(77, "仓库A", "1", "1", &message));
+        QCOMPARE(message, QString("请检查商品信息后重新录入！"));
+        QVERIFY(!slip.addEntry(3, "仓库A", "1", "1", &message));
+        QCOMPARE(message, QString("商品:禁售品已禁销"));
+        QVERIFY(slip.addEntry(1, "仓库B", "0", "", &message));
+        QVERIFY(slip.addEntry(1, "仓库A", "2.5", "3.3333333", &message));
+        const QVector<SlipLine> lines = slip.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].total, 1.0);
+        QCOMPARE(lines[0].price, 0.0);
+        QCOMPARE(lines[0].bz, QString("冷藏"));
+        QCOMPARE(lines[0].store, QString("仓库B"));
+        QCOMPARE(lines[1].price, 3.333333);
+        QCOMPARE(lines[1].amount, 8.333333);
+        QCOMPARE(lines[1].bqj, 10.0);
+    }
+
+    void holdAndRecall()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QVERIFY(!slip.hold("8001", "批发价", "李四"));
+        QCOMPARE(value("select count(*) from t_sale_gdqd").toInt(), 0);
+
+        QString m;
+        const QDateTime moment(QDate(2024, 5, 6), QTime(7, 8, 9, 500));
+        slip.addEntry(1, "仓库A", "2", "9", &m);
+        QVERIFY(slip.hold(" 8001 ", "批发价", "李四", moment));
+        slip.addEntry(2, "仓库A", "1", "5", &m);
+        QVERIFY(slip.hold("", "零售价", "", moment));  // same second, other strategy
+        QVERIFY(slip.isEmpty());
+        QVector<HeldSlip> held = slip.heldSlips();
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(held[0].fssj, QString("2024-05-06 07:08:09"));
+        QCOMPARE(value("select count(*) from t_sale_gdqd where ywlx='零售出库'").toInt(), 2);
+
+        // A slip with a line of its own takes the held lines after it; both
+        // slips of that second come back and are deleted.
+        slip.addEntry(2, "仓库B", "3", "5", &m);
+        const HeldSlip member = held[0].card == "8001" ? held[0] : held[1];
+        const MemberBoxes boxes = slip.recall(member);
+        QVERIFY(boxes.found);
+        QCOMPARE(boxes.member, QString("张三"));
+        QCOMPARE(boxes.jf, QString("100"));
+        QCOMPARE(boxes.djzk, QString("80"));
+        const QVector<SlipLine> lines = slip.lines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].store, QString("仓库B"));
+        QCOMPARE(lines[1].amount, 18.0);
+        QCOMPARE(slip.heldSlips().size(), 0);
+
+        // A slip held without a member clears the member.
+        QVERIFY(slip.hold("", "零售价", "", moment.addSecs(5)));
+        const MemberBoxes none = slip.recall(slip.heldSlips().first());
+        QVERIFY(!none.found);
+        QCOMPARE(none.jf, QString("0"));
+    }
+
+    // A failed hold leaves both tables as they were.
+    void holdIsOneTransaction()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "1", "9", &m);
+        slip.addEntry(2, "仓库A", "1", "5", &m);
+        Sql::exec("create trigger fail_second before insert on t_sale_gdqd when new.goodsid=2 "
+                  "begin select raise(abort, 'disk full'); end");
+        QVERIFY_EXCEPTION_THROWN(slip.hold("", "零售价", ""), SqlError);
+        QCOMPARE(slip.lines().size(), 2);
+        QCOMPARE(value("select count(*) from t_sale_gdqd").toInt(), 0);
+    }
+
+    void threshold_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("X 0") << 0.0 << 0.0 << false;
+        QTest::newRow("X negative") << -10.0 << 1.0 << false;
+        QTest::newRow("Y negative") << 100.0 << -1.0 << false;
+        QTest::newRow("Y equal to X") << 100.0 << 100.0 << false;
+        QTest::newRow("100 take off 10") << 100.0 << 10.0 << true;
+    }
+    void threshold()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(bool, accepted);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "2", "125", &m);    // 250: twice 100
+        slip.addEntry(2, "仓库A", "1", "99.99", &m);  // below X
+        slip.addEntry(2, "仓库A", "1", "100", &m);    // exactly X, no 批发价 row
+        slip.addEntry(1, "仓库A", "1", "300", &m);
+        Sql::exec("update t_sale set total=0 where ID=(select max(ID) from t_sale)");  // quantity 0
+        const QVector<SlipLine> before = slip.lines();
+        const bool ok = slip.applyThreshold(x, y, QString::number(x), QString::number(y), "批发价", &m);
+        QCOMPARE(ok, accepted);
+        const QVector<SlipLine> after = slip.lines();
+        if (!accepted) {
+            QVERIFY(!m.isEmpty());
+            for (int i = 0; i < after.size(); ++i)
+                QCOMPARE(after[i].amount, before[i].amount);
+            return;
+        }
+        QCOMPARE(after[0].amount, 230.0);
+        QCOMPARE(after[0].price, 115.0);
+        QCOMPARE(after[0].dpzk, 100);  // above the strategy price 9
+        QCOMPARE(after[0].bz, QString("惠:满100元折10元"));
+        QCOMPARE(after[1].amount, 99.99);
+        QCOMPARE(after[2].amount, 90.0);
+        QCOMPARE(after[2].dpzk, 100);
+        QCOMPARE(after[3].amount, 300.0);  // quantity 0: left alone
+
+        // Confirming again takes the discount from the reduced amounts.
+        QVERIFY(slip.applyThreshold(100, 10, "100", "10", "批发价", &m));
+        QCOMPARE(slip.lines()[0].amount, 210.0);
+    }
+
+    void thresholdDiscountPercent()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "1", "10", &m);
+        QVERIFY(slip.applyThreshold(10, 2, "10", "2", "批发价", &m));
+        QCOMPARE(slip.lines()[0].price, 8.0);
+        QCOMPARE(slip.lines()[0].dpzk, 89);  // 8 / 9
+    }
+
+    void amountDue_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("due");
+        QTest::newRow("0.70 at 85") << "0.70" << "85" << "0.6";
+        QTest::newRow("76.30 at 95") << "76.30" << "95" << "72.49";
+        QTest::newRow("12.00 at 100") << "12.00" << "100" << "12";
+        QTest::newRow("25.00 at 50") << "25.00" << "50" << "12.5";
+        QTest::newRow("1.14 at 25") << "1.14" << "25" << "0.29";
+    }
+    void amountDue()
+    {
+        QFETCH(QString, total);
+        QFETCH(QString, percent);
+        QFETCH(QString, due);
+        Settlement s = Settlement::opening(total);
+        s.storedValue = "3";
+        s.roundOff = "0.5";
+        s.bankCard = "1";
+        s.discount = percent;
+        s.discountChanged();
+        QCOMPARE(s.due, due);
+        QCOMPARE(s.cash, due);
+        QCOMPARE(s.roundOff, QString("0"));
+        QCOMPARE(s.bankCard, QString("0"));
+        QCOMPARE(s.storedValue, QString("3"));
+        QCOMPARE(s.change, QString("0"));
+    }
+
+    // The worked example and the rules that follow it.
+    void settlementRules()
+    {
+        Settlement s = Settlement::opening("76.30");
+        s.discount = "95";
+        s.discountChanged();
+        s.roundOff = "0.49";
+        s.roundOffChanged();
+        QCOMPARE(s.cash, QString("72.00"));
+        s.cash = "100";
+        s.cashChanged();
+        QCOMPARE(s.change, QString("28.00"));
+
+        // Wholly by card.
+        s = Settlement::opening("20.00");
+        s.cash = "0";
+        s.cashChanged();
+        s.bankCard = "20";
+        s.bankCardChanged();
+        QCOMPARE(s.change, QString("0.00"));
+
+        for (const char *bad : {"", "0", "150"}) {
+            s = Settlement::opening("20.00");
+            s.discount = bad;
+            s.discountLeft();
+            QCOMPARE(s.discount, QString("100"));
+            QCOMPARE(s.due, QString("20"));
+        }
+    }
+
+    void settlementChecks_data()
+    {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("bankCard");
+        QTest::addColumn<QString>("storedValue");
+        QTest::addColumn<QString>("roundOff");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("exact cash") << "20" << "0" << "0" << "0" << "" << "" << "";
+        QTest::newRow("one cent short") << "19.99" << "0" << "0" << "0" << ""
+                                        << "应收金额:20.00,实收金额不足，请重新输入！" << "cxclcdt2";
+        QTest::newRow("short names due less round-off") << "18" << "0" << "0" << "1" << ""
+                                                        << "应收金额:19.00,实收金额不足，请重新输入！" << "cxclcdt2";
+        QTest::newRow("negative card") << "25" << "-5" << "0" << "0" << "" << "银联卡金额不能为负数，请重新输入！"
+                                       << "cxclcdt3";
+        QTest::newRow("cards above due") << "0" << "15" << "10" << "0" << "8001"
+                                         << "充值卡与银联卡金额合计超出应收金额:20.00，找零只能来自现金，请重新输入！"
+                                         << "cxclcdt3";
+        QTest::newRow("stored value without card") << "10" << "0" << "10" << "0" << ""
+                                                   << "您选择的的是会员充值卡付款,请回到销售窗口选择一个会员" << "cxclcdt7";
+        QTest::newRow("stored value, unknown card") << "10" << "0" << "10" << "0" << "7777"
+                                                    << "您选择的的是会员充值卡无效,请回到销售窗口重新选择消费会员"
+                                                    << "cxclcdt7";
+        QTest::newRow("stored value equal to balance") << "0" << "0" << "20" << "0" << "8003" << "" << "";
+        QTest::newRow("one cent above balance") << "0" << "0" << "20.01" << "0" << "8003"
+                                                << "充值卡与银联卡金额合计超出应收金额:20.00，找零只能来自现金，请重新输入！"
+                                                << "cxclcdt3";
+        QTest::newRow("balance exceeded") << "5" << "0" << "15" << "0" << "8004"
+                                          << "您输入的会员充值卡金额超出卡本身余额，请重新输入" << "cxclcdt7";
+    }
+    void settlementChecks()
+    {
+        QFETCH(QString, cash);
+        QFETCH(QString, bankCard);
+        QFETCH(QString, storedValue);
+        QFETCH(QString, roundOff);
+        QFETCH(QString, card);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        Sql::exec("insert into t_member (memberid, card, member, dzqb) values (3, '8003', '王五', 20), "
+                  "(4, '8004', '赵六', 10)");
+        Settlement s = Settlement::opening("20.00");
+        s.roundOff = roundOff;
+        s.storedValue = storedValue;
+        s.bankCard = bankCard;
+        s.cash = cash;
+        s.cashChanged();
+        QString m, f;
+        QCOMPARE(s.check(tdb.db(), card, &m, &f), message.isEmpty());
+        QCOMPARE(m, message);
+        QCOMPARE(f, focus);
+    }
+
+    // A member sale of two lines at 90 %, read back from every table it writes.
+    void salePosting()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set DANPIN=1, DANPINBEISHU=3, ZHENGDAN=0");
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, xtotal, zztime, yx) values "
+                  "(2, 4, 10, 1, '2999-01-01 00:00:00', 1)");
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "2", "10", &m);  // 20
+        slip.addEntry(2, "仓库C", "1", "5", &m);   // 5, from a warehouse without a stock row
+
+        RetailSaleInput in;
+        in.pay = Settlement::opening("25.00");
+        in.pay.discount = "90";
+        in.pay.discountChanged();   // due 22.5
+        in.pay.storedValue = "2.5";
+        in.pay.storedValueChanged();
+        in.pay.cash = "30";
+        in.pay.cashChanged();       // change 10.00
+        in.card = "8001";
+        in.salesman = "李四";
+        in.summary = " 老顾客 ";
+        in.operatorId = 1;
+        in.openDrawer = true;
+        int announced = 0;
+        QString received, change;
+        bool drawer = false;
+        RetailSaleHooks hooks;
+        hooks.firstLine = [&](const QString &r, const QString &c) {
+            ++announced;
+            received = r;
+            change = c;
+        };
+        hooks.openDrawer = [&] { drawer = true; };
+        const RetailSaleResult r = RetailSale::post(tdb.db(), in, hooks);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(announced, 1);
+        QCOMPARE(received, QString("30"));
+        QCOMPARE(change, QString("10.00"));
+        QVERIFY(drawer);
+        QVERIFY(slip.isEmpty());
+
+        // Stock: 仓库A at cost 6, a new row for 仓库C.
+        QCOMPARE(value("select total from t_store where store='仓库A' and goodsid=1").toDouble(), 8.0);
+        QCOMPARE(value("select amount from t_store where store='仓库A' and goodsid=1").toDouble(), 48.0);
+        QCOMPARE(value("select total from t_store where store='仓库C' and goodsid=2").toDouble(), -1.0);
+        QCOMPARE(value("select price from t_store where store='仓库C' and goodsid=2").toDouble(), 0.0);
+        QCOMPARE(value("select total from t_stock where goodsid=1").toDouble(), 8.0);
+        QCOMPARE(value("select total from t_stock where goodsid=2").toDouble(), 7.0);
+        // Statistics: retail columns only, margin rate over the row.
+        QCOMPARE(value("select totalls from t_jxc where goodsid=1").toDouble(), 3.0);
+        QCOMPARE(value("select amountls from t_jxc where goodsid=1").toDouble(), 28.0);
+        QCOMPARE(value("select lsml from t_jxc where goodsid=1").toDouble(), 10.0);
+        QCOMPARE(value("select lsmll from t_jxc where goodsid=1").toDouble(), RoundTo6(10.0 / 28 * 100));
+        QCOMPARE(value("select amountxs from t_jxc where goodsid=1").toDouble(), 20.0);
+        QCOMPARE(value("select lsml from t_jxc where goodsid=2").toDouble(), 4.5);
+        QCOMPARE(value("select lsmll from t_jxc where goodsid=2").toDouble(), 100.0);
+        // Lines and header share one number.
+        const int n = r.bseqid;
+        QCOMPARE(value("select count(*) from t_bill_detail where bseqid=:n and ywlx='零售出库'", {{"n", n}}).toInt(), 2);
+        QSqlQuery d = Sql::exec("select price, amount, cb, ml, memberid, cxyid, jjtc, jf, jfbs, bz from t_bill_detail "
+                                "where bseqid=:n order by ID", {{"n", n}});
+        QVERIFY(d.next());
+        QCOMPARE(d.value(0).toDouble(), 9.0);
+        QCOMPARE(d.value(1).toDouble(), 18.0);
+        QCOMPARE(d.value(2).toDouble(), 12.0);
+        QCOMPARE(d.value(3).toDouble(), 6.0);
+        QCOMPARE(d.value(4).toInt(), 1);
+        QCOMPARE(d.value(5).toInt(), 2);
+        QCOMPARE(d.value(6).toDouble(), 1.0);
+        QCOMPARE(d.value(7).toDouble(), 12.0);  // 3 × 2 × 2
+        QCOMPARE(d.value(8).toInt(), 1);
+        QVERIFY(d.next());
+        QCOMPARE(d.value(2).toDouble(), 0.0);
+        QCOMPARE(d.value(3).toDouble(), 4.5);
+        QVERIFY(d.value(7).isNull());
+        QCOMPARE(d.value(8).toInt(), 0);
+        QSqlQuery h = Sql::exec("select amount, zdzk, zkje, card, mlje, xjje, ylje, czje, ssje, zlje, jbrid, jfamount, "
+                                "kdsl, bz, companyid from t_bill_header where bseqid=:n", {{"n", n}});
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).toDouble(), 22.5);
+        QCOMPARE(h.value(1).toDouble(), 90.0);
+        QCOMPARE(h.value(2).toDouble(), 2.5);
+        QCOMPARE(h.value(3).toString(), QString("8001"));
+        QCOMPARE(h.value(5).toDouble(), 20.0);
+        QCOMPARE(h.value(7).toDouble(), 2.5);
+        QCOMPARE(h.value(9).toDouble(), 10.0);
+        QCOMPARE(h.value(10).toInt(), 2);
+        QCOMPARE(h.value(11).toDouble(), 12.0);
+        QCOMPARE(h.value(13).toString(), QString("老顾客"));
+        QCOMPARE(value("select companyinfo from t_company_info where companyid=:c", {{"c", h.value(14)}}).toString(),
+                 QString("散客"));
+        // Batches, special price sold count, member and its log.
+        QCOMPARE(value("select packthno from t_packthno where goodsid=1").toInt(), 1);
+        QCOMPARE(value("select pjcb from t_packthno where goodsid=1").toDouble(), 6.0);
+        QCOMPARE(value("select xtotal from t_goods_cx_detail where goodsid=2").toDouble(), 2.0);
+        QCOMPARE(value("select xfcs from t_member where card='8001'").toInt(), 4);
+        QCOMPARE(value("select jf from t_member where card='8001'").toDouble(), 112.0);
+        QCOMPARE(value("select dzqb from t_member where card='8001'").toDouble(), 47.5);
+        QCOMPARE(value("select count(*) from t_member where card='8002' and xfcs=0").toInt(), 1);
+        QSqlQuery g = Sql::exec("select cznr, amount, xfjf, bseqid, bz from t_member_gz where card='8001'");
+        QVERIFY(g.next());
+        QCOMPARE(g.value(0).toString(), QString("零售出库"));
+        QCOMPARE(g.value(1).toDouble(), 22.5);
+        QCOMPARE(g.value(2).toDouble(), 12.0);
+        QCOMPARE(g.value(3).toInt(), n);
+    }
+
+    void wholeOrderPoints_data()
+    {
+        QTest::addColumn<double>("yuanPerPoint");
+        QTest::addColumn<QVariant>("points");
+        QTest::newRow("10 yuan a point") << 10.0 << QVariant(9.0);
+        QTest::newRow("0: no whole-order points") << 0.0 << QVariant();
+        QTest::newRow("negative: none") << -5.0 << QVariant();
+    }
+    void wholeOrderPoints()
+    {
+        QFETCH(double, yuanPerPoint);
+        QFETCH(QVariant, points);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=:j, ZHENGDANBEISHU=1, DANPIN=0", {{"j", yuanPerPoint}});
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "1", "95", &m);
+        slip.addEntry(2, "仓库A", "1", "50", &m);  // earns no points
+        RetailSaleInput in;
+        in.pay = Settlement::opening("145.00");
+        in.card = "8002";
+        const RetailSaleResult r = RetailSale::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        const QVariant stored = value("select jfamount from t_bill_header where bseqid=:n", {{"n", r.bseqid}});
+        QCOMPARE(stored.isNull(), points.isNull());
+        QCOMPARE(stored.toDouble(), points.toDouble());
+        QCOMPARE(value("select jf from t_member where card='8002'").toDouble(), points.toDouble());
+    }
+
+    // Nothing is written when a check fails, a goods is gone or the drawer fails.
+    void saleRefusals_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("goods gone") << "delete from t_goods_info where goodsid=2" << "商品:面包(代号2)已不存在";
+        QTest::newRow("goods not for sale") << "update t_goods_info set spjx=1 where goodsid=2" << "商品:面包已禁销";
+        QTest::newRow("drawer port") << "drawer" << "零售失败";
+        QTest::newRow("database") << "create trigger f before insert on t_member_gz begin select raise(abort, 'x'); end"
+                                  << "零售失败";
+        QTest::newRow("short") << "short" << "应收金额:";
+    }
+    void saleRefusals()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "1", "10", &m);
+        slip.addEntry(2, "仓库A", "1", "5", &m);
+        RetailSaleInput in;
+        in.pay = Settlement::opening("15.00");
+        in.card = "8001";
+        in.openDrawer = true;
+        RetailSaleHooks hooks;
+        hooks.openDrawer = [] {};
+        if (trouble == "drawer") {
+            Sql::exec("update t_jbsz set QIANXIANGJIEKOUTWO=1, QIANXIANGJIEKOU='LPT6'");
+            tdb.folder().writeConfig("[PORTS]\nLPT6=" + tdb.filePath("no/such/port") + "\n");
+            hooks.openDrawer = nullptr;
+        } else if (trouble == "short") {
+            in.pay.cash = "14.99";
+            in.pay.cashChanged();
+        } else {
+            Sql::exec(trouble);
+        }
+        const RetailSaleResult r = RetailSale::post(tdb.db(), in, hooks);
+        QVERIFY(!r.posted);
+        QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
+        QCOMPARE(slip.lines().size(), 2);
+        QCOMPARE(value("select count(*) from t_bill_header").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_bill_detail").toInt(), 0);
+        QCOMPARE(value("select total from t_store where store='仓库A' and goodsid=1").toDouble(), 10.0);
+        QCOMPARE(value("select xfcs from t_member where card='8001'").toInt(), 3);
+        QCOMPARE(value("select count(*) from t_company_info where companyinfo='散客'").toInt(), 0);
+    }
+
+    // The receipt of a posted sale, byte for byte, on both routes.
+    void saleReceipt()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set TAITOUONE='欢迎光临', TAITOUTWO='', ZHERANG=1, BSEQID=1, YEWEIONE='谢谢惠顾', "
+                  "YEWEITWO='', YEWEITHREE='', YEWEIFOUR='', ZOUZHI='1'");
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "2", "10", &m);
+        slip.addEntry(2, "仓库A", "1.5", "4", &m);
+        RetailSaleInput in;
+        in.pay = Settlement::opening("26.00");
+        in.pay.discount = "95";
+        in.pay.discountChanged();
+        in.pay.cash = "30";
+        in.pay.cashChanged();
+        in.card = "8001";
+        const RetailSaleResult r = RetailSale::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+
+        SaleReceipt::Facts f;
+        f.bseqid = r.bseqid;
+        f.total = in.pay.total;
+        f.discount = in.pay.discount;
+        f.due = in.pay.due;
+        f.cash = in.pay.cash;
+        f.change = in.pay.change;
+        f.memberName = "张三";
+        f.card = "8001";
+        f.operatorName = "收银员";
+        f.shopName = "好又多超市";
+        f.printedAt = QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7));
+        TextReceipt::Settings s;
+        QVERIFY(TextReceipt::readSettings(tdb.db(), &s));
+        const QString number = QString::number(r.bseqid);
+        const QStringList port = SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f);
+        const QStringList expected{"            欢迎光临",
+                               "           好又多超市",
+                               " ",
+                               "日期:24-03-05 09:08:07",
+                               "-----------------------------",
+                               "商品名称       数量 单价 金额",
+                               "-----------------------------",
+                               "可乐           2  9.50  19.0",
+                               "面包          1.5  3.80   5.7",
+                               "-----------------------------",
+                               "合计:   26.00",
+                               "打折:      95:折让:   1.30",
+                               "实收:      30:找零:   5.30",
+                               "会员:    张三:积分:    100",
+                               "收银员     单号:" + number,
+                               "        谢谢惠顾",
+                               " "};
+        for (int i = 0; i < qMin(port.size(), expected.size()); ++i)
+            QCOMPARE(port.at(i), expected.at(i));
+        QCOMPARE(receiptBytes(port), receiptBytes(expected));
+        const QStringList usb = SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Printer, f);
+        QCOMPARE(usb.at(1), QString("          好又多超市"));
+        QCOMPARE(usb.at(3), QString("销售日期:24-03-05 09:08:07"));
+        QCOMPARE(usb.at(5), QString("商品名称      数量 单价 金额"));
+
+        // Without a member name no member line.
+        f.memberName.clear();
+        QVERIFY(!SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f).join('\n').contains("会员:"));
+    }
+};
+
+QTEST_MAIN(TestCounterRules)
+#include "tst_counterrules.moc"

@@ -1,0 +1,143 @@
+#include "app/session.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "pos/f_qxjb.h"
+#include "testdatabase.h"
+
+#include <QCheckBox>
+#include <QSqlDatabase>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// The hand-over window driven by its controls, from opening to the rows it
+// leaves.
+namespace {
+
+// Last balance 200, sales of 500 cash and a return of 30 since.
+void shop()
+{
+    Sql::exec("update t_jbsz set QIANXIANGYUE=200, JZBSEQID=3");
+    Sql::exec("insert into t_bill_header (bseqid, ywlx, amount, xjje, ssje, zlje, kdsl, qxjb) values "
+              "(4, '零售出库', 300, 300, 300, 0, 1, 0), (5, '零售出库', 200, 200, 250, 50, 1, 0), "
+              "(6, '零售退回', -30, -30, -30, 0, null, 0)");
+    Sql::exec("insert into t_user_info (userid, name, userbh) values (6, '王五', 'ww')");
+    Session::start(6, QStringLiteral("王五"), QString(), QString());
+}
+
+QLineEdit *box(QWidget &form, const char *name)
+{
+    return form.findChild<QLineEdit *>(QLatin1String(name));
+}
+
+void type(QWidget &form, const char *name, const QString &text)
+{
+    QLineEdit *b = box(form, name);
+    b->setFocus();
+    b->selectAll();
+    for (const QChar c : text)
+        QTest::keyClick(b, c.toLatin1());
+}
+
+QVariant value(const QString &sql)
+{
+    return Sql::scalar(sql);
+}
+
+} // namespace
+
+class TestQxjb : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Session::clear(); }
+
+    void settleFromTheBoxes()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Tt_qxjb form;
+        form.show();
+        QCOMPARE(box(form, "cxclcdt3")->text(), QString("470.00"));
+        QCOMPARE(box(form, "cxclcdt1")->text(), QString("670.00"));
+        QCOMPARE(box(form, "cxclcdt2")->text(), QString("200.00"));
+        QCOMPARE(box(form, "cxclcdt13")->text(), QString("670.00"));
+        QCOMPARE(box(form, "cxclcdt14")->text(), QString("0"));
+        QCOMPARE(box(form, "cxclcdt15")->text(), QString("0.00"));
+        QCOMPARE(box(form, "cxclcdt4")->text(), QString("6"));
+        QCOMPARE(box(form, "cxclcdt7")->text(), QString("2"));
+        QCOMPARE(form.focusWidget(), box(form, "cxclcdt13"));
+
+        // 入款 first, then 出款: the same balance as the other order.
+        type(form, "cxclcdt14", "50");
+        QCOMPARE(box(form, "cxclcdt15")->text(), QString("50.00"));
+        type(form, "cxclcdt13", "600");
+        QCOMPARE(box(form, "cxclcdt15")->text(), QString("120.00"));
+        // Erasing a box puts 0 back.
+        box(form, "cxclcdt14")->setFocus();
+        box(form, "cxclcdt14")->selectAll();
+        QTest::keyClick(box(form, "cxclcdt14"), Qt::Key_Backspace);
+        QCOMPARE(box(form, "cxclcdt14")->text(), QString("0"));
+        QCOMPARE(box(form, "cxclcdt15")->text(), QString("70.00"));
+        type(form, "cxclcdt14", "50");
+        // Enter walks 出款 → 入款 → 备注 → 结款.
+        QTest::keyClick(box(form, "cxclcdt14"), Qt::Key_Return);
+        QCOMPARE(form.focusWidget(), box(form, "cxmm1"));
+        QTest::keyClicks(box(form, "cxmm1"), "shift1");
+        QTest::keyClick(box(form, "cxmm1"), Qt::Key_Return);
+        QCOMPARE(form.focusWidget(), form.findChild<QPushButton *>("btn1"));
+        form.findChild<QCheckBox *>("cxchckbx1")->setChecked(true);
+
+        // The message comes after the commit: another connection sees the
+        // hand-over when it shows.
+        int rowsWhenShown = -1;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(tdb.path());
+            QVERIFY(other.open());
+            Dialogs::Script script;
+            script.onMessage = [&](const Dialogs::Shown &, Dialogs::Answer *) {
+                rowsWhenShown = Sql::scalar(other, "select count(*) from t_qxjb").toInt();
+                return false;
+            };
+            form.findChild<QPushButton *>("btn1")->click();
+            QCOMPARE(script.texts(), QStringList{"结算成功"});
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        QVERIFY(!form.isVisible());
+        QCOMPARE(rowsWhenShown, 1);
+        QCOMPARE(value("select amountck || '/' || bcjy || '/' || amountsy || '/' || scjy || '/' || userid || '/' || bz "
+                       "from t_qxjb")
+                     .toString(),
+                 QString("-550.0/120.0/470.0/200.0/6/shift1"));
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1 and qxfsrq=(select fsrq from t_qxjb)").toInt(), 3);
+        QCOMPARE(value("select count(*) from t_sz_detail where fsrq=(select fsrq from t_qxjb) and sr=600").toInt(), 1);
+        QCOMPARE(value("select amount from t_yh_detail where yhname='现金'").toDouble(), 600.0);
+        QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 120.0);
+    }
+
+    // A failure says only "结算失败", writes nothing and keeps the window open.
+    void failureLeavesNothing()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("create trigger boom before update on t_jbsz begin select raise(abort, '写入失败'); end");
+        Tt_qxjb form;
+        form.show();
+        form.findChild<QCheckBox *>("cxchckbx1")->setChecked(true);
+        Dialogs::Script script;
+        form.findChild<QPushButton *>("btn1")->click();
+        QCOMPARE(script.texts(), QStringList{"结算失败"});
+        QVERIFY(form.isVisible());
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_yh_detail").toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestQxjb)
+#include "tst_qxjb.moc"

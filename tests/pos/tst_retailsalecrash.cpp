@@ -1,0 +1,230 @@
+// A retail sale killed at any moment leaves a sound database holding either
+// the whole sale or none of it, and the slip intact when none. The test runs
+// its own executable again as the child that posts ("--post <database>"),
+// kills it with SIGKILL at many points of a long sale, and checks the file
+// after each kill.
+
+#include "database/f_dm.h"
+#include "platform/sqlexec.h"
+#include "pos/retailsale.h"
+#include "pos/slip.h"
+#include "testdatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const int Lines = 200;
+// The parent writes the slip, the child posts it: one workstation.
+const char *const Counter = "crash-counter";
+
+int postAsChild(const QString &path)
+{
+    Slip::setWorkstationForTests(QString::fromLatin1(Counter));
+    t_dm = new Tt_dm;
+    QString error;
+    if (!t_dm->connectDatabase(path, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    int line = 0;
+    RetailSaleHooks hooks;
+    hooks.stepStarted = [&](const QString &step) {
+        if (step == QLatin1String("NextPackReturnNo"))
+            std::printf("line %d\n", ++line);
+        else if (!step.startsWith(QLatin1String("Post")) || step == QLatin1String("PostBillHeader")
+                 || step == QLatin1String("PostMember"))
+            std::printf("%s\n", qPrintable(step));
+        std::fflush(stdout);
+    };
+    RetailSaleInput in;
+    in.pay = Settlement::opening(QStringLiteral("%1.00").arg(Lines * 3));
+    in.pay.storedValue = QStringLiteral("10");
+    in.pay.storedValueChanged();
+    in.card = QStringLiteral("8001");
+    in.operatorId = 1;
+    const RetailSaleResult r = RetailSale::post(t_dm->connection(), in, hooks);
+    std::printf("done %d\n", int(r.posted));
+    std::fflush(stdout);
+    if (!r.posted)
+        std::fprintf(stderr, "%s\n", qPrintable(r.message));
+    return r.posted ? 0 : 1;
+}
+
+// What the sale changes, in one text: equal texts mean equal books.
+QString books(const QSqlDatabase &db)
+{
+    const QStringList queries = {
+        "select count(*) from t_bill_header",
+        "select count(*), sum(total), sum(amount) from t_bill_detail",
+        "select count(*), sum(total), sum(amount) from t_sale",
+        "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_stock",
+        "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_store",
+        "select count(*), round(sum(totalls), 6), round(sum(amountls), 6) from t_jxc",
+        "select count(*), sum(packthno) from t_packthno",
+        "select xfcs, jf, dzqb from t_member where card='8001'",
+        "select count(*) from t_member_gz",
+        "select count(*) from t_company_info",
+    };
+    QStringList out;
+    for (const QString &q : queries) {
+        QSqlQuery r = Sql::exec(db, q);
+        QStringList cells;
+        if (r.next())
+            for (int i = 0; i < r.record().count(); ++i)
+                cells << (r.value(i).isNull() ? QStringLiteral("null") : r.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+class FileCheck
+{
+public:
+    explicit FileCheck(const QString &path)
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crashcheck"));
+        m_db.setDatabaseName(path);
+        m_db.open();
+    }
+    ~FileCheck()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("crashcheck"));
+    }
+    QString integrity() const { return Sql::scalar(m_db, QStringLiteral("pragma integrity_check")).toString(); }
+    QString books() const { return ::books(m_db); }
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace
+
+class TestRetailSaleCrash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedAtManyPoints();
+};
+
+void TestRetailSaleCrash::killedAtManyPoints()
+{
+    QTemporaryDir dir;
+    const QString master = dir.filePath(QStringLiteral("master.mdb"));
+    const QString work = dir.filePath(QStringLiteral("data.mdb"));
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        Sql::exec("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1");
+        Sql::exec("insert into t_goods_info (goodsid, goods, bz, dpjfqy) "
+                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < 150) "
+                  "select i, '商品' || i, '', 0 from n").finish();
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) select '仓库A', goodsid, 50, 100, 2 "
+                  "from t_goods_info where goodsid % 2 = 0").finish();
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) select goodsid, 50, 100, 2 "
+                  "from t_goods_info where goodsid % 3 = 0").finish();
+        Sql::exec("insert into t_member (memberid, card, member, jf, dzqb, xfcs) values (1, '8001', '张三', 5, 100, 1)");
+        Sql::Transaction t;
+        for (int i = 0; i < Lines; ++i)
+            Sql::exec("insert into t_sale (goodsid, goods, store, price, total, amount, bqj, dpzk, bz, workstation) "
+                      "values (:g, '商品', '仓库A', 3, 1, 3, 3, 100, '', :w)",
+                      {{"g", 1 + i % 150}, {"w", QString::fromLatin1(Counter)}});
+        t.commit();
+        t_dm->disconnectDatabase();
+        QVERIFY(QFile::copy(tdb.path(), master));
+    }
+
+    auto fresh = [&]() {
+        QFile::remove(work);
+        QFile::remove(work + QStringLiteral("-journal"));
+        return QFile::copy(master, work);
+    };
+    QString before, after;
+    {
+        FileCheck check(master);
+        before = check.books();
+    }
+    QVERIFY(fresh());
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--post"), work});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        FileCheck check(work);
+        after = check.books();
+    }
+    QVERIFY(before != after);
+
+    QStringList marks;
+    for (int line : {1, 2, 10, 77, 150, 199, 200})
+        marks << QStringLiteral("line %1").arg(line);
+    marks << "PostBillHeader" << "PostMember" << "ClearScratch" << "Commit";
+    QList<QPair<QString, int>> points;
+    for (const QString &m : marks)
+        points << qMakePair(m, 0);
+    for (int us : {50, 100, 200, 400, 700, 1000, 1500, 2000, 3000, 5000, 8000, 15000, 30000})
+        points << qMakePair(QStringLiteral("Commit"), us);
+
+    int whole = 0, none = 0;
+    for (const auto &point : points) {
+        QVERIFY(fresh());
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--post"), work});
+        QVERIFY(child.waitForStarted());
+        QByteArray seen;
+        QElapsedTimer timeout;
+        timeout.start();
+        const QByteArray mark = point.first.toUtf8() + '\n';
+        while (!seen.contains(mark) && child.state() == QProcess::Running && timeout.elapsed() < 60000) {
+            child.waitForReadyRead(100);
+            seen += child.readAllStandardOutput();
+        }
+        if (point.second > 0)
+            QThread::usleep(point.second);
+        const qint64 pid = child.processId();
+        if (pid > 0 && child.state() == QProcess::Running)
+            ::kill(pid_t(pid), SIGKILL);
+        if (child.state() != QProcess::NotRunning)
+            QVERIFY(child.waitForFinished(10000));
+        seen += child.readAllStandardOutput();
+        QVERIFY2(seen.contains(mark) || child.exitCode() == 0,
+                 (seen.right(200) + child.readAllStandardError()).constData());
+
+        FileCheck check(work);
+        QCOMPARE(check.integrity(), QStringLiteral("ok"));
+        const QString state = check.books();
+        QVERIFY2(state == before || state == after,
+                 qPrintable(QStringLiteral("killed at %1 +%2 us:\n%3").arg(point.first).arg(point.second).arg(state)));
+        (state == after ? whole : none)++;
+    }
+    QVERIFY(none > 0);
+    qInfo("%d kills: %d left the whole sale, %d left none of it", int(points.size()), whole, none);
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--post") == 0) {
+        QCoreApplication app(argc, argv);
+        return postAsChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TestRetailSaleCrash test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_retailsalecrash.moc"

@@ -1,0 +1,626 @@
+#include "common/gbktext.h"
+#include "platform/sqlexec.h"
+#include "pos/agenda.h"
+#include "pos/cashdrawer.h"
+#include "pos/drawerhandover.h"
+#include "pos/retailreturn.h"
+#include "pos/salereceipt.h"
+#include "pos/slip.h"
+#include "testdatabase.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The closing of the counter's day without a window: the return slip and its
+// posting, the return receipt, the drawer hand-over and the agenda's rules.
+
+namespace {
+
+// Goods 1 可乐 (earns 2 points a unit) in stock at 仓库A at cost 6; goods 2
+// 面包 (earns none) with no stock row anywhere; member 8001 张三.
+void shop()
+{
+    const char *statements[] = {
+        "insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0), ('仓库B', '全部', 0)",
+        "insert into t_goods_info (goodsid, goods, spec, unit, company, color, dpjfqy, dpjf, jjtc, bz) values "
+        "(1, '可乐', '500ml', '瓶', '厂甲', '红', 1, 2, 0.5, '冷藏'), (2, '面包', '', '个', '', '', 0, 0, 0, '')",
+        "insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 10, 60, 6)",
+        "insert into t_stock (goodsid, total, amount, price) values (1, 10, 60, 6)",
+        "insert into t_jxc (goodsid, totalls, amountls, totalxs, amountxs, lsml, total, amount) values "
+        "(1, 5, 50, 2, 20, 20, 10, 60)",
+        "insert into t_member (memberid, card, member, hydj, jf, dzqb, xfcs) values (1, '8001', '张三', '金卡', 100, 50, 3)",
+        "insert into t_user_info (userid, name, userbh) values (2, '李四', 'ls')",
+        "insert into t_packthno (goodsid, packthno, pjcb) values (1, 4, 6)",
+    };
+    for (const char *s : statements)
+        Sql::exec(QString::fromUtf8(s));
+}
+
+QVariant value(const QString &sql, const QVariantMap &p = {})
+{
+    return Sql::scalar(sql, p);
+}
+
+void add(ReturnSlip &slip, int goodsid, const QString &store, const QString &q, const QString &p)
+{
+    QString m;
+    QVERIFY2(slip.add(goodsid, store, q, p, &m), qPrintable(m));
+}
+
+QByteArray receiptBytes(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines)
+        out += Gbk::encode(line) + "\r\n";
+    return out;
+}
+
+// Everything a return touches, in one text.
+QString books()
+{
+    const char *queries[] = {
+        "select count(*), sum(amount) from t_bill_header", "select count(*), sum(amount) from t_bill_detail",
+        "select count(*) from t_sale_ls_th", "select group_concat(total) from t_store",
+        "select group_concat(total) from t_stock", "select group_concat(totalls) from t_jxc",
+        "select xfcs, jf from t_member", "select count(*) from t_member_gz",
+        "select group_concat(packthno) from t_packthno", "select count(*) from t_packno",
+        "select count(*) from t_company_info"};
+    QStringList out;
+    for (const char *q : queries) {
+        QSqlQuery r = Sql::exec(QString::fromUtf8(q));
+        r.next();
+        out << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString();
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestReturnRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addLine_data()
+    {
+        QTest::addColumn<int>("goodsid");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("storedPrice");
+        QTest::addColumn<double>("amount");
+
+        QTest::newRow("typed") << 1 << "2" << "10" << "" << 2.0 << 10.0 << 20.0;
+        QTest::newRow("empty quantity means 1") << 1 << " " << "3.5" << "" << 1.0 << 3.5 << 3.5;
+        QTest::newRow("quantity 0 means 1") << 1 << "0" << "3" << "" << 1.0 << 3.0 << 3.0;
+        QTest::newRow("empty price means 0") << 1 << "2" << "" << "" << 2.0 << 0.0 << 0.0;
+        QTest::newRow("six decimals") << 1 << "1.1234567" << "3" << "" << 1.123457 << 3.0 << 3.370370;
+        QTest::newRow("negative kept") << 1 << "-1" << "3" << "" << -1.0 << 3.0 << -3.0;
+        QTest::newRow("no goods chosen") << 0 << "1" << "1" << "请重新选择商品信息！" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("goods gone") << 99 << "1" << "1" << "请检查商品信息后重新录入！" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("quantity not a number") << 1 << "2x" << "1" << "数量不是有效的数字：2x" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("price not a number") << 1 << "1" << "1,5" << "单价不是有效的数字：1,5" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("price infinite") << 1 << "1" << "inf" << "单价不是有效的数字：inf" << 0.0 << 0.0 << 0.0;
+    }
+    void addLine()
+    {
+        QFETCH(int, goodsid);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        ReturnSlip slip(tdb.db());
+        QString said;
+        QCOMPARE(slip.add(goodsid, " 仓库A ", quantity, price, &said), message.isEmpty());
+        QCOMPARE(said, message);
+        const QVector<ReturnLine> lines = slip.lines();
+        QCOMPARE(lines.size(), message.isEmpty() ? 1 : 0);
+        if (!message.isEmpty())
+            return;
+        QTEST(lines.at(0).total, "total");
+        QTEST(lines.at(0).price, "storedPrice");
+        QTEST(lines.at(0).amount, "amount");
+        QCOMPARE(lines.at(0).store, QString("仓库A"));
+        QCOMPARE(lines.at(0).goods, QString("可乐"));
+        QCOMPARE(lines.at(0).bz, QString("冷藏"));
+        QCOMPARE(value("select spec || unit || company || color from t_sale_ls_th").toString(), QString("500ml瓶厂甲红"));
+    }
+
+    // Lines are never merged; 品规 sums quantities; the slip is the workstation's own.
+    void slipTotalsAndWorkstations()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        ReturnSlip slip(tdb.db());
+        QCOMPARE(slip.amountText(), QString("0"));
+        QCOMPARE(slip.quantityText(), QString("0"));
+        add(slip, 1, "仓库A", "1", "10");
+        add(slip, 1, "仓库A", "2", "10");
+        QCOMPARE(slip.lines().size(), 2);
+        QCOMPARE(slip.quantityText(), QString("3.00"));
+        QCOMPARE(slip.amountText(), QString("30.00"));
+
+        Slip::setWorkstationForTests("other-counter");
+        QCOMPARE(ReturnSlip(tdb.db()).lines().size(), 0);
+        RetailReturnInput in;
+        in.store = "仓库A";
+        const RetailReturnResult r = RetailReturn::post(tdb.db(), in);
+        QVERIFY(!r.posted);
+        QVERIFY(r.message.isEmpty());
+        ReturnSlip(tdb.db()).clear();
+        Slip::setWorkstationForTests(QString());
+        QCOMPARE(slip.lines().size(), 2);
+        slip.deleteLine(slip.lines().at(0).id);
+        QCOMPARE(slip.quantityText(), QString("2.00"));
+        slip.clear();
+        QCOMPARE(slip.lines().size(), 0);
+    }
+
+    // A two-line return with a member: every table it touches.
+    void postTwoLines()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0");
+        ReturnSlip slip(tdb.db());
+        add(slip, 1, "仓库A", "1", "10");
+        add(slip, 2, "不存在的仓库", "1", "5.5");
+        RetailReturnInput in;
+        in.store = " 仓库B ";
+        in.businessDate = QDate(2024, 3, 5);
+        in.salesman = "李四";
+        in.card = " 8001 ";
+        in.operatorId = 7;
+        bool drawerOpened = false;
+        RetailReturnHooks hooks;
+        hooks.openDrawer = [&] { drawerOpened = true; };
+        in.openDrawer = true;
+        const RetailReturnResult r = RetailReturn::post(tdb.db(), in, hooks);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QVERIFY(drawerOpened);
+        QCOMPARE(r.refund, 15.5);
+
+        QSqlQuery h = Sql::exec("select ywlx, amount, yjs, wjs, xjje, ssje, zlje, ylje, czje, card, userid, jbrid, fsrq, "
+                                "jfamount, qxjb, kdsl from t_bill_header where bseqid=:a",
+                                {{"a", r.bseqid}});
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).toString(), QString("零售退回"));
+        for (int c : {1, 2, 4, 5})
+            QCOMPARE(h.value(c).toDouble(), -15.5);
+        for (int c : {3, 6, 7, 8})
+            QCOMPARE(h.value(c).toDouble(), 0.0);
+        QCOMPARE(h.value(9).toString(), QString("8001"));
+        QCOMPARE(h.value(10).toInt(), 7);
+        QCOMPARE(h.value(11).toInt(), 2);
+        QCOMPARE(h.value(12).toString(), QString("2024-03-05 00:00:00"));
+        QCOMPARE(h.value(13).toDouble(), -1.0);  // trunc((15.5 - 5.5) / 10)
+        QVERIFY(h.value(14).toInt() == 0);
+        QVERIFY(h.value(15).isNull());
+
+        // Goods 1 back at 仓库A's cost 6; goods 2 into 仓库B (its own store is
+        // no warehouse) with no stock row: cost 0.
+        QSqlQuery d = Sql::exec("select goodsid, total, amount, price, cb, ml, store, memberid, cxyid, jjtc, jf, jfbs, bz, "
+                                "userid, mll from t_bill_detail where bseqid=:a order by goodsid",
+                                {{"a", r.bseqid}});
+        QVERIFY(d.next());
+        QCOMPARE(d.value(1).toDouble(), -1.0);
+        QCOMPARE(d.value(2).toDouble(), -10.0);
+        QCOMPARE(d.value(3).toDouble(), 10.0);
+        QCOMPARE(d.value(4).toDouble(), -6.0);
+        QCOMPARE(d.value(5).toDouble(), -4.0);
+        QCOMPARE(d.value(6).toString(), QString("仓库A"));
+        QCOMPARE(d.value(7).toInt(), 1);
+        QCOMPARE(d.value(8).toInt(), 2);
+        QCOMPARE(d.value(9).toDouble(), -0.5);
+        QVERIFY(d.value(10).isNull());
+        QCOMPARE(d.value(11).toInt(), 1);
+        QCOMPARE(d.value(12).toString(), QString("冷藏"));
+        QCOMPARE(d.value(13).toInt(), 7);
+        QCOMPARE(d.value(14).toDouble(), 40.0);
+        QVERIFY(d.next());
+        QCOMPARE(d.value(4).toDouble(), 0.0);
+        QCOMPARE(d.value(5).toDouble(), -5.5);
+        QCOMPARE(d.value(6).toString(), QString("仓库B"));
+        QCOMPARE(d.value(11).toInt(), 0);
+        QVERIFY(!d.next());
+
+        QCOMPARE(value("select total || '/' || amount || '/' || price from t_store where store='仓库A' and goodsid=1")
+                     .toString(),
+                 QString("11.0/66.0/6.0"));
+        QCOMPARE(value("select total || '/' || amount || '/' || price from t_store where store='仓库B' and goodsid=2")
+                     .toString(),
+                 QString("1.0/0.0/0.0"));
+        QCOMPARE(value("select total from t_stock where goodsid=2").toDouble(), 1.0);
+        QCOMPARE(value("select total from t_stock where goodsid=1").toDouble(), 11.0);
+        // t_jxc: retail columns reduced, wholesale untouched, margin 16 / 40.
+        QSqlQuery j = Sql::exec("select totalls, amountls, lsml, lsmll, totalxs, amountxs, total, amount from t_jxc where goodsid=1");
+        QVERIFY(j.next());
+        QCOMPARE(j.value(0).toDouble(), 4.0);
+        QCOMPARE(j.value(1).toDouble(), 40.0);
+        QCOMPARE(j.value(2).toDouble(), 16.0);
+        QCOMPARE(j.value(3).toDouble(), 40.0);
+        QCOMPARE(j.value(4).toDouble(), 2.0);
+        QCOMPARE(j.value(5).toDouble(), 20.0);
+        QCOMPARE(j.value(6).toDouble(), 11.0);
+        QCOMPARE(j.value(7).toDouble(), 66.0);
+        QCOMPARE(value("select totalls || '/' || amountls || '/' || lsml from t_jxc where goodsid=2").toString(),
+                 QString("-1.0/-5.5/-5.5"));
+        // Return counters: the existing one + 1, a new one starting at 1; cost records.
+        QCOMPARE(value("select packthno from t_packthno where goodsid=1").toInt(), 5);
+        QCOMPARE(value("select pjcb from t_packthno where goodsid=1").toDouble(), 6.0);
+        QCOMPARE(value("select packthno from t_packthno where goodsid=2").toInt(), 1);
+        QCOMPARE(value("select pjcb from t_packno where goodsid=1").toDouble(), 6.0);
+        // Member: one more visit, points down by the return's, wallet untouched.
+        QCOMPARE(value("select xfcs || '/' || jf || '/' || dzqb from t_member").toString(), QString("4/99.0/50.0"));
+        QSqlQuery g = Sql::exec("select cznr, amount, xfjf, bseqid, userid from t_member_gz");
+        QVERIFY(g.next());
+        QCOMPARE(g.value(0).toString(), QString("零售退回"));
+        QCOMPARE(g.value(1).toDouble(), -15.5);
+        QCOMPARE(g.value(2).toDouble(), -1.0);
+        QCOMPARE(g.value(3).toInt(), r.bseqid);
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_company_info where companyinfo='散客'").toInt(), 1);
+        // No money booking of its own: the refund waits for the hand-over.
+        QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_js_detail").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_yh_detail").toInt(), 0);
+    }
+
+    void points_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("jfamount");
+        QTest::addColumn<double>("memberPoints");
+        QTest::addColumn<int>("visits");
+        QTest::addColumn<int>("logRows");
+
+        QTest::newRow("whole order 95 yuan")
+            << "ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0" << "8001" << "-9" << 91.0 << 4 << 1;
+        QTest::newRow("per goods replaces whole order")
+            << "ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=1, DANPINBEISHU=3" << "8001" << "-57"
+            << 43.0 << 4 << 1;
+        QTest::newRow("no rule: empty points") << "ZHENGDAN=0, DANPIN=0" << "8001" << "" << 100.0 << 4 << 1;
+        QTest::newRow("ZHENGDANJIFEN 0 posts without points")
+            << "ZHENGDAN=1, ZHENGDANJIFEN=0, ZHENGDANBEISHU=1, DANPIN=0" << "8001" << "" << 100.0 << 4 << 1;
+        QTest::newRow("no card: no member change") << "ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0" << ""
+                                                   << "-9" << 100.0 << 3 << 0;
+        QTest::newRow("unknown card") << "ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0" << "9999"
+                                      << "-9" << 100.0 << 3 << 0;
+    }
+    void points()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, card);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set " + settings);
+        ReturnSlip slip(tdb.db());
+        add(slip, 1, "仓库A", "9.5", "10");
+        RetailReturnInput in;
+        in.store = "仓库A";
+        in.card = card;
+        const RetailReturnResult r = RetailReturn::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QTEST(value("select coalesce(jfamount, '') from t_bill_header").toString(), "jfamount");
+        QTEST(value("select jf from t_member").toDouble(), "memberPoints");
+        QTEST(value("select xfcs from t_member").toInt(), "visits");
+        QTEST(value("select count(*) from t_member_gz").toInt(), "logRows");
+        QCOMPARE(value("select count(*) from t_bill_detail where memberid is not null").toInt(), card == "8001" ? 1 : 0);
+    }
+
+    // Refusals and failures leave every table as it was.
+    void nothingWritten_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("drawerFails");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no warehouse") << "" << true << "" << false << "请选择有效【退回仓库】";
+        QTest::newRow("not a warehouse") << "仓库C" << true << "" << false << "请选择有效【退回仓库】";
+        QTest::newRow("empty slip: silent") << "仓库A" << false << "" << false << "";
+        QTest::newRow("goods deleted since adding")
+            << "仓库A" << true << "delete from t_goods_info where goodsid=2" << false
+            << "商品:面包(代号2)已不存在,请从退回单中删除后再结算";
+        QTest::newRow("drawer port fails") << "仓库A" << true << "" << true << "零售退回失败\n钱箱端口打不开";
+        QTest::newRow("database fails midway") << "仓库A" << true
+                                               << "create trigger boom before insert on t_member_gz begin "
+                                                  "select raise(abort, '写入失败'); end"
+                                               << false << "零售退回失败\n写入失败";
+    }
+    void nothingWritten()
+    {
+        QFETCH(QString, store);
+        QFETCH(bool, withLines);
+        QFETCH(QString, before);
+        QFETCH(bool, drawerFails);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        ReturnSlip slip(tdb.db());
+        if (withLines) {
+            add(slip, 1, "仓库A", "1", "10");
+            add(slip, 2, "仓库A", "1", "5");
+        }
+        if (!before.isEmpty())
+            Sql::exec(before);
+        const QString was = books();
+        RetailReturnInput in;
+        in.store = store;
+        in.card = "8001";
+        in.openDrawer = true;
+        RetailReturnHooks hooks;
+        hooks.openDrawer = [&] {
+            if (drawerFails)
+                throw DrawerError(QStringLiteral("钱箱端口打不开"));
+        };
+        const RetailReturnResult r = RetailReturn::post(tdb.db(), in, hooks);
+        QVERIFY(!r.posted);
+        QVERIFY2(message.isEmpty() ? r.message.isEmpty() : r.message.startsWith(message), qPrintable("said: " + r.message));
+        QCOMPARE(books(), was);
+    }
+
+    // The return receipt, byte for byte, against the stored GBK file; the
+    // printer route's differences.
+    void returnReceipt()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set TAITOUONE='欢迎光临', TAITOUTWO='', BSEQID=1, YEWEIONE='谢谢惠顾', "
+                  "YEWEITWO='', YEWEITHREE='', YEWEIFOUR='', ZOUZHI='1', ZHENGDAN=0, DANPIN=0");
+        ReturnSlip slip(tdb.db());
+        add(slip, 1, "仓库A", "2", "9.5");
+        add(slip, 2, "仓库A", "1.5", "3.4");
+        RetailReturnInput in;
+        in.store = "仓库A";
+        in.card = "8001";
+        const RetailReturnResult r = RetailReturn::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(r.bseqid, 1);
+
+        SaleReceipt::Facts f;
+        f.isReturn = true;
+        f.bseqid = r.bseqid;
+        f.memberName = "张三";
+        f.card = "8001";
+        f.pointsBox = "100";
+        f.operatorName = "收银员";
+        f.shopName = "好又多超市";
+        f.printedAt = QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7));
+        TextReceipt::Settings s;
+        QVERIFY(TextReceipt::readSettings(tdb.db(), &s));
+        const QStringList port = SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f);
+        QFile golden(QStringLiteral(TESTS_SOURCE_DIR) + "/pos/data/return_receipt.gbk");
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        const QByteArray expected = golden.readAll();
+        const QList<QByteArray> want = expected.split('\n');
+        const QList<QByteArray> got = receiptBytes(port).split('\n');
+        for (int i = 0; i < qMin(want.size(), got.size()); ++i)
+            QCOMPARE(Gbk::decode(got.at(i)), Gbk::decode(want.at(i)));
+        QCOMPARE(receiptBytes(port), expected);
+
+        const QStringList usb = SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Printer, f);
+        QCOMPARE(usb.at(3), QString("退回日期:24-03-05 09:08:07"));
+        QVERIFY(usb.contains(QString("收银员     单号:1")));
+        // A card no member has: the printer route prints the screen's points.
+        f.card = "9999";
+        QVERIFY(SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Printer, f).contains("会员:    张三:积分:    100"));
+        QVERIFY(!SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f).join('\n').contains("会员:"));
+    }
+
+    // Last balance 200, an earlier sale already handed over, then sales of
+    // 500 cash and a posted return of 30 since.
+    void handOver()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set QIANXIANGYUE=200, JZBSEQID=3");
+        Sql::exec("insert into t_bill_header (bseqid, ywlx, amount, xjje, ssje, zlje, kdsl, qxjb, qxfsrq) values "
+                  "(3, '零售出库', 80, 80, 100, 20, 1, 1, '2024-03-01 20:00:00'), "
+                  "(4, '零售出库', 300, 300, 300, 0, 1, 0, null), "
+                  "(5, '零售出库', 200, 200, 250, 50, 1, 0, null), "
+                  "(6, '销售出库', 999, 999, 0, 0, 1, 0, null)");
+        Sql::exec("update t_bill_header set yhje=1, mlje=0.4, ylje=10, czje=5, zkje=2 where bseqid=4");
+        ReturnSlip slip(tdb.db());
+        add(slip, 1, "仓库A", "3", "10");
+        RetailReturnInput in;
+        in.store = "仓库A";
+        const RetailReturnResult r = RetailReturn::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(r.bseqid, 7);
+
+        HandOverBoxes b = DrawerHandOver::opening(tdb.db());
+        QCOMPARE(b.cash, QString("470.00"));
+        QCOMPARE(b.drawer, QString("670.00"));
+        QCOMPARE(b.out, QString("670.00"));
+        QCOMPARE(b.balance, QString("0.00"));
+        QCOMPARE(b.lastBalance, QString("200.00"));
+        QCOMPARE(b.lastNumber, QString("7"));
+        QCOMPARE(b.tickets, QString("2"));
+        QCOMPARE(b.tendered, QString("520.00"));
+        QCOMPARE(b.change, QString("50.00"));
+        QCOMPARE(b.discount + b.roundOff + b.bankCard + b.storedValue + b.markdown, QString("1.000.4010.005.002.00"));
+
+        // Either order of typing gives the same balance.
+        QCOMPARE(DrawerHandOver::balance(b.drawer, "600", "0"), QString("70.00"));
+        QCOMPARE(DrawerHandOver::balance(b.drawer, "600", "50"), QString("120.00"));
+        QCOMPARE(DrawerHandOver::balance(b.drawer, "670", "50"), QString("50.00"));
+        b.out = "600";
+        b.in = "50";
+        b.balance = DrawerHandOver::balance(b.drawer, b.out, b.in);
+        b.note = "早班";
+
+        // A failure before the commit leaves nothing.
+        HandOverHooks failing;
+        failing.beforeCommit = [] { throw SqlError(QStringLiteral("注入的失败"), QString()); };
+        const QDateTime now(QDate(2024, 3, 5), QTime(18, 30, 15, 640));
+        QVERIFY(!DrawerHandOver::settle(tdb.db(), b, true, 7, now, failing));
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
+        QCOMPARE(value("select count(*) from t_yh_detail").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_company_info where companyinfo='账户往来'").toInt(), 0);
+        QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 200.0);
+
+        QVERIFY(DrawerHandOver::settle(tdb.db(), b, true, 7, now));
+        QSqlQuery q = Sql::exec("select fsrq, amountsy, scjy, amountck, bcjy, yhje, mlje, ylje, ssje, zlje, czje, jzbseqid, "
+                                "kdl, userid, bz from t_qxjb");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("2024-03-05 18:30:15"));
+        QCOMPARE(q.value(1).toDouble(), 470.0);
+        QCOMPARE(q.value(2).toDouble(), 200.0);
+        QCOMPARE(q.value(3).toDouble(), -550.0);
+        QCOMPARE(q.value(4).toDouble(), 120.0);
+        QCOMPARE(q.value(5).toDouble(), 1.0);
+        QCOMPARE(q.value(6).toDouble(), 0.4);
+        QCOMPARE(q.value(7).toDouble(), 10.0);
+        QCOMPARE(q.value(8).toDouble(), 520.0);
+        QCOMPARE(q.value(9).toDouble(), 50.0);
+        QCOMPARE(q.value(10).toDouble(), 5.0);
+        QCOMPARE(q.value(11).toInt(), 7);
+        QCOMPARE(q.value(12).toInt(), 2);
+        QCOMPARE(q.value(13).toInt(), 7);
+        QCOMPARE(q.value(14).toString(), QString("早班"));
+        QVERIFY(!q.next());
+        // The retail documents waiting are marked with the same moment; the
+        // earlier hand-over's and the wholesale document are not.
+        QCOMPARE(value("select group_concat(bseqid) from (select bseqid from t_bill_header where qxfsrq='2024-03-05 18:30:15' "
+                       "and qxjb=1 order by bseqid)")
+                     .toString(),
+                 QString("4,5,7"));
+        QCOMPARE(value("select qxfsrq from t_bill_header where bseqid=3").toString(), QString("2024-03-01 20:00:00"));
+        QCOMPARE(value("select coalesce(qxjb,0) from t_bill_header where bseqid=6").toInt(), 0);
+        // The cash taken out, booked as income of "现金" under the same moment.
+        QCOMPARE(value("select sr || '/' || amount from t_yh_detail where yhname='现金'").toString(), QString("600.0/600.0"));
+        QSqlQuery j = Sql::exec("select szlb, szxm, sr, srzh, fsrq, kprq, jbrid, companyid, jsbseqid from t_sz_detail");
+        QVERIFY(j.next());
+        QCOMPARE(j.value(0).toString(), QString("收入"));
+        QCOMPARE(j.value(1).toString(), QString("POS营业款"));
+        QCOMPARE(j.value(2).toDouble(), 600.0);
+        QCOMPARE(j.value(3).toString(), QString("现金"));
+        QCOMPARE(j.value(4).toString(), QString("2024-03-05 18:30:15"));
+        QCOMPARE(j.value(5).toString(), QString("2024-03-05 00:00:00"));
+        QCOMPARE(j.value(6).toInt(), 7);
+        QCOMPARE(j.value(7).toInt(), value("select companyid from t_company_info where companyinfo='账户往来'").toInt());
+        QVERIFY(j.value(8).toInt() > 0);
+        QCOMPARE(value("select QIANXIANGYUE || '/' || JZBSEQID from t_jbsz").toString(), QString("120.0/7"));
+
+        // A second hand-over right after counts nothing and starts from 120;
+        // unticked, it books no money.
+        HandOverBoxes second = DrawerHandOver::opening(tdb.db());
+        QCOMPARE(second.cash, QString("0.00"));
+        QCOMPARE(second.drawer, QString("120.00"));
+        QCOMPARE(second.lastNumber, QString("7"));
+        QCOMPARE(second.tickets, QString("0"));
+        QVERIFY(DrawerHandOver::settle(tdb.db(), second, false, 7, now.addSecs(60)));
+        QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 1);
+        QCOMPARE(value("select amount from t_yh_detail").toDouble(), 600.0);
+        QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 0.0);
+    }
+
+    // Without a settings row: 上次结余 "0", and settling creates the row.
+    void handOverWithoutSettings()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        Sql::exec("delete from t_jbsz");
+        Sql::exec("insert into t_bill_header (bseqid, ywlx, amount, xjje, kdsl) values (1, '零售出库', 12.5, 12.5, 1)");
+        HandOverBoxes b = DrawerHandOver::opening(tdb.db());
+        QCOMPARE(b.lastBalance, QString("0"));
+        QCOMPARE(b.drawer, QString("12.5"));
+        b.out = "10";
+        b.in.clear();
+        b.balance = DrawerHandOver::balance(b.drawer, b.out, b.in);
+        QCOMPARE(b.balance, QString("2.50"));
+        QVERIFY(DrawerHandOver::settle(tdb.db(), b, false, 1));
+        QCOMPARE(value("select count(*) from t_jbsz").toInt(), 1);
+        QCOMPARE(value("select QIANXIANGYUE || '/' || JZBSEQID from t_jbsz").toString(), QString("2.5/1"));
+        QCOMPARE(value("select amountck from t_qxjb").toDouble(), -10.0);
+    }
+
+    void nextOccurrence_data()
+    {
+        QTest::addColumn<QDateTime>("txtime");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("next");
+        auto at = [](int y, int m, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi, s)); };
+
+        QTest::newRow("fired today") << at(2024, 3, 5, 9, 0) << at(2024, 3, 5, 9, 5) << at(2024, 3, 6, 9, 0);
+        QTest::newRow("end of a 31-day month") << at(2024, 1, 31, 9, 0) << at(2024, 1, 31, 9, 5) << at(2024, 2, 1, 9, 0);
+        QTest::newRow("end of a 30-day month") << at(2024, 4, 30, 9, 0) << at(2024, 4, 30, 9, 5) << at(2024, 5, 1, 9, 0);
+        QTest::newRow("new year") << at(2024, 12, 31, 9, 0) << at(2024, 12, 31, 23, 0) << at(2025, 1, 1, 9, 0);
+        QTest::newRow("to leap day") << at(2024, 2, 28, 9, 0) << at(2024, 2, 28, 10, 0) << at(2024, 2, 29, 9, 0);
+        QTest::newRow("from leap day") << at(2024, 2, 29, 9, 0) << at(2024, 2, 29, 10, 0) << at(2024, 3, 1, 9, 0);
+        QTest::newRow("february without leap day") << at(2023, 2, 28, 9, 0) << at(2023, 2, 28, 10, 0)
+                                                   << at(2023, 3, 1, 9, 0);
+        QTest::newRow("entered for the 31st, rolled in a 30-day month")
+            << at(2024, 3, 31, 9, 0) << at(2024, 4, 30, 12, 0) << at(2024, 5, 1, 9, 0);
+        QTest::newRow("entered for the 31st, rolled in february")
+            << at(2024, 1, 31, 9, 0) << at(2024, 2, 29, 8, 0) << at(2024, 2, 29, 9, 0);
+        QTest::newRow("days behind, time still ahead today")
+            << at(2024, 3, 1, 9, 0) << at(2024, 3, 5, 8, 0) << at(2024, 3, 5, 9, 0);
+        QTest::newRow("past midnight: tonight's still ahead")
+            << at(2024, 3, 4, 23, 59, 30) << at(2024, 3, 5, 0, 0, 10) << at(2024, 3, 5, 23, 59, 30);
+        QTest::newRow("just before midnight") << at(2024, 3, 5, 0, 0, 0) << at(2024, 3, 5, 23, 59, 59)
+                                              << at(2024, 3, 6, 0, 0, 0);
+        QTest::newRow("same second goes to tomorrow") << at(2024, 3, 5, 9, 0) << at(2024, 3, 5, 9, 0)
+                                                      << at(2024, 3, 6, 9, 0);
+    }
+    void nextOccurrence()
+    {
+        QFETCH(QDateTime, txtime);
+        QFETCH(QDateTime, now);
+        QTEST(Agenda::nextOccurrence(txtime, now), "next");
+    }
+
+    void rollAndDue()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        auto at = [](int d, int h, int mi, int s = 0) { return QDateTime(QDate(2024, 1, d), QTime(h, mi, s)); };
+        Reminder daily{0, at(31, 9, 0), "开店", true};
+        Reminder laterToday{0, at(31, 17, 0), "盘点", true};
+        Reminder once{0, at(30, 9, 0), "进货", false};
+        Reminder fraction{0, QDateTime(QDate(2024, 1, 31), QTime(9, 0, 1, 500)), "带毫秒", false};
+        const qint64 dailyId = Agenda::save(tdb.db(), daily);
+        Agenda::save(tdb.db(), laterToday);
+        Agenda::save(tdb.db(), once);
+        Agenda::save(tdb.db(), fraction);
+
+        // Due exactly in its second: the whole-second one and the stored fraction, never the neighbour.
+        QCOMPARE(Agenda::dueAt(tdb.db(), at(31, 9, 0)).size(), 1);
+        QCOMPARE(Agenda::dueAt(tdb.db(), at(31, 9, 0, 1)).size(), 1);
+        QCOMPARE(Agenda::dueAt(tdb.db(), at(31, 9, 0, 1)).at(0).bz, QString("带毫秒"));
+        QCOMPARE(value("select count(*) from t_rc_cx where txtime=:a", {{"a", "2024-01-31 09:00:01"}}).toInt(), 1);
+        QCOMPARE(Agenda::between(tdb.db(), at(31, 0, 0), at(31, 23, 59, 59)).size(), 3);
+
+        QCOMPARE(Agenda::rollDaily(tdb.db(), at(31, 9, 5)), 1);
+        QCOMPARE(value("select txtime from t_rc where ID=:id", {{"id", dailyId}}).toString(), QString("2024-02-01 09:00:00"));
+        QCOMPARE(value("select txtime from t_rc where bz='盘点'").toString(), QString("2024-01-31 17:00:00"));
+        QCOMPARE(value("select txtime from t_rc where bz='进货'").toString(), QString("2024-01-30 09:00:00"));
+
+        // A change keeps the row; deleting removes only it.
+        daily.id = dailyId;
+        daily.bz = "开店准备";
+        daily.daily = false;
+        QCOMPARE(Agenda::save(tdb.db(), daily), dailyId);
+        QCOMPARE(value("select bz || mr from t_rc where ID=:id", {{"id", dailyId}}).toString(), QString("开店准备0"));
+        Agenda::remove(tdb.db(), dailyId);
+        QCOMPARE(value("select count(*) from t_rc").toInt(), 3);
+    }
+};
+
+QTEST_MAIN(TestReturnRules)
+#include "tst_returnrules.moc"

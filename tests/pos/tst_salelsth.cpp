@@ -1,0 +1,216 @@
+#include "app/pick.h"
+#include "app/session.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "pos/f_sale_ls_th.h"
+#include "testdatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+// The return slip screen driven by its controls, from an empty screen to the
+// posted return read back. The pickers' part is what they write back into the
+// screen by objectName (Pick::deliver), as they do when an operator chooses.
+namespace {
+
+void shop()
+{
+    Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)");
+    Sql::exec("insert into t_goods_info (goodsid, goods, unit, dpjfqy, bz) values (1, '可乐', '瓶', 0, ''), "
+              "(2, '面包', '个', 0, '')");
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 10, 60, 6)");
+    Sql::exec("insert into t_member (memberid, card, member, jf, dzqb, xfcs) values (1, '8001', '张三', 10, 30, 2)");
+    Sql::exec("insert into t_user_info (userid, name, userbh) values (6, '王五', 'ww')");
+    Session::start(6, QStringLiteral("王五"), QString(), QString());
+}
+
+template <typename W = QLineEdit>
+W *child(QWidget &form, const char *name)
+{
+    return form.findChild<W *>(QLatin1String(name));
+}
+
+void deliver(const char *control, const QString &value)
+{
+    QVERIFY(Pick::deliver({QStringLiteral("Tt_sale_ls_th"), QLatin1String(control), QString()}, value));
+}
+
+void typeInto(QWidget &form, const char *name, const QString &text)
+{
+    QLineEdit *b = child(form, name);
+    b->setFocus();
+    b->selectAll();
+    QTest::keyClicks(b, text);
+}
+
+// The goods picker's choice, then the quantity and price typed and "加入退回单".
+void addLine(QWidget &form, int goodsid, const QString &quantity, const QString &price)
+{
+    deliver("lbl3", QString::number(goodsid));
+    typeInto(form, "cxclcdt1", quantity);
+    typeInto(form, "cxclcdt2", price);
+    child<QPushButton>(form, "rzbtbtn7")->click();
+}
+
+QVariant value(const QString &sql)
+{
+    return Sql::scalar(sql);
+}
+
+} // namespace
+
+class TestSaleLsTh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Session::clear(); }
+
+    void enterAndPost()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        // The receipt goes to a port that does not exist: the return stands.
+        Sql::exec("update t_jbsz set BINGKOU=1, BINGKOUJIEKOU='COM9', USBKOU=0, ZHENGDAN=0, DANPIN=0");
+        Tt_sale_ls_th form;
+        form.show();
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("0"));
+        QCOMPARE(child(form, "cxtxtdt9")->text(), QString("0"));
+
+        // The lookup asks for the warehouse first, then the strategy.
+        {
+            Dialogs::Script script;
+            child<QAbstractButton>(form, "btn4")->click();
+            QCOMPARE(script.texts(), QStringList{"请选择退货存放仓库"});
+        }
+        // Opening the warehouse list fills it from the warehouses.
+        child<QComboBox>(form, "cbb2")->showPopup();
+        const int index = child<QComboBox>(form, "cbb2")->findText("仓库A");
+        QVERIFY(index >= 0);
+        QCOMPARE(child<QComboBox>(form, "cbb2")->count(), value("select count(*) from t_store_info").toInt());
+        child<QComboBox>(form, "cbb2")->hidePopup();
+        child<QComboBox>(form, "cbb2")->setCurrentIndex(index);
+        QCOMPARE(child<QComboBox>(form, "cbb2")->currentText(), QString("仓库A"));
+        {
+            Dialogs::Script script;
+            form.findChild<QAbstractButton *>("btn4")->click();
+            QCOMPARE(script.texts(), QStringList{"请选择一种退货价格策略"});
+        }
+        // Without a goods chosen nothing is added.
+        {
+            Dialogs::Script script;
+            child<QPushButton>(form, "rzbtbtn7")->click();
+            QCOMPARE(script.texts(), QStringList{"请重新选择商品信息！"});
+        }
+        addLine(form, 1, "2", "10");
+        addLine(form, 1, "0", "10");
+        QCOMPARE(child<QLabel>(form, "lbl3")->text(), QString());
+        QCOMPARE(child(form, "cxclcdt1")->text(), QString());
+        QCOMPARE(child(form, "cxtxtdt9")->text(), QString("3.00"));
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("30.00"));
+        addLine(form, 2, "1", "");
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 3);
+        QCOMPARE(value("select amount from t_sale_ls_th where goodsid=2").toDouble(), 0.0);
+
+        // The member picker and the salesman picker write their boxes.
+        deliver("cxtxtdt1", "张三");
+        deliver("cxtxtdt7", "8001");
+        deliver("cxclcdt3", "10");
+        deliver("cxtxtdt5", "王五");
+        child<QCheckBox>(form, "cxchckbx1")->setChecked(true);
+        child<QCheckBox>(form, "cxchckbx3")->setChecked(false);
+        child<QRadioButton>(form, "rb1")->setChecked(true);
+        child<QRadioButton>(form, "rb2")->setChecked(false);
+
+        Dialogs::Script script;
+        QTest::keyClick(&form, Qt::Key_F8);
+        QCOMPARE(script.texts(), QStringList{"不认识的小票打印机端口：COM9"});
+        QCOMPARE(value("select amount || '/' || xjje || '/' || card || '/' || jbrid || '/' || userid from t_bill_header "
+                       "where ywlx='零售退回'")
+                     .toString(),
+                 QString("-30.0/-30.0/8001/6/6"));
+        QCOMPARE(value("select count(*) from t_bill_detail where ywlx='零售退回' and memberid=1").toInt(), 3);
+        QCOMPARE(value("select total from t_store where store='仓库A' and goodsid=1").toDouble(), 13.0);
+        QCOMPARE(value("select xfcs from t_member").toInt(), 3);
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 0);
+        // The boxes are ready for the next return even though the slip did not print.
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("0"));
+        QCOMPARE(child(form, "cxtxtdt9")->text(), QString("0"));
+        QCOMPARE(child(form, "cxtxtdt7")->text(), QString());
+        QCOMPARE(child(form, "cxtxtdt5")->text(), QString());
+        QCOMPARE(child(form, "cxtxtdt1")->text(), QString("张三"));
+        QCOMPARE(child<QComboBox>(form, "cbb2")->currentText(), QString("仓库A"));
+
+        // F8 on the empty slip says nothing and posts nothing.
+        Dialogs::Script quiet;
+        QTest::keyClick(&form, Qt::Key_F8);
+        QVERIFY(quiet.texts().isEmpty());
+        QCOMPARE(value("select count(*) from t_bill_header").toInt(), 1);
+    }
+
+    void refusalsDeleteAndVoid()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Tt_sale_ls_th form;
+        form.show();
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        addLine(form, 1, "1", "10");
+        addLine(form, 2, "2", "5");
+
+        // A warehouse that is not one is refused before anything is written.
+        child<QComboBox>(form, "cbb2")->setEditText("仓库C");
+        {
+            Dialogs::Script script;
+            child<QPushButton>(form, "rzbtbtn1")->click();
+            QCOMPARE(script.texts(), QStringList{"请选择有效【退回仓库】"});
+            QVERIFY(form.focusWidget() == child<QComboBox>(form, "cbb2") || form.focusWidget() == child<QComboBox>(form, "cbb2")->lineEdit());
+        }
+        QCOMPARE(value("select count(*) from t_bill_header").toInt(), 0);
+
+        // Erasing the member name forgets the member.
+        deliver("cxtxtdt1", "张三");
+        deliver("cxtxtdt7", "8001");
+        child(form, "cxtxtdt1")->setFocus();
+        child(form, "cxtxtdt1")->selectAll();
+        QTest::keyClick(child(form, "cxtxtdt1"), Qt::Key_Backspace);
+        QCOMPARE(child(form, "cxtxtdt7")->text(), QString());
+        QCOMPARE(child(form, "cxclcdt3")->text(), QString("0"));
+        // Typed letters do not reach a picker box.
+        QTest::keyClicks(child(form, "cxtxtdt1"), "abc");
+        QCOMPARE(child(form, "cxtxtdt1")->text(), QString());
+
+        {
+            Dialogs::Script script;
+            script.answer(Dialogs::Answer::Yes);
+            QTest::keyClick(&form, Qt::Key_F10);
+            QCOMPARE(script.lastText(), QString("确定删除品种:可乐吗？"));
+        }
+        QCOMPARE(value("select group_concat(goodsid) from t_sale_ls_th").toString(), QString("2"));
+        QCOMPARE(child(form, "cxtxtdt9")->text(), QString("2.00"));
+        {
+            Dialogs::Script script;
+            script.answer(Dialogs::Answer::No);
+            QTest::keyClick(&form, Qt::Key_F11);
+            QCOMPARE(script.lastText(), QString("确定作废本次零售单据吗？"));
+        }
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 1);
+        {
+            Dialogs::Script script;
+            script.answer(Dialogs::Answer::Yes);
+            QTest::keyClick(&form, Qt::Key_F11);
+        }
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 0);
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("0"));
+        QCOMPARE(child(form, "cxtxtdt9")->text(), QString("0"));
+    }
+};
+
+QTEST_MAIN(TestSaleLsTh)
+#include "tst_salelsth.moc"
