@@ -131,7 +131,7 @@ const TableDef Tables[] = {
      "price:real total:real bqj:real amount:real bz:text dpzk:int card:text jgcl:text cxyname:text ywlx:text "
      "workstation:text",
      "fsrq;goodsid"},
-    {"t_sale_ls_th", SCRATCH_LINE " workstation:text", "goodsid"},
+    {"t_sale_ls_th", SCRATCH_LINE, "goodsid"},
     {"t_qxjb",
      "ID:key fsrq:date amountsy:real scjy:real amountck:real bcjy:real yhje:real mlje:real ylje:real "
      "ssje:real zlje:real czje:real jzbseqid:int kdl:int userid:int bz:text",

@@ -40,8 +40,6 @@ QVector<AddedColumn> addedColumns()
         {"t_jxc", "totalcf", "double"},
         {"t_jxc", "amountcf", "double"},
         {"t_sale", "bqj", "double"},
-        {"t_sale", "workstation", "varchar(40)"},
-        {"t_sale_ls_th", "workstation", "varchar(40)"},
         {"t_sale_gdqd", "bqj", "double"},
         {"t_sale_gdqd", "ywlx", "varchar(20)"},
         {"t_rc", "mr", "bit"},

@@ -5,12 +5,9 @@
 #include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 
-#include "platform/programfolder.h"
+#include "platform/workstation.h"
 
-#include <QCryptographicHash>
-#include <QFileInfo>
 #include <QSqlQuery>
-#include <QSysInfo>
 #include <QVariant>
 #include <QtMath>
 
@@ -103,16 +100,7 @@ Slip::Slip(const QSqlDatabase &db)
 
 QString Slip::workstation()
 {
-    // Derived, not stored: writing it to config.ini would create that file,
-    // and the counter behaves differently without one. A machine and a
-    // program folder make one workstation.
-    static const QString id = [] {
-        const QByteArray machine = QSysInfo::machineUniqueId();
-        const QByteArray seed = machine + '|' + QSysInfo::machineHostName().toUtf8() + '|'
-                                + QFileInfo(ProgramFolder::path()).absoluteFilePath().toUtf8();
-        return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex().left(32));
-    }();
-    return s_workstationOverride.isEmpty() ? id : s_workstationOverride;
+    return s_workstationOverride.isEmpty() ? Workstation::id() : s_workstationOverride;
 }
 
 void Slip::setWorkstationForTests(const QString &id)

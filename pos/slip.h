@@ -62,6 +62,8 @@ public:
     // workstation that entered it (column workstation), and each counter
     // sees, settles, holds and clears only its own. lineScope() is the
     // condition, scopeParams() binds its ":workstation" (with more values).
+    // workstation() is this installation's id (Workstation::id()), the one
+    // the document forms' scratch lines carry too.
     static QString workstation();
     static QString lineScope();
     static QVariantMap scopeParams(QVariantMap more = {});
