@@ -72,6 +72,13 @@ PostingHeader receiptHeader()
     return h;
 }
 
+// The wait window runs the event loop, which may already have seen the
+// other copy end; waitForFinished says false for a process already ended.
+bool ended(QProcess *p)
+{
+    return p->state() == QProcess::NotRunning || p->waitForFinished(10000);
+}
+
 const QString BusyText = QStringLiteral("数据库正忙，正在等待其他程序完成操作，请稍候...");
 
 } // namespace
@@ -104,7 +111,8 @@ private slots:
         QVERIFY(waits.texts.contains(BusyText));
         QVERIFY(!FrmWait()->isVisible());
         QCOMPARE(rowsText("select total from t_stock where goodsid=1"), QStringLiteral("12"));
-        QVERIFY(other->waitForFinished(10000));
+        QVERIFY(ended(other.get()));
+        QCOMPARE(other->exitCode(), 0);
     }
 
     void saysBusyWhenTheWaitRunsOut()
@@ -121,7 +129,8 @@ private slots:
         QCOMPARE(r.outcome, PostingResult::Failed);
         QCOMPARE(r.message, QStringLiteral("数据库正忙，入库失败，请稍后再试"));
         QVERIFY(!FrmWait() || !FrmWait()->isVisible());
-        QVERIFY(other->waitForFinished(10000));
+        QVERIFY(ended(other.get()));
+        QCOMPARE(other->exitCode(), 0);
         QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
         QCOMPARE(rowsText("select count(*) from t_buy_rk"), QStringLiteral("1"));
         QCOMPARE(rowsText("select total from t_stock where goodsid=1"), QStringLiteral("10"));
