@@ -1,7 +1,7 @@
 // The counter on the benchmark database: scan to priced line (the barcode
 // path, and the pinyin and name lookups with the cascade of the picked row),
-// and a 20-line retail sale posting against a bare BEGIN IMMEDIATE
-// transaction that runs the same row writes the posting makes, with commit.
+// and a 20-line retail sale posting against the bare transaction of exactly
+// the statements the posting wrote, replayed on a copy of the file.
 //
 //   bench_counterbench [database file]
 //
@@ -16,8 +16,11 @@
 #include "pos/slip.h"
 #include "stock/storepicker.h"
 #include "bench/support/benchdata.h"
+#include "bench/support/replay.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -82,55 +85,6 @@ void fillSlip(int run)
     }
 }
 
-// The writes of one sale as plain statements on rows of their own.
-void bareSale(int run)
-{
-    Sql::Transaction t;
-    const int base = 6000000 + run * 100;
-    std::vector<qint64> ids;
-    QSqlQuery lines = Sql::exec(QStringLiteral("select ID from t_sale"));
-    while (lines.next())
-        ids.push_back(lines.value(0).toLongLong());
-    lines.finish();
-    for (int l = 0; l < LinesPerSale; ++l) {
-        const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
-        const QVariantMap p{{QStringLiteral("g"), g}, {QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)},
-                            {QStringLiteral("b"), base}};
-        Sql::exec(QStringLiteral("update t_store set total=total, amount=amount, price=price where store=:s and goodsid=:g"), p).finish();
-        Sql::exec(QStringLiteral("update t_stock set total=total, amount=amount, price=price where goodsid=:g"), p).finish();
-        Sql::exec(QStringLiteral("update t_jxc set totalls=totalls, amountls=amountls, total=total, amount=amount, "
-                                 "lsml=lsml, lsmll=lsmll where goodsid=:g"), p).finish();
-        Sql::exec(QStringLiteral("insert into t_bill_detail (bseqid, ywlx, goodsid, companyid, price, total, amount, memberid, "
-                                 "userid, cxyid, cb, ml, mll, store, jjtc, fsrq, czrq, tjyf, bz, jf, jfbs) values (:b, 'x', :g, "
-                                 "1, 12.5, 2, 25, 1, 1, 0, 20, 5, 20, :s, 1, '2025-01-02 00:00:00', '2025-01-02 10:00:00', "
-                                 "'2025-01', '', null, 0)"), p).finish();
-        Sql::exec(QStringLiteral("update t_packthno set packthno=packthno, pjcb=pjcb where goodsid=:g"), p).finish();
-        Sql::exec(QStringLiteral("update t_goods_cx_detail set xtotal=xtotal where ID=(select ID from t_goods_cx_detail "
-                                 "where yx=1 and zztime>'2025' and goodsid=:g order by ID limit 1)"), p).finish();
-    }
-    const QVariantMap p{{QStringLiteral("b"), base}};
-    Sql::exec(QStringLiteral("insert into t_bill_header (bseqid, ywlx, companyid, zdzk, zkje, card, amount, yjs, wjs, yhje, "
-                             "mlje, xjje, ylje, czje, ssje, zlje, userid, jbrid, store, fsrq, czrq, jfamount, kdsl, bz) values "
-                             "(:b, 'x', 1, 100, 0, 'VIP2', 500, 500, 0, 0, 0, 500, 0, 0, 500, 0, 1, 0, '', "
-                             "'2025-01-02 00:00:00', '2025-01-02 10:00:00', null, 1, '')"), p).finish();
-    Sql::exec(QStringLiteral("update t_member set xfcs=xfcs, jf=jf, dzqb=dzqb where memberid=2")).finish();
-    Sql::exec(QStringLiteral("insert into t_member_gz (card, cznr, amount, xfjf, fsrq, userid, bseqid, bz) values "
-                             "('VIP2', 'x', 500, null, '2025-01-02 10:00:00', 1, :b, '')"), p).finish();
-    for (qint64 id : ids)
-        Sql::exec(QStringLiteral("delete from t_sale where ID=:id"), {{QStringLiteral("id"), id}}).finish();
-    t.commit();
-}
-
-void removeBareRows(int run)
-{
-    const int base = 6000000 + run * 100;
-    Sql::Transaction t;
-    Sql::exec(QStringLiteral("delete from t_bill_detail where bseqid=:b"), {{QStringLiteral("b"), base}}).finish();
-    Sql::exec(QStringLiteral("delete from t_bill_header where bseqid=:b"), {{QStringLiteral("b"), base}}).finish();
-    Sql::exec(QStringLiteral("delete from t_member_gz where bseqid=:b"), {{QStringLiteral("b"), base}}).finish();
-    t.commit();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -169,13 +123,24 @@ int main(int argc, char *argv[])
         ok = ok && name.median < 10;
         slip.clear();
 
+        // The bare side: the statements the sale wrote, replayed on a copy
+        // of the file that receives the same slip lines.
+        const QString copyPath = path + QStringLiteral(".replay");
+        QSqlDatabase copy = openReplayCopy(path, copyPath);
+        Replay replay(copy);
         std::vector<double> posting, bare;
+        int statements = 0;
         for (int run = -5; run < Runs; ++run) {
-            fillSlip(run + 5);
+            {
+                Sql::StatementLog fill(t_dm->connection());
+                fillSlip(run + 5);
+                replay.run(fill.entries);
+            }
             RetailSaleInput in;
             in.pay = Settlement::opening(slip.totals().amountText());
             in.card = QStringLiteral("VIP2");
             in.operatorId = 1;
+            Sql::StatementLog log(t_dm->connection());
             QElapsedTimer timer;
             timer.start();
             const RetailSaleResult r = RetailSale::post(t_dm->connection(), in);
@@ -185,16 +150,17 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "sale: %s\n", qPrintable(r.message));
                 return 1;
             }
-            fillSlip(run + 5);
+            statements = log.entries.size();
             timer.start();
-            bareSale(run + 5);
+            replay.run(log.entries);
             if (run >= 0)
                 bare.push_back(timer.nsecsElapsed() / 1e6);
-            removeBareRows(run + 5);
         }
+        copy.close();
+        QFile::remove(copyPath);
         const double p = median(posting), b = median(bare);
-        std::printf("retail sale        %2d lines: posting %7.2f ms, bare transaction %7.2f ms, ratio %.2f%s\n",
-                    LinesPerSale, p, b, p / b, p / b <= 1.5 ? "   ok" : "   OVER TARGET (1.5)");
+        std::printf("retail sale        %2d lines: posting %7.2f ms, its %d statements replayed %7.2f ms, ratio %.2f%s\n",
+                    LinesPerSale, p, statements, b, p / b, p / b <= 1.5 ? "   ok" : "   OVER TARGET (1.5)");
         ok = ok && p / b <= 1.5;
         t_dm->disconnectDatabase();
         return ok ? 0 : 2;

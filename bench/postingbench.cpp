@@ -13,21 +13,19 @@
 // stock of the file they run on; the copy is made beside it and removed.
 
 #include "database/f_dm.h"
-#include "database/sqlitefile.h"
 #include "database/workstationlines.h"
 #include "documents/posting.h"
 #include "platform/sqlexec.h"
 #include "bench/support/benchdata.h"
+#include "bench/support/replay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -58,43 +56,6 @@ void fillScratch(const QSqlDatabase &db, const QString &table, int run)
     t.commit();
 }
 
-// The bare transaction: the recorded statements with their values, each
-// statement text prepared once for the whole benchmark.
-class Replay
-{
-public:
-    explicit Replay(const QSqlDatabase &db) : m_db(db) {}
-    void run(const QVector<Sql::StatementLog::Entry> &entries)
-    {
-        Sql::Transaction t(m_db);
-        for (const Sql::StatementLog::Entry &e : entries) {
-            auto it = m_prepared.find(e.statement);
-            if (it == m_prepared.end())
-                it = m_prepared.insert(e.statement, std::make_shared<Sql::Prepared>(m_db, e.statement));
-            it.value()->exec(e.params).finish();
-        }
-        t.commit();
-    }
-
-private:
-    QSqlDatabase m_db;
-    QHash<QString, std::shared_ptr<Sql::Prepared>> m_prepared;
-};
-
-// The second file, set up as the program sets up its own connection.
-QSqlDatabase openCopy(const QString &path)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("replay"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    db.setDatabaseName(SqliteFile::uri(path, QStringLiteral("rw")));
-    if (!db.open())
-        throw SqlError(QStringLiteral("cannot open the copy"), path);
-    SqliteFile::makeDurable(db);
-    Sql::exec(db, QStringLiteral("pragma cache_size=-65536")).finish();
-    Sql::exec(db, QStringLiteral("pragma mmap_size=268435456")).finish();
-    return db;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,16 +75,9 @@ int main(int argc, char *argv[])
                       {{QStringLiteral("s"), BenchData::storeName(s)}}).finish();
         Sql::exec(QStringLiteral("delete from t_buy_rk")).finish();
         Sql::exec(QStringLiteral("delete from t_sale_ck")).finish();
-        QFile::remove(copyPath);
-        if (!QFile::copy(path, copyPath)) {
-            std::fprintf(stderr, "cannot copy %s\n", qPrintable(path));
-            return 1;
-        }
-        QSqlDatabase copy = openCopy(copyPath);
+        QSqlDatabase copy = openReplayCopy(path, copyPath);
         Replay replay(copy);
-        // First reads of both files.
         Sql::scalar(QStringLiteral("select count(*) from t_bill_detail"));
-        Sql::scalar(copy, QStringLiteral("select count(*) from t_bill_detail"));
 
         PostingHeader h;
         h.warehouse = BenchData::storeName(1);
