@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "common/sharedroutines.h"
 #include "database/f_dm.h"
+#include "database/workstationlines.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
@@ -17,7 +18,6 @@
 #include "pos/cashdrawer.h"
 #include "pos/retailreturn.h"
 #include "pos/salereceipt.h"
-#include "pos/slip.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -388,8 +388,7 @@ void Tt_sale_ls_th::closeEvent(QCloseEvent *event)
 void Tt_sale_ls_th::reloadSlip()
 {
     guarded([&] {
-        t_dm->salelsth->open(QStringLiteral("select * from t_sale_ls_th where %1 order by ID").arg(Slip::lineScope()),
-                             Slip::scopeParams());
+        WorkstationLines::openOwn(t_dm->salelsth, QStringLiteral("t_sale_ls_th"));
     });
     refreshTotals();
 }

@@ -7,6 +7,7 @@
 #include "app/rights.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
+#include "database/workstationlines.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -604,8 +605,7 @@ void TFrmLogin::closeEvent(QCloseEvent *event)
 void TFrmLogin::reloadSlip()
 {
     guarded([&] {
-        t_dm->sale->open(QStringLiteral("select * from t_sale where %1 order by ID").arg(Slip::lineScope()),
-                         Slip::scopeParams());
+        WorkstationLines::openOwn(t_dm->sale, QStringLiteral("t_sale"));
         t_dm->sale->setTable(QStringLiteral("t_sale"));
     });
     RefreshSlipTotals();
@@ -961,8 +961,8 @@ void TFrmLogin::giftLine()
                        != 0;
             if (giftable)
                 Sql::exec(QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz='赠品' where ID=:id and ")
-                              + Slip::lineScope(),
-                          Slip::scopeParams({{QStringLiteral("id"), id}}));
+                              + WorkstationLines::condition(),
+                          WorkstationLines::params({{QStringLiteral("id"), id}}));
         }))
         return;
     if (!giftable)

@@ -6,8 +6,8 @@
 #include <QVector>
 
 // The open slip of the counter: its lines in t_sale, which survive a restart.
-// Every statement on t_sale goes through lineScope(), the one place that says
-// which of the table's lines belong to this workstation.
+// Every statement on t_sale keeps to this workstation's lines
+// (WorkstationLines::condition()).
 //
 // Lines are never merged: each addition appends a line.
 
@@ -59,16 +59,9 @@ public:
     explicit Slip(const QSqlDatabase &db);
 
     // Two counters may share one database: every line of t_sale carries the
-    // workstation that entered it (column workstation), and each counter
-    // sees, settles, holds and clears only its own. lineScope() is the
-    // condition, scopeParams() binds its ":workstation" (with more values).
-    // workstation() is this installation's id (Workstation::id()), the one
-    // the document forms' scratch lines carry too.
-    static QString workstation();
-    static QString lineScope();
-    static QVariantMap scopeParams(QVariantMap more = {});
-    // Tests: a second counter in the same process.
-    static void setWorkstationForTests(const QString &id);
+    // workstation that entered it (Workstation::id(), the id the document
+    // forms' scratch lines carry too), and each counter sees, settles, holds
+    // and clears only its own, through WorkstationLines.
     // Lines from before workstations were told apart (no workstation) become
     // this one's, so a slip left by an older version stays in sight.
     int claimOrphanLines();

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 #include "pos/counterdisplay.h"
 #include "pos/login.h"
 #include "pos/slip.h"
@@ -155,7 +156,7 @@ private slots:
     {
         CounterDisplay::reset();
         FormRegistry::setModalRunner(nullptr);
-        Slip::setWorkstationForTests(QString());
+        Workstation::setIdForTests(QString());
         Session::clear();
     }
 
@@ -377,10 +378,10 @@ private slots:
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop();
         tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=0\nKAIQIANXIANG=0\n");
-        Slip::setWorkstationForTests("counter-2");
+        Workstation::setIdForTests("counter-2");
         QString m;
         Slip(tdb.db()).addEntry(2, "仓库A", "1", "5", &m);
-        Slip::setWorkstationForTests("counter-1");
+        Workstation::setIdForTests("counter-1");
 
         Dialogs::Script script;
         ModalOperator op;
@@ -397,7 +398,7 @@ private slots:
         QCOMPARE(count("select goodsid from t_bill_detail"), 1);
         // The other counter's line is still there, and still its own.
         QCOMPARE(count("select count(*) from t_sale where workstation='counter-2' and goodsid=2"), 1);
-        Slip::setWorkstationForTests("counter-2");
+        Workstation::setIdForTests("counter-2");
         QCOMPARE(Slip(tdb.db()).lines().size(), 1);
     }
 

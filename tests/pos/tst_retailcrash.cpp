@@ -6,6 +6,7 @@
 
 #include "database/f_dm.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 #include "pos/retailreturn.h"
 #include "pos/retailsale.h"
 #include "pos/settlement.h"
@@ -40,7 +41,7 @@ QString slipTable(const QString &kind)
 
 int postAsChild(const QString &kind, const QString &path)
 {
-    Slip::setWorkstationForTests(QString::fromLatin1(Counter));
+    Workstation::setIdForTests(QString::fromLatin1(Counter));
     t_dm = new Tt_dm;
     QString error;
     if (!t_dm->connectDatabase(path, &error)) {
