@@ -768,27 +768,19 @@ private slots:
             if (step == "PostBillHeader" && !meanwhile.isEmpty())
                 Sql::exec(meanwhile.arg(table), {{"id", second}});
         };
-        bool posted = false;
-        QString message;
-        if (sale) {
-            RetailSaleInput in;
-            in.pay = Settlement::opening("15.00");
-            in.card = "8001";
-            RetailSaleHooks hooks;
-            hooks.stepStarted = stepStarted;
-            const RetailSaleResult r = RetailSale::post(tdb.db(), in, hooks);
-            posted = r.posted;
-            message = r.message;
-        } else {
-            RetailReturnInput in;
-            in.store = "仓库A";
-            in.card = "8001";
-            RetailReturnHooks hooks;
-            hooks.stepStarted = stepStarted;
-            const RetailReturnResult r = RetailReturn::post(tdb.db(), in, hooks);
-            posted = r.posted;
-            message = r.message;
-        }
+        RetailSaleInput saleInput;
+        saleInput.pay = Settlement::opening("15.00");
+        saleInput.card = "8001";
+        RetailSaleHooks saleHooks;
+        saleHooks.stepStarted = stepStarted;
+        RetailReturnInput returnInput;
+        returnInput.store = "仓库A";
+        returnInput.card = "8001";
+        RetailReturnHooks returnHooks;
+        returnHooks.stepStarted = stepStarted;
+        const auto outcome = [](const auto &r) { return qMakePair(r.posted, r.message); };
+        const auto [posted, message] = sale ? outcome(RetailSale::post(tdb.db(), saleInput, saleHooks))
+                                            : outcome(RetailReturn::post(tdb.db(), returnInput, returnHooks));
 
         if (meanwhile.isEmpty()) {
             QVERIFY2(posted, qPrintable(message));
