@@ -16,6 +16,7 @@
 #include "pos/cashdrawer.h"
 #include "pos/cashiercolours.h"
 #include "pos/counterdisplay.h"
+#include "pos/counterkit.h"
 #include "pos/f_lsjs.h"
 #include "pos/f_mecx.h"
 #include "pos/shopsettings.h"
@@ -392,24 +393,10 @@ void TFrmLogin::connectControls()
 
     connect(cxtxtdt1, &QLineEdit::textChanged, this, &TFrmLogin::memberTextChanged);
     connect(cbb1, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TFrmLogin::lookupModeChanged);
-    auto remember = [this](QCheckBox *box, const char *key) {
-        connect(box, &QCheckBox::clicked, this, [this, box, key] {
-            Config::rememberBool(QStringLiteral("SALE"), QLatin1String(key), box->isChecked(), this);
-        });
-    };
-    remember(cxchckbx1, "PINTS");
-    remember(cxchckbx2, "YUNYIN");
-    remember(cxchckbx3, "KAIQIANXIANG");
-    auto choose = [this](QRadioButton *chosen, QRadioButton *other) {
-        connect(chosen, &QRadioButton::clicked, this, [this, chosen, other] {
-            chosen->setChecked(true);
-            other->setChecked(false);
-            Config::ini().writeBool(QStringLiteral("SALE"), QStringLiteral("PINTSDY1"), rb1->isChecked());
-            Config::rememberBool(QStringLiteral("SALE"), QStringLiteral("PINTSDY2"), rb2->isChecked(), this);
-        });
-    };
-    choose(rb1, rb2);
-    choose(rb2, rb1);
+    CounterKit::rememberChecked(this, cxchckbx1, QStringLiteral("SALE"), QStringLiteral("PINTS"));
+    CounterKit::rememberChecked(this, cxchckbx2, QStringLiteral("SALE"), QStringLiteral("YUNYIN"));
+    CounterKit::rememberChecked(this, cxchckbx3, QStringLiteral("SALE"), QStringLiteral("KAIQIANXIANG"));
+    CounterKit::connectSlipKinds(this, slipKinds());
 
     connect(cxgrd1, &DataGrid::doubleClicked, this, [this](int) { editLine(); });
     auto popup = [this](const QPoint &) { pm1->popup(QCursor::pos()); };
@@ -417,16 +404,13 @@ void TFrmLogin::connectControls()
     connect(cxgrd1->view(), &QWidget::customContextMenuRequested, this, popup);
 
     // Keys of the header boxes and the entry row.
-    auto onlyBackspaceEnter = [](QKeyEvent *e) {
-        return !(isEnterKey(e->key()) || e->key() == Qt::Key_Backspace) && (isTypedCharacter(e) || isEditingShortcut(e));
-    };
     cxtxtdt1->installEventFilter(new KeyPressHandler(cxtxtdt1, [=](QKeyEvent *e) {
         if (isEnterKey(e->key())) {
             membermode = 2;
             openPicker(QStringLiteral("Tt_member"));
             return true;
         }
-        return onlyBackspaceEnter(e);
+        return isRefusedByPickerBox(e);
     }));
     auto pickerBox = [=](QLineEdit *edit, int *mode, int value, const char *form) {
         edit->installEventFilter(new KeyPressHandler(edit, [=](QKeyEvent *e) {
@@ -439,7 +423,7 @@ void TFrmLogin::connectControls()
                 }
                 return true;
             }
-            return onlyBackspaceEnter(e);
+            return isRefusedByPickerBox(e);
         }));
     };
     pickerBox(cxtxtdt3, &priceclmode, 3, "Tt_price_cl");
@@ -464,12 +448,7 @@ void TFrmLogin::connectControls()
             return true;
         }
         // The goods-number mode takes digits only.
-        if (cbb1->currentIndex() == 4 && isTypedCharacter(e)) {
-            for (const QChar c : e->text())
-                if (!c.isDigit() || c.unicode() > '9')
-                    return true;
-        }
-        return false;
+        return cbb1->currentIndex() == 4 && isTypedCharacter(e) && holdsNonDigit(e->text());
     }));
     cxclcdt1->installEventFilter(new KeyPressHandler(cxclcdt1, [this](QKeyEvent *e) {
         if (!isEnterKey(e->key()))
@@ -494,6 +473,11 @@ void TFrmLogin::connectControls()
             [this](const QColor &c) { CashierColours::applyBackground(colouredControls(), c); });
     connect(CashierColours::instance(), &CashierColours::textChosen, this,
             [this](const QColor &c) { CashierColours::applyText(textColouredControls(), c); });
+}
+
+CounterKit::SlipKinds TFrmLogin::slipKinds() const
+{
+    return {rb1, rb2, QStringLiteral("SALE"), QStringLiteral("PINTSDY1"), QStringLiteral("PINTSDY2")};
 }
 
 void TFrmLogin::updateFormButtons()
@@ -561,13 +545,7 @@ void TFrmLogin::showStep()
         cxchckbx1->setChecked(o.printReceipt);
         cxchckbx2->setChecked(o.speak);
         cxchckbx3->setChecked(o.openDrawer);
-        // The chosen slip kind is written back, both keys at once.
-        if (o.posSlip || o.templateSlip) {
-            rb1->setChecked(o.posSlip);
-            rb2->setChecked(!o.posSlip);
-            Config::ini().writeBool(QStringLiteral("SALE"), QStringLiteral("PINTSDY1"), rb1->isChecked());
-            Config::ini().writeBool(QStringLiteral("SALE"), QStringLiteral("PINTSDY2"), rb2->isChecked());
-        }
+        CounterKit::showSlipKinds(slipKinds(), o.posSlip, o.templateSlip);
         const int mode = cbb1->findText(o.searchMode);
         cbb1->setCurrentIndex(o.searchMode.isEmpty() || mode < 0 ? 0 : mode);
         cxtxtdt3->clear();

@@ -1,0 +1,52 @@
+#include "pos/counterkit.h"
+
+#include "database/f_dm.h"
+#include "platform/config.h"
+#include "platform/dataset.h"
+#include "platform/printtemplates.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+namespace CounterKit {
+
+void rememberChecked(QWidget *form, QCheckBox *box, const QString &section, const QString &key)
+{
+    QObject::connect(box, &QCheckBox::clicked, form,
+                     [form, box, section, key] { Config::rememberBool(section, key, box->isChecked(), form); });
+}
+
+void connectSlipKinds(QWidget *form, const SlipKinds &kinds)
+{
+    auto choose = [form, kinds](QRadioButton *chosen, QRadioButton *other) {
+        QObject::connect(chosen, &QRadioButton::clicked, form, [form, kinds, chosen, other] {
+            chosen->setChecked(true);
+            other->setChecked(false);
+            Config::ini().writeBool(kinds.section, kinds.posKey, kinds.pos->isChecked());
+            Config::rememberBool(kinds.section, kinds.dotKey, kinds.dot->isChecked(), form);
+        });
+    };
+    choose(kinds.pos, kinds.dot);
+    choose(kinds.dot, kinds.pos);
+}
+
+void showSlipKinds(const SlipKinds &kinds, bool posSet, bool dotSet)
+{
+    if (!posSet && !dotSet)
+        return;
+    kinds.pos->setChecked(posSet);
+    kinds.dot->setChecked(!posSet);
+    IniFile ini = Config::ini();
+    ini.writeBool(kinds.section, kinds.posKey, kinds.pos->isChecked());
+    ini.writeBool(kinds.section, kinds.dotKey, kinds.dot->isChecked());
+}
+
+void printThroughTemplate(QWidget *parent, int bseqid, const QString &name)
+{
+    Dataset *lines = t_dm->detail;
+    lines->open(QStringLiteral("select * from t_detail where bseqid=:a"), {{QStringLiteral("a"), bseqid}});
+    if (!lines->isEmpty())
+        PrintTemplate(parent, lines, name);
+}
+
+} // namespace CounterKit
