@@ -1,5 +1,6 @@
 #include "pos/counterkit.h"
 
+#include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/config.h"
 #include "platform/dataset.h"
@@ -9,6 +10,15 @@
 #include <QRadioButton>
 
 namespace CounterKit {
+
+void openOnClick(QAbstractButton *button, QWidget *parent, const QString &form, int *mode, int value)
+{
+    QObject::connect(button, &QAbstractButton::clicked, parent, [parent, form, mode, value] {
+        if (mode)
+            *mode = value;
+        FormRegistry::openModal(form, parent);
+    });
+}
 
 void rememberChecked(QWidget *form, QCheckBox *box, const QString &section, const QString &key)
 {

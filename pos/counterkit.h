@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class QAbstractButton;
 class QCheckBox;
 class QRadioButton;
 class QWidget;
@@ -8,6 +9,10 @@ class QWidget;
 // What the counter's screens share: the options they remember in config.ini
 // and the printing of a posted document through its template.
 namespace CounterKit {
+
+// Opens the form registered as `form` over `parent` each time the button is
+// clicked, after setting its caller mode (*mode = value) when one is given.
+void openOnClick(QAbstractButton *button, QWidget *parent, const QString &form, int *mode = nullptr, int value = 0);
 
 // Remembers the box's state under `key` of `section` each time the operator
 // clicks it (a failed save is said to the operator over `form`).

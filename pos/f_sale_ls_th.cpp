@@ -222,22 +222,10 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
         openWithRight(QStringLiteral("会员消费明细"), QStringLiteral("您没有[会员消费明细]权限，请联系系统管理员赋予权限"),
                       QStringLiteral("Tt_member_xs_detail"));
     });
-    connect(btn2, &QToolButton::clicked, this, [this] {
-        membermode = 3;
-        openForm(QStringLiteral("Tt_member"));
-    });
-    connect(btn3, &QToolButton::clicked, this, [this] {
-        priceclmode = 4;
-        openForm(QStringLiteral("Tt_price_cl"));
-    });
-    connect(btn9, &QToolButton::clicked, this, [this] {
-        userinfomode = 10;
-        openForm(QStringLiteral("Tt_user_info"));
-    });
-    connect(btn5, &QToolButton::clicked, this, [this] {
-        flwhmode = 13;
-        openForm(QStringLiteral("Tt_flwh"));
-    });
+    CounterKit::openOnClick(btn2, this, QStringLiteral("Tt_member"), &membermode, 3);
+    CounterKit::openOnClick(btn3, this, QStringLiteral("Tt_price_cl"), &priceclmode, 4);
+    CounterKit::openOnClick(btn9, this, QStringLiteral("Tt_user_info"), &userinfomode, 10);
+    CounterKit::openOnClick(btn5, this, QStringLiteral("Tt_flwh"), &flwhmode, 13);
     connect(btn4, &QToolButton::clicked, this, &Tt_sale_ls_th::btn4Click);
     connect(cxgrd1, &DataGrid::doubleClicked, this, [this](int) { rzbtbtn2Click(); });
 

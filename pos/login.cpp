@@ -369,27 +369,12 @@ void TFrmLogin::connectControls()
     connect(button("rzbtbtn9"), &QPushButton::clicked, this,
             rightThenOpen("会员消费明细", "您没有[会员消费明细]权限，请联系系统管理员赋予权限", "Tt_member_xs_detail",
                           &memberxsdetailmode, 4));
-    connect(button("rzbtbtn10"), &QPushButton::clicked, this, [this] {
-        memberzpmode = 2;
-        openPicker(QStringLiteral("Tt_member_zp"));
-    });
-    connect(button("rzbtbtn6"), &QPushButton::clicked, this, [this] { openPicker(QStringLiteral("Tt_jcsz")); });
-    connect(button("rzbtbtn13"), &QPushButton::clicked, this, [this] {
-        rcmode = 1;
-        openPicker(QStringLiteral("Tt_rc"));
-    });
-    connect(btn2, &QToolButton::clicked, this, [this] {
-        membermode = 2;
-        openPicker(QStringLiteral("Tt_member"));
-    });
-    connect(btn3, &QToolButton::clicked, this, [this] {
-        priceclmode = 3;
-        openPicker(QStringLiteral("Tt_price_cl"));
-    });
-    connect(btn9, &QToolButton::clicked, this, [this] {
-        userinfomode = 9;
-        openPicker(QStringLiteral("Tt_user_info"));
-    });
+    CounterKit::openOnClick(button("rzbtbtn10"), this, QStringLiteral("Tt_member_zp"), &memberzpmode, 2);
+    CounterKit::openOnClick(button("rzbtbtn6"), this, QStringLiteral("Tt_jcsz"));
+    CounterKit::openOnClick(button("rzbtbtn13"), this, QStringLiteral("Tt_rc"), &rcmode, 1);
+    CounterKit::openOnClick(btn2, this, QStringLiteral("Tt_member"), &membermode, 2);
+    CounterKit::openOnClick(btn3, this, QStringLiteral("Tt_price_cl"), &priceclmode, 3);
+    CounterKit::openOnClick(btn9, this, QStringLiteral("Tt_user_info"), &userinfomode, 9);
 
     connect(cxtxtdt1, &QLineEdit::textChanged, this, &TFrmLogin::memberTextChanged);
     connect(cbb1, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TFrmLogin::lookupModeChanged);

@@ -31,6 +31,14 @@ GoodsFacts goodsFacts(const QSqlDatabase &db, int goodsid)
     return f;
 }
 
+QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGoods, const QString &slipName)
+{
+    if (!goods.found)
+        return QStringLiteral("商品:") + lineGoods + QStringLiteral("(代号") + QString::number(goodsid)
+               + QStringLiteral(")已不存在,请从") + slipName + QStringLiteral("中删除后再结算");
+    return QStringLiteral("商品:") + goods.goods + QStringLiteral("已禁销");
+}
+
 Stamps stamps(const QDate &businessDate)
 {
     const QDateTime now = QDateTime::currentDateTime();

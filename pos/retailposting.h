@@ -44,6 +44,28 @@ struct GoodsFacts
 };
 GoodsFacts goodsFacts(const QSqlDatabase &db, int goodsid);
 
+// Why a slip line cannot be posted: its goods is gone (the slip named, as
+// "零售单"), or it may not be sold.
+QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGoods, const QString &slipName);
+
+// The goods facts of each slip line, in order. A line whose goods is gone
+// (or, with refuseForbidden, may not be sold) stops the reading: false, with
+// the refusal in *message.
+template <class Line>
+bool slipGoods(const QSqlDatabase &db, const QVector<Line> &lines, const QString &slipName, bool refuseForbidden,
+               QVector<GoodsFacts> *facts, QString *message)
+{
+    for (const Line &l : lines) {
+        const GoodsFacts f = goodsFacts(db, l.goodsid);
+        if (!f.found || (refuseForbidden && f.forbidden)) {
+            *message = goodsRefusal(f, l.goodsid, l.goods, slipName);
+            return false;
+        }
+        *facts << f;
+    }
+    return true;
+}
+
 // The texts a counter document is stamped with: the business date (fsrq,
 // today when invalid), the moment of posting (czrq) and its month (tjyf).
 struct Stamps

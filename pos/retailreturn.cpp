@@ -7,6 +7,7 @@
 #include "platform/sqlexec.h"
 #include "pos/retailposting.h"
 #include "pos/shopsettings.h"
+#include "pos/slip.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -85,17 +86,9 @@ QString ReturnSlip::quantityText() const
 bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
                      QString *message)
 {
-    message->clear();
-    if (goodsid == 0) {
-        *message = QStringLiteral("请重新选择商品信息！");
+    QString qty, price;
+    if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
         return false;
-    }
-    QString qty = quantityText.trimmed();
-    QString price = priceText.trimmed();
-    if (price.isEmpty())
-        price = QStringLiteral("0");
-    if (qty.isEmpty() || qty == QLatin1String("0"))
-        qty = QStringLiteral("1");
     double q = 0, p = 0;
     if (!numberOf(qty, QStringLiteral("数量"), &q, message) || !numberOf(price, QStringLiteral("单价"), &p, message))
         return false;
@@ -160,15 +153,9 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         if (lines.isEmpty())
             return;
         QVector<GoodsFacts> facts;
-        for (const ReturnLine &l : lines) {
-            const GoodsFacts f = goodsFacts(db, l.goodsid);
-            if (!f.found) {
-                result.message = QStringLiteral("商品:") + l.goods + QStringLiteral("(代号") + QString::number(l.goodsid)
-                                 + QStringLiteral(")已不存在,请从退回单中删除后再结算");
-                result.focus = QStringLiteral("cxtxtdt4");
-                return;
-            }
-            facts << f;
+        if (!slipGoods(db, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
+            result.focus = QStringLiteral("cxtxtdt4");
+            return;
         }
 
         const ShopSettings settings = ShopSettings::read(db);

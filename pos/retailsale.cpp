@@ -35,20 +35,9 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         Sql::Transaction transaction(db);
         const QVector<SlipLine> lines = Slip(db).lines();
         QVector<GoodsFacts> facts;
-        for (const SlipLine &l : lines) {
-            const GoodsFacts f = goodsFacts(db, l.goodsid);
-            if (!f.found) {
-                result.message = QStringLiteral("商品:") + l.goods + QStringLiteral("(代号") + QString::number(l.goodsid)
-                                 + QStringLiteral(")已不存在,请从零售单中删除后再结算");
-                result.focus = QStringLiteral("cxclcdt2");
-                return;
-            }
-            if (f.forbidden) {
-                result.message = QStringLiteral("商品:") + f.goods + QStringLiteral("已禁销");
-                result.focus = QStringLiteral("cxclcdt2");
-                return;
-            }
-            facts << f;
+        if (!slipGoods(db, lines, QStringLiteral("零售单"), true, &facts, &result.message)) {
+            result.focus = QStringLiteral("cxclcdt2");
+            return;
         }
         if (lines.isEmpty()) {
             result.message = QStringLiteral("零售单中没有商品");

@@ -82,6 +82,23 @@ bool goodsRecord(const QSqlDatabase &db, int goodsid, SlipLine *l, QString *good
 
 } // namespace
 
+bool readEntryRow(int goodsid, const QString &quantityText, const QString &priceText, QString *quantity,
+                  QString *price, QString *message)
+{
+    message->clear();
+    if (goodsid == 0) {
+        *message = QStringLiteral("请重新选择商品信息！");
+        return false;
+    }
+    *quantity = quantityText.trimmed();
+    *price = priceText.trimmed();
+    if (price->isEmpty())
+        *price = QStringLiteral("0");
+    if (quantity->isEmpty() || *quantity == QLatin1String("0"))
+        *quantity = QStringLiteral("1");
+    return true;
+}
+
 QString SlipTotals::amountText() const
 {
     return lines == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", amount);
@@ -183,17 +200,9 @@ bool Slip::scan(const QString &barcode, const QString &strategy, const QString &
 bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
                     QString *message)
 {
-    message->clear();
-    if (goodsid == 0) {
-        *message = QStringLiteral("请重新选择商品信息！");
+    QString qty, price;
+    if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
         return false;
-    }
-    QString qty = quantityText.trimmed();
-    QString price = priceText.trimmed();
-    if (price.isEmpty())
-        price = QStringLiteral("0");
-    if (qty.isEmpty() || qty == QLatin1String("0"))
-        qty = QStringLiteral("1");
     SlipLine l;
     bool forbidden = false;
     if (!goodsRecord(m_db, goodsid, &l, nullptr, &forbidden)) {

@@ -53,6 +53,13 @@ struct MemberBoxes
     QString djzk = QStringLiteral("0");
 };
 
+// The entry row's goods and texts as a new line (of the slip or the return
+// slip) takes them: without a goods chosen, false with "请重新选择商品信息！"
+// in *message; an empty price is "0", an empty or "0" quantity "1" (texts
+// trimmed).
+bool readEntryRow(int goodsid, const QString &quantityText, const QString &priceText, QString *quantity,
+                  QString *price, QString *message);
+
 class Slip
 {
 public:
