@@ -1,5 +1,6 @@
 #include "pos/counterkit.h"
 
+#include "app/formkit.h"
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/config.h"
@@ -7,6 +8,9 @@
 #include "platform/printtemplates.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace CounterKit {
@@ -18,6 +22,22 @@ void openOnClick(QAbstractButton *button, QWidget *parent, const QString &form, 
             *mode = value;
         FormRegistry::openModal(form, parent);
     });
+}
+
+void connectCodeBox(QLineEdit *box, QComboBox *modes, std::function<void()> search,
+                    std::function<bool()> slipHasLines, QWidget *settle)
+{
+    box->installEventFilter(new KeyPressHandler(box, [=](QKeyEvent *e) {
+        if (isEnterKey(e->key())) {
+            if (!box->text().trimmed().isEmpty())
+                search();
+            else if (slipHasLines())
+                settle->setFocus();
+            return true;
+        }
+        // The goods-number lookup takes digits only.
+        return modes->currentIndex() == 4 && isTypedCharacter(e) && holdsNonDigit(e->text());
+    }));
 }
 
 void rememberChecked(QWidget *form, QCheckBox *box, const QString &section, const QString &key)

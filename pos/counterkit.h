@@ -1,8 +1,12 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QRadioButton;
 class QWidget;
 
@@ -13,6 +17,13 @@ namespace CounterKit {
 // Opens the form registered as `form` over `parent` each time the button is
 // clicked, after setting its caller mode (*mode = value) when one is given.
 void openOnClick(QAbstractButton *button, QWidget *parent, const QString &form, int *mode = nullptr, int value = 0);
+
+// The goods code box of a counter screen: Enter looks the typed code up
+// (search), or, with the box empty, moves the focus to `settle` when
+// slipHasLines() says there is something to settle. In the goods-number
+// lookup (the fifth of `modes`) it takes digits only.
+void connectCodeBox(QLineEdit *box, QComboBox *modes, std::function<void()> search,
+                    std::function<bool()> slipHasLines, QWidget *settle);
 
 // Remembers the box's state under `key` of `section` each time the operator
 // clicks it (a failed save is said to the operator over `form`).

@@ -274,38 +274,16 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
               "Tt_price_cl");
     pickerBox(cbb2->lineEdit(), [this] { return !cbb2->currentText().trimmed().isEmpty(); }, cxtxtdt4, &flwhmode, 13,
               "Tt_flwh");
-    cxdtdt1->installEventFilter(new KeyPressHandler(cxdtdt1, [this](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        cxtxtdt4->setFocus();
-        return true;
-    }));
-    cxtxtdt4->installEventFilter(new KeyPressHandler(cxtxtdt4, [this](QKeyEvent *e) {
-        if (isEnterKey(e->key())) {
-            if (!cxtxtdt4->text().trimmed().isEmpty()) {
-                btn4Click();
-            } else {
-                reloadSlip();
-                if (!t_dm->salelsth->isEmpty())
-                    findChild<QPushButton *>(QStringLiteral("rzbtbtn1"))->setFocus();
-            }
-            return true;
-        }
-        // The goods-number mode takes digits only.
-        return cbb1->currentIndex() == 4 && isTypedCharacter(e) && holdsNonDigit(e->text());
-    }));
-    cxclcdt1->installEventFilter(new KeyPressHandler(cxclcdt1, [this](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        cxclcdt2->setFocus();
-        return true;
-    }));
-    cxclcdt2->installEventFilter(new KeyPressHandler(cxclcdt2, [this](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        rzbtbtn7->setFocus();
-        return true;
-    }));
+    enterMovesTo(cxdtdt1, cxtxtdt4);
+    CounterKit::connectCodeBox(
+        cxtxtdt4, cbb1, [this] { btn4Click(); },
+        [this] {
+            reloadSlip();
+            return !t_dm->salelsth->isEmpty();
+        },
+        findChild<QPushButton *>(QStringLiteral("rzbtbtn1")));
+    enterMovesTo(cxclcdt1, cxclcdt2);
+    enterMovesTo(cxclcdt2, rzbtbtn7);
 }
 
 CounterKit::SlipKinds Tt_sale_ls_th::slipKinds() const

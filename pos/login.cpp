@@ -413,28 +413,11 @@ void TFrmLogin::connectControls()
     };
     pickerBox(cxtxtdt3, &priceclmode, 3, "Tt_price_cl");
     pickerBox(cxtxtdt5, &userinfomode, 9, "Tt_user_info");
-    auto enterToCode = [this](QWidget *w) {
-        w->installEventFilter(new KeyPressHandler(w, [this](QKeyEvent *e) {
-            if (!isEnterKey(e->key()))
-                return false;
-            cxtxtdt4->setFocus();
-            return true;
-        }));
-    };
-    enterToCode(cxtxtdt2);
-    enterToCode(cxdtdt1);
-    enterToCode(cxgrd1->view());
-    cxtxtdt4->installEventFilter(new KeyPressHandler(cxtxtdt4, [this](QKeyEvent *e) {
-        if (isEnterKey(e->key())) {
-            if (!cxtxtdt4->text().trimmed().isEmpty())
-                btn4Click();
-            else if (slipHasLines())
-                findChild<QPushButton *>(QStringLiteral("rzbtbtn1"))->setFocus();
-            return true;
-        }
-        // The goods-number mode takes digits only.
-        return cbb1->currentIndex() == 4 && isTypedCharacter(e) && holdsNonDigit(e->text());
-    }));
+    for (QWidget *w : {static_cast<QWidget *>(cxtxtdt2), static_cast<QWidget *>(cxdtdt1), static_cast<QWidget *>(cxgrd1->view())})
+        enterMovesTo(w, cxtxtdt4);
+    CounterKit::connectCodeBox(
+        cxtxtdt4, cbb1, [this] { btn4Click(); }, [this] { return slipHasLines(); },
+        findChild<QPushButton *>(QStringLiteral("rzbtbtn1")));
     cxclcdt1->installEventFilter(new KeyPressHandler(cxclcdt1, [this](QKeyEvent *e) {
         if (!isEnterKey(e->key()))
             return false;
@@ -444,12 +427,7 @@ void TFrmLogin::connectControls()
             rzbtbtn7->setFocus();
         return true;
     }));
-    cxclcdt2->installEventFilter(new KeyPressHandler(cxclcdt2, [this](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        rzbtbtn7->setFocus();
-        return true;
-    }));
+    enterMovesTo(cxclcdt2, rzbtbtn7);
 
     connect(FormRegistry::instance(), &FormRegistry::registered, this, &TFrmLogin::updateFormButtons);
     updateFormButtons();
