@@ -16,7 +16,7 @@
 #include "platform/sqlexec.h"
 #include "promotions/bundlerecords.h"
 #include "promotions/pendinglist.h"
-#include "promotions/promotionresult.h"
+#include "promotions/promotionfeedback.h"
 #include "promotions/storediscount.h"
 #include "app/datepresets.h"
 
@@ -208,37 +208,6 @@ void Tt_cfkb::clearStatus()
     lbl3->clear();
 }
 
-void Tt_cfkb::focusControl(const QString &objectName)
-{
-    if (objectName.isEmpty())
-        return;
-    if (auto *w = findChild<QWidget *>(objectName)) {
-        if (auto *grid = qobject_cast<DataGrid *>(w))
-            grid->view()->setFocus();
-        else
-            w->setFocus();
-    }
-}
-
-bool Tt_cfkb::report(const PromotionResult &r)
-{
-    switch (r.outcome) {
-    case PromotionResult::Nothing:
-        return false;
-    case PromotionResult::Done:
-        return true;
-    case PromotionResult::Refused:
-        Dialogs::showMessage(r.message, this);
-        focusControl(r.focus);
-        return false;
-    case PromotionResult::Failed:
-        Dialogs::message(this, r.error.isEmpty() ? r.message : r.message + QLatin1Char('\n') + r.error,
-                         Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-    return false;
-}
-
 void Tt_cfkb::restoreSearchMode(QComboBox *combo, const QString &section, const QString &key, bool firstWhenEmpty)
 {
     if (!Config::exists())
@@ -389,7 +358,7 @@ void Tt_cfkb::btn13Click()
     e.className = cbb9->currentText();
     PromotionResult r;
     if (guarded([&] { r = StoreDiscount::save(Sql::connection(), e); }))
-        report(r);
+        PromotionFeedback::report(this, r);
 }
 
 // --- page 4: trade-up ---------------------------------------------------------------------

@@ -202,9 +202,6 @@ private:
     void pageShown(int index);
     void showStatus(const QString &text);
     void clearStatus();
-    // Shows a refusal or failure and moves the focus; true when the rule was done.
-    bool report(const struct PromotionResult &result);
-    void focusControl(const QString &objectName);
     // Opens a records grid's query on a listing over the period of two pickers.
     void listRecords(Dataset *dataset, const BundleRecords::Listing &listing, QDateTimeEdit *start,
                      QDateTimeEdit *end);

@@ -15,6 +15,7 @@
 #include "platform/sqlexec.h"
 #include "promotions/bundleposting.h"
 #include "promotions/pendinglist.h"
+#include "promotions/promotionfeedback.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,7 +216,7 @@ void Tt_cfkb::btn11Click()
                                                               cxtxtdt2->text());
             if (r.done())
                 PendingList::bundle().reopen(t_dm->goodskb);
-        }) || !report(r))
+        }) || !PromotionFeedback::report(this, r))
         return;
     cxclcdt3->setText(QStringLiteral("0"));
     clearStatus();
@@ -298,7 +299,7 @@ void Tt_cfkb::btn8Click()
     PromotionResult r;
     if (!guarded([&] { r = BundlePosting(Sql::connection()).approve(request, hooks); }))
         return;
-    if (report(r))
+    if (PromotionFeedback::report(this, r))
         clearStatus();
     guarded([] { PendingList::bundle().reopen(t_dm->goodskb); });
 }

@@ -12,6 +12,7 @@
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "promotions/pendinglist.h"
+#include "promotions/promotionfeedback.h"
 #include "promotions/specialprices.h"
 
 #include <QCheckBox>
@@ -208,7 +209,7 @@ void Tt_cfkb::btn16Click()
 
     const SpecialPrices rules(Sql::connection());
     bool zeroPrice = false;
-    if (!report(rules.check(e, &zeroPrice)))
+    if (!PromotionFeedback::report(this, rules.check(e, &zeroPrice)))
         return;
     if (zeroPrice && !Dialogs::askYesNo(this, QStringLiteral("特价为0,确定按0元特价销售该商品吗？"),
                                         QStringLiteral("小提示"))) {
@@ -219,7 +220,7 @@ void Tt_cfkb::btn16Click()
     if (!guarded([&] {
             r = rules.add(e, QDateTime::currentDateTime());
             PendingList::specialPrices().reopen(t_dm->goodscx);
-        }) || !report(r))
+        }) || !PromotionFeedback::report(this, r))
         return;
     cxclcdt5->clear();
     cxclcdt6->setText(QStringLiteral("0"));
@@ -262,7 +263,7 @@ void Tt_cfkb::btn23Click()
     PromotionResult r;
     if (!guarded([&] { r = SpecialPrices(Sql::connection()).approve(cxtxtdt10->text(), cxtxtdt12->text(), now); }))
         return;
-    const bool approved = report(r);
+    const bool approved = PromotionFeedback::report(this, r);
     if (r.outcome == PromotionResult::Refused || r.outcome == PromotionResult::Nothing)
         return;
     if (approved && cxchckbx2->isChecked()) {
