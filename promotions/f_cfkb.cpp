@@ -208,6 +208,30 @@ void Tt_cfkb::clearStatus()
     lbl3->clear();
 }
 
+void Tt_cfkb::deletePendingLine(const PendingList &pending, Dataset *lines)
+{
+    if (lines->isEmpty() || lines->eof())
+        return;
+    const qint64 id = lines->asInteger(QStringLiteral("ID"));
+    if (!Dialogs::askYesNo(this, QStringLiteral("确定删除") + lines->asString(QStringLiteral("goods")) + QStringLiteral("吗？"),
+                           QStringLiteral("小提示")))
+        return;
+    guarded([&] {
+        pending.remove(Sql::connection(), id);
+        pending.reopen(lines);
+    });
+}
+
+void Tt_cfkb::voidPending(const PendingList &pending, Dataset *lines, const QString &question)
+{
+    if (!Dialogs::askYesNo(this, question, QStringLiteral("小提示")))
+        return;
+    guarded([&] {
+        pending.clear(Sql::connection());
+        pending.reopen(lines);
+    });
+}
+
 void Tt_cfkb::restoreSearchMode(QComboBox *combo, const QString &section, const QString &key, bool firstWhenEmpty)
 {
     if (!Config::exists())

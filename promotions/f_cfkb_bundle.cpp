@@ -227,29 +227,12 @@ void Tt_cfkb::btn11Click()
 
 void Tt_cfkb::btn25Click()
 {
-    Dataset *lines = t_dm->goodskb;
-    if (lines->isEmpty() || lines->eof())
-        return;
-    const qint64 id = lines->asInteger(QStringLiteral("ID"));
-    if (!Dialogs::askYesNo(this, QStringLiteral("确定删除") + lines->asString(QStringLiteral("goods")) + QStringLiteral("吗？"),
-                           QStringLiteral("小提示")))
-        return;
-    guarded([&] {
-        const PendingList pending = PendingList::bundle();
-        pending.remove(Sql::connection(), id);
-        pending.reopen(lines);
-    });
+    deletePendingLine(PendingList::bundle(), t_dm->goodskb);
 }
 
 void Tt_cfkb::btn26Click()
 {
-    if (!Dialogs::askYesNo(this, QStringLiteral("确定作废本次捆绑促销单据吗？"), QStringLiteral("小提示")))
-        return;
-    guarded([] {
-        const PendingList pending = PendingList::bundle();
-        pending.clear(Sql::connection());
-        pending.reopen(t_dm->goodskb);
-    });
+    voidPending(PendingList::bundle(), t_dm->goodskb, QStringLiteral("确定作废本次捆绑促销单据吗？"));
 }
 
 void Tt_cfkb::cxchckbx1Click()

@@ -232,29 +232,12 @@ void Tt_cfkb::btn16Click()
 
 void Tt_cfkb::btn21Click()
 {
-    Dataset *lines = t_dm->goodscx;
-    if (lines->isEmpty() || lines->eof())
-        return;
-    const qint64 id = lines->asInteger(QStringLiteral("ID"));
-    if (!Dialogs::askYesNo(this, QStringLiteral("确定删除") + lines->asString(QStringLiteral("goods")) + QStringLiteral("吗？"),
-                           QStringLiteral("小提示")))
-        return;
-    guarded([&] {
-        const PendingList pending = PendingList::specialPrices();
-        pending.remove(Sql::connection(), id);
-        pending.reopen(lines);
-    });
+    deletePendingLine(PendingList::specialPrices(), t_dm->goodscx);
 }
 
 void Tt_cfkb::btn22Click()
 {
-    if (!Dialogs::askYesNo(this, QStringLiteral("确定作废本次特价促销单据吗？"), QStringLiteral("小提示")))
-        return;
-    guarded([] {
-        const PendingList pending = PendingList::specialPrices();
-        pending.clear(Sql::connection());
-        pending.reopen(t_dm->goodscx);
-    });
+    voidPending(PendingList::specialPrices(), t_dm->goodscx, QStringLiteral("确定作废本次特价促销单据吗？"));
 }
 
 void Tt_cfkb::btn23Click()

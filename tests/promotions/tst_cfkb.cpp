@@ -348,24 +348,52 @@ private slots:
         QVERIFY(again->cxchckbx2->isChecked());
     }
 
-    void specialPriceLinesDeletedAndVoided()
+    // F10 deletes the chosen pending line after asking, F11 voids the list;
+    // the special-price and the bundle pages alike.
+    void pendingLinesDeletedAndVoided_data()
     {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("voidQuestion");
+        QTest::newRow("special prices") << 0 << "t_goods_cx" << "cxGrid1" << "确定作废本次特价促销单据吗？";
+        QTest::newRow("bundle") << 1 << "t_goods_kb" << "cxGrid3" << "确定作废本次捆绑促销单据吗？";
+    }
+    void pendingLinesDeletedAndVoided()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, grid);
+        QFETCH(QString, voidQuestion);
         TestDatabase tdb;
         setUp();
-        Sql::exec("insert into t_goods_cx (goodsid, goods, price, total) values (11, '商品A', 1, 0), (12, '商品B', 2, 0)");
+        if (page == 0) {
+            Sql::exec("insert into t_goods_cx (goodsid, goods, price, total) values (11, '商品A', 1, 0), (12, '商品B', 2, 0)");
+        } else {
+            PromotionFixture::addComponent(11, 1, "仓库X");
+            PromotionFixture::addComponent(12, 2, "仓库Y");
+        }
         Dialogs::Script script;
         auto form = openForm();
-        QCOMPARE(form->cxGrid1->footerText("goods"), QString("记录:2"));
-        form->cxGrid1->setCurrentViewRow(1);
+        form->rzpgcntrl1->setCurrentIndex(page);
+        auto *list = form->findChild<DataGrid *>(grid);
+        QVERIFY(list);
+        QCOMPARE(list->footerText("goods"), QString("记录:2"));
+        list->setCurrentViewRow(1);
         script.answer(Dialogs::Answer::No);
         pressKey(form.get(), Qt::Key_F10);
         QCOMPARE(script.lastText(), QString("确定删除商品B吗？"));
-        QCOMPARE(count("select count(*) from t_goods_cx"), 2);
+        QCOMPARE(count("select count(*) from " + table), 2);
         pressKey(form.get(), Qt::Key_F10);
-        QCOMPARE(rows("select goods from t_goods_cx"), QString("商品A"));
+        QCOMPARE(rows("select goods from " + table), QString("商品A"));
+        QCOMPARE(list->footerText("goods"), QString("记录:1"));
+        script.answer(Dialogs::Answer::No);
         pressKey(form.get(), Qt::Key_F11);
-        QCOMPARE(count("select count(*) from t_goods_cx"), 0);
-        QCOMPARE(form->cxGrid1->footerText("goods"), QString("记录:0"));
+        QCOMPARE(script.lastText(), voidQuestion);
+        QCOMPARE(count("select count(*) from " + table), 1);
+        pressKey(form.get(), Qt::Key_F11);
+        QCOMPARE(count("select count(*) from " + table), 0);
+        QCOMPARE(list->footerText("goods"), QString("记录:0"));
     }
 
     // Page 1 from an empty window to the posted bundle.
