@@ -9,7 +9,7 @@
 #include "pos/salereceipt.h"
 #include "pos/settlement.h"
 #include "pos/slip.h"
-#include "killtest.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 #include <QFile>
@@ -760,7 +760,7 @@ private slots:
             "select count(*) from t_sz_detail",
             "select count(*) from t_js_detail",
         };
-        const QString before = booksText(tdb.db(), books);
+        const QString before = selectsText(tdb.db(), books);
 
         // The change comes from within the posting's own transaction: while
         // it holds the write lock no other connection could make it.
@@ -789,7 +789,7 @@ private slots:
         } else {
             QVERIFY(!posted);
             QCOMPARE(message, QString(sale ? "零售失败" : "零售退回失败") + "\n单据明细已被改动，请重新打开单据");
-            QCOMPARE(booksText(tdb.db(), books), before);
+            QCOMPARE(selectsText(tdb.db(), books), before);
             QCOMPARE(linesOf("A"), 2);
         }
         QCOMPARE(linesOf("B"), 1);

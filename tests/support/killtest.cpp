@@ -1,31 +1,18 @@
 #include "killtest.h"
 
 #include "platform/sqlexec.h"
+#include "rowstext.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPair>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QThread>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
-
-QString booksText(const QSqlDatabase &db, const QStringList &queries)
-{
-    QStringList out;
-    for (const QString &q : queries) {
-        QStringList fields;
-        QVector<QVector<QVariant>> rows;
-        Sql::select(db, q, {}, &fields, &rows);
-        QStringList cells;
-        for (const QVariant &v : rows.value(0))
-            cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out.join(QLatin1Char('\n'));
-}
 
 namespace KillTest {
 
@@ -48,7 +35,7 @@ public:
         QSqlDatabase::removeDatabase(QStringLiteral("crashcheck"));
     }
     QString integrity() const { return Sql::scalar(m_db, QStringLiteral("pragma integrity_check")).toString(); }
-    QString books(const QStringList &queries) const { return booksText(m_db, queries); }
+    QString books(const QStringList &queries) const { return selectsText(m_db, queries); }
 
 private:
     QSqlDatabase m_db;

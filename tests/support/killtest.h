@@ -1,14 +1,10 @@
 #pragma once
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class QProcess;
-
-// The first row of each query in one text: equal texts mean equal books.
-QString booksText(const QSqlDatabase &db, const QStringList &queries);
 
 // Kill tests: the test runs its own executable again as a child that posts a
 // long document in a copy of a prepared database file, printing a mark on
