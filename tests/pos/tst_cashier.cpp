@@ -31,7 +31,6 @@
 #include <QTextCodec>
 #include <QtTest>
 
-#include <unistd.h>
 
 // The cashier screen driven by its controls, from an empty slip to the sale
 // read back from the tables it writes.
@@ -135,15 +134,7 @@ private slots:
     {
         m_drawer = new RawPrinterListener;
         QVERIFY(m_drawer->listen(QHostAddress::LocalHost, 0));
-        m_cups = new LocalCupsServer;
-        if (!m_cups->start()) {
-            delete m_cups;
-            m_cups = nullptr;
-            if (::geteuid() == 0)
-                QFAIL("the test's cupsd does not start as root");
-            return;
-        }
-        QVERIFY2(m_cups->addRawQueue("drawer", m_drawer->serverPort()), qPrintable(m_cups->error()));
+        m_cups = startRawQueue("drawer", *m_drawer);  // none: the printer route's tests skip
     }
 
     void cleanupTestCase()
