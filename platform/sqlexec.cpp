@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -290,28 +291,41 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
     const int columns = sqlite3_column_count(stmt);
     for (int i = 0; i < columns; ++i)
         *fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
-    // Units, partners, dates and names repeat down a column: equal short texts
-    // share one QString, which saves an allocation per cell and most of the
-    // memory of a large result. A column with too many different texts stops
+    // Units, partners, goods, dates and names repeat down a column: equal
+    // short texts share one QString, which saves an allocation per cell and
+    // most of the memory of a large result. Neighbouring rows often repeat the
+    // text before (one document's lines, one day), which is checked first. A
+    // column with too many different texts (remarks, posting times) stops
     // being looked up.
-    const int MaxShared = 1024;
-    QVector<QHash<QByteArray, QString>> texts(columns);
-    QVector<bool> sharing(columns, true);
+    const int MaxShared = 32768;
+    struct ColumnTexts
+    {
+        QHash<QByteArray, QString> seen;
+        QByteArray lastKey;
+        QString last;
+        bool sharing = true;
+    };
+    QVector<ColumnTexts> texts(columns);
     const auto text = [&](int column, const char *data, int size) -> QString {
-        if (size > 64 || !sharing[column])
+        ColumnTexts &c = texts[column];
+        if (size > 64 || !c.sharing)
             return QString::fromUtf8(data, size);
-        QHash<QByteArray, QString> &seen = texts[column];
-        const auto it = seen.constFind(QByteArray::fromRawData(data, size));
-        if (it != seen.constEnd())
-            return it.value();
-        const QString value = QString::fromUtf8(data, size);
-        if (seen.size() < MaxShared) {
-            seen.insert(QByteArray(data, size), value);
-        } else {
-            sharing[column] = false;
-            seen.clear();
+        if (c.lastKey.size() == size && std::memcmp(c.lastKey.constData(), data, size_t(size)) == 0)
+            return c.last;
+        auto it = c.seen.constFind(QByteArray::fromRawData(data, size));
+        if (it == c.seen.constEnd()) {
+            if (c.seen.size() >= MaxShared) {
+                c.sharing = false;
+                c.seen.clear();
+                c.lastKey.clear();
+                c.last.clear();
+                return QString::fromUtf8(data, size);
+            }
+            it = c.seen.insert(QByteArray(data, size), QString::fromUtf8(data, size));
         }
-        return value;
+        c.lastKey = it.key();
+        c.last = it.value();
+        return c.last;
     };
     for (;;) {
         const int rc = sqlite3_step(stmt);
