@@ -21,6 +21,7 @@
 #include "bench/support/benchdata.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -152,6 +153,9 @@ int main(int argc, char *argv[])
         Tt_kcfb tracking;
         tracking.cbb2->setCurrentIndex(1);
         measureForm(QStringLiteral("Tt_kcfb (grouped)"), tracking);
+        for (QCheckBox *box : tracking.typeChecks)
+            box->setChecked(true);
+        measureForm(QStringLiteral("Tt_kcfb (grouped, every type ticked)"), tracking);
 
         if (onlyForm.isEmpty()) {
             // No date range: every goods, every price.
