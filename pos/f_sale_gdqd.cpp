@@ -4,6 +4,7 @@
 #include "app/formregistry.h"
 #include "app/pick.h"
 #include "database/f_dm.h"
+#include "database/workstationlines.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
@@ -71,8 +72,7 @@ void Tt_sale_gdqd::showEvent(QShowEvent *event)
 void Tt_sale_gdqd::readList()
 {
     guarded([&] {
-        t_dm->salegdqd1->open(QStringLiteral("select fsrq as fssj, cxyname, jgcl, card from t_sale_gdqd "
-                                             "group by fsrq, cxyname, jgcl, card order by fsrq"));
+        t_dm->salegdqd1->open(Slip::heldSlipsStatement(), WorkstationLines::params());
         t_dm->salegdqd1->first();
     });
     showLines();
@@ -82,8 +82,7 @@ void Tt_sale_gdqd::showLines()
 {
     const QString fssj = t_dm->salegdqd1->isEmpty() ? QString() : t_dm->salegdqd1->asString(QStringLiteral("fssj"));
     guarded([&] {
-        t_dm->salegdqd2->open(QStringLiteral("select * from t_sale_gdqd where fsrq=:a order by ID"),
-                              {{QStringLiteral("a"), fssj}});
+        t_dm->salegdqd2->open(Slip::heldLinesStatement(), WorkstationLines::params({{QStringLiteral(":a"), fssj}}));
     });
 }
 

@@ -497,7 +497,7 @@ void TFrmLogin::showStep()
     HelpBox::show(QStringLiteral("RzGroupBox8"));
 
     guarded([&] {
-        const int held = Sql::scalar(QStringLiteral("select count(*) as gdsl from t_sale_gdqd")).toInt();
+        const int held = Sql::scalar(Slip::heldCountStatement(), WorkstationLines::params()).toInt();
         lbl4->setVisible(held > 0);
         lbl4->setText(held > 0 ? QStringLiteral("您有%1条挂单商品,请即时销单！").arg(held) : QString());
     });

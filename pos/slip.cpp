@@ -243,13 +243,13 @@ bool Slip::hold(const QString &card, const QString &strategy, const QString &sal
         return false;
     const QString fsrq = DateText::stored(moment);  // whole seconds
     Sql::Transaction t(m_db);
-    Sql::Prepared insert(m_db, QStringLiteral("insert into t_sale_gdqd (fsrq, %1, card, jgcl, cxyname, ywlx) values "
+    Sql::Prepared insert(m_db, QStringLiteral("insert into t_sale_gdqd (fsrq, %1, card, jgcl, cxyname, ywlx, %2) values "
                                               "(:fsrq, :goodsid, :goods, :spec, :unit, :company, :color, :store, "
                                               ":price, :total, :amount, :bqj, :dpzk, :bz, :card, :jgcl, :cxyname, "
-                                              "'零售出库')")
-                                   .arg(QLatin1String(LineColumns)));
+                                              "'零售出库', :workstation)")
+                                   .arg(QLatin1String(LineColumns), WorkstationLines::column()));
     for (const SlipLine &l : current) {
-        QVariantMap v = lineValues(l);
+        QVariantMap v = WorkstationLines::params(lineValues(l));
         v.insert(QStringLiteral("fsrq"), fsrq);
         v.insert(QStringLiteral("card"), card.trimmed());
         v.insert(QStringLiteral("jgcl"), strategy.trimmed());
@@ -261,11 +261,27 @@ bool Slip::hold(const QString &card, const QString &strategy, const QString &sal
     return true;
 }
 
+QString Slip::heldSlipsStatement()
+{
+    return QStringLiteral("select fsrq as fssj, cxyname, jgcl, card from t_sale_gdqd where %1 "
+                          "group by fsrq, cxyname, jgcl, card order by fsrq")
+        .arg(WorkstationLines::condition());
+}
+
+QString Slip::heldLinesStatement()
+{
+    return QStringLiteral("select * from t_sale_gdqd where fsrq=:a and %1 order by ID").arg(WorkstationLines::condition());
+}
+
+QString Slip::heldCountStatement()
+{
+    return QStringLiteral("select count(*) as gdsl from t_sale_gdqd where %1").arg(WorkstationLines::condition());
+}
+
 QVector<HeldSlip> Slip::heldSlips() const
 {
     QVector<HeldSlip> v;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select fsrq as fssj, cxyname, jgcl, card from t_sale_gdqd "
-                                                 "group by fsrq, cxyname, jgcl, card order by fsrq"));
+    QSqlQuery q = Sql::exec(m_db, heldSlipsStatement(), WorkstationLines::params());
     while (q.next())
         v << HeldSlip{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
     return v;
@@ -274,8 +290,7 @@ QVector<HeldSlip> Slip::heldSlips() const
 QVector<SlipLine> Slip::heldLines(const QString &fssj) const
 {
     QVector<SlipLine> v;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select * from t_sale_gdqd where fsrq=:a order by ID"),
-                            {{QStringLiteral("a"), fssj}});
+    QSqlQuery q = Sql::exec(m_db, heldLinesStatement(), WorkstationLines::params({{QStringLiteral(":a"), fssj}}));
     while (q.next())
         v << readLine(q);
     return v;
@@ -300,10 +315,15 @@ MemberBoxes Slip::memberByCard(const QString &card) const
 MemberBoxes Slip::recall(const HeldSlip &slip)
 {
     Sql::Transaction t(m_db);
-    for (const SlipLine &l : heldLines(slip.fssj))
+    QVector<qint64> taken;
+    for (const SlipLine &l : heldLines(slip.fssj)) {
         append(l);
+        taken << l.id;
+    }
+    if (taken.isEmpty())  // recalled meanwhile by another copy of the program on this workstation
+        throw SqlError(QStringLiteral("单据明细已被改动，请重新打开单据"), slip.fssj);
     const MemberBoxes m = slip.card.trimmed().isEmpty() ? MemberBoxes() : memberByCard(slip.card);
-    Sql::exec(m_db, QStringLiteral("delete from t_sale_gdqd where fsrq=:a"), {{QStringLiteral("a"), slip.fssj}});
+    WorkstationLines::removeRows(m_db, QStringLiteral("t_sale_gdqd"), taken);
     t.commit();
     return m;
 }

@@ -100,9 +100,16 @@ public:
     // transaction; false when the slip is empty. Throws SqlError (nothing changed).
     bool hold(const QString &card, const QString &strategy, const QString &salesman,
               const QDateTime &moment = QDateTime::currentDateTime());
+    // A held slip belongs to the workstation that held it, as the open slip
+    // does: another counter on the same database neither lists nor recalls it.
     QVector<HeldSlip> heldSlips() const;
     // Lines of a held slip, as HeldSlip::fssj names it.
     QVector<SlipLine> heldLines(const QString &fssj) const;
+    // The statements behind heldSlips(), heldLines() (":a" the slip's fssj)
+    // and the held-line count; each binds WorkstationLines::params().
+    static QString heldSlipsStatement();
+    static QString heldLinesStatement();
+    static QString heldCountStatement();
     // Appends the held lines after the current ones, deletes them from
     // t_sale_gdqd and gives the member of the held card; one transaction.
     // Throws SqlError (nothing changed).

@@ -1,6 +1,7 @@
 #include "common/gbktext.h"
 #include "common/numbers.h"
 #include "common/sharedroutines.h"
+#include "database/workstationlines.h"
 #include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 #include "platform/workstation.h"
@@ -266,6 +267,44 @@ private slots:
                   "begin select raise(abort, 'disk full'); end");
         QVERIFY_EXCEPTION_THROWN(slip.hold("", "零售价", ""), SqlError);
         QCOMPARE(slip.lines().size(), 2);
+        QCOMPARE(value("select count(*) from t_sale_gdqd").toInt(), 0);
+    }
+
+    // Two counters on one database, holding in the same second: each lists,
+    // counts and recalls only its own held slip; the other's stays.
+    void heldSlipsBelongToTheirWorkstation()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QString m;
+        const QDateTime moment(QDate(2024, 5, 6), QTime(7, 8, 9));
+        Workstation::setIdForTests("A");
+        slip.addEntry(1, "仓库A", "2", "9", &m);
+        QVERIFY(slip.hold("", "零售价", "", moment));
+        Workstation::setIdForTests("B");
+        slip.addEntry(2, "仓库A", "1", "5", &m);
+        slip.addEntry(1, "仓库A", "1", "9", &m);
+        QVERIFY(slip.hold("", "零售价", "", moment));
+
+        QCOMPARE(Sql::scalar(Slip::heldCountStatement(), WorkstationLines::params()).toInt(), 2);
+        QCOMPARE(slip.heldSlips().size(), 1);
+        slip.recall(slip.heldSlips().first());
+        QCOMPARE(slip.lines().size(), 2);
+        QCOMPARE(slip.heldSlips().size(), 0);
+
+        Workstation::setIdForTests("A");
+        QCOMPARE(Sql::scalar(Slip::heldCountStatement(), WorkstationLines::params()).toInt(), 1);
+        const QVector<HeldSlip> held = slip.heldSlips();
+        QCOMPARE(held.size(), 1);
+        QVERIFY(slip.isEmpty());
+        slip.recall(held.first());
+        QCOMPARE(slip.lines().size(), 1);
+        QCOMPARE(slip.lines().first().total, 2.0);
+        // Recalled already (by another copy on this workstation): refused, nothing added.
+        QVERIFY_EXCEPTION_THROWN(slip.recall(held.first()), SqlError);
+        QCOMPARE(slip.lines().size(), 1);
         QCOMPARE(value("select count(*) from t_sale_gdqd").toInt(), 0);
     }
 
