@@ -7,6 +7,7 @@
 //   partners 供应商甲 (2), 客户乙 (3); employees 张三 (2), 李四 (3)
 
 #include "platform/sqlexec.h"
+#include "rowstext.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -29,29 +30,6 @@ inline void loadFinanceFixture()
 inline void grantRight(const QString &right, int userid = 2)
 {
     Sql::exec("insert into t_user_qx (userid, qxmc) values (:u, :q)", {{"u", userid}, {"q", right}}).finish();
-}
-
-// The rows of a select as text: values joined by "|", rows by ";", numbers in
-// their shortest form, NULL as "null".
-inline QString rowsText(const QString &sql)
-{
-    QStringList fields;
-    QVector<QVector<QVariant>> rows;
-    Sql::select(Sql::connection(), sql, {}, &fields, &rows);
-    QStringList out;
-    for (const auto &row : rows) {
-        QStringList cells;
-        for (const QVariant &v : row) {
-            if (!v.isValid() || v.isNull())
-                cells << QStringLiteral("null");
-            else if (v.userType() == QMetaType::Double)
-                cells << QString::number(v.toDouble(), 'g', 12);
-            else
-                cells << v.toString();
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out.join(QLatin1Char(';'));
 }
 
 inline QByteArray fileBytes(const QString &path)

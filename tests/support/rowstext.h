@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/sqlexec.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// The rows of a select as text: values joined by "|", rows by ";", numbers in
+// their shortest form (12 significant digits), NULL as "null".
+inline QString rowsText(const QString &sql)
+{
+    QStringList fields;
+    QVector<QVector<QVariant>> rows;
+    Sql::select(Sql::connection(), sql, {}, &fields, &rows);
+    QStringList out;
+    for (const auto &row : rows) {
+        QStringList cells;
+        for (const QVariant &v : row) {
+            if (!v.isValid() || v.isNull())
+                cells << QStringLiteral("null");
+            else if (v.userType() == QMetaType::Double)
+                cells << QString::number(v.toDouble(), 'g', 12);
+            else
+                cells << v.toString();
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char(';'));
+}
