@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "postingfixture.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -37,10 +38,7 @@ std::unique_ptr<OrderForm> openForm(const QString &name)
         form.reset(new Tt_buy_dd);
     else
         form.reset(new Tt_sale_dd);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
+    showActive(form.get());
     return form;
 }
 
@@ -69,11 +67,6 @@ struct GoodsPicker
     }
     ~GoodsPicker() { FormRegistry::setModalRunner(nullptr); }
 };
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
 
 QString focusName(QWidget *form)
 {

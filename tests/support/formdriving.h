@@ -1,0 +1,53 @@
+#pragma once
+// Driving forms in the tests: showing one as the active window, Enter on a
+// control, and choosing a row on the real goods-from-stock picker.
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+
+#include "database/f_dm.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "stock/f_store_fb.h"
+
+// Shows the window and makes it the active one, as an operator's click would.
+inline void showActive(QWidget *window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("form not active");
+}
+
+// A new form of class F, shown and active.
+template <class F>
+std::unique_ptr<F> openActive()
+{
+    std::unique_ptr<F> form(new F);
+    showActive(form.get());
+    return form;
+}
+
+inline void enter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+// On the goods-from-stock picker the operator chooses the first row of the
+// warehouse and picks it; false when no row of that warehouse is listed.
+inline bool pickWarehouseRow(QDialog *dialog, const QString &store)
+{
+    auto *picker = static_cast<Tt_store_fb *>(dialog);
+    picker->show();
+    Dataset *rows = t_dm->storedetail;
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        rows->moveTo(row);
+        if (rows->asString("store") == store) {
+            picker->cxgrd1->setCurrentViewRow(picker->cxgrd1->viewRow(row));
+            picker->btn1Click();
+            return true;
+        }
+    }
+    return false;
+}
