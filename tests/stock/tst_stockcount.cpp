@@ -128,14 +128,6 @@ std::unique_ptr<StockCountForm> openForm(const QString &name)
     return form;
 }
 
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
-}
-
 // Header by the Enter chain: the empty warehouse and handler boxes open their
 // pickers, the strategy is chosen from its list.
 void fillHeader(StockCountForm &form, int strategy)

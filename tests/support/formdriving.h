@@ -2,6 +2,7 @@
 // Driving forms in the tests: showing one as the active window, Enter on a
 // control, and choosing a row on the real goods-from-stock picker.
 #include <QApplication>
+#include <QComboBox>
 #include <QtTest>
 
 #include <memory>
@@ -32,6 +33,16 @@ std::unique_ptr<F> openActive()
 inline void enter(QWidget *w)
 {
     QTest::keyClick(w, Qt::Key_Return);
+}
+
+// The objectName of the control with the focus; a combo box's line edit
+// counts as the combo box.
+inline QString focusName(QWidget *form)
+{
+    QWidget *f = form->focusWidget();
+    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
 }
 
 // On the goods-from-stock picker the operator chooses the first row of the
