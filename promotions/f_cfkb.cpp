@@ -16,7 +16,7 @@
 #include "platform/sqlexec.h"
 #include "promotions/bundlerecords.h"
 #include "promotions/pendinglist.h"
-#include "promotions/promotionresult.h"
+#include "promotions/promotionfeedback.h"
 #include "promotions/storediscount.h"
 #include "app/datepresets.h"
 
@@ -208,35 +208,28 @@ void Tt_cfkb::clearStatus()
     lbl3->clear();
 }
 
-void Tt_cfkb::focusControl(const QString &objectName)
+void Tt_cfkb::deletePendingLine(const PendingList &pending, Dataset *lines)
 {
-    if (objectName.isEmpty())
+    if (lines->isEmpty() || lines->eof())
         return;
-    if (auto *w = findChild<QWidget *>(objectName)) {
-        if (auto *grid = qobject_cast<DataGrid *>(w))
-            grid->view()->setFocus();
-        else
-            w->setFocus();
-    }
+    const qint64 id = lines->asInteger(QStringLiteral("ID"));
+    if (!Dialogs::askYesNo(this, QStringLiteral("确定删除") + lines->asString(QStringLiteral("goods")) + QStringLiteral("吗？"),
+                           QStringLiteral("小提示")))
+        return;
+    guarded([&] {
+        pending.remove(Sql::connection(), id);
+        pending.reopen(lines);
+    });
 }
 
-bool Tt_cfkb::report(const PromotionResult &r)
+void Tt_cfkb::voidPending(const PendingList &pending, Dataset *lines, const QString &question)
 {
-    switch (r.outcome) {
-    case PromotionResult::Nothing:
-        return false;
-    case PromotionResult::Done:
-        return true;
-    case PromotionResult::Refused:
-        Dialogs::showMessage(r.message, this);
-        focusControl(r.focus);
-        return false;
-    case PromotionResult::Failed:
-        Dialogs::message(this, r.error.isEmpty() ? r.message : r.message + QLatin1Char('\n') + r.error,
-                         Dialogs::applicationTitle(), Dialogs::Icon::Critical);
-        return false;
-    }
-    return false;
+    if (!Dialogs::askYesNo(this, question, QStringLiteral("小提示")))
+        return;
+    guarded([&] {
+        pending.clear(Sql::connection());
+        pending.reopen(lines);
+    });
 }
 
 void Tt_cfkb::restoreSearchMode(QComboBox *combo, const QString &section, const QString &key, bool firstWhenEmpty)
@@ -389,7 +382,7 @@ void Tt_cfkb::btn13Click()
     e.className = cbb9->currentText();
     PromotionResult r;
     if (guarded([&] { r = StoreDiscount::save(Sql::connection(), e); }))
-        report(r);
+        PromotionFeedback::report(this, r);
 }
 
 // --- page 4: trade-up ---------------------------------------------------------------------

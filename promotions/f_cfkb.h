@@ -8,6 +8,7 @@ class Dataset;
 namespace BundleRecords {
 struct Listing;
 }
+class PendingList;
 class PrintMenu;
 class QCheckBox;
 class QComboBox;
@@ -202,13 +203,14 @@ private:
     void pageShown(int index);
     void showStatus(const QString &text);
     void clearStatus();
-    // Shows a refusal or failure and moves the focus; true when the rule was done.
-    bool report(const struct PromotionResult &result);
-    void focusControl(const QString &objectName);
     // Opens a records grid's query on a listing over the period of two pickers.
     void listRecords(Dataset *dataset, const BundleRecords::Listing &listing, QDateTimeEdit *start,
                      QDateTimeEdit *end);
     void restoreSearchMode(QComboBox *combo, const QString &section, const QString &key, bool firstWhenEmpty);
+    // A page's pending list (shown by `lines`): deletes the current line, or
+    // voids the whole list, each after the operator confirms.
+    void deletePendingLine(const PendingList &pending, Dataset *lines);
+    void voidPending(const PendingList &pending, Dataset *lines, const QString &question);
 
     // The goods look-up modes of pages 0 and 1, in combo order.
     static QStringList lookupModes();

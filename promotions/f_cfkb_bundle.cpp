@@ -15,6 +15,7 @@
 #include "platform/sqlexec.h"
 #include "promotions/bundleposting.h"
 #include "promotions/pendinglist.h"
+#include "promotions/promotionfeedback.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,7 +216,7 @@ void Tt_cfkb::btn11Click()
                                                               cxtxtdt2->text());
             if (r.done())
                 PendingList::bundle().reopen(t_dm->goodskb);
-        }) || !report(r))
+        }) || !PromotionFeedback::report(this, r))
         return;
     cxclcdt3->setText(QStringLiteral("0"));
     clearStatus();
@@ -226,29 +227,12 @@ void Tt_cfkb::btn11Click()
 
 void Tt_cfkb::btn25Click()
 {
-    Dataset *lines = t_dm->goodskb;
-    if (lines->isEmpty() || lines->eof())
-        return;
-    const qint64 id = lines->asInteger(QStringLiteral("ID"));
-    if (!Dialogs::askYesNo(this, QStringLiteral("确定删除") + lines->asString(QStringLiteral("goods")) + QStringLiteral("吗？"),
-                           QStringLiteral("小提示")))
-        return;
-    guarded([&] {
-        const PendingList pending = PendingList::bundle();
-        pending.remove(Sql::connection(), id);
-        pending.reopen(lines);
-    });
+    deletePendingLine(PendingList::bundle(), t_dm->goodskb);
 }
 
 void Tt_cfkb::btn26Click()
 {
-    if (!Dialogs::askYesNo(this, QStringLiteral("确定作废本次捆绑促销单据吗？"), QStringLiteral("小提示")))
-        return;
-    guarded([] {
-        const PendingList pending = PendingList::bundle();
-        pending.clear(Sql::connection());
-        pending.reopen(t_dm->goodskb);
-    });
+    voidPending(PendingList::bundle(), t_dm->goodskb, QStringLiteral("确定作废本次捆绑促销单据吗？"));
 }
 
 void Tt_cfkb::cxchckbx1Click()
@@ -298,7 +282,7 @@ void Tt_cfkb::btn8Click()
     PromotionResult r;
     if (!guarded([&] { r = BundlePosting(Sql::connection()).approve(request, hooks); }))
         return;
-    if (report(r))
+    if (PromotionFeedback::report(this, r))
         clearStatus();
     guarded([] { PendingList::bundle().reopen(t_dm->goodskb); });
 }

@@ -12,6 +12,7 @@
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "promotions/pendinglist.h"
+#include "promotions/promotionfeedback.h"
 #include "promotions/specialprices.h"
 
 #include <QCheckBox>
@@ -208,7 +209,7 @@ void Tt_cfkb::btn16Click()
 
     const SpecialPrices rules(Sql::connection());
     bool zeroPrice = false;
-    if (!report(rules.check(e, &zeroPrice)))
+    if (!PromotionFeedback::report(this, rules.check(e, &zeroPrice)))
         return;
     if (zeroPrice && !Dialogs::askYesNo(this, QStringLiteral("特价为0,确定按0元特价销售该商品吗？"),
                                         QStringLiteral("小提示"))) {
@@ -219,7 +220,7 @@ void Tt_cfkb::btn16Click()
     if (!guarded([&] {
             r = rules.add(e, QDateTime::currentDateTime());
             PendingList::specialPrices().reopen(t_dm->goodscx);
-        }) || !report(r))
+        }) || !PromotionFeedback::report(this, r))
         return;
     cxclcdt5->clear();
     cxclcdt6->setText(QStringLiteral("0"));
@@ -231,29 +232,12 @@ void Tt_cfkb::btn16Click()
 
 void Tt_cfkb::btn21Click()
 {
-    Dataset *lines = t_dm->goodscx;
-    if (lines->isEmpty() || lines->eof())
-        return;
-    const qint64 id = lines->asInteger(QStringLiteral("ID"));
-    if (!Dialogs::askYesNo(this, QStringLiteral("确定删除") + lines->asString(QStringLiteral("goods")) + QStringLiteral("吗？"),
-                           QStringLiteral("小提示")))
-        return;
-    guarded([&] {
-        const PendingList pending = PendingList::specialPrices();
-        pending.remove(Sql::connection(), id);
-        pending.reopen(lines);
-    });
+    deletePendingLine(PendingList::specialPrices(), t_dm->goodscx);
 }
 
 void Tt_cfkb::btn22Click()
 {
-    if (!Dialogs::askYesNo(this, QStringLiteral("确定作废本次特价促销单据吗？"), QStringLiteral("小提示")))
-        return;
-    guarded([] {
-        const PendingList pending = PendingList::specialPrices();
-        pending.clear(Sql::connection());
-        pending.reopen(t_dm->goodscx);
-    });
+    voidPending(PendingList::specialPrices(), t_dm->goodscx, QStringLiteral("确定作废本次特价促销单据吗？"));
 }
 
 void Tt_cfkb::btn23Click()
@@ -262,7 +246,7 @@ void Tt_cfkb::btn23Click()
     PromotionResult r;
     if (!guarded([&] { r = SpecialPrices(Sql::connection()).approve(cxtxtdt10->text(), cxtxtdt12->text(), now); }))
         return;
-    const bool approved = report(r);
+    const bool approved = PromotionFeedback::report(this, r);
     if (r.outcome == PromotionResult::Refused || r.outcome == PromotionResult::Nothing)
         return;
     if (approved && cxchckbx2->isChecked()) {

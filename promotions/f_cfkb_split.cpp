@@ -15,6 +15,7 @@
 #include "platform/sqlexec.h"
 #include "promotions/bundleposting.h"
 #include "promotions/bundlerecords.h"
+#include "promotions/promotionfeedback.h"
 #include "app/datepresets.h"
 #include "stock/formlinks.h"
 
@@ -374,7 +375,7 @@ void Tt_cfkb::rzbtbtn1Click()
     request.remark = cxtxtdt2->text();
     request.operatorId = Session::userId();
     PromotionResult r;
-    if (!guarded([&] { r = BundlePosting(Sql::connection()).split(request); }) || !report(r))
+    if (!guarded([&] { r = BundlePosting(Sql::connection()).split(request); }) || !PromotionFeedback::report(this, r))
         return;
     lbl11->clear();
     lbl14->clear();

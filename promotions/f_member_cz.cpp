@@ -8,6 +8,7 @@
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
 #include "promotions/memberforms.h"
+#include "promotions/promotionfeedback.h"
 #include "promotions/memberrecords.h"
 #include "promotions/memberwallet.h"
 
@@ -148,7 +149,7 @@ void Tt_member_cz::btn1Click()
     qint64 shown = 0;
     const PromotionResult r =
         MemberWallet(Sql::connection(), Session::userId()).run(request, QDateTime::currentDateTime(), &shown);
-    if (!MemberForms::report(this, r))
+    if (!PromotionFeedback::report(this, r))
         return;
     // The member list shows the card operated on, or the receiving card.
     guarded([&] {

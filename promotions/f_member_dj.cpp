@@ -14,6 +14,7 @@
 #include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
 #include "promotions/memberforms.h"
+#include "promotions/promotionfeedback.h"
 #include "promotions/memberrecords.h"
 
 #include <QCheckBox>
@@ -278,7 +279,7 @@ void Tt_member_dj_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 void Tt_member_dj_wh::btn1Click()
 {
     if (cxtxtdt1->text().trimmed().isEmpty()) {
-        MemberForms::report(this, PromotionResult::refused(QStringLiteral("请输入会员等级名称"), QStringLiteral("cxtxtdt1")));
+        PromotionFeedback::report(this, PromotionResult::refused(QStringLiteral("请输入会员等级名称"), QStringLiteral("cxtxtdt1")));
         return;
     }
     if (cxclcdt1->text().trimmed().isEmpty())
@@ -293,7 +294,7 @@ void Tt_member_dj_wh::btn1Click()
                           cxchckbx1->isChecked(), cxtxtdt3->text(), &saved);
         }))
         return;
-    if (!MemberForms::report(this, r))
+    if (!PromotionFeedback::report(this, r))
         return;
     guarded([&] { reloadLevels(saved); });
     if (m_mode == 1) {

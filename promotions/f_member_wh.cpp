@@ -11,6 +11,7 @@
 #include "platform/sqlexec.h"
 #include "platform/videocap.h"
 #include "promotions/memberforms.h"
+#include "promotions/promotionfeedback.h"
 #include "promotions/memberrecords.h"
 
 #include <QCheckBox>
@@ -303,7 +304,7 @@ void Tt_member_wh::btn2Click()
         return;
     if (r.outcome == PromotionResult::Refused)
         pgc1->setCurrentIndex(0);
-    if (!MemberForms::report(this, r))
+    if (!PromotionFeedback::report(this, r))
         return;
     Dataset *m = t_dm->member;
     if (m_mode == 2) {

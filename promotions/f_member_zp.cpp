@@ -14,6 +14,7 @@
 #include "platform/formwait.h"
 #include "platform/sqlexec.h"
 #include "promotions/memberforms.h"
+#include "promotions/promotionfeedback.h"
 #include "promotions/memberrecords.h"
 #include "promotions/memberwallet.h"
 
@@ -230,7 +231,7 @@ void Tt_member_zp::btn1Click()
         cxtxtdt2->setFocus();
         return;
     }
-    if (!MemberForms::report(this, r))
+    if (!PromotionFeedback::report(this, r))
         return;
     guarded([&] {
         MemberForms::reopen(t_dm->member, QStringLiteral("select * from t_member where memberid=:a"),
@@ -431,7 +432,7 @@ void Tt_zp_wh::btn1Click()
                     .save(m_mode == 2 ? m_id : 0, cxtxtdt3->text(), cxclcdt3->text(), cxclcdt1->text(), &saved);
         }))
         return;
-    if (!MemberForms::report(this, r))
+    if (!PromotionFeedback::report(this, r))
         return;
     guarded([&] {
         Dataset *d = t_dm->zpdetail;

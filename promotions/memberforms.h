@@ -2,8 +2,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "promotions/promotionresult.h"
-
 class Dataset;
 class DataGrid;
 class PrintMenu;
@@ -12,10 +10,6 @@ class QWidget;
 // Pieces shared by the member forms.
 namespace MemberForms {
 
-// Shows a refusal (and focuses the control it names) or a failure; true when done.
-bool report(QWidget *form, const PromotionResult &result);
-// Gives the focus to a control of the form by objectName (a grid's table view for a grid).
-void focusNamed(QWidget *form, const QString &objectName);
 // The print pop-up of a list form: "<title>设计" / "<title>打印" over the grid's query.
 PrintMenu *printMenu(QWidget *form, DataGrid *grid, const QString &title, const QString &templateName);
 // Re-points a shared query: close, statement, parameters, open.

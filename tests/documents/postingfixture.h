@@ -52,4 +52,3 @@ inline void addScratchLine(const QString &table, const QString &line)
                                         {"t", RoundTo6(total)}, {"a", RoundTo6(price * total)}}))
         .finish();
 }
-

@@ -7,9 +7,10 @@
 //   member 3 王五 card C003 金卡, stopped, no balances, born 1990-12-31
 //   operator 2 张三 (t_user_info)
 
+#include "counterpostings.h"
 #include "platform/sqlexec.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QStringList>
 
 namespace MemberFixture {
@@ -39,34 +40,16 @@ inline double number(const QString &sql, const QVariantMap &params = {})
 
 namespace MemberFixture {
 
-// What the retail sale and return postings leave for a member (the posting
-// itself is not part of this build): the header with the card, the lines with
-// the member key, and the activity-log row. Lines are "goodsid|quantity|amount|profit";
-// a return passes negative quantities and amounts.
-inline void postRetail(int bseqid, const QString &ywlx, int memberid, const QString &card, const QDateTime &at,
-                       const QStringList &lines)
+// A visit to the counter of the promotion shop's operator 2 on that day with
+// the card (empty: no member); sales and returns are posted through it with
+// CounterPostings::sell and takeBack.
+inline CounterPostings::Visit counterVisit(const QDate &date, const QString &card)
 {
-    const QString fsrq = at.toString("yyyy-MM-dd HH:mm:ss");
-    double total = 0;
-    for (const QString &line : lines) {
-        const QStringList f = line.split('|');
-        const double quantity = f.at(1).toDouble(), amount = f.at(2).toDouble(), profit = f.at(3).toDouble();
-        total += amount;
-        Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, czrq, goodsid, price, total, amount, ml, mll, cb, "
-                  "jjtc, memberid, store) values (:b, :y, :f, :f, :g, :p, :t, :a, :m, :r, :c, 0, :id, '仓库X')",
-                  {{"b", bseqid}, {"y", ywlx}, {"f", fsrq}, {"g", f.at(0).toInt()},
-                   {"p", quantity == 0 ? 0 : amount / quantity}, {"t", quantity}, {"a", amount}, {"m", profit},
-                   {"r", amount == 0 ? 0 : profit / amount * 100}, {"c", amount - profit}, {"id", memberid}})
-            .finish();
-    }
-    Sql::exec("insert into t_bill_header (bseqid, ywlx, fsrq, czrq, amount, userid, card, store) "
-              "values (:b, :y, :f, :f, :a, 2, :c, '仓库X')",
-              {{"b", bseqid}, {"y", ywlx}, {"f", fsrq}, {"a", total}, {"c", card}})
-        .finish();
-    Sql::exec("insert into t_member_gz (card, cznr, amount, xfjf, fsrq, userid, bseqid) "
-              "values (:c, :y, :a, :j, :f, 2, :b)",
-              {{"c", card}, {"y", ywlx}, {"a", total}, {"j", total / 10}, {"f", fsrq}, {"b", bseqid}})
-        .finish();
+    CounterPostings::Visit v;
+    v.date = date;
+    v.cashier = 2;
+    v.card = card;
+    return v;
 }
 
 } // namespace MemberFixture

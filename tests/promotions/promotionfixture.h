@@ -8,6 +8,7 @@
 //   no statistics or cost rows for any of them
 
 #include "platform/sqlexec.h"
+#include "rowstext.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -42,29 +43,6 @@ inline void addComponent(int goodsid, double perBundle, const QString &store)
         .finish();
 }
 
-// The rows of a select as text: values joined by "|", rows by ";", numbers in
-// their shortest form, NULL as "null".
-inline QString rows(const QString &sql, const QVariantMap &params = {})
-{
-    QStringList fields;
-    QVector<QVector<QVariant>> data;
-    Sql::select(Sql::connection(), sql, params, &fields, &data);
-    QStringList out;
-    for (const auto &row : data) {
-        QStringList cells;
-        for (const QVariant &v : row) {
-            if (!v.isValid() || v.isNull())
-                cells << QStringLiteral("null");
-            else if (v.userType() == QMetaType::Double)
-                cells << QString::number(v.toDouble(), 'g', 12);
-            else
-                cells << v.toString();
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out.join(QLatin1Char(';'));
-}
-
 inline int count(const QString &sql, const QVariantMap &params = {})
 {
     return Sql::scalar(sql, params).toInt();
@@ -78,7 +56,7 @@ inline QString snapshot()
                               "t_bill_header", "t_goods_kb", "t_goods_kb_detail", "t_goods_cf", "t_company_info",
                               "t_kh_class"})
         out << QLatin1String(table) + QLatin1Char('=') +
-                   rows(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+                   rowsText(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
     return out.join(QLatin1Char('\n'));
 }
 

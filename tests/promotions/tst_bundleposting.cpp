@@ -65,38 +65,38 @@ private slots:
         const QVariantMap g{{"g", r.goodsid}};
         const int partner = Sql::scalar("select companyid from t_company_info where companyinfo='临时往来单位'").toInt();
         QVERIFY(partner > 0);
-        QCOMPARE(rows("select khmc, parentname, IsBase from t_kh_class where khmc='期初新增'"), QString("期初新增|全部|0"));
+        QCOMPARE(rowsText("select khmc, parentname, IsBase from t_kh_class where khmc='期初新增'"), QString("期初新增|全部|0"));
 
         // Components out of their own warehouses at the warehouse's cost.
-        QCOMPARE(rows("select store, goodsid, total, amount, price from t_store order by goodsid, store"),
+        QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by goodsid, store"),
                  QString("仓库X|11|80|120|1.5;仓库Y|12|40|160|4;仓库Z|14|10|70|7"));
-        QCOMPARE(rows("select goodsid, total, amount, price from t_stock order by goodsid"),
+        QCOMPARE(rowsText("select goodsid, total, amount, price from t_stock order by goodsid"),
                  QString("11|80|120|1.5;12|40|160|4;14|10|70|7"));
-        QCOMPARE(rows("select goodsid, totalkb, amountkb, total, amount from t_jxc order by goodsid"),
+        QCOMPARE(rowsText("select goodsid, totalkb, amountkb, total, amount from t_jxc order by goodsid"),
                  QString("11|20|30|-20|-30;12|10|40|-10|-40;14|10|70|10|70"));
 
         // The new bundle goods with its two prices and cost record.
-        QCOMPARE(rows("select goods, pym, bz, kb, ty, hg from t_goods_info where goodsid=:g", g),
+        QCOMPARE(rowsText("select goods, pym, bz, kb, ty, hg from t_goods_info where goodsid=:g", g),
                  QString("礼盒|lh|节日礼盒|1|0|0"));
-        QCOMPARE(rows("select jgclid, jgcl, price from t_goods_price where goodsid=:g order by jgcl", g),
+        QCOMPARE(rowsText("select jgclid, jgcl, price from t_goods_price where goodsid=:g order by jgcl", g),
                  QString("2|会员价|9.9;1|零售价|9.9"));
-        QCOMPARE(rows("select packno, zjjj, zdjj, zgjj, pjcb from t_packno where goodsid=:g", g),
+        QCOMPARE(rowsText("select packno, zjjj, zdjj, zgjj, pjcb from t_packno where goodsid=:g", g),
                  QString("1|9.9|9.9|9.9|7"));
         QCOMPARE(count("select count(*) from t_packno"), 1);  // components get none
 
         // One document: three lines and a header of amount 0.
         const QVariantMap b{{"b", r.bseqid}};
-        QCOMPARE(rows("select goodsid, ywlx, price, total, amount, store, kb, cf, jbrid, userid, bz, companyid=" +
+        QCOMPARE(rowsText("select goodsid, ywlx, price, total, amount, store, kb, cf, jbrid, userid, bz, companyid=" +
                           QString::number(partner) + ", tjyf=substr(czrq,1,7), fsrq=substr(czrq,1,10)||' 00:00:00' "
                           "from t_bill_detail where bseqid=:b order by ID", b),
                  QString("11|捆绑|1.5|-20|-30|仓库X|1|0|2|1|节日礼盒|1|1|1;"
                          "12|捆绑|4|-10|-40|仓库Y|1|0|2|1|节日礼盒|1|1|1;"
                          "14|捆绑|7|10|70|仓库Z|1|0|2|1|节日礼盒|1|1|1"));
-        QCOMPARE(rows("select ywlx, amount, yjs, wjs, yhje, store, jbrid, userid, bz, companyid from t_bill_header "
+        QCOMPARE(rowsText("select ywlx, amount, yjs, wjs, yhje, store, jbrid, userid, bz, companyid from t_bill_header "
                       "where bseqid=:b", b),
                  QString("捆绑|0|0|0|0|仓库Z|2|1|节日礼盒|%1").arg(partner));
         // The bundle record and the emptied pending list.
-        QCOMPARE(rows("select goodsid, price, total, amount, store, jbrid, bseqid, bz from t_goods_kb_detail"),
+        QCOMPARE(rowsText("select goodsid, price, total, amount, store, jbrid, bseqid, bz from t_goods_kb_detail"),
                  QString("14|7|10|70|仓库Z|2|%1|null").arg(r.bseqid));
         QCOMPARE(Sql::scalar("select czrq from t_goods_kb_detail").toString(),
                  Sql::scalar("select czrq from t_bill_header").toString());
@@ -134,18 +134,18 @@ private slots:
         QCOMPARE(asked, 1);
         if (addToIt) {
             QCOMPARE(r.goodsid, 20);
-            QCOMPARE(rows("select total, amount, price from t_stock where goodsid=20"), QString("15|115|7.666667"));
-            QCOMPARE(rows("select total, amount, price from t_store where goodsid=20"), QString("15|115|7.666667"));
-            QCOMPARE(rows("select packno, zjjj, zdjj, zgjj, pjcb from t_packno where goodsid=20"),
+            QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=20"), QString("15|115|7.666667"));
+            QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=20"), QString("15|115|7.666667"));
+            QCOMPARE(rowsText("select packno, zjjj, zdjj, zgjj, pjcb from t_packno where goodsid=20"),
                      QString("3|9.9|8|12|7.666667"));
             QCOMPARE(count("select count(*) from t_goods_info where goods='礼盒'"), 1);
         } else {
             QCOMPARE(r.goodsid, 21);
             QCOMPARE(count("select count(*) from t_goods_info where goods='礼盒' and kb=1"), 2);
-            QCOMPARE(rows("select total, amount, price from t_stock where goodsid=21"), QString("10|80|8"));
-            QCOMPARE(rows("select total, amount, price from t_stock where goodsid=20"), QString("5|35|7"));
+            QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=21"), QString("10|80|8"));
+            QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=20"), QString("5|35|7"));
         }
-        QCOMPARE(rows("select price, total, amount from t_goods_kb_detail"), QString("8|10|80"));
+        QCOMPARE(rowsText("select price, total, amount from t_goods_kb_detail"), QString("8|10|80"));
     }
 
     // A goods of that name that is not a bundle goods raises no question.
@@ -265,26 +265,26 @@ private slots:
         const int partner = Sql::scalar("select companyid from t_company_info where companyinfo='临时往来单位'").toInt();
         QCOMPARE(count("select count(*) from t_company_info where companyinfo='临时往来单位'"), 1);
 
-        QCOMPARE(rows("select store, goodsid, total, amount, price from t_store order by goodsid, store"),
+        QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by goodsid, store"),
                  QString("仓库X|11|88|132|1.5;仓库X|12|4|16|4;仓库Y|12|40|160|4;仓库Z|14|6|42|7"));
-        QCOMPARE(rows("select goodsid, total, amount, price from t_stock order by goodsid"),
+        QCOMPARE(rowsText("select goodsid, total, amount, price from t_stock order by goodsid"),
                  QString("11|88|132|1.5;12|44|176|4;14|6|42|7"));
-        QCOMPARE(rows("select goodsid, totalkb, amountkb, totalcf, amountcf, total, amount from t_jxc order by goodsid"),
+        QCOMPARE(rowsText("select goodsid, totalkb, amountkb, totalcf, amountcf, total, amount from t_jxc order by goodsid"),
                  QString("11|20|30|8|12|-12|-18;12|10|40|4|16|-6|-24;14|6|42|null|null|6|42"));
-        QCOMPARE(rows("select goodsid, packno, zjjj, zdjj, zgjj, pjcb from t_packno order by goodsid"),
+        QCOMPARE(rowsText("select goodsid, packno, zjjj, zdjj, zgjj, pjcb from t_packno order by goodsid"),
                  QString("11|3|1.4|1.2|1.6|1.5;12|1|4|4|4|0;14|1|9.9|9.9|9.9|7"));
 
         const QVariantMap b{{"b", r.bseqid}};
-        QCOMPARE(rows("select goodsid, ywlx, price, total, amount, store, kb, cf, jbrid, userid, companyid from t_bill_detail "
+        QCOMPARE(rowsText("select goodsid, ywlx, price, total, amount, store, kb, cf, jbrid, userid, companyid from t_bill_detail "
                       "where bseqid=:b order by ID", b),
                  QString("11|拆分|1.5|8|12|仓库X|0|1|2|1|%1;12|拆分|4|4|16|仓库X|0|1|2|1|%1;"
                          "14|拆分|7|-4|-28|仓库Z|0|1|2|1|%1").arg(partner));
-        QCOMPARE(rows("select ywlx, amount, yjs, wjs, yhje, store, jbrid, userid, bz from t_bill_header where bseqid=:b", b),
+        QCOMPARE(rowsText("select ywlx, amount, yjs, wjs, yhje, store, jbrid, userid, bz from t_bill_header where bseqid=:b", b),
                  QString("拆分|0|0|0|0||2|1|拆开"));
-        QCOMPARE(rows("select goodsid, price, total, amount, store, jbrid, bseqid from t_goods_cf"),
+        QCOMPARE(rowsText("select goodsid, price, total, amount, store, jbrid, bseqid from t_goods_cf"),
                  QString("14|7|4|28|仓库Z|2|%1").arg(r.bseqid));
         // The bundle record is unchanged, so later splits keep its proportions.
-        QCOMPARE(rows("select total, price from t_goods_kb_detail"), QString("10|7"));
+        QCOMPARE(rowsText("select total, price from t_goods_kb_detail"), QString("10|7"));
     }
 
     // Splitting what is left leaves no stock; the bundle list drops the record.
@@ -297,9 +297,9 @@ private slots:
         QVERIFY(rules.split(splitOf(bundle, "4")).done());
         QCOMPARE(rules.splittable(bundle.goodsid, bundle.bseqid), 6.0);
         QVERIFY(rules.split(splitOf(bundle, "6", "仓库Y")).done());
-        QCOMPARE(rows("select total, amount from t_stock where goodsid=14"), QString("0|0"));
+        QCOMPARE(rowsText("select total, amount from t_stock where goodsid=14"), QString("0|0"));
         // Both splits keep the record's proportions: 20 and 10 are back.
-        QCOMPARE(rows("select sum(total) from t_bill_detail where ywlx='拆分' and goodsid in (11, 12) group by goodsid "
+        QCOMPARE(rowsText("select sum(total) from t_bill_detail where ywlx='拆分' and goodsid in (11, 12) group by goodsid "
                       "order by goodsid"),
                  QString("20;10"));
 
@@ -397,7 +397,7 @@ private slots:
         TestDatabase tdb;
         load();
         const PromotionResult r = BundlePosting(Sql::connection()).addComponent(goods, "仓库X", quantity, " 备注 ");
-        const QString stored = r.done() ? rows("select goodsid, goods, unit, total, store, bz from t_goods_kb") : r.message;
+        const QString stored = r.done() ? rowsText("select goodsid, goods, unit, total, store, bz from t_goods_kb") : r.message;
         QTEST(stored, "stored");
     }
 };

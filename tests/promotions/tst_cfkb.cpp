@@ -320,7 +320,7 @@ private slots:
         // Without a period: from now to the open end.
         form->cxchckbx3->click();
         form->btn16->click();
-        QCOMPARE(rows("select goodsid, goods, price, total, zztime, bz from t_goods_cx"),
+        QCOMPARE(rowsText("select goodsid, goods, price, total, zztime, bz from t_goods_cx"),
                  QString("13|商品C|6.5|0|2099-12-30 23:59:59|五月特价"));
         QCOMPARE(form->cxGrid1->footerText("goods"), QString("记录:1"));
         QVERIFY(form->cxclcdt5->text().isEmpty());
@@ -332,9 +332,9 @@ private slots:
         form->cxchckbx2->click();
         QCOMPARE(Config::ini().readString("PRINTS", "CXPRINTS"), QString("1"));
         pressKey(form.get(), Qt::Key_F8);
-        QCOMPARE(rows("select goodsid, price, total, zztime, jbrid, yx, bz from t_goods_cx_detail"),
+        QCOMPARE(rowsText("select goodsid, price, total, zztime, jbrid, yx, bz from t_goods_cx_detail"),
                  QString("13|6.5|0|2099-12-30 23:59:59|2|1|五月特价"));
-        QCOMPARE(rows("select price from t_goods_cx_detail where yx=true and zztime>:a and goodsid=13",
+        QCOMPARE(rowsText("select price from t_goods_cx_detail where yx=true and zztime>:a and goodsid=13",
                       {{"a", DateText::now()}}),
                  QString("6.5"));
         QCOMPARE(count("select count(*) from t_goods_cx"), 0);
@@ -348,24 +348,52 @@ private slots:
         QVERIFY(again->cxchckbx2->isChecked());
     }
 
-    void specialPriceLinesDeletedAndVoided()
+    // F10 deletes the chosen pending line after asking, F11 voids the list;
+    // the special-price and the bundle pages alike.
+    void pendingLinesDeletedAndVoided_data()
     {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("voidQuestion");
+        QTest::newRow("special prices") << 0 << "t_goods_cx" << "cxGrid1" << "确定作废本次特价促销单据吗？";
+        QTest::newRow("bundle") << 1 << "t_goods_kb" << "cxGrid3" << "确定作废本次捆绑促销单据吗？";
+    }
+    void pendingLinesDeletedAndVoided()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, grid);
+        QFETCH(QString, voidQuestion);
         TestDatabase tdb;
         setUp();
-        Sql::exec("insert into t_goods_cx (goodsid, goods, price, total) values (11, '商品A', 1, 0), (12, '商品B', 2, 0)");
+        if (page == 0) {
+            Sql::exec("insert into t_goods_cx (goodsid, goods, price, total) values (11, '商品A', 1, 0), (12, '商品B', 2, 0)");
+        } else {
+            PromotionFixture::addComponent(11, 1, "仓库X");
+            PromotionFixture::addComponent(12, 2, "仓库Y");
+        }
         Dialogs::Script script;
         auto form = openForm();
-        QCOMPARE(form->cxGrid1->footerText("goods"), QString("记录:2"));
-        form->cxGrid1->setCurrentViewRow(1);
+        form->rzpgcntrl1->setCurrentIndex(page);
+        auto *list = form->findChild<DataGrid *>(grid);
+        QVERIFY(list);
+        QCOMPARE(list->footerText("goods"), QString("记录:2"));
+        list->setCurrentViewRow(1);
         script.answer(Dialogs::Answer::No);
         pressKey(form.get(), Qt::Key_F10);
         QCOMPARE(script.lastText(), QString("确定删除商品B吗？"));
-        QCOMPARE(count("select count(*) from t_goods_cx"), 2);
+        QCOMPARE(count("select count(*) from " + table), 2);
         pressKey(form.get(), Qt::Key_F10);
-        QCOMPARE(rows("select goods from t_goods_cx"), QString("商品A"));
+        QCOMPARE(rowsText("select goods from " + table), QString("商品A"));
+        QCOMPARE(list->footerText("goods"), QString("记录:1"));
+        script.answer(Dialogs::Answer::No);
         pressKey(form.get(), Qt::Key_F11);
-        QCOMPARE(count("select count(*) from t_goods_cx"), 0);
-        QCOMPARE(form->cxGrid1->footerText("goods"), QString("记录:0"));
+        QCOMPARE(script.lastText(), voidQuestion);
+        QCOMPARE(count("select count(*) from " + table), 1);
+        pressKey(form.get(), Qt::Key_F11);
+        QCOMPARE(count("select count(*) from " + table), 0);
+        QCOMPARE(list->footerText("goods"), QString("记录:0"));
     }
 
     // Page 1 from an empty window to the posted bundle.
@@ -427,12 +455,12 @@ private slots:
         QCOMPARE(script.lastText(), QString("请重新选择商品信息！"));
 
         pressKey(form.get(), Qt::Key_F8);
-        QCOMPARE(rows("select g.goods, g.kb, k.price, k.total, k.amount, k.store from t_goods_kb_detail k "
+        QCOMPARE(rowsText("select g.goods, g.kb, k.price, k.total, k.amount, k.store from t_goods_kb_detail k "
                       "join t_goods_info g on g.goodsid = k.goodsid"),
                  QString("商品C(促)|1|7|10|70|仓库Z"));
-        QCOMPARE(rows("select goodsid, total from t_bill_detail where ywlx='捆绑' order by ID"),
+        QCOMPARE(rowsText("select goodsid, total from t_bill_detail where ywlx='捆绑' order by ID"),
                  QString("11|-20;12|-10;14|10"));
-        QCOMPARE(rows("select userid, bz from t_bill_header"), QString("2|礼盒"));
+        QCOMPARE(rowsText("select userid, bz from t_bill_header"), QString("2|礼盒"));
         QCOMPARE(form->cxGrid3->footerText("goods"), QString("记录:0"));
         QVERIFY(form->lbl3->text().isEmpty());
         // The fields keep their text; a second F8 finds nothing to bundle.
@@ -510,7 +538,7 @@ private slots:
         QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->rzbtbtn1));
         QCOMPARE(pickers.modes, QList<int>({21, 26}));
         pressKey(form.get(), Qt::Key_F8);
-        QCOMPARE(rows("select goodsid, total, amount, store from t_goods_cf"),
+        QCOMPARE(rowsText("select goodsid, total, amount, store from t_goods_cf"),
                  QString("%1|4|28|仓库Z").arg(bundle.goodsid));
         QVERIFY(form->lbl11->text().isEmpty() && form->lbl14->text().isEmpty() && form->lbl16->text().isEmpty());
         QCOMPARE(form->cxclcdt1->text(), QString("4"));  // quantity, warehouse and handler stay
@@ -589,7 +617,7 @@ private slots:
         enter(form->cxclcdt8);
         QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->btn13));
         enter(form->btn13);
-        QCOMPARE(rows("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz where QUANCHANGZHEKOU=true"),
+        QCOMPARE(rowsText("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz where QUANCHANGZHEKOU=true"),
                  QString("2|85|零食"));
         QCOMPARE(script.shown.size(), 1);  // saved without a message
 

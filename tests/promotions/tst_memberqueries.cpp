@@ -20,6 +20,7 @@
 #include "platform/sqlexec.h"
 #include "promotionfixture.h"
 #include "promotions/f_member_xs.h"
+#include "promotions/memberwallet.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -29,30 +30,43 @@ namespace {
 const QDateTime Today(QDate::currentDate(), QTime(10, 0, 0));
 const QDateTime LastWeek = Today.addDays(-7);
 
-// Today: 张三 (C001) buys 商品A and 商品B and returns one 商品A; 李四 (C002)
-// buys 商品B and returns all of it; a non-member sale. Last week: 张三 buys 商品B.
-// Also today: a top-up and a redemption of 张三, a transfer of 李四.
+// Today: 张三 (C001) buys 2 商品A at 10 and 1 商品B at 8 (document 1) and
+// returns one 商品A (2); 李四 (C002) buys 商品B at 8 (3) and returns it (4);
+// a sale without a member (6). Last week: 张三 buys 3 商品B at 8 (5), posted
+// now with last week's date. Costs are the warehouses' (商品A 1.5, 商品B 4).
+// Also today: a top-up and a redemption of 张三, a transfer of 李四 onto
+// 张三's card (a row for each card); last week a points adjustment of 张三.
 void loadShop()
 {
     PromotionFixture::load();
     MemberFixture::load();
-    using MemberFixture::postRetail;
-    postRetail(101, "零售出库", 1, "C001", Today, {"11|2|20|6", "12|1|8|2"});
-    postRetail(102, "零售退回", 1, "C001", Today, {"11|-1|-10|-3"});
-    postRetail(103, "零售出库", 2, "C002", Today, {"12|1|8|2"});
-    postRetail(104, "零售退回", 2, "C002", Today, {"12|-1|-8|-2"});
-    postRetail(105, "零售出库", 1, "C001", LastWeek, {"12|3|24|6"});
-    Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, total, amount, ml) "
-              "values (106, '零售出库', :f, 11, 1, 10, 3)",
-              {{"f", Today.toString("yyyy-MM-dd HH:mm:ss")}})
-        .finish();
-    const QString now = Today.toString("yyyy-MM-dd HH:mm:ss");
-    Sql::exec("insert into t_member_gz (card, cznr, xfqb, fsrq, userid) values ('C001', '会员充值', 50, :f, 2)",
-              {{"f", now}}).finish();
-    Sql::exec("insert into t_member_gz (card, cznr, xfjf, total, dhzp, fsrq, userid) "
-              "values ('C001', '积分兑换礼品', -100, 1, '水杯', :f, 2)", {{"f", now}}).finish();
-    Sql::exec("insert into t_member_gz (card, cznr, xfjf, xfqb, xcard, fsrq, userid) "
-              "values ('C002', '会员过户', -10, 0, 'C001', :f, 2)", {{"f", now}}).finish();
+    using CounterPostings::sell;
+    using CounterPostings::takeBack;
+    using MemberFixture::counterVisit;
+    const QDate today = Today.date();
+    sell(counterVisit(today, "C001"), {{11, "仓库X", 2, 10}, {12, "仓库Y", 1, 8}});
+    takeBack(counterVisit(today, "C001"), {{11, "仓库X", 1, 10}});
+    sell(counterVisit(today, "C002"), {{12, "仓库Y", 1, 8}});
+    takeBack(counterVisit(today, "C002"), {{12, "仓库Y", 1, 8}});
+    sell(counterVisit(LastWeek.date(), "C001"), {{12, "仓库Y", 3, 8}});
+    sell(counterVisit(today, QString()), {{11, "仓库X", 1, 10}});
+    // The card operations, as the wallet dialog and the redemption book them.
+    const MemberWallet wallet(Sql::connection(), 2);
+    WalletRequest adjust;
+    adjust.operation = WalletOperation::PointsAdjustment;
+    adjust.memberid = 1;
+    adjust.amountText = "5";
+    QVERIFY(wallet.run(adjust, LastWeek).done());
+    WalletRequest topUp;
+    topUp.memberid = 1;
+    topUp.amountText = "50";
+    QVERIFY(wallet.run(topUp, Today).done());
+    QVERIFY(wallet.redeem({1, "C001", "水杯", "100", "1"}, Today).done());
+    WalletRequest transfer;
+    transfer.operation = WalletOperation::Transfer;
+    transfer.memberid = 2;
+    transfer.targetCard = "C001";
+    QVERIFY(wallet.run(transfer, Today).done());
 }
 
 QString column(Dataset *ds, const QString &field)
@@ -117,8 +131,9 @@ private slots:
         QCOMPARE(column(ds, "card"), QString("C001"));
         QCOMPARE(ds->asFloat("xsje"), 18.0);
         QCOMPARE(ds->asFloat("xssl"), 2.0);
-        QCOMPARE(ds->asFloat("xsml"), 5.0);
-        QCOMPARE(qRound(ds->asFloat("xsmll") * 100), qRound(5.0 / 18 * 10000));
+        // Margin at the warehouses' costs: 17 + 4 sold, 8.5 given back.
+        QCOMPARE(ds->asFloat("xsml"), 12.5);
+        QCOMPARE(qRound(ds->asFloat("xsmll") * 100), qRound(12.5 / 18 * 10000));
         QCOMPARE(form->grid()->footerText("xsje"), QString("18.00"));
         // A wider range takes last week's sale too.
         form->dtp1->setDate(LastWeek.date());
@@ -129,10 +144,7 @@ private slots:
     // Opened for one card it lists that card; "查询" lists every member.
     void summaryForOneCard()
     {
-        Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, total, amount, ml, memberid) "
-                  "values (107, '零售出库', :f, 12, 1, 8, 2, 2)",
-                  {{"f", Today.toString("yyyy-MM-dd HH:mm:ss")}})
-            .finish();
+        CounterPostings::sell(MemberFixture::counterVisit(Today.date(), "C002"), {{12, "仓库Y", 1, 8}});
         t_dm->member->open("select * from t_member where card='C002'");
         memberxshzmode = 2;
         auto form = openForm<Tt_member_xs_hz>();
@@ -160,7 +172,7 @@ private slots:
         Sql::exec("insert into t_user_qx (userid, qxmc) values (2, '会员消费明细')").finish();
         doubleClickRow(form->grid(), 0);
         QCOMPARE(op.opened, QStringList{"Tt_member_xs_detail"});
-        QCOMPARE(lines, QString("101,101,102"));
+        QCOMPARE(lines, QString("1,1,2"));
     }
 
     // The first list of the line report by caller mode.
@@ -168,8 +180,8 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("bseqids");
-        QTest::newRow("menu: today's member lines") << 1 << "101,101,102,103,104";
-        QTest::newRow("member list: every date of the member") << 3 << "101,101,102,105";
+        QTest::newRow("menu: today's member lines") << 1 << "1,1,2,3,4";
+        QTest::newRow("member list: every date of the member") << 3 << "1,1,2,5";
     }
     void linesByMode()
     {
@@ -188,11 +200,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("node");
         QTest::addColumn<QString>("bseqids");
-        QTest::newRow("empty fuzzy: every member line") << "按[卡号]" << false << "" << "" << "101,101,102,103,104";
-        QTest::newRow("mobile") << "按[手机号码]" << false << "139" << "" << "103,104";
-        QTest::newRow("exact card") << "按[卡号]" << true << "c001" << "" << "101,101,102";
-        QTest::newRow("class 零食") << "按[卡号]" << false << "" << "零食" << "101,103,104";
-        QTest::newRow("class 全部") << "按[会员]" << false << "张" << "全部" << "101,101,102";
+        QTest::newRow("empty fuzzy: every member line") << "按[卡号]" << false << "" << "" << "1,1,2,3,4";
+        QTest::newRow("mobile") << "按[手机号码]" << false << "139" << "" << "3,4";
+        QTest::newRow("exact card") << "按[卡号]" << true << "c001" << "" << "1,1,2";
+        QTest::newRow("class 零食") << "按[卡号]" << false << "" << "零食" << "1,3,4";
+        QTest::newRow("class 全部") << "按[会员]" << false << "张" << "全部" << "1,1,2";
     }
     void lineSearch()
     {
@@ -225,25 +237,28 @@ private slots:
         QTest::addColumn<bool>("exact");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("searched");
+        // Today's log: every sale and return is logged when it is posted (the
+        // one dated last week too); a transfer logs a row on each card.
+        const QString today = "会员充值,会员过户,会员过户,积分兑换礼品,零售出库,零售出库,零售出库,零售退回,零售退回";
         QTest::newRow("menu, every kind")
             << 3 << QStringList() << "按[卡号]" << false
-            << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回"
-            << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回";
+            << today
+            << today;
         QTest::newRow("gifts only") << 2 << QStringList{"cxchckbx1"} << "按[卡号]" << false
-                                    << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回"
+                                    << today
                                     << "积分兑换礼品";
         QTest::newRow("every box hides retail")
             << 4 << QStringList{"cxchckbx1", "cxchckbx2", "cxchckbx3", "cxchckbx4", "cxchckbx5", "cxchckbx6"}
-            << "按[卡号]" << false << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回"
-            << "会员充值,会员过户,积分兑换礼品";
+            << "按[卡号]" << false << today
+            << "会员充值,会员过户,会员过户,积分兑换礼品";
         // 张三 has a telephone, 李四 an empty one, nobody a null one but the
         // rows of a card without member.
         QTest::newRow("member list: one member, then all") << 1 << QStringList() << "按[电话]" << true
-                                                           << "会员充值,积分兑换礼品,零售出库,零售出库,零售退回"
+                                                           << "会员充值,会员积分调整,会员过户,积分兑换礼品,零售出库,零售出库,零售退回"
                                                            << "会员过户,零售出库,零售退回";
         QTest::newRow("gift list: its redemptions") << 5 << QStringList() << "按[电话]" << false
                                                     << "积分兑换礼品"
-                                                    << "会员充值,会员过户,积分兑换礼品,零售出库,零售出库,零售退回,零售退回";
+                                                    << today;
     }
     void activityLog()
     {
@@ -282,9 +297,9 @@ private slots:
         Dataset *ds = form->dataset();
         emit form->grid()->doubleClicked(rowOf(ds, "cznr", "会员充值"));
         QVERIFY(op.opened.isEmpty());
-        doubleClickRow(form->grid(), rowOf(ds, "bseqid", 104));
+        doubleClickRow(form->grid(), rowOf(ds, "bseqid", 4));
         QCOMPARE(op.opened, QStringList{"Tt_member_xs_detail"});
-        QCOMPARE(lines, QString("104"));
+        QCOMPARE(lines, QString("4"));
         QCOMPARE(start, LastWeek.date());
     }
 };

@@ -31,7 +31,7 @@ SpecialPriceEntry entry(int goodsid, const QString &price, const QString &limit 
 // zztime>:a and goodsid=:b", the first row returned).
 QString inForce(int goodsid, const QDateTime &at = QDateTime::currentDateTime())
 {
-    return rows("select price, total, xtotal from t_goods_cx_detail where yx=true and zztime>:a and goodsid=:b limit 1",
+    return rowsText("select price, total, xtotal from t_goods_cx_detail where yx=true and zztime>:a and goodsid=:b limit 1",
                 {{"a", DateText::stored(at)}, {"b", goodsid}});
 }
 
@@ -97,7 +97,7 @@ private slots:
         SpecialPriceEntry open = entry(12, "", "");
         open.timed = false;
         QVERIFY(rules.add(open, Now).done());
-        QCOMPARE(rows("select goodsid, goods, spec, unit, price, total, qstime, zztime, bz from t_goods_cx order by ID"),
+        QCOMPARE(rowsText("select goodsid, goods, spec, unit, price, total, qstime, zztime, bz from t_goods_cx order by ID"),
                  QString("11|商品A|500ml|瓶|3.456789|20|2024-05-10 08:00:00|2099-06-01 20:00:00|五月特价;"
                          "12|商品B||包|0|0|2024-05-10 09:30:15|2099-12-30 23:59:59|五月特价"));
         const PromotionResult gone = rules.add(entry(99, "1"), Now);
@@ -124,7 +124,7 @@ private slots:
         Sql::exec("delete from t_goods_info where goodsid=13");
 
         QVERIFY(rules.approve(" 张三 ", " 摘要在审核时 ", Now).done());
-        QCOMPARE(rows("select goodsid, price, total, qstime, zztime, czrq, xtotal, jbrid, yx, bz from t_goods_cx_detail "
+        QCOMPARE(rowsText("select goodsid, price, total, qstime, zztime, czrq, xtotal, jbrid, yx, bz from t_goods_cx_detail "
                       "order by ID"),
                  QString("12|3|0|2024-01-01 00:00:00|2099-01-01 00:00:00|2024-01-01 00:00:00|null|2|0|旧;"
                          "11|1.2|10|2024-05-10 08:00:00|2099-06-01 20:00:00|2024-05-10 09:30:15|null|2|0|摘要在审核时;"
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(inForce(11), QString("1.1|0|null"));
         QCOMPARE(inForce(12), QString("3.5|0|null"));
         // The records' view that prints the approval.
-        QCOMPARE(rows("select goods, name, price from t_goods_cx_detail_detail where czrq=:a order by ID",
+        QCOMPARE(rowsText("select goods, name, price from t_goods_cx_detail_detail where czrq=:a order by ID",
                       {{"a", SpecialPrices::approvalTime(Now)}}),
                  QString("商品A|张三|1.2;商品B|张三|3.5;商品A|张三|1.1"));
     }
@@ -169,12 +169,12 @@ private slots:
         QVERIFY(rules.add(entry(11, "1"), Now).done());
         QVERIFY(rules.add(entry(12, "2"), Now).done());
         failInsertWhen("t_goods_cx_detail", "new.goodsid = 12");
-        const QString records = rows("select * from t_goods_cx_detail"), pending = rows("select * from t_goods_cx");
+        const QString records = rowsText("select * from t_goods_cx_detail"), pending = rowsText("select * from t_goods_cx");
         const PromotionResult r = rules.approve("张三", "", Now);
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
         QCOMPARE(r.message, QString("促销审核失败"));
-        QCOMPARE(rows("select * from t_goods_cx_detail"), records);
-        QCOMPARE(rows("select * from t_goods_cx"), pending);
+        QCOMPARE(rowsText("select * from t_goods_cx_detail"), records);
+        QCOMPARE(rowsText("select * from t_goods_cx"), pending);
     }
 
     // A line whose end has passed still switches the record in force off and
@@ -204,7 +204,7 @@ private slots:
         const qint64 id = Sql::scalar("select ID from t_goods_cx_detail").toLongLong();
         const QDateTime later = QDateTime::currentDateTime();
         rules.cancel(id, later);
-        QCOMPARE(rows("select yx, zztime from t_goods_cx_detail"), "0|" + DateText::stored(later));
+        QCOMPARE(rowsText("select yx, zztime from t_goods_cx_detail"), "0|" + DateText::stored(later));
         QCOMPARE(inForce(11), QString());
     }
 
@@ -237,15 +237,15 @@ private slots:
         QFETCH(QString, classBox);
         TestDatabase tdb;
         load();
-        const QString before = rows("select * from t_jbsz");
+        const QString before = rowsText("select * from t_jbsz");
         const PromotionResult r =
             StoreDiscount::save(Sql::connection(), {on, type, storeBox, classBox, QStringLiteral(" 饮料 ")});
         const QString stored =
-            r.done() ? rows("select QUANCHANGZHEKOU, ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz") : r.message;
+            r.done() ? rowsText("select QUANCHANGZHEKOU, ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz") : r.message;
         QTEST(stored, "stored");
         QTEST(r.focus, "focus");
         if (!r.done())
-            QCOMPARE(rows("select * from t_jbsz"), before);
+            QCOMPARE(rowsText("select * from t_jbsz"), before);
         const StoreDiscountSettings s = StoreDiscount::load(Sql::connection());
         QVERIFY(s.found);
         if (r.done()) {
@@ -264,10 +264,10 @@ private slots:
         QVERIFY(!StoreDiscount::load(Sql::connection()).found);
         QVERIFY(StoreDiscount::save(Sql::connection(), {true, 2, "", "88", "零食"}).done());
         QCOMPARE(count("select count(*) from t_jbsz"), 1);
-        QCOMPARE(rows("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz where QUANCHANGZHEKOU=true"),
+        QCOMPARE(rowsText("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz where QUANCHANGZHEKOU=true"),
                  QString("2|88|零食"));
         // The class matches the goods' class exactly.
-        QCOMPARE(rows("select goodsid from t_goods_info where class=(select ZHEKOULEIBIE from t_jbsz)"), QString("12"));
+        QCOMPARE(rowsText("select goodsid from t_goods_info where class=(select ZHEKOULEIBIE from t_jbsz)"), QString("12"));
         QVERIFY(StoreDiscount::save(Sql::connection(), {false, 0, "", "", "零食"}).done());
         QCOMPARE(count("select count(*) from t_jbsz where QUANCHANGZHEKOU=true"), 0);
     }

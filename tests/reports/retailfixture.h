@@ -1,58 +1,31 @@
 #pragma once
-// Test-only: the rows a retail sale or return posting leaves (a header and its
-// lines in t_bill_header and t_bill_detail, returns negative), written
-// directly while the counter's own posting is not part of this tree.
+// The retail side of the report shop (salefixture.h): 仓库B is bought in
+// today for the counter at the costs the retail tests reckon with (可乐 at 2,
+// 橙汁 at 0, 面包 at 7.5, 50 of each), and 可乐 earns its promoter 0.1 a unit.
+// Sales and returns are then posted at the counter (counterpostings.h) from
+// 仓库B, so their cost is that warehouse's.
 
-#include <QDate>
-#include <QStringList>
+#include <QtTest>
 
-#include "common/datetext.h"
-#include "common/numbers.h"
+#include "counterpostings.h"
 #include "platform/sqlexec.h"
+#include "salefixture.h"
 
-// lines: "goodsid|price|quantity|cost per unit|bonus"; a return negates
-// quantity, amount, cost, margin and bonus. A sale is paid `card` by bank
-// card and the rest in cash, `received` handed over (0: exactly the cash
-// due); a return refunds its amount in cash. Returns the document number.
-inline int writeRetail(const QString &ywlx, int daysBack, int cashier, int promoter, const QStringList &lines,
-                       double card = 0, double received = 0)
+inline void stockTheCounter()
 {
-    static int next = 8000;
-    const int bseqid = ++next;
-    const double sign = ywlx == QStringLiteral("零售退回") ? -1 : 1;
-    const QDate day = QDate::currentDate().addDays(-daysBack);
-    const QString fsrq = DateText::stored(QDateTime(day, QTime(0, 0)));
-    const QString czrq = DateText::stored(QDateTime(day, QTime(10, 30)));
-    double total = 0;
-    for (const QString &line : lines) {
-        const QStringList f = line.split(QLatin1Char('|'));
-        const double price = f.value(0 + 1).toDouble(), qty = f.value(2).toDouble(), unitCost = f.value(3).toDouble();
-        const double amount = RoundTo6(sign * price * qty), cost = RoundTo6(sign * unitCost * qty);
-        const double ml = RoundTo6(amount - cost);
-        const double mll = ml == 0 ? 0 : amount == 0 ? 100 : ml / amount * 100;
-        total += amount;
-        Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, czrq, goodsid, companyid, price, total, amount, store, "
-                  "userid, cxyid, ml, mll, cb, jjtc, bz) values (:b, :y, :f, :c, :g, 1, :p, :t, :a, '仓库A', :u, :x, "
-                  ":ml, :mll, :cb, :j, '')",
-                  {{"b", bseqid}, {"y", ywlx}, {"f", fsrq}, {"c", czrq}, {"g", f.value(0).toInt()}, {"p", price},
-                   {"t", sign * qty}, {"a", amount}, {"u", cashier}, {"x", promoter}, {"ml", ml}, {"mll", mll},
-                   {"cb", cost}, {"j", sign * f.value(4).toDouble()}})
-            .finish();
-    }
-    if (sign < 0) {
-        Sql::exec("insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, store, userid, jbrid, "
-                  "mlje, xjje, ylje, ssje, zlje) values (:b, :y, :f, :c, 1, :a, '仓库A', :u, :u, 0, :a, 0, :a, 0)",
-                  {{"b", bseqid}, {"y", ywlx}, {"f", fsrq}, {"c", czrq}, {"a", total}, {"u", cashier}})
-            .finish();
-    } else {
-        const double cash = RoundTo2(total - card);
-        const double paid = received > 0 ? received : cash;
-        Sql::exec("insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, store, userid, jbrid, "
-                  "zkje, mlje, xjje, ylje, czje, ssje, zlje, kdsl) values (:b, :y, :f, :c, 1, :a, '仓库A', :u, :u, "
-                  "0, 0, :x, :yl, 0, :s, :z, 1)",
-                  {{"b", bseqid}, {"y", ywlx}, {"f", fsrq}, {"c", czrq}, {"a", total}, {"u", cashier}, {"x", cash},
-                   {"yl", card}, {"s", paid}, {"z", RoundTo2(paid - cash)}})
-            .finish();
-    }
-    return bseqid;
+    QString error;
+    QVERIFY2(postDocument("购进入库", "供应商甲", "张三", 0, {"1|仓库B|2|50", "2|仓库B|0|50", "3|仓库B|7.5|50"}, &error),
+             qPrintable(error));
+    Sql::exec("update t_goods_info set jjtc=0.1 where goodsid=1").finish();
+}
+
+// At the counter `daysBack` days before today, the cashier (userid) with the
+// promoter of that name (empty: none).
+inline CounterPostings::Visit counterVisit(int daysBack, int cashier, const QString &promoter = QString())
+{
+    CounterPostings::Visit v;
+    v.date = QDate::currentDate().addDays(-daysBack);
+    v.cashier = cashier;
+    v.salesman = promoter;
+    return v;
 }

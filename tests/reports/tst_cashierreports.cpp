@@ -12,7 +12,6 @@
 #include "reportkit.h"
 #include "reports/cashierreports.h"
 #include "retailfixture.h"
-#include "salefixture.h"
 #include "testdatabase.h"
 
 using namespace ReportKit;
@@ -28,12 +27,15 @@ QDate day(int daysBack) { return QDate::currentDate().addDays(-daysBack); }
 void loadTill()
 {
     loadReportShop();
-    writeRetail("零售出库", 0, 2, 3, {"1|3|4|2|0.4"}, 5, 10);
-    writeRetail("零售退回", 0, 2, 3, {"1|3|1|2|0.1"});
-    writeRetail("零售出库", 0, 2, 0, {"2|0.1|1|0|0", "2|0.2|1|0|0"});
-    writeRetail("零售退回", 0, 2, 0, {"2|0.3|1|0|0"});
-    writeRetail("零售出库", 3, 3, 0, {"3|10|2|7.5|0"});
-    writeRetail("零售退回", 3, 3, 0, {"3|10|2|7.5|0"});
+    stockTheCounter();
+    using CounterPostings::sell;
+    using CounterPostings::takeBack;
+    sell(counterVisit(0, 2, "李四"), {{1, "仓库B", 4, 3}}, 5, 10);
+    takeBack(counterVisit(0, 2, "李四"), {{1, "仓库B", 1, 3}});
+    sell(counterVisit(0, 2), {{2, "仓库B", 1, 0.1}, {2, "仓库B", 1, 0.2}});
+    takeBack(counterVisit(0, 2), {{2, "仓库B", 1, 0.3}});
+    sell(counterVisit(3, 3), {{3, "仓库B", 2, 10}});
+    takeBack(counterVisit(3, 3), {{3, "仓库B", 2, 10}});
 }
 
 using Kind = Tt_cashier_summary::Kind;

@@ -15,7 +15,6 @@
 #include "reportkit.h"
 #include "reports/retailreports.h"
 #include "retailfixture.h"
-#include "salefixture.h"
 #include "testdatabase.h"
 
 using namespace ReportKit;
@@ -32,12 +31,15 @@ QDate day(int daysBack) { return QDate::currentDate().addDays(-daysBack); }
 void loadRetail()
 {
     loadReportShop();
-    writeRetail("零售出库", 0, 2, 3, {"1|3|4|2|0.4", "3|10|1|7.5|0"});
-    writeRetail("零售退回", 0, 2, 3, {"1|3|1|2|0.1"});
-    writeRetail("零售出库", 0, 2, 0, {"2|0.1|1|0|0", "2|0.2|1|0|0"});
-    writeRetail("零售退回", 0, 2, 0, {"2|0.3|1|0|0"});
-    writeRetail("零售出库", 3, 3, 0, {"3|10|2|7.5|0"});
-    writeRetail("零售退回", 3, 3, 0, {"3|10|2|7.5|0"});
+    stockTheCounter();
+    using CounterPostings::sell;
+    using CounterPostings::takeBack;
+    sell(counterVisit(0, 2, "李四"), {{1, "仓库B", 4, 3}, {3, "仓库B", 1, 10}});
+    takeBack(counterVisit(0, 2, "李四"), {{1, "仓库B", 1, 3}});
+    sell(counterVisit(0, 2), {{2, "仓库B", 1, 0.1}, {2, "仓库B", 1, 0.2}});
+    takeBack(counterVisit(0, 2), {{2, "仓库B", 1, 0.3}});
+    sell(counterVisit(3, 3), {{3, "仓库B", 2, 10}});
+    takeBack(counterVisit(3, 3), {{3, "仓库B", 2, 10}});
     QString error;
     postDocument("销售出库", "客户乙", "张三", 0, {"1|仓库A|25|2"}, &error);
 }

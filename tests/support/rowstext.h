@@ -1,17 +1,20 @@
 #pragma once
+// The rows of a select as text: values joined by "|", rows by ";", numbers in
+// their shortest form (12 significant digits), NULL as "null". Tests compare
+// what a posting or form left in the database with one string.
+
 #include "platform/sqlexec.h"
 
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 
-// The rows of a select as text: values joined by "|", rows by ";", numbers in
-// their shortest form (12 significant digits), NULL as "null".
-inline QString rowsText(const QString &sql)
+inline QString rowsText(const QString &sql, const QVariantMap &params = {})
 {
     QStringList fields;
     QVector<QVector<QVariant>> rows;
-    Sql::select(Sql::connection(), sql, {}, &fields, &rows);
+    Sql::select(Sql::connection(), sql, params, &fields, &rows);
     QStringList out;
     for (const auto &row : rows) {
         QStringList cells;
