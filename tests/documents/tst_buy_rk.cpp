@@ -97,7 +97,7 @@ struct Pickers
 std::unique_ptr<Tt_buy_rk> openForm()
 {
     std::unique_ptr<Tt_buy_rk> form(new Tt_buy_rk);
-    showActive(form.get());
+    activateWindow(form.get());
     return form;
 }
 

@@ -64,7 +64,7 @@ struct StockPicker
 std::unique_ptr<Tt_buy_th> openForm()
 {
     std::unique_ptr<Tt_buy_th> form(new Tt_buy_th);
-    showActive(form.get());
+    activateWindow(form.get());
     return form;
 }
 

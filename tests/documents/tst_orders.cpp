@@ -38,7 +38,7 @@ std::unique_ptr<OrderForm> openForm(const QString &name)
         form.reset(new Tt_buy_dd);
     else
         form.reset(new Tt_sale_dd);
-    showActive(form.get());
+    activateWindow(form.get());
     return form;
 }
 

@@ -53,7 +53,7 @@ std::unique_ptr<SaleDocumentForm> openForm(const QString &cls)
         form.reset(new Tt_sale_ck);
     else
         form.reset(new Tt_sale_th);
-    showActive(form.get());
+    activateWindow(form.get());
     return form;
 }
 

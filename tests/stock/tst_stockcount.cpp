@@ -113,7 +113,7 @@ struct Pickers
     void backTo(QDialog *picker)
     {
         picker->hide();
-        showActive(Pick::findForm(form));
+        activateWindow(Pick::findForm(form));
     }
 };
 
@@ -124,7 +124,7 @@ std::unique_ptr<StockCountForm> openForm(const QString &name)
         form.reset(new Tt_check_ck);
     else
         form.reset(new Tt_check_rk);
-    showActive(form.get());
+    activateWindow(form.get());
     return form;
 }
 

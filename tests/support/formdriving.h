@@ -1,6 +1,7 @@
 #pragma once
-// Driving forms in the tests: showing one as the active window, Enter on a
-// control, and choosing a row on the real goods-from-stock picker.
+// Driving forms in the tests: a new form shown as the active window, Enter on
+// a control, the focused control's name, and choosing a row on the real
+// goods-from-stock picker.
 #include <QApplication>
 #include <QComboBox>
 #include <QtTest>
@@ -8,25 +9,17 @@
 #include <memory>
 
 #include "database/f_dm.h"
+#include "modaloperator.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "stock/f_store_fb.h"
-
-// Shows the window and makes it the active one, as an operator's click would.
-inline void showActive(QWidget *window)
-{
-    window->show();
-    QApplication::setActiveWindow(window);
-    if (!QTest::qWaitForWindowActive(window))
-        qWarning("form not active");
-}
 
 // A new form of class F, shown and active.
 template <class F>
 std::unique_ptr<F> openActive()
 {
     std::unique_ptr<F> form(new F);
-    showActive(form.get());
+    activateWindow(form.get());
     return form;
 }
 
