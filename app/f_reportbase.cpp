@@ -1,6 +1,7 @@
 #include "app/f_reportbase.h"
 #include "app/formkit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
@@ -271,6 +272,29 @@ void Tt_reportbase::setTemplate(const QString &title, const QString &templateNam
     pm1 = new PrintMenu(QList<PrintMenu::Entry>{{title, templateName}}, [this] { return m_dataset; }, this);
     pm1->setObjectName(QStringLiteral("pm1"));
     pm1->setColumnsProvider([this] { return templateColumns(cxgrd1); });
+    namePopupItems();
+}
+
+void Tt_reportbase::setPopupItemNames(const QString &design, const QString &print)
+{
+    m_designItemName = design;
+    m_printItemName = print;
+    namePopupItems();
+}
+
+void Tt_reportbase::namePopupItems()
+{
+    if (!pm1)
+        return;
+    if (QAction *design = pm1->designAction(0))
+        design->setObjectName(m_designItemName);
+    if (QAction *print = pm1->printAction(0))
+        print->setObjectName(m_printItemName);
+}
+
+void Tt_reportbase::setDatePanel(bool shown)
+{
+    pnl3->setVisible(shown);
 }
 
 void Tt_reportbase::setDrillDown(const QString &right, Rights::Wording wording, std::function<void()> open)

@@ -68,7 +68,12 @@ public:
     // (by default a click on "全部" is "查询" and other nodes use its rule).
     void setTreeEmptyKeyRule(EmptyKeyRule rule);
     // The template: the title in the pop-up captions and the file prints/<name>.kreport.
+    // The pop-up's design and print items are named N1 and N3 unless set.
     void setTemplate(const QString &title, const QString &templateName);
+    void setPopupItemNames(const QString &design, const QString &print);
+    // Without the date panel (a form without a range): the search panel sits
+    // under the tool bar.
+    void setDatePanel(bool shown);
     // Double-click on the grid: the right's check, then open (which sets the
     // detail's caller mode, creates the detail form, shows it modally and frees it).
     void setDrillDown(const QString &right, Rights::Wording wording, std::function<void()> open);
@@ -158,6 +163,7 @@ protected:
 
 private:
     void restoreSearchField();
+    void namePopupItems();
 
     Dataset *m_dataset = nullptr;
     ReportStatement m_statement;
@@ -175,6 +181,8 @@ private:
     QString m_treeColumn;
     QString m_templateTitle;
     QString m_templateName;
+    QString m_designItemName = QStringLiteral("N1");
+    QString m_printItemName = QStringLiteral("N3");
     QString m_drillRight;
     Rights::Wording m_drillWording = Rights::Wording::A;
     std::function<void()> m_drillOpen;

@@ -6,7 +6,8 @@
 // overflow, transfer, other stock-in and -out and price-adjustment lines, and
 // bundle and split records.
 //
-//   bench_otherreportbench [data.mdb]   (the database is made when missing)
+//   bench_otherreportbench [data.mdb [form]]   (the database is made when missing;
+//                                              with a form class, only that form)
 #include "app/callermodes.h"
 #include "database/f_dm.h"
 #include "platform/dataset.h"
@@ -20,6 +21,7 @@
 #include "bench/support/benchdata.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -92,9 +94,13 @@ int runRange(Tt_reportbase &form, const QDate &start, const QDate &end)
     return form.dataset() && form.dataset()->isActive() ? form.dataset()->recordCount() : 0;
 }
 
+QString onlyForm;  // measure only the form whose name starts with this
+
 // "查询" over a month and over the year, and the plan of the statement.
 void measureForm(const QString &what, Tt_reportbase &form)
 {
+    if (!what.startsWith(onlyForm))
+        return;
     form.show();
     QCoreApplication::processEvents();
     const QByteArray month = (what + QStringLiteral(", one month")).toUtf8();
@@ -119,6 +125,8 @@ int main(int argc, char *argv[])
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("data.mdb"));
     if (!BenchData::open(path))
         return 1;
+    if (argc > 2)
+        onlyForm = QString::fromLocal8Bit(argv[2]);
     std::printf("database %s, %.0f MB\n\n", qPrintable(path), QFileInfo(path).size() / 1048576.0);
 
     try {
@@ -145,22 +153,27 @@ int main(int argc, char *argv[])
         Tt_kcfb tracking;
         tracking.cbb2->setCurrentIndex(1);
         measureForm(QStringLiteral("Tt_kcfb (grouped)"), tracking);
+        for (QCheckBox *box : tracking.typeChecks)
+            box->setChecked(true);
+        measureForm(QStringLiteral("Tt_kcfb (grouped, every type ticked)"), tracking);
 
-        // No date range: every goods, every price.
-        BenchData::print("Tt_jxc opening, every goods", BenchData::measure(3, [&](int) {
-                             std::unique_ptr<Tt_jxc> form(new Tt_jxc);
-                             form->show();
-                             QCoreApplication::processEvents();
-                             return form->dataset()->recordCount();
-                         }), 1000);
-        BenchData::print("Tt_goods_price_detail opening, every price", BenchData::measure(3, [&](int) {
-                             std::unique_ptr<Tt_goods_price_detail> form(new Tt_goods_price_detail);
-                             form->show();
-                             QCoreApplication::processEvents();
-                             return form->dataset()->recordCount();
-                         }), 1000);
-        checkPlan(QStringLiteral("Tt_jxc 按[代号] 1"),
-                  QStringLiteral("select * from t_jxc_detail where goodsid=:a").replace(":a", ":c"));
+        if (onlyForm.isEmpty()) {
+            // No date range: every goods, every price.
+            BenchData::print("Tt_jxc opening, every goods", BenchData::measure(3, [&](int) {
+                                 std::unique_ptr<Tt_jxc> form(new Tt_jxc);
+                                 form->show();
+                                 QCoreApplication::processEvents();
+                                 return form->dataset()->recordCount();
+                             }), 1000);
+            BenchData::print("Tt_goods_price_detail opening, every price", BenchData::measure(3, [&](int) {
+                                 std::unique_ptr<Tt_goods_price_detail> form(new Tt_goods_price_detail);
+                                 form->show();
+                                 QCoreApplication::processEvents();
+                                 return form->dataset()->recordCount();
+                             }), 1000);
+            checkPlan(QStringLiteral("Tt_jxc 按[代号] 1"),
+                      QStringLiteral("select * from t_jxc_detail where goodsid=:a").replace(":a", ":c"));
+        }
     } catch (const SqlError &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 // The whole database schema in one place: every table of every subsystem,
@@ -26,6 +27,14 @@ QStringList tableNames();
 // and the statements of its indexes.
 QString createTableStatement(const QString &table);
 QStringList indexStatements(const QString &table);
+// One index: its name ("ix_<table>_<col1>_<col2>", "ux_..." for a leading "!")
+// and "create [unique] index if not exists ...".
+QString indexName(const QString &table, QString columns);
+QString indexStatement(const QString &table, QString columns);
+// The indexes (table, columns) that hold the goods, partner and handler names
+// the document-line views join by key: with them each join is one index
+// search. Files made before them get them at the upgrade.
+QList<QPair<QString, QString>> lookupIndexes();
 // Column names of one table in creation order, and one column's definition
 // ("kb INTEGER NOT NULL DEFAULT 0") for "alter table <table> add <definition>".
 QStringList columnNames(const QString &table);

@@ -23,6 +23,13 @@ struct TableDef
     const char *indexes;
 };
 
+// The views join every document line to its goods, partner and handler by
+// key; these indexes hold the names the views read, so that each join is one
+// index search without a visit to the table row (database/schema.h).
+#define GOODS_LOOKUP "goodsid,goods,spec,unit,company,color,class,pym,tm,zbtm"
+#define PARTNER_LOOKUP "companyid,companyinfo,khmc"
+#define HANDLER_LOOKUP "userid,name"
+
 // The common shape of the scratch tables that hold the lines of a document
 // being entered; `workstation` names the workstation that entered the line
 // (database/workstationlines.h).
@@ -55,13 +62,13 @@ const TableDef Tables[] = {
      "gtbh:text jjtc:real kcsx:real kcxx:real dpjfqy:bit dpjf:int spjr:bit spjx:bit fkc:bit ckjj:real cksj:real "
      "bz:text jpg:blob jpgbs:text zp:bit ty:bit kb:bit hg:bit hgamount:real hgprice:real hsunit:text "
      "hstotal:real batch:text validdate:date productiondate:text approval:text",
-     "goodsid;tm;zbtm;pym;goods;class"},
+     "goodsid;tm;zbtm;pym;goods;class;" GOODS_LOOKUP},
     {"t_price_cl", "jgclid:int jgcl:text bz:text", "jgclid;jgcl"},
     {"t_goods_price", "ID:key goodsid:int jgclid:int jgcl:text price:real bz:text", "goodsid,jgcl;jgclid"},
     {"t_company_info",
      "companyid:int companyinfo:text khmc:text pym:text name:text address:text sf:text khh:text zh:text "
      "khxm:text sh:text bz:text amountys:real ysyjs:real yswjs:real amountyf:real yfyjs:real yfwjs:real",
-     "companyid;companyinfo;khmc;pym"},
+     "companyid;companyinfo;khmc;pym;" PARTNER_LOOKUP},
     {"t_company_fz",
      "ID:key companyid:int company:text name:text bgdh:text yddh:text czdh:text zzdh:text email:text bm:text "
      "zw:text bz:text",
@@ -71,7 +78,7 @@ const TableDef Tables[] = {
     {"t_user_info",
      "userid:int name:text userbh:text pass:hash pym:text bm:text zw:text sex:text age:int sfz:text csrq:date "
      "sgrq:date jbgz:real jt:real bz:text xgmm:bit",
-     "userid;userbh;name"},
+     "userid;userbh;name;" HANDLER_LOOKUP},
     {"t_user_fz",
      "ID:key userid:int name:text bgdh:text yddh:text czdh:text zzdh:text email:text byyx:text xl:text bz:text",
      "userid"},
@@ -303,6 +310,25 @@ QString createTableStatement(const QString &table)
         .arg(QLatin1String(t->name), defs.join(QStringLiteral(", ")));
 }
 
+QString indexName(const QString &table, QString columns)
+{
+    const bool unique = columns.startsWith(QLatin1Char('!'));
+    if (unique)
+        columns.remove(0, 1);
+    return QStringLiteral("%1_%2_%3")
+        .arg(unique ? QStringLiteral("ux") : QStringLiteral("ix"), table, columns.replace(QLatin1Char(','), QLatin1Char('_')));
+}
+
+QString indexStatement(const QString &table, QString columns)
+{
+    const bool unique = columns.startsWith(QLatin1Char('!'));
+    const QString name = indexName(table, columns);
+    if (unique)
+        columns.remove(0, 1);
+    return QStringLiteral("create %1index if not exists %2 on %3 (%4)")
+        .arg(unique ? QStringLiteral("unique ") : QString(), name, table, columns);
+}
+
 QStringList indexStatements(const QString &table)
 {
     QStringList result;
@@ -310,17 +336,16 @@ QStringList indexStatements(const QString &table)
     if (!t)
         return result;
     const QStringList indexes = QString::fromLatin1(t->indexes).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString cols : indexes) {
-        const bool unique = cols.startsWith(QLatin1Char('!'));
-        if (unique)
-            cols.remove(0, 1);
-        QString name = QStringLiteral("%1_%2_%3")
-                           .arg(unique ? QStringLiteral("ux") : QStringLiteral("ix"), QLatin1String(t->name),
-                                QString(cols).replace(QLatin1Char(','), QLatin1Char('_')));
-        result << QStringLiteral("create %1index if not exists %2 on %3 (%4)")
-                      .arg(unique ? QStringLiteral("unique ") : QString(), name, QLatin1String(t->name), cols);
-    }
+    for (const QString &cols : indexes)
+        result << indexStatement(QLatin1String(t->name), cols);
     return result;
+}
+
+QList<QPair<QString, QString>> lookupIndexes()
+{
+    return {{QStringLiteral("t_goods_info"), QStringLiteral(GOODS_LOOKUP)},
+            {QStringLiteral("t_company_info"), QStringLiteral(PARTNER_LOOKUP)},
+            {QStringLiteral("t_user_info"), QStringLiteral(HANDLER_LOOKUP)}};
 }
 
 } // namespace Schema

@@ -114,6 +114,23 @@ QSet<QString> userTables(const QSqlDatabase &db)
     return names;
 }
 
+// The lookup indexes a file lacks, as statements (only on tables it has).
+QStringList missingLookupIndexes(const QSqlDatabase &db, const QSet<QString> &present)
+{
+    QSet<QString> indexes;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select name from sqlite_master where type='index'"));
+    while (q.next())
+        indexes.insert(q.value(0).toString().toLower());
+    q.finish();
+    QStringList statements;
+    for (const auto &index : Schema::lookupIndexes()) {
+        if (present.contains(index.first.toLower()) &&
+            !indexes.contains(Schema::indexName(index.first, index.second).toLower()))
+            statements << Schema::indexStatement(index.first, index.second);
+    }
+    return statements;
+}
+
 } // namespace
 
 QString columnDefinition(const QString &table, const QString &column, const QString &jetType)
@@ -149,6 +166,8 @@ bool isNeeded(const QSqlDatabase &db)
     for (const AddedColumn &c : addedColumns())
         if (present.contains(c.table.toLower()) && !Sql::columnExists(db, c.table, c.column))
             return true;
+    if (!missingLookupIndexes(db, present).isEmpty())
+        return true;
     return Schema::temporaryPartnerMissing(db);
 }
 
@@ -179,6 +198,9 @@ void run(const QSqlDatabase &db)
             Sql::exec(db, QStringLiteral("update %1 set %2=:workstation").arg(c.table, c.column), WorkstationLines::params())
                 .finish();
     }
+
+    for (const QString &index : missingLookupIndexes(db, userTables(db)))
+        Sql::exec(db, index).finish();
 
     // Views may name the tables and columns just added.
     Schema::createViews(db);

@@ -35,12 +35,13 @@ void ensureStampColumn(const QSqlDatabase &db);
 
 // True when the stamp of the first t_jbsz row is empty (or there is no row) or
 // below the current version, or when any table or column of the lists above
-// is missing, or when partner key 1 can still be given to the partner of the
+// is missing, or a lookup index (Schema::lookupIndexes) is missing, or when partner key 1 can still be given to the partner of the
 // documents without one (Schema::temporaryPartnerMissing). Throws SqlError
 // when the stamp is not a number.
 bool isNeeded(const QSqlDatabase &db);
 
-// Creates the missing tables with their indexes, adds the missing columns,
+// Creates the missing tables with their indexes, adds the missing columns
+// and lookup indexes,
 // re-creates the views, reserves partner key 1 when it is free
 // (Schema::reserveTemporaryPartner), and writes the stamp last, all in one
 // transaction:

@@ -29,10 +29,15 @@ const QList<KindBox> &kindBoxes()
 QString kindFilter(const QStringList &ywlxs)
 {
     // The business types are fixed words of this table, never operator text.
-    QStringList conditions;
+    // One "in" list, not a chain of "or": with many types SQLite searches the
+    // (ywlx, fsrq) index by type and date range only in this form; a long
+    // "or" makes it read every line of each type, whatever its date.
+    if (ywlxs.isEmpty())
+        return QString();
+    QStringList words;
     for (const QString &ywlx : ywlxs)
-        conditions << QStringLiteral("ywlx='%1'").arg(ywlx);
-    return conditions.join(QStringLiteral(" or "));
+        words << QLatin1Char('\'') + ywlx + QLatin1Char('\'');
+    return QStringLiteral("ywlx in (%1)").arg(words.join(QLatin1Char(',')));
 }
 
 QList<SearchField> searchFields()

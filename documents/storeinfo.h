@@ -26,7 +26,7 @@ struct KindBox
 // The eighteen boxes in the order their conditions join the filter.
 const QList<KindBox> &kindBoxes();
 
-// "ywlx='a' or ywlx='b'" over the business types, in the order given; empty
+// "ywlx in ('a','b')" over the business types, in the order given; empty
 // when none is given.
 QString kindFilter(const QStringList &ywlxs);
 

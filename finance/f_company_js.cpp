@@ -21,7 +21,7 @@ Tt_company_js::Tt_company_js(QWidget *parent) : Tt_reportbase(parent)
                {QStringLiteral("按[省份]"), QStringLiteral("sf")},
                {QStringLiteral("按[开户银行]"), QStringLiteral("khh")}},
               EmptyKeyRule::ZeroIntoBox, QStringLiteral("COMPANYJSCHAXUN"), QStringLiteral(":a"));
-    pnl3->setVisible(false);  // no date range: every partner is listed
+    setDatePanel(false);  // no date range: every partner is listed
 
     cxgrd1->addColumn(QStringLiteral("代号"), QStringLiteral("companyid"), QString(), 60);
     cxgrd1->addColumn(QStringLiteral("往来单位"), QStringLiteral("companyinfo"), QString(), 150);
@@ -36,6 +36,7 @@ Tt_company_js::Tt_company_js(QWidget *parent) : Tt_reportbase(parent)
     for (const char *f : {"amountyf", "yfyjs", "yfwjs", "amountys", "ysyjs", "yswjs"})
         cxgrd1->addFooterItem(SummaryKind::Sum, QLatin1String(f), QStringLiteral("0.00"));
     setTemplate(QStringLiteral("客户结算汇总"), QStringLiteral("客户结算汇总"));
+    setPopupItemNames(QStringLiteral("mniN1"), QStringLiteral("mniN3"));
     setDrillDown(QStringLiteral("客户结算明细"), Rights::Wording::A, [this] {
         companyjsdetailmode = 2;
         FormRegistry::openModal(QStringLiteral("Tt_company_js_detail"), this);

@@ -52,7 +52,7 @@ Tt_yh_detail::Tt_yh_detail(QWidget *parent) : Tt_reportbase(parent)
     setTitle(QStringLiteral("账户管理"));
     setHelpBox(QStringLiteral("rzgrpbx22"));
     setDataset(t_dm->yhdetail);
-    pnl3->setVisible(false);  // no date range: every account is listed
+    setDatePanel(false);  // no date range: every account is listed
 
     cxgrd1->addColumn(QStringLiteral("账户名称"), QStringLiteral("yhname"), QString(), 140);
     cxgrd1->addColumn(QStringLiteral("期初金额"), QStringLiteral("qcje"), QStringLiteral("0.00"), 100);

@@ -98,14 +98,25 @@ void GridGroupModel::rebuild()
     if (!m_active)
         return;
 
-    // The shown rows into groups, in the order shown.
+    // The shown rows into groups, in the order shown. Neighbouring rows
+    // mostly share their value (one document, one kind), so the row before's
+    // group is tried first.
     const int rows = m_source->rowCount();
     QHash<QString, int> groupOfKey;
     QVector<QVector<int>> members;  // sort model rows per group
+    QVector<int> datasetRowOf(rows, -1);
     const QVector<DatasetRow> &data = ds->rows();
+    int lastGroup = -1;
+    QVariant lastValue;
     for (int r = 0; r < rows; ++r) {
         const int d = m_source->mapToSource(m_source->index(r, 0)).row();
+        datasetRowOf[r] = d;
         const QVariant value = d >= 0 && field < data.at(d).size() ? data.at(d).at(field) : QVariant();
+        if (lastGroup >= 0 && value.userType() == lastValue.userType() && value.isNull() == lastValue.isNull() &&
+            value == lastValue) {
+            members[lastGroup] << r;
+            continue;
+        }
         QString key;
         if (value.isNull())
             key = QStringLiteral("0");
@@ -122,6 +133,8 @@ void GridGroupModel::rebuild()
             members << QVector<int>();
         }
         members[it.value()] << r;
+        lastGroup = it.value();
+        lastValue = value;
     }
 
     // Groups by their value: NULL, numbers, then texts as a Chinese reader
@@ -145,13 +158,16 @@ void GridGroupModel::rebuild()
     QVector<Group> sorted;
     sorted.reserve(order.size());
     m_rowOfSource = QVector<int>(rows, -1);
+    m_entries.reserve(rows + 2 * order.size());
+    m_positionOfRow.reserve(rows + 2 * order.size());
+    m_rowOfPosition.reserve(rows);
     for (int g = 0; g < order.size(); ++g) {
         Group group = m_groups.at(order.at(g));
         const QVector<int> &rowsOfGroup = members.at(order.at(g));
         QVector<int> datasetRows;
         datasetRows.reserve(rowsOfGroup.size());
         for (int r : rowsOfGroup)
-            datasetRows << m_source->mapToSource(m_source->index(r, 0)).row();
+            datasetRows << datasetRowOf.at(r);
         QStringList shownSums;
         for (const FooterItem &item : qAsConst(m_grouping.sums)) {
             const QString f = item.field.isEmpty() ? item.column : item.field;

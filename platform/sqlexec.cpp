@@ -9,7 +9,10 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 SqlError::SqlError(const QString &message, const QString &statement, bool busy)
@@ -248,6 +251,89 @@ static void bindSqlite(sqlite3_stmt *stmt, const QString &name, const QVariant &
     }
 }
 
+namespace {
+
+// The texts of one result column, each kept once, so that equal short texts
+// share one QString: that saves an allocation per cell and most of the memory
+// of a large result. Neighbouring rows often repeat the text before (one
+// document's lines, one day), which is tried first; else an open-addressing
+// table over one buffer of the texts' bytes finds it. A column with too many
+// different texts (remarks, posting times) stops being looked up.
+class ColumnTexts
+{
+public:
+    QString text(const char *data, int size)
+    {
+        if (size > MaxSize || !m_sharing)
+            return QString::fromUtf8(data, size);
+        if (m_last >= 0 && equals(m_entries[size_t(m_last)], data, size))
+            return m_entries[size_t(m_last)].value;
+        const uint hash = qHashBits(data, size_t(size));
+        if (m_slots.empty())
+            m_slots.assign(64, -1);
+        size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        for (; m_slots[i] >= 0; i = (i + 1) & mask) {
+            const Entry &e = m_entries[size_t(m_slots[i])];
+            if (e.hash == hash && equals(e, data, size)) {
+                m_last = m_slots[i];
+                return e.value;
+            }
+        }
+        if (m_entries.size() >= MaxShared) {
+            m_sharing = false;
+            m_last = -1;
+            std::vector<Entry>().swap(m_entries);
+            std::vector<int>().swap(m_slots);
+            std::string().swap(m_bytes);
+            return QString::fromUtf8(data, size);
+        }
+        m_last = int(m_entries.size());
+        m_entries.push_back(Entry{hash, m_bytes.size(), size, QString::fromUtf8(data, size)});
+        m_bytes.append(data, size_t(size));
+        m_slots[i] = m_last;
+        if (m_entries.size() * 2 > m_slots.size())
+            grow();
+        return m_entries.back().value;
+    }
+
+private:
+    static constexpr int MaxSize = 64;
+    static constexpr size_t MaxShared = 32768;
+    struct Entry
+    {
+        uint hash;
+        size_t offset;
+        int size;
+        QString value;
+    };
+
+    bool equals(const Entry &e, const char *data, int size) const
+    {
+        return e.size == size && std::memcmp(m_bytes.data() + e.offset, data, size_t(size)) == 0;
+    }
+
+    void grow()
+    {
+        m_slots.assign(m_slots.size() * 2, -1);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t e = 0; e < m_entries.size(); ++e) {
+            size_t i = m_entries[e].hash & mask;
+            while (m_slots[i] >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = int(e);
+        }
+    }
+
+    std::vector<Entry> m_entries;
+    std::vector<int> m_slots;  // entry numbers, -1 free; a power of two, at most half full
+    std::string m_bytes;       // the entries' UTF-8 bytes one after the other
+    int m_last = -1;
+    bool m_sharing = true;
+};
+
+} // namespace
+
 void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
             QStringList *fields, QVector<QVector<QVariant>> *rows)
 {
@@ -290,28 +376,11 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
     const int columns = sqlite3_column_count(stmt);
     for (int i = 0; i < columns; ++i)
         *fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
-    // Units, partners, dates and names repeat down a column: equal short texts
-    // share one QString, which saves an allocation per cell and most of the
-    // memory of a large result. A column with too many different texts stops
-    // being looked up.
-    const int MaxShared = 1024;
-    QVector<QHash<QByteArray, QString>> texts(columns);
-    QVector<bool> sharing(columns, true);
+    // Units, partners, goods, dates and names repeat down a column: equal
+    // short texts share one QString (ColumnTexts).
+    std::vector<ColumnTexts> texts(static_cast<size_t>(columns));
     const auto text = [&](int column, const char *data, int size) -> QString {
-        if (size > 64 || !sharing[column])
-            return QString::fromUtf8(data, size);
-        QHash<QByteArray, QString> &seen = texts[column];
-        const auto it = seen.constFind(QByteArray::fromRawData(data, size));
-        if (it != seen.constEnd())
-            return it.value();
-        const QString value = QString::fromUtf8(data, size);
-        if (seen.size() < MaxShared) {
-            seen.insert(QByteArray(data, size), value);
-        } else {
-            sharing[column] = false;
-            seen.clear();
-        }
-        return value;
+        return texts[size_t(column)].text(data, size);
     };
     for (;;) {
         const int rc = sqlite3_step(stmt);

@@ -23,7 +23,7 @@ public:
     explicit Tt_bill_detail(QWidget *parent = nullptr);
 
     // The business-type panel has the document register's boxes
-    // (StoreInfo::kindBoxes). "(ywlx='a' or ywlx='b' ...)" over the given
+    // (StoreInfo::kindBoxes). "(ywlx in ('a','b' ...))" over the given
     // types in their order; empty
     // for none (no condition on the business type).
     static QString typeCondition(const QStringList &types);

@@ -46,7 +46,7 @@ Tt_goods_price_detail::Tt_goods_price_detail(QWidget *parent) : Tt_reportbase(pa
                {QStringLiteral("按[商品代号]"), QStringLiteral("goodsid"), true}},
               EmptyKeyRule::NoConditionFuzzyKeyZeroExact, QStringLiteral("GOODSPRICEDETAILCHAXUN"));
     setTemplate(QStringLiteral("价格查询"), QStringLiteral("价格查询"));
-    pnl3->setVisible(false);  // no date range
+    setDatePanel(false);  // no date range
 
     // This form names its search-field combo cbb1 and its strategy list cbb2.
     cbb1->setObjectName(QStringLiteral("datePreset"));

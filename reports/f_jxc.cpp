@@ -30,7 +30,7 @@ Tt_jxc::Tt_jxc(QWidget *parent) : Tt_reportbase(parent)
     setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));
     setTreeEmptyKeyRule(EmptyKeyRule::NoConditionFuzzyKeyZeroExact);
     setTemplate(QStringLiteral("进销存汇总"), QStringLiteral("进销存汇总"));
-    pnl3->setVisible(false);  // no date range
+    setDatePanel(false);  // no date range
 
     DataGrid *g = grid();
     addGoodsColumns(g, 120, QStringLiteral("t_goods_info.company"));

@@ -2,6 +2,7 @@
 
 #include "database/f_dm.h"
 #include "database/schema.h"
+#include "database/upgrade.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -108,7 +109,8 @@ void fillMasterData()
     }
     {
         BulkInsert partners(QStringLiteral("t_company_info"), QStringLiteral("companyid, companyinfo, khmc, pym, name"));
-        for (int c = 1; c <= Partners; ++c)
+        // Key 1 is the temporary partner the new database already holds.
+        for (int c = 2; c <= Partners; ++c)
             partners.row(QStringLiteral("%1, '往来单位%2', '%3', 'WLDW%2', '联系人%2'")
                              .arg(c).arg(c, 4, 10, QLatin1Char('0'))
                              .arg(c % 3 ? QStringLiteral("销售商") : QStringLiteral("供货商")));
@@ -233,6 +235,17 @@ bool open(const QString &path)
     }
     if (!t_dm->connectDatabase(path, &error)) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
+        return false;
+    }
+    // A file an older build filled is brought up to date, as the log-in does.
+    try {
+        const QSqlDatabase db = Sql::connection();
+        if (Upgrade::isNeeded(db)) {
+            std::printf("upgrading the database...\n");
+            Upgrade::run(db);
+        }
+    } catch (const SqlError &e) {
+        std::fprintf(stderr, "upgrade failed: %s\n", e.what());
         return false;
     }
     return true;

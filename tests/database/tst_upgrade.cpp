@@ -110,6 +110,7 @@ private slots:
     void isNeeded();
     void newDatabaseNeedsNoUpgrade();
     void currentStampWithMissingColumnIsUpgraded();
+    void missingLookupIndexesAreAdded();
     void temporaryPartnerTakesAFreeKeyOne_data();
     void temporaryPartnerTakesAFreeKeyOne();
 };
@@ -323,6 +324,33 @@ void TestUpgrade::currentStampWithMissingColumnIsUpgraded()
     QVERIFY(Upgrade::isNeeded(tdb.db()));
     Upgrade::run(tdb.db());
     QVERIFY(!Upgrade::isNeeded(tdb.db()));
+}
+
+// A file stamped with this version but made before the name indexes of the
+// document-line views gets them, and the views then read the names from them.
+void TestUpgrade::missingLookupIndexesAreAdded()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    for (const auto &index : Schema::lookupIndexes())
+        Sql::exec(QStringLiteral("drop index %1").arg(Schema::indexName(index.first, index.second)));
+    QVERIFY(Upgrade::isNeeded(tdb.db()));
+    Upgrade::run(tdb.db());
+    QVERIFY(!Upgrade::isNeeded(tdb.db()));
+    for (const auto &index : Schema::lookupIndexes())
+        QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=:a"),
+                             {{QStringLiteral("a"), Schema::indexName(index.first, index.second)}})
+                     .toInt(),
+                 1);
+
+    QSqlQuery plan = Sql::exec(QStringLiteral("explain query plan select goods, spec, unit, companyinfo, name "
+                                              "from t_detail where fsrq between '2024-01-01' and '2024-01-31'"));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    for (const char *table : {"SEARCH g USING COVERING INDEX", "SEARCH c USING COVERING INDEX",
+                              "SEARCH u USING COVERING INDEX"})
+        QVERIFY2(steps.join(QLatin1Char('|')).contains(QLatin1String(table)), qPrintable(steps.join(QLatin1Char('|'))));
 }
 
 // Partner key 1 belongs to the documents without a partner. An older file

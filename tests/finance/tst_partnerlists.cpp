@@ -135,6 +135,7 @@ private slots:
     void listSearchAndDrillDown();
     void documentHistoryButtons();
     void settlementReports();
+    void settlementReportLayouts();
 };
 
 void TestPartnerLists::summariesAgreeWithTheItems_data()
@@ -375,6 +376,66 @@ void TestPartnerLists::settlementReports()
     QCOMPARE(detail->grid()->viewRowCount(), 7);
     QVERIFY(QFile::exists(Config::path()));
     QCOMPARE(Config::ini().readString("CHAXUN", "COMPANYJSDETAILLCHAXUN"), QString("按[拼音码]"));
+}
+
+// The summary has no date panel (its search panel sits under the tool bar)
+// and names its pop-up items mniN1 and mniN3; the detail keeps the date panel
+// without "查询", which sits in its search panel. Both search as operators do.
+void TestPartnerLists::settlementReportLayouts()
+{
+    Shop shop;
+    QVERIFY(shop.ok);
+    Dialogs::Script script;
+    grant("客户结算明细");
+
+    std::unique_ptr<Tt_reportbase> summary(openForm("Tt_company_js"));
+    auto *design = summary->findChild<QAction *>("mniN1");
+    auto *print = summary->findChild<QAction *>("mniN3");
+    QVERIFY(design && print);
+    QCOMPARE(design->text(), QString("<客户结算汇总>设计"));
+    QCOMPARE(print->text(), QString("<客户结算汇总>打印"));
+    QVERIFY(!summary->findChild<QAction *>("N1") && !summary->findChild<QAction *>("N3"));
+    auto *datePanel = summary->findChild<QFrame *>("pnl3");
+    auto *searchPanel = summary->findChild<QFrame *>("pnl5");
+    auto *toolBar = summary->findChild<QFrame *>("bvl1");
+    QVERIFY(datePanel && searchPanel && toolBar);
+    QVERIFY(!datePanel->isVisible());
+    QVERIFY(searchPanel->isVisible());
+    QCOMPARE(searchPanel->y(), toolBar->geometry().bottom() + 1);
+    auto *query = summary->findChild<QPushButton *>("btn8");
+    QCOMPARE(query->parentWidget(), searchPanel);
+    QVERIFY(query->isVisible());
+    // Enter in the search box searches.
+    summary->findChild<QComboBox *>("cbb2")->setCurrentIndex(2);
+    auto *box = summary->findChild<QLineEdit *>("cxtxtdt1");
+    box->setText("供应商丙");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(column(summary.get(), "companyid"), QString("112"));
+
+    // The detail from the menu.
+    companyjsdetailmode = 1;
+    std::unique_ptr<Tt_reportbase> detail(openForm("Tt_company_js_detail"));
+    QVERIFY(detail->findChild<QAction *>("N1") && detail->findChild<QAction *>("N3"));
+    datePanel = detail->findChild<QFrame *>("pnl3");
+    searchPanel = detail->findChild<QFrame *>("pnl5");
+    QVERIFY(datePanel->isVisible() && searchPanel->isVisible());
+    for (const char *control : {"cbb1", "dtp1", "dtp2"})
+        QVERIFY2(detail->findChild<QWidget *>(control)->parentWidget() == datePanel, control);
+    for (QPushButton *b : datePanel->findChildren<QPushButton *>())
+        QVERIFY(b->text() != QString("查询"));
+    query = detail->findChild<QPushButton *>("btn8");
+    QCOMPARE(query->text(), QString("查询"));
+    QCOMPARE(query->parentWidget(), searchPanel);
+    // "查询" over the range by the partner's name; a range without rows is empty.
+    detail->findChild<QComboBox *>("cbb2")->setCurrentIndex(1);
+    detail->findChild<QLineEdit *>("cxtxtdt1")->setText("供应商甲");
+    query->click();
+    QCOMPARE(column(detail.get(), "jsamount"), QString("-100|60"));
+    detail->findChild<QDateTimeEdit *>("dtp1")->setDate(LongAgo);
+    detail->findChild<QDateTimeEdit *>("dtp2")->setDate(LongAgo);
+    query->click();
+    QCOMPARE(detail->grid()->viewRowCount(), 0);
+    QVERIFY(script.texts().isEmpty());
 }
 
 QTEST_MAIN(TestPartnerLists)

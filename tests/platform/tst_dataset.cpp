@@ -63,6 +63,24 @@ private slots:
             QCOMPARE(ds.valueAt(row, 3).toString(), QString("名%1").arg((row - 1) % 1500));
     }
 
+    // Repeated texts are shared while a column has few enough different ones;
+    // every cell reads back its own text before, at and past that point.
+    void manyDifferentTextsReadBackExactly()
+    {
+        Dataset ds;
+        ds.open("with recursive n(i) as (select 0 union all select i+1 from n where i < 79999) "
+                "select i, 'g' || (i % 40000) as name, case when i % 3 = 0 then '' else 'u' || (i % 7) end as unit, "
+                "'同一' as same from n");
+        QCOMPARE(ds.recordCount(), 80000);
+        for (int row = 0; row < 80000; ++row) {
+            const QString name = ds.valueAt(row, 1).toString();
+            const QString unit = ds.valueAt(row, 2).toString();
+            if (name != QString("g%1").arg(row % 40000) ||
+                unit != (row % 3 == 0 ? QString() : QString("u%1").arg(row % 7)) || ds.valueAt(row, 3).toString() != "同一")
+                QFAIL(qPrintable(QString("row %1: %2 %3").arg(row).arg(name, unit)));
+        }
+    }
+
     void datesAreBoundAsStoredText()
     {
         Dataset ds;

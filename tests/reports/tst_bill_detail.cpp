@@ -175,7 +175,7 @@ private slots:
 void TestBillDetail::typeCondition()
 {
     QCOMPARE(Tt_bill_detail::typeCondition({}), QString());
-    QCOMPARE(Tt_bill_detail::typeCondition({"购进入库", "购进退货"}), QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')"));
+    QCOMPARE(Tt_bill_detail::typeCondition({"购进入库", "购进退货"}), QStringLiteral("(ywlx in ('购进入库','购进退货'))"));
     // Every box stands for one stored type; the transfer boxes for the stored halves.
     QCOMPARE(StoreInfo::kindBoxes().size(), 18);
     QStringList names, types;
