@@ -92,6 +92,16 @@ QValidator *numberValidator(QObject *parent)
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$")), parent);
 }
 
+void enterMovesTo(QWidget *box, QWidget *next)
+{
+    box->installEventFilter(new KeyPressHandler(box, [next](QKeyEvent *e) {
+        if (!isEnterKey(e->key()))
+            return false;
+        next->setFocus();
+        return true;
+    }));
+}
+
 bool holdsNonDigit(const QString &text)
 {
     for (const QChar c : text)

@@ -154,6 +154,9 @@ inline QPushButton *namedButton(const QString &caption, const QString &objectNam
     return button;
 }
 
+// Enter in a box moves the focus to the next control.
+void enterMovesTo(QWidget *box, QWidget *next);
+
 // --- text boxes --------------------------------------------------------------------
 
 // Selects the whole text of a box (a line edit, an editable combo box, a spin

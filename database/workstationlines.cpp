@@ -15,6 +15,11 @@ QStringList tables()
             QStringLiteral("t_sale"),    QStringLiteral("t_sale_gdqd"), QStringLiteral("t_sale_ls_th")};
 }
 
+QString condition()
+{
+    return QStringLiteral("workstation=:workstation");
+}
+
 QVariantMap params(const QVariantMap &more)
 {
     QVariantMap p = more;
@@ -25,7 +30,7 @@ QVariantMap params(const QVariantMap &more)
 QString selectOwn(const QString &table)
 {
     // Table names come from the program's own tables, never from input.
-    return QStringLiteral("select * from %1 where workstation=:workstation order by ID").arg(table);
+    return QStringLiteral("select * from %1 where %2 order by ID").arg(table, condition());
 }
 
 void openOwn(Dataset *dataset, const QString &table)
@@ -35,13 +40,13 @@ void openOwn(Dataset *dataset, const QString &table)
 
 int clearOwn(const QSqlDatabase &db, const QString &table)
 {
-    return Sql::exec(db, QStringLiteral("delete from %1 where workstation=:workstation").arg(table), params())
+    return Sql::exec(db, QStringLiteral("delete from %1 where %2").arg(table, condition()), params())
         .numRowsAffected();
 }
 
 void removeRows(const QSqlDatabase &db, const QString &table, const QVector<qint64> &ids)
 {
-    Sql::Prepared remove(db, QStringLiteral("delete from %1 where ID=:id and workstation=:workstation").arg(table));
+    Sql::Prepared remove(db, QStringLiteral("delete from %1 where ID=:id and %2").arg(table, condition()));
     for (const qint64 id : ids) {
         QSqlQuery &q = remove.exec(params({{QStringLiteral(":id"), id}}));
         const int n = q.numRowsAffected();

@@ -25,6 +25,10 @@ inline QString column() { return QStringLiteral("workstation"); }
 // document forms and the counter's slip, held slips and return slip.
 QStringList tables();
 
+// "workstation=:workstation": the condition that keeps a statement to this
+// workstation's lines; params() binds it.
+QString condition();
+
 // {":workstation": this workstation}; with more, those values added.
 QVariantMap params(const QVariantMap &more = {});
 

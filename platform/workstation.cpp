@@ -18,10 +18,19 @@ QString machineKey()
     return machine.isEmpty() ? QStringLiteral("ID") : QStringLiteral("ID-") + QString::fromLatin1(machine);
 }
 
+QString s_testId;
+
 } // namespace
+
+void setIdForTests(const QString &id)
+{
+    s_testId = id;
+}
 
 QString id()
 {
+    if (!s_testId.isEmpty())
+        return s_testId;
     // Per config.ini, as tests switch program folders.
     static QHash<QString, QString> known;
     const QString path = QFileInfo(Config::path()).absoluteFilePath();

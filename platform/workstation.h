@@ -13,4 +13,8 @@ namespace Workstation {
 // machine and the program folder stands in, the same at every start.
 QString id();
 
+// Tests: another workstation in the same process (a second counter, a second
+// program copy); an empty id goes back to this installation's own.
+void setIdForTests(const QString &id);
+
 } // namespace Workstation

@@ -4,15 +4,11 @@
 #include "app/formregistry.h"
 #include "app/rights.h"
 #include "app/session.h"
-#include "common/sharedroutines.h"
-#include "platform/config.h"
-#include "database/f_dm.h"
-#include "platform/dataset.h"
 #include "platform/dialogs.h"
-#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "pos/announcer.h"
 #include "pos/counterdisplay.h"
+#include "pos/counterkit.h"
 #include "pos/salereceipt.h"
 
 #include <QCloseEvent>
@@ -226,24 +222,10 @@ void Tt_lsjs::btn1Click()
         f.memberName = m_screen.memberName;
         f.card = m_screen.card;
         f.operatorName = Session::userName();
-        if (Config::exists()) {
-            try {
-                f.shopName = DecodeBase64(Config::ini().readString(QStringLiteral("DATAQUIV"),
-                                                                   QStringLiteral("DANWEIMINGCHENG")));
-            } catch (const Base64Error &) {
-                f.shopName.clear();
-            }
-        }
+        f.shopName = SaleReceipt::configuredShopName();
         SaleReceipt::print(Sql::connection(), f, &m_receiptError);
     } else if (m_screen.printReceipt && m_screen.templateSlip) {
-        // The document's lines through the template; nothing without lines.
-        Dataset *lines = t_dm->detail;
-        const bool read = guarded([&] {
-            lines->open(QStringLiteral("select * from t_detail where bseqid=:a"),
-                        {{QStringLiteral("a"), m_result.bseqid}});
-        });
-        if (read && !lines->isEmpty())
-            PrintTemplate(this, lines, QStringLiteral("零售出库"));
+        guarded([&] { CounterKit::printThroughTemplate(this, m_result.bseqid, QStringLiteral("零售出库")); });
     }
     QWidget *opener = parentWidget();
     close();

@@ -6,18 +6,17 @@
 #include "app/formregistry.h"
 #include "app/rights.h"
 #include "app/session.h"
-#include "common/sharedroutines.h"
 #include "database/f_dm.h"
+#include "database/workstationlines.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
-#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "pos/cashdrawer.h"
+#include "pos/counterkit.h"
 #include "pos/retailreturn.h"
 #include "pos/salereceipt.h"
-#include "pos/slip.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -223,22 +222,10 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
         openWithRight(QStringLiteral("会员消费明细"), QStringLiteral("您没有[会员消费明细]权限，请联系系统管理员赋予权限"),
                       QStringLiteral("Tt_member_xs_detail"));
     });
-    connect(btn2, &QToolButton::clicked, this, [this] {
-        membermode = 3;
-        openForm(QStringLiteral("Tt_member"));
-    });
-    connect(btn3, &QToolButton::clicked, this, [this] {
-        priceclmode = 4;
-        openForm(QStringLiteral("Tt_price_cl"));
-    });
-    connect(btn9, &QToolButton::clicked, this, [this] {
-        userinfomode = 10;
-        openForm(QStringLiteral("Tt_user_info"));
-    });
-    connect(btn5, &QToolButton::clicked, this, [this] {
-        flwhmode = 13;
-        openForm(QStringLiteral("Tt_flwh"));
-    });
+    CounterKit::openOnClick(btn2, this, QStringLiteral("Tt_member"), &membermode, 3);
+    CounterKit::openOnClick(btn3, this, QStringLiteral("Tt_price_cl"), &priceclmode, 4);
+    CounterKit::openOnClick(btn9, this, QStringLiteral("Tt_user_info"), &userinfomode, 10);
+    CounterKit::openOnClick(btn5, this, QStringLiteral("Tt_flwh"), &flwhmode, 13);
     connect(btn4, &QToolButton::clicked, this, &Tt_sale_ls_th::btn4Click);
     connect(cxgrd1, &DataGrid::doubleClicked, this, [this](int) { rzbtbtn2Click(); });
 
@@ -258,29 +245,13 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
         cxtxtdt4->clear();
         cxtxtdt4->setFocus();
     });
-    auto remember = [this](QCheckBox *box, const char *key) {
-        connect(box, &QCheckBox::clicked, this,
-                [this, box, key] { Config::rememberBool(Section, QLatin1String(key), box->isChecked(), this); });
-    };
-    remember(cxchckbx1, "THPINTS");
-    remember(cxchckbx2, "THYUNYIN");
-    remember(cxchckbx3, "THKAIQIANXIANG");
-    auto choose = [this](QRadioButton *chosen, QRadioButton *other) {
-        connect(chosen, &QRadioButton::clicked, this, [this, chosen, other] {
-            chosen->setChecked(true);
-            other->setChecked(false);
-            Config::ini().writeBool(Section, QStringLiteral("THPINTSTHDY1"), rb1->isChecked());
-            Config::rememberBool(Section, QStringLiteral("THPINTSTHDY2"), rb2->isChecked(), this);
-        });
-    };
-    choose(rb1, rb2);
-    choose(rb2, rb1);
+    CounterKit::rememberChecked(this, cxchckbx1, Section, QStringLiteral("THPINTS"));
+    CounterKit::rememberChecked(this, cxchckbx2, Section, QStringLiteral("THYUNYIN"));
+    CounterKit::rememberChecked(this, cxchckbx3, Section, QStringLiteral("THKAIQIANXIANG"));
+    CounterKit::connectSlipKinds(this, slipKinds());
 
     // Keys of the header boxes and the entry row: the picker boxes take only
     // Backspace and Enter, their texts come from the pickers.
-    auto onlyBackspaceEnter = [](QKeyEvent *e) {
-        return !(isEnterKey(e->key()) || e->key() == Qt::Key_Backspace) && (isTypedCharacter(e) || isEditingShortcut(e));
-    };
     auto pickerBox = [=](QWidget *edit, std::function<bool()> filled, QWidget *next, int *mode, int value,
                          const char *form) {
         edit->installEventFilter(new KeyPressHandler(edit, [=](QKeyEvent *e) {
@@ -293,7 +264,7 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
                 }
                 return true;
             }
-            return onlyBackspaceEnter(e);
+            return isRefusedByPickerBox(e);
         }));
     };
     pickerBox(cxtxtdt1, {}, nullptr, &membermode, 3, "Tt_member");
@@ -303,41 +274,21 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
               "Tt_price_cl");
     pickerBox(cbb2->lineEdit(), [this] { return !cbb2->currentText().trimmed().isEmpty(); }, cxtxtdt4, &flwhmode, 13,
               "Tt_flwh");
-    cxdtdt1->installEventFilter(new KeyPressHandler(cxdtdt1, [this](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        cxtxtdt4->setFocus();
-        return true;
-    }));
-    cxtxtdt4->installEventFilter(new KeyPressHandler(cxtxtdt4, [this](QKeyEvent *e) {
-        if (isEnterKey(e->key())) {
-            if (!cxtxtdt4->text().trimmed().isEmpty()) {
-                btn4Click();
-            } else {
-                reloadSlip();
-                if (!t_dm->salelsth->isEmpty())
-                    findChild<QPushButton *>(QStringLiteral("rzbtbtn1"))->setFocus();
-            }
-            return true;
-        }
-        if (cbb1->currentIndex() == 4 && isTypedCharacter(e))
-            for (const QChar c : e->text())
-                if (!c.isDigit() || c.unicode() > '9')
-                    return true;
-        return false;
-    }));
-    cxclcdt1->installEventFilter(new KeyPressHandler(cxclcdt1, [this](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        cxclcdt2->setFocus();
-        return true;
-    }));
-    cxclcdt2->installEventFilter(new KeyPressHandler(cxclcdt2, [this](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        rzbtbtn7->setFocus();
-        return true;
-    }));
+    enterMovesTo(cxdtdt1, cxtxtdt4);
+    CounterKit::connectCodeBox(
+        cxtxtdt4, cbb1, [this] { btn4Click(); },
+        [this] {
+            reloadSlip();
+            return !t_dm->salelsth->isEmpty();
+        },
+        findChild<QPushButton *>(QStringLiteral("rzbtbtn1")));
+    enterMovesTo(cxclcdt1, cxclcdt2);
+    enterMovesTo(cxclcdt2, rzbtbtn7);
+}
+
+CounterKit::SlipKinds Tt_sale_ls_th::slipKinds() const
+{
+    return {rb1, rb2, Section, QStringLiteral("THPINTSTHDY1"), QStringLiteral("THPINTSTHDY2")};
 }
 
 void Tt_sale_ls_th::showEvent(QShowEvent *event)
@@ -355,13 +306,7 @@ void Tt_sale_ls_th::showEvent(QShowEvent *event)
         cbb1->setCurrentIndex(mode.isEmpty() || index < 0 ? 0 : index);
         const bool pos = ini.readBool(Section, QStringLiteral("THPINTSTHDY1"), true);
         const bool dot = ini.readBool(Section, QStringLiteral("THPINTSTHDY2"), true);
-        // Choosing the POS slip stores both keys at once.
-        if (pos || dot) {
-            rb1->setChecked(pos);
-            rb2->setChecked(!pos);
-            ini.writeBool(Section, QStringLiteral("THPINTSTHDY1"), rb1->isChecked());
-            ini.writeBool(Section, QStringLiteral("THPINTSTHDY2"), rb2->isChecked());
-        }
+        CounterKit::showSlipKinds(slipKinds(), pos, dot);
         const QString strategy = ini.readString(Section, QStringLiteral("THJIAGECELUE"));
         cxtxtdt3->clear();
         if (!strategy.isEmpty())
@@ -388,8 +333,7 @@ void Tt_sale_ls_th::closeEvent(QCloseEvent *event)
 void Tt_sale_ls_th::reloadSlip()
 {
     guarded([&] {
-        t_dm->salelsth->open(QStringLiteral("select * from t_sale_ls_th where %1 order by ID").arg(Slip::lineScope()),
-                             Slip::scopeParams());
+        WorkstationLines::openOwn(t_dm->salelsth, QStringLiteral("t_sale_ls_th"));
     });
     refreshTotals();
 }
@@ -549,23 +493,12 @@ void Tt_sale_ls_th::printSlip(int bseqid)
         f.card = cxtxtdt7->text();
         f.pointsBox = cxclcdt3->text();
         f.operatorName = Session::userName();
-        if (Config::exists()) {
-            try {
-                f.shopName = DecodeBase64(Config::ini().readString(QStringLiteral("DATAQUIV"), QStringLiteral("DANWEIMINGCHENG")));
-            } catch (const Base64Error &) {
-                f.shopName.clear();
-            }
-        }
+        f.shopName = SaleReceipt::configuredShopName();
         QString error;
         if (!SaleReceipt::print(Sql::connection(), f, &error))
             Dialogs::showMessage(error, this);
     } else if (rb2->isChecked() && Config::exists()) {
-        Dataset *lines = t_dm->detail;
-        const bool read = guarded([&] {
-            lines->open(QStringLiteral("select * from t_detail where bseqid=:a"), {{QStringLiteral("a"), bseqid}});
-        });
-        if (read && !lines->isEmpty())
-            PrintTemplate(this, lines, QStringLiteral("零售退回"));
+        guarded([&] { CounterKit::printThroughTemplate(this, bseqid, QStringLiteral("零售退回")); });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/f_base_1.h"
+#include "pos/counterkit.h"
 
 class DataGrid;
 class QCheckBox;
@@ -42,6 +43,7 @@ private:
     void openForm(const QString &form);
     void openWithRight(const QString &right, const QString &refusal, const QString &form);
     void printSlip(int bseqid);
+    CounterKit::SlipKinds slipKinds() const;
 
     QLineEdit *cxtxtdt1 = nullptr, *cxtxtdt3 = nullptr, *cxtxtdt4 = nullptr, *cxtxtdt5 = nullptr,
               *cxtxtdt6 = nullptr, *cxtxtdt7 = nullptr, *cxtxtdt8 = nullptr, *cxtxtdt9 = nullptr;

@@ -7,6 +7,7 @@
 #include "app/rights.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
+#include "database/workstationlines.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -15,6 +16,7 @@
 #include "pos/cashdrawer.h"
 #include "pos/cashiercolours.h"
 #include "pos/counterdisplay.h"
+#include "pos/counterkit.h"
 #include "pos/f_lsjs.h"
 #include "pos/f_mecx.h"
 #include "pos/shopsettings.h"
@@ -367,48 +369,19 @@ void TFrmLogin::connectControls()
     connect(button("rzbtbtn9"), &QPushButton::clicked, this,
             rightThenOpen("会员消费明细", "您没有[会员消费明细]权限，请联系系统管理员赋予权限", "Tt_member_xs_detail",
                           &memberxsdetailmode, 4));
-    connect(button("rzbtbtn10"), &QPushButton::clicked, this, [this] {
-        memberzpmode = 2;
-        openPicker(QStringLiteral("Tt_member_zp"));
-    });
-    connect(button("rzbtbtn6"), &QPushButton::clicked, this, [this] { openPicker(QStringLiteral("Tt_jcsz")); });
-    connect(button("rzbtbtn13"), &QPushButton::clicked, this, [this] {
-        rcmode = 1;
-        openPicker(QStringLiteral("Tt_rc"));
-    });
-    connect(btn2, &QToolButton::clicked, this, [this] {
-        membermode = 2;
-        openPicker(QStringLiteral("Tt_member"));
-    });
-    connect(btn3, &QToolButton::clicked, this, [this] {
-        priceclmode = 3;
-        openPicker(QStringLiteral("Tt_price_cl"));
-    });
-    connect(btn9, &QToolButton::clicked, this, [this] {
-        userinfomode = 9;
-        openPicker(QStringLiteral("Tt_user_info"));
-    });
+    CounterKit::openOnClick(button("rzbtbtn10"), this, QStringLiteral("Tt_member_zp"), &memberzpmode, 2);
+    CounterKit::openOnClick(button("rzbtbtn6"), this, QStringLiteral("Tt_jcsz"));
+    CounterKit::openOnClick(button("rzbtbtn13"), this, QStringLiteral("Tt_rc"), &rcmode, 1);
+    CounterKit::openOnClick(btn2, this, QStringLiteral("Tt_member"), &membermode, 2);
+    CounterKit::openOnClick(btn3, this, QStringLiteral("Tt_price_cl"), &priceclmode, 3);
+    CounterKit::openOnClick(btn9, this, QStringLiteral("Tt_user_info"), &userinfomode, 9);
 
     connect(cxtxtdt1, &QLineEdit::textChanged, this, &TFrmLogin::memberTextChanged);
     connect(cbb1, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TFrmLogin::lookupModeChanged);
-    auto remember = [this](QCheckBox *box, const char *key) {
-        connect(box, &QCheckBox::clicked, this, [this, box, key] {
-            Config::rememberBool(QStringLiteral("SALE"), QLatin1String(key), box->isChecked(), this);
-        });
-    };
-    remember(cxchckbx1, "PINTS");
-    remember(cxchckbx2, "YUNYIN");
-    remember(cxchckbx3, "KAIQIANXIANG");
-    auto choose = [this](QRadioButton *chosen, QRadioButton *other) {
-        connect(chosen, &QRadioButton::clicked, this, [this, chosen, other] {
-            chosen->setChecked(true);
-            other->setChecked(false);
-            Config::ini().writeBool(QStringLiteral("SALE"), QStringLiteral("PINTSDY1"), rb1->isChecked());
-            Config::rememberBool(QStringLiteral("SALE"), QStringLiteral("PINTSDY2"), rb2->isChecked(), this);
-        });
-    };
-    choose(rb1, rb2);
-    choose(rb2, rb1);
+    CounterKit::rememberChecked(this, cxchckbx1, QStringLiteral("SALE"), QStringLiteral("PINTS"));
+    CounterKit::rememberChecked(this, cxchckbx2, QStringLiteral("SALE"), QStringLiteral("YUNYIN"));
+    CounterKit::rememberChecked(this, cxchckbx3, QStringLiteral("SALE"), QStringLiteral("KAIQIANXIANG"));
+    CounterKit::connectSlipKinds(this, slipKinds());
 
     connect(cxgrd1, &DataGrid::doubleClicked, this, [this](int) { editLine(); });
     auto popup = [this](const QPoint &) { pm1->popup(QCursor::pos()); };
@@ -416,16 +389,13 @@ void TFrmLogin::connectControls()
     connect(cxgrd1->view(), &QWidget::customContextMenuRequested, this, popup);
 
     // Keys of the header boxes and the entry row.
-    auto onlyBackspaceEnter = [](QKeyEvent *e) {
-        return !(isEnterKey(e->key()) || e->key() == Qt::Key_Backspace) && (isTypedCharacter(e) || isEditingShortcut(e));
-    };
     cxtxtdt1->installEventFilter(new KeyPressHandler(cxtxtdt1, [=](QKeyEvent *e) {
         if (isEnterKey(e->key())) {
             membermode = 2;
             openPicker(QStringLiteral("Tt_member"));
             return true;
         }
-        return onlyBackspaceEnter(e);
+        return isRefusedByPickerBox(e);
     }));
     auto pickerBox = [=](QLineEdit *edit, int *mode, int value, const char *form) {
         edit->installEventFilter(new KeyPressHandler(edit, [=](QKeyEvent *e) {
@@ -438,38 +408,16 @@ void TFrmLogin::connectControls()
                 }
                 return true;
             }
-            return onlyBackspaceEnter(e);
+            return isRefusedByPickerBox(e);
         }));
     };
     pickerBox(cxtxtdt3, &priceclmode, 3, "Tt_price_cl");
     pickerBox(cxtxtdt5, &userinfomode, 9, "Tt_user_info");
-    auto enterToCode = [this](QWidget *w) {
-        w->installEventFilter(new KeyPressHandler(w, [this](QKeyEvent *e) {
-            if (!isEnterKey(e->key()))
-                return false;
-            cxtxtdt4->setFocus();
-            return true;
-        }));
-    };
-    enterToCode(cxtxtdt2);
-    enterToCode(cxdtdt1);
-    enterToCode(cxgrd1->view());
-    cxtxtdt4->installEventFilter(new KeyPressHandler(cxtxtdt4, [this](QKeyEvent *e) {
-        if (isEnterKey(e->key())) {
-            if (!cxtxtdt4->text().trimmed().isEmpty())
-                btn4Click();
-            else if (slipHasLines())
-                findChild<QPushButton *>(QStringLiteral("rzbtbtn1"))->setFocus();
-            return true;
-        }
-        // The goods-number mode takes digits only.
-        if (cbb1->currentIndex() == 4 && isTypedCharacter(e)) {
-            for (const QChar c : e->text())
-                if (!c.isDigit() || c.unicode() > '9')
-                    return true;
-        }
-        return false;
-    }));
+    for (QWidget *w : {static_cast<QWidget *>(cxtxtdt2), static_cast<QWidget *>(cxdtdt1), static_cast<QWidget *>(cxgrd1->view())})
+        enterMovesTo(w, cxtxtdt4);
+    CounterKit::connectCodeBox(
+        cxtxtdt4, cbb1, [this] { btn4Click(); }, [this] { return slipHasLines(); },
+        findChild<QPushButton *>(QStringLiteral("rzbtbtn1")));
     cxclcdt1->installEventFilter(new KeyPressHandler(cxclcdt1, [this](QKeyEvent *e) {
         if (!isEnterKey(e->key()))
             return false;
@@ -479,12 +427,7 @@ void TFrmLogin::connectControls()
             rzbtbtn7->setFocus();
         return true;
     }));
-    cxclcdt2->installEventFilter(new KeyPressHandler(cxclcdt2, [this](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        rzbtbtn7->setFocus();
-        return true;
-    }));
+    enterMovesTo(cxclcdt2, rzbtbtn7);
 
     connect(FormRegistry::instance(), &FormRegistry::registered, this, &TFrmLogin::updateFormButtons);
     updateFormButtons();
@@ -493,6 +436,11 @@ void TFrmLogin::connectControls()
             [this](const QColor &c) { CashierColours::applyBackground(colouredControls(), c); });
     connect(CashierColours::instance(), &CashierColours::textChosen, this,
             [this](const QColor &c) { CashierColours::applyText(textColouredControls(), c); });
+}
+
+CounterKit::SlipKinds TFrmLogin::slipKinds() const
+{
+    return {rb1, rb2, QStringLiteral("SALE"), QStringLiteral("PINTSDY1"), QStringLiteral("PINTSDY2")};
 }
 
 void TFrmLogin::updateFormButtons()
@@ -560,13 +508,7 @@ void TFrmLogin::showStep()
         cxchckbx1->setChecked(o.printReceipt);
         cxchckbx2->setChecked(o.speak);
         cxchckbx3->setChecked(o.openDrawer);
-        // The chosen slip kind is written back, both keys at once.
-        if (o.posSlip || o.templateSlip) {
-            rb1->setChecked(o.posSlip);
-            rb2->setChecked(!o.posSlip);
-            Config::ini().writeBool(QStringLiteral("SALE"), QStringLiteral("PINTSDY1"), rb1->isChecked());
-            Config::ini().writeBool(QStringLiteral("SALE"), QStringLiteral("PINTSDY2"), rb2->isChecked());
-        }
+        CounterKit::showSlipKinds(slipKinds(), o.posSlip, o.templateSlip);
         const int mode = cbb1->findText(o.searchMode);
         cbb1->setCurrentIndex(o.searchMode.isEmpty() || mode < 0 ? 0 : mode);
         cxtxtdt3->clear();
@@ -604,8 +546,7 @@ void TFrmLogin::closeEvent(QCloseEvent *event)
 void TFrmLogin::reloadSlip()
 {
     guarded([&] {
-        t_dm->sale->open(QStringLiteral("select * from t_sale where %1 order by ID").arg(Slip::lineScope()),
-                         Slip::scopeParams());
+        WorkstationLines::openOwn(t_dm->sale, QStringLiteral("t_sale"));
         t_dm->sale->setTable(QStringLiteral("t_sale"));
     });
     RefreshSlipTotals();
@@ -961,8 +902,8 @@ void TFrmLogin::giftLine()
                        != 0;
             if (giftable)
                 Sql::exec(QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz='赠品' where ID=:id and ")
-                              + Slip::lineScope(),
-                          Slip::scopeParams({{QStringLiteral("id"), id}}));
+                              + WorkstationLines::condition(),
+                          WorkstationLines::params({{QStringLiteral("id"), id}}));
         }))
         return;
     if (!giftable)

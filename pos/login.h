@@ -1,5 +1,6 @@
 #pragma once
 #include "app/f_base_1.h"
+#include "pos/counterkit.h"
 #include "pos/slip.h"
 
 class DataGrid;
@@ -77,6 +78,7 @@ private:
     void openSettlement();
     void clearEntryRow();
     void updateFormButtons();
+    CounterKit::SlipKinds slipKinds() const;
 
     Slip m_slip;
     bool m_loading = false;

@@ -7,8 +7,8 @@
 #include <functional>
 
 // Goods coming back over the counter. The return slip lives in t_sale_ls_th,
-// each workstation seeing only its own lines (the same scope as the sale's
-// slip, Slip::workstation()); the posting turns it into a "零售退回"
+// each workstation seeing only its own lines (WorkstationLines, as the
+// sale's slip); the posting turns it into a "零售退回"
 // document in one transaction: stock back in at the warehouse's cost,
 // retail statistics and margin reduced, the goods' cost and return counters,
 // the member's visits and points (never the stored value), the refund in

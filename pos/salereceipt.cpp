@@ -1,6 +1,9 @@
 #include "pos/salereceipt.h"
 
+#include "app/shopname.h"
 #include "common/numbers.h"
+#include "common/sharedroutines.h"
+#include "platform/config.h"
 #include "platform/receiptport.h"
 #include "platform/sqlexec.h"
 
@@ -91,6 +94,17 @@ bool print(const QSqlDatabase &db, const Facts &f, QString *error)
         return false;
     }
     return true;
+}
+
+QString configuredShopName()
+{
+    if (!Config::exists())
+        return QString();
+    try {
+        return ReadShopName();
+    } catch (const Base64Error &) {
+        return QString();
+    }
 }
 
 } // namespace SaleReceipt

@@ -30,6 +30,10 @@ struct Facts
 QStringList compose(const QSqlDatabase &db, const TextReceipt::Settings &settings, TextReceipt::Route route,
                     const Facts &facts);
 
+// The shop name a counter receipt carries: config.ini's, decoded; empty
+// without config.ini or when the stored name is not Base64.
+QString configuredShopName();
+
 // Writes output.txt and sends it by every route the settings switch on: the
 // port first, then the receipt printer queue. True when there was nothing to
 // print; false with the operator's message when the file, port or job failed.

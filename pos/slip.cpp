@@ -3,9 +3,8 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "masterdata/pricecascade.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
-
-#include "platform/workstation.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -13,7 +12,7 @@
 
 namespace {
 
-QString s_workstationOverride;
+const QString Table = QStringLiteral("t_sale");
 
 const char *const LineColumns = "goodsid, goods, spec, unit, company, color, store, price, total, amount, bqj, dpzk, bz";
 
@@ -83,6 +82,23 @@ bool goodsRecord(const QSqlDatabase &db, int goodsid, SlipLine *l, QString *good
 
 } // namespace
 
+bool readEntryRow(int goodsid, const QString &quantityText, const QString &priceText, QString *quantity,
+                  QString *price, QString *message)
+{
+    message->clear();
+    if (goodsid == 0) {
+        *message = QStringLiteral("请重新选择商品信息！");
+        return false;
+    }
+    *quantity = quantityText.trimmed();
+    *price = priceText.trimmed();
+    if (price->isEmpty())
+        *price = QStringLiteral("0");
+    if (quantity->isEmpty() || *quantity == QLatin1String("0"))
+        *quantity = QStringLiteral("1");
+    return true;
+}
+
 QString SlipTotals::amountText() const
 {
     return lines == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", amount);
@@ -98,40 +114,18 @@ Slip::Slip(const QSqlDatabase &db)
 {
 }
 
-QString Slip::workstation()
-{
-    return s_workstationOverride.isEmpty() ? Workstation::id() : s_workstationOverride;
-}
-
-void Slip::setWorkstationForTests(const QString &id)
-{
-    s_workstationOverride = id;
-}
-
-QString Slip::lineScope()
-{
-    return QStringLiteral("workstation=:workstation");
-}
-
-QVariantMap Slip::scopeParams(QVariantMap more)
-{
-    more.insert(QStringLiteral("workstation"), workstation());
-    return more;
-}
-
 int Slip::claimOrphanLines()
 {
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_sale set workstation=:workstation where workstation is null "
                                                  "or workstation=''"),
-                            scopeParams());
+                            WorkstationLines::params());
     return q.numRowsAffected();
 }
 
 QVector<SlipLine> Slip::lines() const
 {
     QVector<SlipLine> v;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select * from t_sale where %1 order by ID").arg(lineScope()),
-                            scopeParams());
+    QSqlQuery q = Sql::exec(m_db, WorkstationLines::selectOwn(Table), WorkstationLines::params());
     while (q.next())
         v << readLine(q);
     return v;
@@ -141,8 +135,8 @@ SlipTotals Slip::totals() const
 {
     SlipTotals t;
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("select count(*), sum(amount), sum(total) from t_sale where %1")
-                                      .arg(lineScope()),
-                            scopeParams());
+                                      .arg(WorkstationLines::condition()),
+                            WorkstationLines::params());
     if (q.next()) {
         t.lines = q.value(0).toInt();
         t.amount = q.value(1).toDouble();
@@ -157,7 +151,7 @@ void Slip::append(const SlipLine &line)
               QStringLiteral("insert into t_sale (%1, workstation) values (:goodsid, :goods, :spec, :unit, "
                              ":company, :color, :store, :price, :total, :amount, :bqj, :dpzk, :bz, :workstation)")
                   .arg(QLatin1String(LineColumns)),
-              scopeParams(lineValues(line)));
+              WorkstationLines::params(lineValues(line)));
 }
 
 QString Slip::saleBlocked(int goodsid) const
@@ -206,17 +200,9 @@ bool Slip::scan(const QString &barcode, const QString &strategy, const QString &
 bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
                     QString *message)
 {
-    message->clear();
-    if (goodsid == 0) {
-        *message = QStringLiteral("请重新选择商品信息！");
+    QString qty, price;
+    if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
         return false;
-    }
-    QString qty = quantityText.trimmed();
-    QString price = priceText.trimmed();
-    if (price.isEmpty())
-        price = QStringLiteral("0");
-    if (qty.isEmpty() || qty == QLatin1String("0"))
-        qty = QStringLiteral("1");
     SlipLine l;
     bool forbidden = false;
     if (!goodsRecord(m_db, goodsid, &l, nullptr, &forbidden)) {
@@ -241,13 +227,13 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
 
 void Slip::deleteLine(qint64 id)
 {
-    Sql::exec(m_db, QStringLiteral("delete from t_sale where ID=:id and %1").arg(lineScope()),
-              scopeParams({{QStringLiteral("id"), id}}));
+    Sql::exec(m_db, QStringLiteral("delete from t_sale where ID=:id and %1").arg(WorkstationLines::condition()),
+              WorkstationLines::params({{QStringLiteral("id"), id}}));
 }
 
 void Slip::clear()
 {
-    Sql::exec(m_db, QStringLiteral("delete from t_sale where %1").arg(lineScope()), scopeParams());
+    WorkstationLines::clearOwn(m_db, Table);
 }
 
 bool Slip::hold(const QString &card, const QString &strategy, const QString &salesman, const QDateTime &moment)

@@ -6,8 +6,8 @@
 #include <QVector>
 
 // The open slip of the counter: its lines in t_sale, which survive a restart.
-// Every statement on t_sale goes through lineScope(), the one place that says
-// which of the table's lines belong to this workstation.
+// Every statement on t_sale keeps to this workstation's lines
+// (WorkstationLines::condition()).
 //
 // Lines are never merged: each addition appends a line.
 
@@ -53,22 +53,22 @@ struct MemberBoxes
     QString djzk = QStringLiteral("0");
 };
 
+// The entry row's goods and texts as a new line (of the slip or the return
+// slip) takes them: without a goods chosen, false with "请重新选择商品信息！"
+// in *message; an empty price is "0", an empty or "0" quantity "1" (texts
+// trimmed).
+bool readEntryRow(int goodsid, const QString &quantityText, const QString &priceText, QString *quantity,
+                  QString *price, QString *message);
+
 class Slip
 {
 public:
     explicit Slip(const QSqlDatabase &db);
 
     // Two counters may share one database: every line of t_sale carries the
-    // workstation that entered it (column workstation), and each counter
-    // sees, settles, holds and clears only its own. lineScope() is the
-    // condition, scopeParams() binds its ":workstation" (with more values).
-    // workstation() is this installation's id (Workstation::id()), the one
-    // the document forms' scratch lines carry too.
-    static QString workstation();
-    static QString lineScope();
-    static QVariantMap scopeParams(QVariantMap more = {});
-    // Tests: a second counter in the same process.
-    static void setWorkstationForTests(const QString &id);
+    // workstation that entered it (Workstation::id(), the id the document
+    // forms' scratch lines carry too), and each counter sees, settles, holds
+    // and clears only its own, through WorkstationLines.
     // Lines from before workstations were told apart (no workstation) become
     // this one's, so a slip left by an older version stays in sight.
     int claimOrphanLines();

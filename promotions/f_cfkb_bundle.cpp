@@ -38,17 +38,6 @@ QToolButton *pickerButton(const char *name, const QString &hint)
     return b;
 }
 
-// Enter in a box moves the focus to the next control.
-void enterMovesTo(QWidget *box, QWidget *next)
-{
-    box->installEventFilter(new KeyPressHandler(box, [next](QKeyEvent *e) {
-        if (!isEnterKey(e->key()))
-            return false;
-        next->setFocus();
-        return true;
-    }));
-}
-
 } // namespace
 
 QWidget *Tt_cfkb::buildBundlePage()

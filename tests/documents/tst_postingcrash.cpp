@@ -8,6 +8,7 @@
 #include "platform/sqlexec.h"
 #include "platform/workstation.h"
 #include "postingfixture.h"
+#include "killtest.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -49,76 +49,35 @@ int postAsChild(const QString &path)
     int line = 0;
     PostingHooks hooks;
     hooks.wait = [&](const QString &text) {
-        if (!text.isEmpty()) {
-            std::printf("line %d\n", ++line);
-            std::fflush(stdout);
-        }
+        if (!text.isEmpty())
+            KillTest::tell(QStringLiteral("line %1").arg(++line));
     };
     hooks.stepStarted = [](const QString &step) {
         if (!step.startsWith(QLatin1String("Post")) || step.startsWith(QLatin1String("PostBillHeader")) ||
-            step == QLatin1String("PostAccount")) {
-            std::printf("%s\n", qPrintable(step));
-            std::fflush(stdout);
-        }
+            step == QLatin1String("PostAccount"))
+            KillTest::tell(step);
     };
-    std::printf("begin\n");
-    std::fflush(stdout);
+    KillTest::tell(QStringLiteral("begin"));
     const PostingResult r = PostDocument(*postingKind(QStringLiteral("购进入库")), receiptHeader(), hooks);
     std::printf("done %d\n", int(r.outcome));
     std::fflush(stdout);
     return r.posted() ? 0 : 1;
 }
 
-// What the posting changes, in one text: equal texts mean equal books.
-QString books(const QSqlDatabase &db)
-{
-    const QStringList queries = {
-        "select count(*) from t_bill_header",
-        "select count(*), sum(total), sum(amount) from t_bill_detail",
-        "select count(*) from t_buy_rk",
-        "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_stock",
-        "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_store",
-        "select count(*), round(sum(totalcg), 6), round(sum(amountcg), 6) from t_jxc",
-        "select count(*), sum(packno) from t_packno",
-        "select amountyf, yfyjs, yfwjs from t_company_info where companyid=2",
-        "select count(*) from t_yfjs_detail",
-        "select count(*) from t_js_detail",
-        "select count(*) from t_sz_detail",
-        "select count(*), sum(zc), sum(amount) from t_yh_detail",
-    };
-    QStringList out;
-    for (const QString &q : queries) {
-        QStringList fields;
-        QVector<QVector<QVariant>> rows;
-        Sql::select(db, q, {}, &fields, &rows);
-        QStringList cells;
-        for (const QVariant &v : rows.value(0))
-            cells << (v.isNull() ? QStringLiteral("null") : v.toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
-class FileCheck
-{
-public:
-    explicit FileCheck(const QString &path)
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crashcheck"));
-        m_db.setDatabaseName(path);
-        m_db.open();
-    }
-    ~FileCheck()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("crashcheck"));
-    }
-    QString integrity() const { return Sql::scalar(m_db, QStringLiteral("pragma integrity_check")).toString(); }
-    QString books() const { return ::books(m_db); }
-
-private:
-    QSqlDatabase m_db;
+// What the posting changes.
+const QStringList Books = {
+    "select count(*) from t_bill_header",
+    "select count(*), sum(total), sum(amount) from t_bill_detail",
+    "select count(*) from t_buy_rk",
+    "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_stock",
+    "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_store",
+    "select count(*), round(sum(totalcg), 6), round(sum(amountcg), 6) from t_jxc",
+    "select count(*), sum(packno) from t_packno",
+    "select amountyf, yfyjs, yfwjs from t_company_info where companyid=2",
+    "select count(*) from t_yfjs_detail",
+    "select count(*) from t_js_detail",
+    "select count(*) from t_sz_detail",
+    "select count(*), sum(zc), sum(amount) from t_yh_detail",
 };
 
 void startPoster(QProcess &child, const QString &programFolder, const QString &database)
@@ -165,76 +124,20 @@ void TestPostingCrash::killedAtManyPoints()
         QVERIFY(QFile::copy(tdb.path(), master));
     }
 
-    auto fresh = [&]() {
-        QFile::remove(work);
-        QFile::remove(work + QStringLiteral("-journal"));
-        return QFile::copy(master, work);
-    };
-    QString before, after;
-    {
-        FileCheck check(master);
-        before = check.books();
-    }
-    // One whole run gives the books after the posting.
-    QVERIFY(fresh());
-    {
-        QProcess child;
-        startPoster(child, dir.path(), work);
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitCode(), 0);
-        FileCheck check(work);
-        after = check.books();
-    }
-    QVERIFY(before != after);
-
-    // Kill points: reaching a line, a step after the lines, then a little
-    // later than the commit begins.
+    // Kill points: reaching a line, a step after the lines (and, in the
+    // harness, a little later than the commit begins).
     QStringList marks;
     for (int line : {1, 2, 10, 57, 123, 200, 287, 350, 399, 400})
         marks << QStringLiteral("line %1").arg(line);
     marks << "PostBillHeader" << "PostAccount" << "ClearScratch" << "PrintVoucher" << "Commit";
-    QList<QPair<QString, int>> points;  // mark, microseconds after it
-    for (const QString &m : marks)
-        points << qMakePair(m, 0);
-    for (int us : {50, 100, 200, 400, 700, 1000, 1500, 2000, 3000, 5000, 8000, 15000, 30000})
-        points << qMakePair(QStringLiteral("Commit"), us);
-
-    int whole = 0, none = 0;
-    for (const auto &point : points) {
-        QVERIFY(fresh());
-        QProcess child;
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        startPoster(child, dir.path(), work);
-        QVERIFY(child.waitForStarted());
-        QByteArray seen;
-        QElapsedTimer timeout;
-        timeout.start();
-        const QByteArray mark = point.first.toUtf8() + '\n';
-        while (!seen.contains(mark) && child.state() == QProcess::Running && timeout.elapsed() < 60000) {
-            child.waitForReadyRead(100);
-            seen += child.readAllStandardOutput();
-        }
-        if (point.second > 0)
-            QThread::usleep(point.second);
-        const qint64 pid = child.processId();  // 0 once the child has ended
-        if (pid > 0 && child.state() == QProcess::Running)
-            ::kill(pid_t(pid), SIGKILL);
-        if (child.state() != QProcess::NotRunning)
-            QVERIFY(child.waitForFinished(10000));
-        seen += child.readAllStandardOutput();
-        QVERIFY2(seen.contains(mark) || child.exitCode() == 0,
-                 (seen.right(200) + child.readAllStandardError()).constData());
-
-        FileCheck check(work);
-        QCOMPARE(check.integrity(), QStringLiteral("ok"));
-        const QString state = check.books();
-        QVERIFY2(state == before || state == after,
-                 qPrintable(QStringLiteral("killed at %1 +%2 us:\n%3").arg(point.first).arg(point.second).arg(state)));
-        (state == after ? whole : none)++;
-    }
-    // Both outcomes occurred, so the kills did land inside the posting.
-    QVERIFY(none > 0);
-    qInfo("%d kills: %d left the whole document, %d left none of it", int(points.size()), whole, none);
+    KillTest::Run run;
+    run.label = QStringLiteral("receipt");
+    run.master = master;
+    run.work = work;
+    run.books = Books;
+    run.marks = marks;
+    run.start = [&](QProcess &child) { startPoster(child, dir.path(), work); };
+    KillTest::killAtEachPoint(run);
 }
 
 int main(int argc, char *argv[])

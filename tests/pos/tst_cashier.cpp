@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 #include "pos/counterdisplay.h"
 #include "pos/login.h"
 #include "pos/slip.h"
@@ -30,7 +31,6 @@
 #include <QTextCodec>
 #include <QtTest>
 
-#include <unistd.h>
 
 // The cashier screen driven by its controls, from an empty slip to the sale
 // read back from the tables it writes.
@@ -134,15 +134,7 @@ private slots:
     {
         m_drawer = new RawPrinterListener;
         QVERIFY(m_drawer->listen(QHostAddress::LocalHost, 0));
-        m_cups = new LocalCupsServer;
-        if (!m_cups->start()) {
-            delete m_cups;
-            m_cups = nullptr;
-            if (::geteuid() == 0)
-                QFAIL("the test's cupsd does not start as root");
-            return;
-        }
-        QVERIFY2(m_cups->addRawQueue("drawer", m_drawer->serverPort()), qPrintable(m_cups->error()));
+        m_cups = startRawQueue("drawer", *m_drawer);  // none: the printer route's tests skip
     }
 
     void cleanupTestCase()
@@ -155,7 +147,7 @@ private slots:
     {
         CounterDisplay::reset();
         FormRegistry::setModalRunner(nullptr);
-        Slip::setWorkstationForTests(QString());
+        Workstation::setIdForTests(QString());
         Session::clear();
     }
 
@@ -377,10 +369,10 @@ private slots:
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop();
         tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=0\nKAIQIANXIANG=0\n");
-        Slip::setWorkstationForTests("counter-2");
+        Workstation::setIdForTests("counter-2");
         QString m;
         Slip(tdb.db()).addEntry(2, "仓库A", "1", "5", &m);
-        Slip::setWorkstationForTests("counter-1");
+        Workstation::setIdForTests("counter-1");
 
         Dialogs::Script script;
         ModalOperator op;
@@ -397,7 +389,7 @@ private slots:
         QCOMPARE(count("select goodsid from t_bill_detail"), 1);
         // The other counter's line is still there, and still its own.
         QCOMPARE(count("select count(*) from t_sale where workstation='counter-2' and goodsid=2"), 1);
-        Slip::setWorkstationForTests("counter-2");
+        Workstation::setIdForTests("counter-2");
         QCOMPARE(Slip(tdb.db()).lines().size(), 1);
     }
 

@@ -18,7 +18,6 @@
 #include <QSerialPort>
 #include <QtTest>
 
-#include <unistd.h>
 
 namespace {
 
@@ -69,15 +68,7 @@ private slots:
     {
         m_printer = new RawPrinterListener;
         QVERIFY(m_printer->listen(QHostAddress::LocalHost, 0));
-        m_cups = new LocalCupsServer;
-        if (!m_cups->start()) {
-            delete m_cups;
-            m_cups = nullptr;
-            if (::geteuid() == 0)
-                QFAIL("the test's cupsd does not start as root");
-            return;  // the printer route's tests skip
-        }
-        QVERIFY2(m_cups->addRawQueue("drawer", m_printer->serverPort()), qPrintable(m_cups->error()));
+        m_cups = startRawQueue("drawer", *m_printer);  // none: the printer route's tests skip
     }
 
     void cleanupTestCase()

@@ -3,10 +3,13 @@
 #include "common/sharedroutines.h"
 #include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
+#include "pos/retailreturn.h"
 #include "pos/retailsale.h"
 #include "pos/salereceipt.h"
 #include "pos/settlement.h"
 #include "pos/slip.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 #include <QFile>
@@ -15,7 +18,8 @@
 
 // The counter's rules without a window: pricing, the slip, held slips, the
 // spend-threshold discount, the settlement arithmetic, the sale posting and
-// its receipt.
+// its receipt, and what the sale and return postings do to the slips of two
+// workstations on one database.
 
 namespace {
 
@@ -68,6 +72,8 @@ class TestCounterRules : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { Workstation::setIdForTests(QString()); }
+
     // The first rule that applies decides; discounts apply to R.
     void cascade_data()
     {
@@ -700,6 +706,101 @@ private slots:
         // Without a member name no member line.
         f.memberName.clear();
         QVERIFY(!SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f).join('\n').contains("会员:"));
+    }
+
+    // Two workstations A and B on one database file. A's posting removes
+    // exactly the slip lines it read: when one of them is gone by the end
+    // (deleted, or now another workstation's), nothing is posted and the
+    // operator is told; B's lines are never touched by A's posting or clearing.
+    void postingRemovesItsOwnLines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("meanwhile");  // done to A's second line while A posts
+        for (const char *kind : {"sale", "return"}) {
+            QTest::addRow("%s", kind) << kind << "";
+            QTest::addRow("%s, line deleted", kind) << kind << "delete from %1 where ID=:id";
+            QTest::addRow("%s, line taken by B", kind) << kind << "update %1 set workstation='B' where ID=:id";
+        }
+    }
+    void postingRemovesItsOwnLines()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, meanwhile);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        const bool sale = kind == "sale";
+        const QString table = sale ? "t_sale" : "t_sale_ls_th";
+        auto addLine = [&](int goodsid, const QString &price) {
+            QString m;
+            const bool added = sale ? Slip(tdb.db()).addEntry(goodsid, "仓库A", "1", price, &m)
+                                    : ReturnSlip(tdb.db()).add(goodsid, "仓库A", "1", price, &m);
+            QVERIFY2(added, qPrintable(m));
+        };
+        auto clearSlip = [&] { sale ? Slip(tdb.db()).clear() : ReturnSlip(tdb.db()).clear(); };
+        auto linesOf = [&](const QString &workstation) {
+            return value(QString("select count(*) from %1 where workstation=:w").arg(table), {{"w", workstation}}).toInt();
+        };
+
+        Workstation::setIdForTests("B");
+        addLine(2, "5");
+        Workstation::setIdForTests("A");
+        addLine(1, "10");
+        addLine(2, "5");
+        const qint64 second = value(QString("select max(ID) from %1 where workstation='A'").arg(table)).toLongLong();
+        const QStringList books = {
+            "select count(*) from t_bill_header",
+            "select count(*) from t_bill_detail",
+            "select group_concat(store || goodsid || ':' || total || '/' || amount) from t_store",
+            "select group_concat(goodsid || ':' || total || '/' || amount) from t_stock",
+            "select group_concat(goodsid || ':' || totalls || '/' || amountls || '/' || lsml) from t_jxc",
+            "select count(*) from t_packthno",
+            "select xfcs, jf, dzqb from t_member where card='8001'",
+            "select count(*) from t_member_gz",
+            "select count(*) from t_sz_detail",
+            "select count(*) from t_js_detail",
+        };
+        const QString before = selectsText(tdb.db(), books);
+
+        // The change comes from within the posting's own transaction: while
+        // it holds the write lock no other connection could make it.
+        const auto stepStarted = [&](const QString &step) {
+            if (step == "PostBillHeader" && !meanwhile.isEmpty())
+                Sql::exec(meanwhile.arg(table), {{"id", second}});
+        };
+        RetailSaleInput saleInput;
+        saleInput.pay = Settlement::opening("15.00");
+        saleInput.card = "8001";
+        RetailSaleHooks saleHooks;
+        saleHooks.stepStarted = stepStarted;
+        RetailReturnInput returnInput;
+        returnInput.store = "仓库A";
+        returnInput.card = "8001";
+        RetailReturnHooks returnHooks;
+        returnHooks.stepStarted = stepStarted;
+        const auto outcome = [](const auto &r) { return qMakePair(r.posted, r.message); };
+        const auto [posted, message] = sale ? outcome(RetailSale::post(tdb.db(), saleInput, saleHooks))
+                                            : outcome(RetailReturn::post(tdb.db(), returnInput, returnHooks));
+
+        if (meanwhile.isEmpty()) {
+            QVERIFY2(posted, qPrintable(message));
+            QCOMPARE(value("select count(*) from t_bill_detail").toInt(), 2);
+            QCOMPARE(linesOf("A"), 0);
+        } else {
+            QVERIFY(!posted);
+            QCOMPARE(message, QString(sale ? "零售失败" : "零售退回失败") + "\n单据明细已被改动，请重新打开单据");
+            QCOMPARE(selectsText(tdb.db(), books), before);
+            QCOMPARE(linesOf("A"), 2);
+        }
+        QCOMPARE(linesOf("B"), 1);
+
+        // Clearing A's slip leaves B's line.
+        addLine(1, "10");
+        clearSlip();
+        QCOMPARE(linesOf("A"), 0);
+        QCOMPARE(linesOf("B"), 1);
+        Workstation::setIdForTests("B");
+        QCOMPARE(sale ? Slip(tdb.db()).lines().size() : ReturnSlip(tdb.db()).lines().size(), 1);
     }
 };
 

@@ -6,24 +6,21 @@
 
 #include "database/f_dm.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 #include "pos/retailreturn.h"
 #include "pos/retailsale.h"
 #include "pos/settlement.h"
 #include "pos/slip.h"
+#include "killtest.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -40,7 +37,7 @@ QString slipTable(const QString &kind)
 
 int postAsChild(const QString &kind, const QString &path)
 {
-    Slip::setWorkstationForTests(QString::fromLatin1(Counter));
+    Workstation::setIdForTests(QString::fromLatin1(Counter));
     t_dm = new Tt_dm;
     QString error;
     if (!t_dm->connectDatabase(path, &error)) {
@@ -50,11 +47,10 @@ int postAsChild(const QString &kind, const QString &path)
     int line = 0;
     const auto stepStarted = [&](const QString &step) {
         if (step == QLatin1String("NextPackReturnNo"))
-            std::printf("line %d\n", ++line);
+            KillTest::tell(QStringLiteral("line %1").arg(++line));
         else if (!step.startsWith(QLatin1String("Post")) || step == QLatin1String("PostBillHeader")
                  || step == QLatin1String("PostMember"))
-            std::printf("%s\n", qPrintable(step));
-        std::fflush(stdout);
+            KillTest::tell(step);
     };
     bool posted = false;
     QString message;
@@ -88,55 +84,20 @@ int postAsChild(const QString &kind, const QString &path)
     return posted ? 0 : 1;
 }
 
-// What the posting changes, in one text: equal texts mean equal books.
-QString books(const QSqlDatabase &db)
-{
-    const QStringList queries = {
-        "select count(*) from t_bill_header",
-        "select count(*), sum(total), sum(amount) from t_bill_detail",
-        "select count(*), sum(total), sum(amount) from t_sale",
-        "select count(*), sum(total), sum(amount) from t_sale_ls_th",
-        "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_stock",
-        "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_store",
-        "select count(*), round(sum(totalls), 6), round(sum(amountls), 6) from t_jxc",
-        "select count(*), sum(packthno) from t_packthno",
-        "select count(*), sum(pjcb) from t_packno",
-        "select xfcs, jf, dzqb from t_member where card='8001'",
-        "select count(*) from t_member_gz",
-        "select count(*) from t_company_info",
-    };
-    QStringList out;
-    for (const QString &q : queries) {
-        QSqlQuery r = Sql::exec(db, q);
-        QStringList cells;
-        if (r.next())
-            for (int i = 0; i < r.record().count(); ++i)
-                cells << (r.value(i).isNull() ? QStringLiteral("null") : r.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
-class FileCheck
-{
-public:
-    explicit FileCheck(const QString &path)
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crashcheck"));
-        m_db.setDatabaseName(path);
-        m_db.open();
-    }
-    ~FileCheck()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("crashcheck"));
-    }
-    QString integrity() const { return Sql::scalar(m_db, QStringLiteral("pragma integrity_check")).toString(); }
-    QString books() const { return ::books(m_db); }
-
-private:
-    QSqlDatabase m_db;
+// What the posting changes.
+const QStringList Books = {
+    "select count(*) from t_bill_header",
+    "select count(*), sum(total), sum(amount) from t_bill_detail",
+    "select count(*), sum(total), sum(amount) from t_sale",
+    "select count(*), sum(total), sum(amount) from t_sale_ls_th",
+    "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_stock",
+    "select count(*), round(sum(total), 6), round(sum(amount), 6) from t_store",
+    "select count(*), round(sum(totalls), 6), round(sum(amountls), 6) from t_jxc",
+    "select count(*), sum(packthno) from t_packthno",
+    "select count(*), sum(pjcb) from t_packno",
+    "select xfcs, jf, dzqb from t_member where card='8001'",
+    "select count(*) from t_member_gz",
+    "select count(*) from t_company_info",
 };
 
 } // namespace
@@ -188,73 +149,20 @@ void TestRetailCrash::killedAtManyPoints()
         QVERIFY(QFile::copy(tdb.path(), master));
     }
 
-    auto fresh = [&]() {
-        QFile::remove(work);
-        QFile::remove(work + QStringLiteral("-journal"));
-        return QFile::copy(master, work);
-    };
-    QString before, after;
-    {
-        FileCheck check(master);
-        before = check.books();
-    }
-    QVERIFY(fresh());
-    {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--post"), kind, work});
-        QVERIFY(child.waitForFinished(60000));
-        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
-        FileCheck check(work);
-        after = check.books();
-    }
-    QVERIFY(before != after);
-
     QStringList marks;
     for (int line : {1, 2, 10, 77, 150, 199, 200})
         marks << QStringLiteral("line %1").arg(line);
     marks << "PostBillHeader" << "PostMember" << "ClearScratch" << "Commit";
-    QList<QPair<QString, int>> points;
-    for (const QString &m : marks)
-        points << qMakePair(m, 0);
-    for (int us : {50, 100, 200, 400, 700, 1000, 1500, 2000, 3000, 5000, 8000, 15000, 30000})
-        points << qMakePair(QStringLiteral("Commit"), us);
-
-    int whole = 0, none = 0;
-    for (const auto &point : points) {
-        QVERIFY(fresh());
-        QProcess child;
-        child.setProcessChannelMode(QProcess::SeparateChannels);
+    KillTest::Run run;
+    run.label = kind;
+    run.master = master;
+    run.work = work;
+    run.books = Books;
+    run.marks = marks;
+    run.start = [&](QProcess &child) {
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--post"), kind, work});
-        QVERIFY(child.waitForStarted());
-        QByteArray seen;
-        QElapsedTimer timeout;
-        timeout.start();
-        const QByteArray mark = point.first.toUtf8() + '\n';
-        while (!seen.contains(mark) && child.state() == QProcess::Running && timeout.elapsed() < 60000) {
-            child.waitForReadyRead(100);
-            seen += child.readAllStandardOutput();
-        }
-        if (point.second > 0)
-            QThread::usleep(point.second);
-        const qint64 pid = child.processId();
-        if (pid > 0 && child.state() == QProcess::Running)
-            ::kill(pid_t(pid), SIGKILL);
-        if (child.state() != QProcess::NotRunning)
-            QVERIFY(child.waitForFinished(10000));
-        seen += child.readAllStandardOutput();
-        QVERIFY2(seen.contains(mark) || child.exitCode() == 0,
-                 (seen.right(200) + child.readAllStandardError()).constData());
-
-        FileCheck check(work);
-        QCOMPARE(check.integrity(), QStringLiteral("ok"));
-        const QString state = check.books();
-        QVERIFY2(state == before || state == after,
-                 qPrintable(QStringLiteral("killed at %1 +%2 us:\n%3").arg(point.first).arg(point.second).arg(state)));
-        (state == after ? whole : none)++;
-    }
-    QVERIFY(none > 0);
-    qInfo("%s: %d kills: %d left the whole document, %d left none of it", qPrintable(kind), int(points.size()), whole,
-          none);
+    };
+    KillTest::killAtEachPoint(run);
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,6 @@
 #include "common/gbktext.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 #include "pos/agenda.h"
 #include "pos/cashdrawer.h"
 #include "pos/drawerhandover.h"
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(slip.quantityText(), QString("3.00"));
         QCOMPARE(slip.amountText(), QString("30.00"));
 
-        Slip::setWorkstationForTests("other-counter");
+        Workstation::setIdForTests("other-counter");
         QCOMPARE(ReturnSlip(tdb.db()).lines().size(), 0);
         RetailReturnInput in;
         in.store = "仓库A";
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(!r.posted);
         QVERIFY(r.message.isEmpty());
         ReturnSlip(tdb.db()).clear();
-        Slip::setWorkstationForTests(QString());
+        Workstation::setIdForTests(QString());
         QCOMPARE(slip.lines().size(), 2);
         slip.deleteLine(slip.lines().at(0).id);
         QCOMPARE(slip.quantityText(), QString("2.00"));

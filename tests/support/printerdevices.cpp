@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QtTest>
 
 #include <cups/cups.h>
 
@@ -177,4 +178,21 @@ bool LocalCupsServer::addRawQueue(const QString &name, quint16 listenerPort, boo
                      QStringLiteral("socket://127.0.0.1:%1").arg(listenerPort), QStringLiteral("-m"), QStringLiteral("raw")}))
         return false;
     return !makeDefault || runLpadmin({QStringLiteral("-d"), name});
+}
+
+LocalCupsServer *startRawQueue(const QString &queue, const RawPrinterListener &listener)
+{
+    auto *cups = new LocalCupsServer;
+    if (!cups->start()) {
+        delete cups;
+        if (::geteuid() == 0)
+            QTest::qFail("the test's cupsd does not start as root", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (!cups->addRawQueue(queue, listener.serverPort())) {
+        QTest::qFail(qPrintable(cups->error()), __FILE__, __LINE__);
+        delete cups;
+        return nullptr;
+    }
+    return cups;
 }

@@ -66,3 +66,9 @@ private:
     int m_port = 0;
     QString m_error;
 };
+
+// A scheduler of the test's own with one raw queue `queue` sending to the
+// listener (which listens already). Without root the scheduler does not
+// start: nullptr, and the tests of the printer route skip. As root, a
+// scheduler or queue that fails fails the running test (and gives nullptr).
+LocalCupsServer *startRawQueue(const QString &queue, const RawPrinterListener &listener);

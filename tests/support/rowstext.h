@@ -10,11 +10,11 @@
 #include <QVariantMap>
 #include <QVector>
 
-inline QString rowsText(const QString &sql, const QVariantMap &params = {})
+inline QString rowsText(const QSqlDatabase &db, const QString &sql, const QVariantMap &params = {})
 {
     QStringList fields;
     QVector<QVector<QVariant>> rows;
-    Sql::select(Sql::connection(), sql, params, &fields, &rows);
+    Sql::select(db, sql, params, &fields, &rows);
     QStringList out;
     for (const auto &row : rows) {
         QStringList cells;
@@ -29,4 +29,18 @@ inline QString rowsText(const QString &sql, const QVariantMap &params = {})
         out << cells.join(QLatin1Char('|'));
     }
     return out.join(QLatin1Char(';'));
+}
+
+inline QString rowsText(const QString &sql, const QVariantMap &params = {})
+{
+    return rowsText(Sql::connection(), sql, params);
+}
+
+// The rows of several selects, a line each: equal texts mean equal books.
+inline QString selectsText(const QSqlDatabase &db, const QStringList &selects)
+{
+    QStringList out;
+    for (const QString &sql : selects)
+        out << rowsText(db, sql);
+    return out.join(QLatin1Char('\n'));
 }

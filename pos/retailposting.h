@@ -1,0 +1,153 @@
+#pragma once
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+#include "platform/sqlexec.h"
+
+class PostingSteps;
+struct ShopSettings;
+
+// The steps the counter's two postings, the retail sale and the retail
+// return, share. A return moves the same figures as a sale with the opposite
+// sign: the callers pass signed quantities and amounts.
+namespace RetailPosting {
+
+// Tells each step as it begins (the kill test watches these); unset: nothing.
+class StepTeller
+{
+public:
+    explicit StepTeller(std::function<void(const QString &)> hook) : m_hook(std::move(hook)) {}
+    void operator()(const char *name) const
+    {
+        if (m_hook)
+            m_hook(QString::fromLatin1(name));
+    }
+
+private:
+    std::function<void(const QString &)> m_hook;
+};
+
+// What a line needs of its goods record.
+struct GoodsFacts
+{
+    bool found = false;
+    QString goods;
+    bool forbidden = false;     // spjx
+    bool earnsPoints = false;   // dpjfqy
+    int pointsPerUnit = 0;      // dpjf
+    double commission = 0;      // jjtc
+};
+GoodsFacts goodsFacts(const QSqlDatabase &db, int goodsid);
+
+// Why a slip line cannot be posted: its goods is gone (the slip named, as
+// "零售单"), or it may not be sold.
+QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGoods, const QString &slipName);
+
+// The goods facts of each slip line, in order. A line whose goods is gone
+// (or, with refuseForbidden, may not be sold) stops the reading: false, with
+// the refusal in *message.
+template <class Line>
+bool slipGoods(const QSqlDatabase &db, const QVector<Line> &lines, const QString &slipName, bool refuseForbidden,
+               QVector<GoodsFacts> *facts, QString *message)
+{
+    for (const Line &l : lines) {
+        const GoodsFacts f = goodsFacts(db, l.goodsid);
+        if (!f.found || (refuseForbidden && f.forbidden)) {
+            *message = goodsRefusal(f, l.goodsid, l.goods, slipName);
+            return false;
+        }
+        *facts << f;
+    }
+    return true;
+}
+
+// The texts a counter document is stamped with: the business date (fsrq,
+// today when invalid), the moment of posting (czrq) and its month (tjyf).
+struct Stamps
+{
+    QString fsrq, czrq, tjyf;
+};
+Stamps stamps(const QDate &businessDate);
+
+// The counter's customer: the walk-in partner "散客" (made on first use), the
+// salesman's id (0 without one or when unknown) and the member of the card.
+struct Customer
+{
+    int companyid = 0;
+    int salesmanId = 0;
+    bool member = false;
+    QVariant memberId;
+    double points = 0;   // jf
+    double wallet = 0;   // dzqb
+    int visits = 0;      // xfcs
+};
+Customer customer(PostingSteps &steps, const QString &salesman, const QString &card, const StepTeller &step);
+
+// Moves `quantity` (negative: out) of the goods at the warehouse and in the
+// overall stock, valued at the warehouse's cost. Gives that cost and the
+// overall average cost after the move.
+struct StockMove
+{
+    double warehouseCost = 0;
+    double averageCost = 0;
+};
+StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, double quantity, const StepTeller &step);
+
+// The points of a document: per line when the settings count them per goods
+// (the multiplier times the quantity times the goods' points), else whole
+// multiples of ZHENGDANJIFEN yuan spent on goods that earn points (none when
+// that is not above 0). `sign` is -1 for a return.
+class Points
+{
+public:
+    Points(const ShopSettings &settings, int sign);
+    // The line's points (null when it has none); `amount` is the line's
+    // amount, unsigned.
+    QVariant line(const GoodsFacts &goods, double quantity, double amount);
+    // The document's points, given its total amount, unsigned.
+    QVariant order(double total) const;
+
+private:
+    const ShopSettings &m_settings;
+    int m_sign;
+    double m_noPoints = 0;
+    double m_linePoints = 0;
+};
+
+// A document line in t_bill_detail; the texts and the customer come from the
+// document.
+struct DetailLine
+{
+    int goodsid = 0;
+    QString store, bz;
+    double price = 0, total = 0, amount = 0, cost = 0, margin = 0, commission = 0;
+    QVariant points;
+    bool earnsPoints = false;
+};
+void insertDetail(PostingSteps &steps, int number, const QString &kind, const Customer &customer, int operatorId,
+                  const Stamps &stamps, const DetailLine &line);
+
+// Refuses to go on when another program copy has drawn the document's number
+// meanwhile.
+void checkNumber(int number);
+
+// The member's log row of the document.
+void logMember(PostingSteps &steps, const QString &card, const QString &kind, double amount, const QVariant &points,
+               int operatorId, int number, const QString &summary, const QString &moment);
+
+// The end of a posting: the drawer pulse when asked (through the hook when
+// set), exactly the slip lines read at the start removed from this
+// workstation's slip table (SqlError when one is gone), and the commit.
+void finish(const QSqlDatabase &db, bool openDrawer, const std::function<void()> &drawerHook, const QString &slipTable,
+            const QVector<qint64> &slipIds, Sql::Transaction &transaction, const StepTeller &step);
+
+// Runs a posting; a database or drawer error becomes `failure`, a new line and
+// its reason in *message. False on such an error.
+bool run(const QString &failure, QString *message, const std::function<void()> &posting);
+
+} // namespace RetailPosting
