@@ -18,24 +18,6 @@ namespace {
 
 const char *const Ywlx = "期初入库";
 
-OpeningStockResult refused(const QString &message, const QString &focus)
-{
-    OpeningStockResult r;
-    r.outcome = OpeningStockResult::Refused;
-    r.message = message;
-    r.focus = focus;
-    return r;
-}
-
-OpeningStockResult failed(const QString &message, const std::exception &e)
-{
-    OpeningStockResult r;
-    r.outcome = OpeningStockResult::Failed;
-    r.message = message;
-    r.error = QString::fromUtf8(e.what());
-    return r;
-}
-
 // An existing stock row of the opening entry: quantity added, value kept to
 // whole cents, the average cost recomputed.
 void accumulate(StockFigures &row, double quantity, double value)
@@ -182,7 +164,7 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
 OpeningStockResult postNewGoods(const OpeningStockEntry &entry, const std::function<void(int goodsid)> &writeGoods)
 {
     if (entry.quantity != 0 && entry.warehouse.trimmed().isEmpty())
-        return refused(QStringLiteral("请输入存放仓库"), QStringLiteral("cxtxtdt10"));
+        return OpeningStockResult::refused(QStringLiteral("请输入存放仓库"), QStringLiteral("cxtxtdt10"));
     OpeningStockEntry e = entry;
     e.warehouse = entry.warehouse.trimmed();
     try {
@@ -202,16 +184,16 @@ OpeningStockResult postNewGoods(const OpeningStockEntry &entry, const std::funct
         r.bseqid = bseqid;
         return r;
     } catch (const std::exception &ex) {
-        return failed(QStringLiteral("初始化新增失败！"), ex);
+        return OpeningStockResult::failed(QStringLiteral("初始化新增失败！"), ex);
     }
 }
 
 OpeningStockResult postToGoods(const OpeningStockEntry &entry)
 {
     if (entry.quantity == 0)
-        return refused(QString::fromUtf8(SameGoodsMessage), QString());
+        return OpeningStockResult::refused(QString::fromUtf8(SameGoodsMessage), QString());
     if (entry.warehouse.trimmed().isEmpty())
-        return refused(QStringLiteral("请输入存放仓库"), QStringLiteral("cxtxtdt10"));
+        return OpeningStockResult::refused(QStringLiteral("请输入存放仓库"), QStringLiteral("cxtxtdt10"));
     OpeningStockEntry e = entry;
     e.warehouse = entry.warehouse.trimmed();
     try {
@@ -228,7 +210,7 @@ OpeningStockResult postToGoods(const OpeningStockEntry &entry)
         r.bseqid = bseqid;
         return r;
     } catch (const std::exception &ex) {
-        return failed(QStringLiteral("初始化新增失败！"), ex);
+        return OpeningStockResult::failed(QStringLiteral("初始化新增失败！"), ex);
     }
 }
 

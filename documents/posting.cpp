@@ -99,6 +99,8 @@ private:
     void postLine(LineState &st, LineStep step);
     void postStock(LineState &st);
     void postStore(LineState &st);
+    void moveQuantity(StockFigures &row, const ScratchLine &l, double costPrice) const;
+    void addValue(StockFigures &row, const ScratchLine &l) const;
     void postJxc(LineState &st);
     void postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
                         double total, double amount);
@@ -275,6 +277,39 @@ double Posting::strategyPrice(int goodsid, const StockFigures &store)
     return 0;
 }
 
+// A line of a kind that moves quantity into (Plus) or out of (Minus) a stock
+// row. A new row takes the line (or nothing, as the kind says); an existing
+// one takes the line's amount or its quantity at costPrice, and a new average.
+void Posting::moveQuantity(StockFigures &row, const ScratchLine &l, double costPrice) const
+{
+    const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
+    if (!row.exists) {
+        row.total = sign * l.total;
+        row.price = k.newRowPrice == NewRowPrice::LinePrice ? l.price : 0;
+        row.amount = k.newRowPrice == NewRowPrice::LinePrice ? sign * l.amount : 0;
+        return;
+    }
+    row.total += sign * l.total;
+    if (k.valueBasis == ValueBasis::LineAmount)
+        row.amount += sign * l.amount;
+    else
+        row.amount = RoundTo6(row.amount + sign * LineCost(l.total, costPrice));
+    row.price = MovingAverageCost(row.amount, row.total);
+}
+
+// A line that changes the value only: the amount is added, the quantity stays.
+void Posting::addValue(StockFigures &row, const ScratchLine &l) const
+{
+    if (!row.exists) {
+        row.total = 0;
+        row.amount = l.amount;
+        row.price = l.price;
+        return;
+    }
+    row.amount += l.amount;
+    row.price = MovingAverageCost(row.amount, row.total);
+}
+
 void Posting::postStore(LineState &st)
 {
     const ScratchLine &l = st.line;
@@ -283,31 +318,11 @@ void Posting::postStore(LineState &st)
     st.book = row.exists ? row.total : 0;
     switch (k.stockSign) {
     case StockSign::Plus:
-    case StockSign::Minus: {
-        const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
-        if (!row.exists) {
-            row.total = sign * l.total;
-            row.price = k.newRowPrice == NewRowPrice::LinePrice ? l.price : 0;
-            row.amount = k.newRowPrice == NewRowPrice::LinePrice ? sign * l.amount : 0;
-        } else {
-            row.total += sign * l.total;
-            if (k.valueBasis == ValueBasis::LineAmount)
-                row.amount += sign * l.amount;
-            else
-                row.amount = RoundTo6(row.amount + sign * LineCost(l.total, st.warehousePrice));
-            row.price = MovingAverageCost(row.amount, row.total);
-        }
+    case StockSign::Minus:
+        moveQuantity(row, l, st.warehousePrice);
         break;
-    }
     case StockSign::ValueOnly:
-        if (!row.exists) {
-            row.total = 0;
-            row.amount = l.amount;
-            row.price = l.price;
-        } else {
-            row.amount += l.amount;
-            row.price = MovingAverageCost(row.amount, row.total);
-        }
+        addValue(row, l);
         break;
     case StockSign::SetToCount: {
         const double p = strategyPrice(l.goodsid, row);
@@ -347,33 +362,13 @@ void Posting::postStock(LineState &st)
     st.stockPrice = row.exists ? row.price : 0;
     switch (k.stockSign) {
     case StockSign::Plus:
-    case StockSign::Minus: {
-        const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
-        if (!row.exists) {
-            row.total = sign * l.total;
-            row.price = k.newRowPrice == NewRowPrice::LinePrice ? l.price : 0;
-            row.amount = k.newRowPrice == NewRowPrice::LinePrice ? sign * l.amount : 0;
-        } else {
-            row.total += sign * l.total;
-            if (k.valueBasis == ValueBasis::LineAmount)
-                row.amount += sign * l.amount;
-            else if (k.valueBasis == ValueBasis::ReturnCost)
-                row.amount = RoundTo6(row.amount + sign * LineCost(l.total, st.stockPrice));
-            else
-                row.amount = RoundTo6(row.amount + sign * LineCost(l.total, st.warehousePrice));
-            row.price = MovingAverageCost(row.amount, row.total);
-        }
+    case StockSign::Minus:
+        // A return at cost values the quantity at the t_stock price, every
+        // other cost basis at the warehouse price.
+        moveQuantity(row, l, k.valueBasis == ValueBasis::ReturnCost ? st.stockPrice : st.warehousePrice);
         break;
-    }
     case StockSign::ValueOnly:
-        if (!row.exists) {
-            row.total = 0;
-            row.amount = l.amount;
-            row.price = l.price;
-        } else {
-            row.amount += l.amount;
-            row.price = MovingAverageCost(row.amount, row.total);
-        }
+        addValue(row, l);
         break;
     case StockSign::SetToCount:
         if (!row.exists) {

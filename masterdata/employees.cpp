@@ -39,6 +39,27 @@ const char *const DocumentColumns[][2] = {
     {"t_goods_kb_detail", "jbrid"}, {"t_goods_cf", "jbrid"},
 };
 
+// The employee's columns as bound values, added to the given ones.
+QVariantMap withRecord(const Employee &e, QVariantMap params)
+{
+    const QVariantMap record{{QStringLiteral("name"), e.name.trimmed()},
+                             {QStringLiteral("code"), e.userbh.trimmed()},
+                             {QStringLiteral("pym"), GetPinyinCode(e.name.trimmed())},
+                             {QStringLiteral("sex"), e.sex.trimmed()},
+                             {QStringLiteral("sfz"), e.sfz.trimmed()},
+                             {QStringLiteral("age"), e.age},
+                             {QStringLiteral("csrq"), dateValue(e.csrq)},
+                             {QStringLiteral("sgrq"), dateValue(e.sgrq)},
+                             {QStringLiteral("bm"), e.bm.trimmed()},
+                             {QStringLiteral("zw"), e.zw.trimmed()},
+                             {QStringLiteral("jbgz"), e.jbgz},
+                             {QStringLiteral("jt"), e.jt},
+                             {QStringLiteral("bz"), e.bz.trimmed()}};
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        params.insert(it.key(), it.value());
+    return params;
+}
+
 } // namespace
 
 QString administratorName()
@@ -127,21 +148,7 @@ Outcome EmployeeRules::add(const Employee &e, const QString &password, const QSt
               QStringLiteral("insert into t_user_info (userid, name, userbh, pass, pym, sex, sfz, age, csrq, sgrq, "
                              "bm, zw, jbgz, jt, bz, xgmm) values (:id, :name, :code, :pass, :pym, :sex, :sfz, "
                              ":age, :csrq, :sgrq, :bm, :zw, :jbgz, :jt, :bz, 1)"),
-              {{QStringLiteral("id"), id},
-               {QStringLiteral("name"), e.name.trimmed()},
-               {QStringLiteral("code"), e.userbh.trimmed()},
-               {QStringLiteral("pass"), hash},
-               {QStringLiteral("pym"), GetPinyinCode(e.name.trimmed())},
-               {QStringLiteral("sex"), e.sex.trimmed()},
-               {QStringLiteral("sfz"), e.sfz.trimmed()},
-               {QStringLiteral("age"), e.age},
-               {QStringLiteral("csrq"), dateValue(e.csrq)},
-               {QStringLiteral("sgrq"), dateValue(e.sgrq)},
-               {QStringLiteral("bm"), e.bm.trimmed()},
-               {QStringLiteral("zw"), e.zw.trimmed()},
-               {QStringLiteral("jbgz"), e.jbgz},
-               {QStringLiteral("jt"), e.jt},
-               {QStringLiteral("bz"), e.bz.trimmed()}});
+              withRecord(e, {{QStringLiteral("id"), id}, {QStringLiteral("pass"), hash}}));
     tx.commit();
     o.written = true;
     o.userId = id;
@@ -182,20 +189,7 @@ Outcome EmployeeRules::modify(int userId, const Employee &e)
                                QStringLiteral("update t_user_info set name=:name, userbh=:code, pym=:pym, sex=:sex, "
                                               "sfz=:sfz, age=:age, csrq=:csrq, sgrq=:sgrq, bm=:bm, zw=:zw, "
                                               "jbgz=:jbgz, jt=:jt, bz=:bz where userid=:id"),
-                               {{QStringLiteral("id"), userId},
-                                {QStringLiteral("name"), e.name.trimmed()},
-                                {QStringLiteral("code"), e.userbh.trimmed()},
-                                {QStringLiteral("pym"), GetPinyinCode(e.name.trimmed())},
-                                {QStringLiteral("sex"), e.sex.trimmed()},
-                                {QStringLiteral("sfz"), e.sfz.trimmed()},
-                                {QStringLiteral("age"), e.age},
-                                {QStringLiteral("csrq"), dateValue(e.csrq)},
-                                {QStringLiteral("sgrq"), dateValue(e.sgrq)},
-                                {QStringLiteral("bm"), e.bm.trimmed()},
-                                {QStringLiteral("zw"), e.zw.trimmed()},
-                                {QStringLiteral("jbgz"), e.jbgz},
-                                {QStringLiteral("jt"), e.jt},
-                                {QStringLiteral("bz"), e.bz.trimmed()}})
+                               withRecord(e, {{QStringLiteral("id"), userId}}))
                          .numRowsAffected();
     if (rows == 0)
         return refused(QStringLiteral("该员工已被删除,不能修改"));

@@ -378,33 +378,13 @@ void Tt_goods_wh::fillFromGoods(bool withKey)
     GoodsRecordData d;
     if (!GoodsRecord(Sql::connection()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
         return;
-    cxtxtdt1->setText(d.goods);
-    cbb2->setEditText(d.cls);
-    cxtxtdt2->setText(d.spec);
-    cxtxtdt4->setText(d.unit);
-    cxtxtdt5->setText(d.company);
-    cxtxtdt6->setText(d.tm);
-    cxtxtdt7->setText(d.zbtm);
-    cxtxtdt8->setText(d.color);
-    cxtxtdt3->setText(d.bz);
-    cxtxtdt11->setText(d.gtbh);
+    showStockEntryFields(d);
     cxtxtdt13->setText(d.hsunit);
-    cxclcdt4->setText(fixed2(d.kcsx));
-    cxclcdt5->setText(fixed2(d.kcxx));
     cxclcdt8->setText(fixed2(d.hstotal));
-    cxclcdt3->setText(fixed2(d.jjtc));
-    cxclcdt6->setText(fixed2(d.ckjj));
     cxclcdt7->setText(fixed2(d.cksj));
     cxclcdt9->setText(fixed2(d.hgamount));
-    cxtxtdt12->setText(QString::number(d.dpjf));
-    cxchckbx1->setChecked(d.spjr);
-    cxchckbx2->setChecked(d.spjx);
-    cxchckbx3->setChecked(d.fkc);
-    cxchckbx4->setChecked(d.dpjfqy);
     cxchckbx5->setChecked(d.zp);
     rzchckbx1->setChecked(d.hg);
-    cxclcdt1->setText(fixed2(d.retailPrice));
-    cxclcdt2->setText(fixed2(d.memberPrice));
     cxclcdt10->setText(fixed2(d.hgprice));
     if (withKey)
         cxtxtdt9->setText(QString::number(d.goodsid));
@@ -498,6 +478,12 @@ void Tt_goods_wh::btn12Click()
         return;
     QString error;
     const QImage picture = GoodsPhoto::loadPictureFile(file, &error);
+    takeNewPhoto(picture, error);
+}
+
+// A new photo from a file or the camera; a null picture says error instead.
+void Tt_goods_wh::takeNewPhoto(const QImage &picture, const QString &error)
+{
     if (picture.isNull()) {
         Dialogs::message(this, error, Dialogs::applicationTitle(), Dialogs::Icon::Warning);
         return;
@@ -545,12 +531,7 @@ void Tt_goods_wh::rzbtbtn2Click()
 {
     QString error;
     const QImage picture = GoodsPhoto::takePhoto(VideoCap1, &error);
-    if (picture.isNull()) {
-        Dialogs::message(this, error, Dialogs::applicationTitle(), Dialogs::Icon::Warning);
-        return;
-    }
-    setPhoto(picture);
-    m_photoChanged = true;
+    takeNewPhoto(picture, error);
 }
 
 void Tt_goods_wh::rzbtbtn5Click()
@@ -601,6 +582,12 @@ void Tt_goods_wh::barcodeLookUp()
     }
     applyLayout(m_layout);
     setWindowTitle(QStringLiteral("库存新增"));
+    showStockEntryFields(d);
+}
+
+// The boxes a stock entry shows of a goods record (the whole editor shows more).
+void Tt_goods_wh::showStockEntryFields(const GoodsRecordData &d)
+{
     cxtxtdt1->setText(d.goods);
     cbb2->setEditText(d.cls);
     cxtxtdt2->setText(d.spec);

@@ -127,8 +127,10 @@ protected:
 private:
     void applyLayout(const ModeLayout &layout);
     void fillFromGoods(bool withKey);
+    void showStockEntryFields(const GoodsRecordData &data);
     void fillFromImportRow();
     void setPhoto(const QImage &picture);
+    void takeNewPhoto(const QImage &picture, const QString &error);
     void barcodeLookUp();
     void runCapture(const std::function<void()> &work);
     bool readForm(GoodsRecordData *data, QString *error) const;

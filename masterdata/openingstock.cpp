@@ -4,15 +4,7 @@
 
 #include <QSqlQuery>
 
-namespace OpeningStock {
-
-const char *const PartnerName = "期初新增";
-const char *const DocumentRemark = "期初库存";
-const char *const SameGoodsMessage = "【商品信息】中存在相同商品(同条码、同名品名、同规格、同单位、同厂家),无须新增";
-
-namespace {
-
-OpeningStockResult refused(const QString &message, const QString &focus)
+OpeningStockResult OpeningStockResult::refused(const QString &message, const QString &focus)
 {
     OpeningStockResult r;
     r.outcome = OpeningStockResult::Refused;
@@ -21,7 +13,7 @@ OpeningStockResult refused(const QString &message, const QString &focus)
     return r;
 }
 
-OpeningStockResult failed(const QString &message, const std::exception &e)
+OpeningStockResult OpeningStockResult::failed(const QString &message, const std::exception &e)
 {
     OpeningStockResult r;
     r.outcome = OpeningStockResult::Failed;
@@ -29,6 +21,14 @@ OpeningStockResult failed(const QString &message, const std::exception &e)
     r.error = QString::fromUtf8(e.what());
     return r;
 }
+
+namespace OpeningStock {
+
+const char *const PartnerName = "期初新增";
+const char *const DocumentRemark = "期初库存";
+const char *const SameGoodsMessage = "【商品信息】中存在相同商品(同条码、同名品名、同规格、同单位、同厂家),无须新增";
+
+namespace {
 
 Posting &installedPosting()
 {
@@ -57,7 +57,8 @@ OpeningStockResult addNewGoods(const OpeningStockEntry &entry, const std::functi
 {
     const Posting &posting = installedPosting();
     if (!posting.addNewGoods)
-        return failed(QStringLiteral("初始化新增失败！"), SqlError(QStringLiteral("期初库存过账不可用"), QString()));
+        return OpeningStockResult::failed(QStringLiteral("初始化新增失败！"),
+                                          SqlError(QStringLiteral("期初库存过账不可用"), QString()));
     return posting.addNewGoods(entry, writeGoods);
 }
 
@@ -65,16 +66,17 @@ OpeningStockResult addToGoods(const OpeningStockEntry &entry)
 {
     const Posting &posting = installedPosting();
     if (!posting.addToGoods)
-        return failed(QStringLiteral("初始化新增失败！"), SqlError(QStringLiteral("期初库存过账不可用"), QString()));
+        return OpeningStockResult::failed(QStringLiteral("初始化新增失败！"),
+                                          SqlError(QStringLiteral("期初库存过账不可用"), QString()));
     return posting.addToGoods(entry);
 }
 
 OpeningStockResult saveImportRow(int id, const ImportedGoods &row)
 {
     if (row.goods.trimmed().isEmpty())
-        return refused(QStringLiteral("请输入商品名称"), QStringLiteral("cxtxtdt1"));
+        return OpeningStockResult::refused(QStringLiteral("请输入商品名称"), QStringLiteral("cxtxtdt1"));
     if (row.goodsClass.trimmed().isEmpty())
-        return refused(QStringLiteral("请输入商品分类"), QStringLiteral("cbb2"));
+        return OpeningStockResult::refused(QStringLiteral("请输入商品分类"), QStringLiteral("cbb2"));
     try {
         Sql::Transaction transaction;
         QSqlQuery q = Sql::exec(
@@ -100,7 +102,7 @@ OpeningStockResult saveImportRow(int id, const ImportedGoods &row)
         r.message = QStringLiteral("保存成功！");
         return r;
     } catch (const std::exception &ex) {
-        return failed(QStringLiteral("修改失败！"), ex);
+        return OpeningStockResult::failed(QStringLiteral("修改失败！"), ex);
     }
 }
 

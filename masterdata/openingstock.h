@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <exception>
 
 #include <functional>
 
@@ -40,6 +41,11 @@ struct OpeningStockResult
     int goodsid = 0;        // Saved: the goods
     int bseqid = 0;         // Saved: the opening document (0 when no stock moved)
     bool saved() const { return outcome == Saved; }
+
+    // A refusal with its reason and the box to focus; a failure with its
+    // message and the error behind it.
+    static OpeningStockResult refused(const QString &message, const QString &focus);
+    static OpeningStockResult failed(const QString &message, const std::exception &e);
 };
 
 // One staged row of the spreadsheet import (t_goods_dr), as mode 6 edits it.

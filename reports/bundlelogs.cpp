@@ -1,4 +1,5 @@
 #include "reports/bundlelogs.h"
+#include "reports/goodscolumns.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -23,12 +24,8 @@ Tt_bundle_log::Tt_bundle_log(Kind kind, QWidget *parent) : Tt_reportbase(parent)
                            bundling ? QStringLiteral("t_goods_kb_detail_detail") : QStringLiteral("t_goods_cf_detail")),
                   {QStringLiteral("(czrq between :a and :b)")},
                   QString()});
-    setSearch({{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
-               {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-               {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
-               {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
-               {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}},
-              EmptyKeyRule::NoCondition, bundling ? QStringLiteral("KBHZCHAXUN") : QStringLiteral("CFJLCHAXUN"));
+    setSearch(goodsSearchFields(), EmptyKeyRule::NoCondition,
+              bundling ? QStringLiteral("KBHZCHAXUN") : QStringLiteral("CFJLCHAXUN"));
     setSearchSection(QStringLiteral("GOODSCX"));
     setNoFieldWithoutConfig(true);
     const QString log = bundling ? QStringLiteral("捆绑记录") : QStringLiteral("拆分记录");
@@ -62,10 +59,7 @@ Tt_bundle_log::Tt_bundle_log(Kind kind, QWidget *parent) : Tt_reportbase(parent)
                  QStringLiteral("0.00"));
     if (bundling)
         g->addColumn(QStringLiteral("库存"), QStringLiteral("t_stock.total"), QStringLiteral("0.00"));
-    GridColumn remark{QStringLiteral("摘要"), QStringLiteral("bz")};
-    remark.memo = true;
-    remark.width = 120;
-    g->addColumn(remark);
+    addRemarkColumn(g, QStringLiteral("摘要"));
     if (bundling)
         g->addFooterItem(SummaryKind::Sum, QStringLiteral("t_stock.total"), QStringLiteral("0.00"));
     g->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));

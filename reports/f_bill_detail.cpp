@@ -1,4 +1,5 @@
 #include "reports/f_bill_detail.h"
+#include "reports/goodscolumns.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -75,13 +76,7 @@ Tt_bill_detail::Tt_bill_detail(QWidget *parent) : Tt_reportbase(parent)
 
     cxgrd1->addColumn(QStringLiteral("流水号"), QStringLiteral("bseqid"));
     cxgrd1->addColumn(QStringLiteral("业务类型"), QStringLiteral("ywlx"));
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    cxgrd1->addColumn(code);
-    cxgrd1->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 120);
-    cxgrd1->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    cxgrd1->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    cxgrd1->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    addGoodsColumns(cxgrd1);
     cxgrd1->addColumn(QStringLiteral("价格"), QStringLiteral("price"), QStringLiteral("0.00"));
     cxgrd1->addColumn(QStringLiteral("数量"), QStringLiteral("total"), QStringLiteral("0.00"));
     cxgrd1->addColumn(QStringLiteral("金额"), QStringLiteral("amount"), QStringLiteral("0.00"));
@@ -90,10 +85,7 @@ Tt_bill_detail::Tt_bill_detail(QWidget *parent) : Tt_reportbase(parent)
     cxgrd1->addColumn(QStringLiteral("经办人"), QStringLiteral("name"));
     cxgrd1->addColumn(QStringLiteral("生效时间"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 90);
     cxgrd1->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
-    GridColumn remark{QStringLiteral("备注"), QStringLiteral("bz")};
-    remark.memo = true;
-    remark.width = 120;
-    cxgrd1->addColumn(remark);
+    addRemarkColumn(cxgrd1);
     cxgrd1->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
     cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("total"), QStringLiteral("0.00"));
     cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("amount"), QStringLiteral("0.00"));

@@ -1,4 +1,5 @@
 #include "reports/f_buy_detail.h"
+#include "reports/goodscolumns.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -77,23 +78,12 @@ Tt_buy_detail::Tt_buy_detail(QWidget *parent) : Tt_reportbase(parent)
     setTitle(QStringLiteral("采购明细"));
     setDataset(t_dm->detail);
     setStatement({Select, {Range, PurchaseKinds}, QString()});
-    setSearch({{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
-               {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-               {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
-               {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
-               {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}},
-              EmptyKeyRule::NoConditionFuzzyKeyZeroExact, QStringLiteral("BUYDETAILCHAXUN"));
+    setSearch(goodsSearchFields(), EmptyKeyRule::NoConditionFuzzyKeyZeroExact, QStringLiteral("BUYDETAILCHAXUN"));
     setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));
     setTemplate(QStringLiteral("采购明细"), QStringLiteral("采购明细"));
 
     DataGrid *g = grid();
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    g->addColumn(code);
-    g->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 140);
-    g->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    g->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    g->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    addGoodsColumns(g, 140);
     g->addColumn(QStringLiteral("存放仓库"), QStringLiteral("store"));
     g->addColumn(QStringLiteral("数量"), QStringLiteral("total"), QStringLiteral("0.00"));
     g->addColumn(QStringLiteral("进价"), QStringLiteral("price"), QStringLiteral("0.00"));

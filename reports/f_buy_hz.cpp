@@ -1,4 +1,5 @@
 #include "reports/f_buy_hz.h"
+#include "reports/goodscolumns.h"
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
@@ -17,13 +18,7 @@ Tt_buy_hz::Tt_buy_hz(QWidget *parent) : Tt_reportbase(parent)
     setTemplate(QStringLiteral("采购排行"), QStringLiteral("采购排行"));
 
     DataGrid *g = grid();
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    g->addColumn(code);
-    g->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 140);
-    g->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    g->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    g->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    addGoodsColumns(g, 140);
     g->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
     g->addColumn(QStringLiteral("数量"), QStringLiteral("sl"), QStringLiteral("0.00"));
     g->addColumn(QStringLiteral("金额"), QStringLiteral("je"), QStringLiteral("0.00"));

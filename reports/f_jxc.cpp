@@ -1,4 +1,5 @@
 #include "reports/f_jxc.h"
+#include "reports/goodscolumns.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,25 +26,14 @@ Tt_jxc::Tt_jxc(QWidget *parent) : Tt_reportbase(parent)
     setTitle(QStringLiteral("进销存汇总"));
     setDataset(t_dm->jxcdetail);
     setStatement({QLatin1String(Select), {}, QString()});
-    setSearch({{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
-               {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-               {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
-               {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
-               {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}},
-              EmptyKeyRule::ZeroIntoBox, QStringLiteral("JXCCHAXUN"), QStringLiteral(":a"));
+    setSearch(goodsSearchFields(), EmptyKeyRule::ZeroIntoBox, QStringLiteral("JXCCHAXUN"), QStringLiteral(":a"));
     setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));
     setTreeEmptyKeyRule(EmptyKeyRule::NoConditionFuzzyKeyZeroExact);
     setTemplate(QStringLiteral("进销存汇总"), QStringLiteral("进销存汇总"));
     setDatePanel(false);  // no date range
 
     DataGrid *g = grid();
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    g->addColumn(code);
-    g->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 120);
-    g->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    g->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    g->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("t_goods_info.company"));
+    addGoodsColumns(g, 120, QStringLiteral("t_goods_info.company"));
     const QColor skyBlue(QStringLiteral("#A6CAF0"));
     for (const auto &stock : {qMakePair(QStringLiteral("当前库存"), QStringLiteral("total")),
                               qMakePair(QStringLiteral("库存金额"), QStringLiteral("amount"))}) {

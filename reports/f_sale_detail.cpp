@@ -1,4 +1,5 @@
 #include "reports/f_sale_detail.h"
+#include "reports/goodscolumns.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,12 +40,7 @@ Tt_sale_detail::Tt_sale_detail(QWidget *parent) : Tt_reportbase(parent)
     setStatement({QLatin1String(Columns),
                   {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
                   QString()});
-    setSearch({{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
-               {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-               {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
-               {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
-               {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}},
-              EmptyKeyRule::NoCondition, QStringLiteral("SALEDETAILCHAXUN"));
+    setSearch(goodsSearchFields(), EmptyKeyRule::NoCondition, QStringLiteral("SALEDETAILCHAXUN"));
     setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));
 
     btn11 = namedButton(QStringLiteral("综合毛利率"), QStringLiteral("btn11"));
@@ -52,13 +48,7 @@ Tt_sale_detail::Tt_sale_detail(QWidget *parent) : Tt_reportbase(parent)
     addToolButton(btn11);
     connect(btn11, &QPushButton::clicked, this, &Tt_sale_detail::btn11Click);
 
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    cxgrd1->addColumn(code);
-    cxgrd1->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 120);
-    cxgrd1->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    cxgrd1->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    cxgrd1->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    addGoodsColumns(cxgrd1);
     cxgrd1->addColumn(QStringLiteral("数量"), QStringLiteral("total"), QStringLiteral("0.00"));
     cxgrd1->addColumn(QStringLiteral("单价"), QStringLiteral("price"), QStringLiteral("0.00"));
     cxgrd1->addColumn(QStringLiteral("金额"), QStringLiteral("amount"), QStringLiteral("0.00"));
@@ -69,10 +59,7 @@ Tt_sale_detail::Tt_sale_detail(QWidget *parent) : Tt_reportbase(parent)
     cxgrd1->addColumn(QStringLiteral("流水号"), QStringLiteral("bseqid"));
     cxgrd1->addColumn(QStringLiteral("生效日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 90);
     cxgrd1->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
-    GridColumn remark{QStringLiteral("备注"), QStringLiteral("bz")};
-    remark.memo = true;
-    remark.width = 120;
-    cxgrd1->addColumn(remark);
+    addRemarkColumn(cxgrd1);
     cxgrd1->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
     cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("total"), QStringLiteral("0.00"));
     cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("amount"), QStringLiteral("0.00"));

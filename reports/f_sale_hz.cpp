@@ -1,4 +1,5 @@
 #include "reports/f_sale_hz.h"
+#include "reports/goodscolumns.h"
 
 #include "app/formregistry.h"
 #include "database/f_dm.h"
@@ -18,13 +19,7 @@ Tt_sale_hz::Tt_sale_hz(QWidget *parent) : Tt_reportbase(parent)
                   {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
                   QStringLiteral(" group by goodsid,goods,spec,unit,company,color having round(sum(amount),2)<>0")});
 
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    cxgrd1->addColumn(code);
-    cxgrd1->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 140);
-    cxgrd1->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    cxgrd1->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    cxgrd1->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    addGoodsColumns(cxgrd1, 140);
     cxgrd1->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
     cxgrd1->addColumn(QStringLiteral("数量"), QStringLiteral("sl"), QStringLiteral("0.00"));
     cxgrd1->addColumn(QStringLiteral("金额"), QStringLiteral("je"), QStringLiteral("0.00"));

@@ -1,4 +1,5 @@
 #include "reports/movementreports.h"
+#include "reports/goodscolumns.h"
 
 #include <QLabel>
 
@@ -21,26 +22,6 @@ QString detailColumns(const MovementReportKind &kind)
 QString templateOf(const char *file, const char *title)
 {
     return QString::fromUtf8(file ? file : title);
-}
-
-void addGoodsColumns(DataGrid *g)
-{
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    g->addColumn(code);
-    g->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 120);
-    g->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    g->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    g->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
-}
-
-QList<SearchField> goodsSearchFields()
-{
-    return {{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
-            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-            {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
-            {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
-            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}};
 }
 
 } // namespace
@@ -146,10 +127,7 @@ Tt_movement_detail::Tt_movement_detail(const MovementReportKind &kind, QWidget *
         g->addColumn(QStringLiteral("生效日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 90);
     }
     g->addColumn(QString::fromUtf8(kind.colourCaption), QStringLiteral("color"), QString(), 50);
-    GridColumn remark{QStringLiteral("备注"), QStringLiteral("bz")};
-    remark.memo = true;
-    remark.width = 120;
-    g->addColumn(remark);
+    addRemarkColumn(g);
     g->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
     g->addFooterItem(SummaryKind::Sum, QStringLiteral("total"), QStringLiteral("0.00"));
     g->addFooterItem(SummaryKind::Sum, QStringLiteral("amount"), QStringLiteral("0.00"));

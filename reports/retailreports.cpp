@@ -1,4 +1,5 @@
 #include "reports/retailreports.h"
+#include "reports/goodscolumns.h"
 
 #include <QPushButton>
 
@@ -60,13 +61,7 @@ Tt_sale_ls_hz::Tt_sale_ls_hz(QWidget *parent) : Tt_reportbase(parent)
     setTemplate(QStringLiteral("零售出库排行"), QStringLiteral("零售出库排行"));
 
     DataGrid *g = grid();
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    g->addColumn(code);
-    g->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 140);
-    g->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    g->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    g->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    addGoodsColumns(g, 140);
     g->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
     g->addColumn(QStringLiteral("数量"), QStringLiteral("sl"), QStringLiteral("0.00"));
     g->addColumn(QStringLiteral("金额"), QStringLiteral("je"), QStringLiteral("0.00"));
@@ -127,12 +122,7 @@ Tt_sale_ls_detail::Tt_sale_ls_detail(QWidget *parent) : Tt_reportbase(parent)
     setTitle(QStringLiteral("零售出库明细"));
     setDataset(t_dm->detail);
     setStatement({QLatin1String(LineColumns), {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()}, QString()});
-    setSearch({{QStringLiteral("按[拼音码]"), QStringLiteral("pym"), false},
-               {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-               {QStringLiteral("按[商品名称]"), QStringLiteral("goods"), false},
-               {QStringLiteral("按[条码]"), QStringLiteral("tm"), false},
-               {QStringLiteral("按[自编码]"), QStringLiteral("zbtm"), false}},
-              EmptyKeyRule::NoCondition, QStringLiteral("SALELSDETAILCHAXUN"));
+    setSearch(goodsSearchFields(), EmptyKeyRule::NoCondition, QStringLiteral("SALELSDETAILCHAXUN"));
     setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));
     setTemplate(QStringLiteral("零售出库明细"), QStringLiteral("零售出库明细"));
 
@@ -142,13 +132,7 @@ Tt_sale_ls_detail::Tt_sale_ls_detail(QWidget *parent) : Tt_reportbase(parent)
     connect(btn1, &QPushButton::clicked, this, &Tt_sale_ls_detail::btn1Click);
 
     DataGrid *g = grid();
-    GridColumn code{QStringLiteral("代号"), QStringLiteral("goodsid")};
-    code.mergeEqual = true;
-    g->addColumn(code);
-    g->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 120);
-    g->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    g->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    g->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"));
+    addGoodsColumns(g);
     g->addColumn(QStringLiteral("数量"), QStringLiteral("total"), QStringLiteral("0.00"));
     g->addColumn(QStringLiteral("单价"), QStringLiteral("price"), QStringLiteral("0.00"));
     g->addColumn(QStringLiteral("金额"), QStringLiteral("amount"), QStringLiteral("0.00"));
@@ -160,10 +144,7 @@ Tt_sale_ls_detail::Tt_sale_ls_detail(QWidget *parent) : Tt_reportbase(parent)
     g->addColumn(QStringLiteral("流水号"), QStringLiteral("bseqid"));
     g->addColumn(QStringLiteral("生效日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 90);
     g->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);
-    GridColumn remark{QStringLiteral("备注"), QStringLiteral("bz")};
-    remark.memo = true;
-    remark.width = 120;
-    g->addColumn(remark);
+    addRemarkColumn(g);
     g->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
     for (const char *f : {"total", "amount", "ml", "jjtc"})
         g->addFooterItem(SummaryKind::Sum, QLatin1String(f), QStringLiteral("0.00"));

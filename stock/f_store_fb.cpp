@@ -8,15 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/callermodes.h"
@@ -24,18 +21,12 @@
 #include "app/pick.h"
 #include "app/rights.h"
 #include "database/f_dm.h"
-#include "masterdata/treepanel.h"
-#include "app/categorytree.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
-#include "platform/gridexport.h"
 #include "platform/inifile.h"
-#include "platform/printmenu.h"
 #include "platform/programfolder.h"
-#include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
-#include "stock/categorypanel.h"
 #include "stock/formlinks.h"
 #include "stock/stocklists.h"
 #include "stock/storepicker.h"
@@ -44,7 +35,6 @@ REGISTER_FORM(Tt_store_fb, [](QWidget *parent) -> QDialog * { return new Tt_stor
 
 namespace {
 
-const char *const ListAll = "select * from t_store_detail";
 const char *const ViewName = "cxgrdbtblvwGrid1DBTableView1";
 
 // Reading the caller's controls, whatever kind the caller made them.
@@ -106,137 +96,47 @@ QString Tt_store_fb::layoutSection()
     return QLatin1String(ViewName);
 }
 
-Tt_store_fb::Tt_store_fb(QWidget *parent) : Tt_base_1(parent)
+Tt_store_fb::Tt_store_fb(QWidget *parent)
+    : Tt_stocklistbase({t_dm->storedetail, QStringLiteral("t_store_detail"), QStringLiteral("store"),
+                        CategoryTable::warehouses(), QStringLiteral("STOREFBCHAXUN"), QStringLiteral("库存分布")},
+                       parent)
 {
     setObjectName(QStringLiteral("t_store_fb"));
     setWindowTitle(QStringLiteral("库存分布"));
     m_mode = storefbmode;
 
     auto *outer = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    cxlbl5 = named(new QLabel(QStringLiteral("库存分布")), QStringLiteral("cxlbl5"));
-    cxlbl5->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
-    top->addWidget(cxlbl5);
-    top->addStretch(1);
     btn1 = namedButton(QStringLiteral("选择商品"), QStringLiteral("btn1"), this);
     btn4 = namedButton(QStringLiteral("删除"), QStringLiteral("btn4"), this);
     btn4->setToolTip(QStringLiteral("删除0库存"));
     btn7 = namedButton(QStringLiteral("价格信息"), QStringLiteral("btn7"), this);
-    btn14 = namedButton(QStringLiteral("导出"), QStringLiteral("btn14"), this);
-    btn13 = namedButton(QStringLiteral("打印"), QStringLiteral("btn13"), this);
-    btn12 = namedButton(QStringLiteral("计算"), QStringLiteral("btn12"), this);
-    btn10 = namedButton(QStringLiteral("帮助"), QStringLiteral("btn10"), this);
-    btn9 = namedButton(QStringLiteral("退出"), QStringLiteral("btn9"), this);
-    for (QPushButton *b : {btn1, btn4, btn7, btn14, btn13, btn12, btn10, btn9})
-        top->addWidget(b);
-    outer->addLayout(top);
+    outer->addLayout(topRow({btn1, btn4, btn7}, false));
 
     // Left: the warehouse tree, its panel, and pnl7 with the button that shows it.
-    auto *left = new QVBoxLayout;
-    tv1 = named(new QTreeWidget, QStringLiteral("tv1"));
-    tv1->setHeaderHidden(true);
-    left->addWidget(tv1, 1);
-    const TreePanel treePanel = buildTreePanel(this, QStringLiteral("仓库名称"), QStringLiteral("上级仓库"),
-                                               QStringLiteral("btn17"));
-    pnl19 = treePanel.panel;
-    edt11 = treePanel.name;
-    edt17 = treePanel.parent;
-    edt18 = treePanel.remark;
-    btn17 = treePanel.add;
-    btn18 = treePanel.modify;
-    btn19 = treePanel.remove;
-    left->addWidget(pnl19);
     pnl7 = named(new QFrame, QStringLiteral("pnl7"));
-    auto *pnl7Layout = new QHBoxLayout(pnl7);
-    pnl7Layout->setContentsMargins(0, 0, 0, 0);
-    btn11 = namedButton(QStringLiteral("分类操作"), QStringLiteral("btn11"), this);
-    pnl7Layout->addWidget(btn11);
-    left->addWidget(pnl7);
-    auto *leftBox = new QWidget;
-    leftBox->setLayout(left);
-    leftBox->setFixedWidth(200);
+    QWidget *leftBox = treeColumn(QStringLiteral("仓库名称"), QStringLiteral("上级仓库"), pnl7);
 
-    cxgrd1 = named(new DataGrid, QStringLiteral("cxgrd1"));
-    cxgrd1->view()->setObjectName(QLatin1String(ViewName));
-    cxgrd1->addColumn(QStringLiteral("仓库"), QStringLiteral("store"));
-    GridColumn code;
-    code.caption = QStringLiteral("代号");
-    code.field = QStringLiteral("goodsid");
-    code.width = 60;
-    code.mergeEqual = true;
-    cxgrd1->addColumn(code);
-    cxgrd1->addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"), QString(), 140);
-    cxgrd1->addColumn(QStringLiteral("规格"), QStringLiteral("spec"));
-    cxgrd1->addColumn(QStringLiteral("单位"), QStringLiteral("unit"), QString(), 50);
-    cxgrd1->addColumn(QStringLiteral("厂家/产地"), QStringLiteral("company"), QString(), 100);
+    makeGrid(QStringLiteral("仓库"), QStringLiteral("store"));
     cxgrd1->addColumn(QStringLiteral("换购金额"), QStringLiteral("hgamount"), QStringLiteral("0.00"));
     cxgrd1->addColumn(QStringLiteral("换购价"), QStringLiteral("hgprice"), QStringLiteral("0.00"));
-    cxgrd1->addColumn(QStringLiteral("数量"), QStringLiteral("total"), QStringLiteral("0.00"));
-    cxgrd1->addColumn(QStringLiteral("成本"), QStringLiteral("price"), QStringLiteral("0.00"));
-    cxgrd1->addColumn(QStringLiteral("金额"), QStringLiteral("amount"), QStringLiteral("0.00"));
-    GridColumn remark;
-    remark.caption = QStringLiteral("备注");
-    remark.field = QStringLiteral("bz");
-    remark.width = 120;
-    remark.memo = true;
-    cxgrd1->addColumn(remark);
-    cxgrd1->addFooterItem(SummaryKind::Count, QStringLiteral("goods"), QStringLiteral("记录:0"));
-    cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("total"), QStringLiteral("0.00"));
-    cxgrd1->addFooterItem(SummaryKind::Sum, QStringLiteral("amount"), QStringLiteral("0.00"));
-    cxgrd1->setFooterVisible(true);
-    cxgrd1->setIndicatorStyle(DataGrid::IndicatorStyle::Raised);
-    cxgrd1->setDataset(t_dm->storedetail);
+    addQuantityColumns();
+    finishGrid();
 
     auto *centre = new QHBoxLayout;
     centre->addWidget(leftBox);
     centre->addWidget(cxgrd1, 1);
     outer->addLayout(centre, 1);
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("查询方式")));
-    cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
-    cbb2->addItems(StockLists::searchItems());
-    bottom->addWidget(cbb2);
-    rb1 = named(new QRadioButton(QStringLiteral("模糊查询")), QStringLiteral("rb1"));
-    rb2 = named(new QRadioButton(QStringLiteral("精确查询")), QStringLiteral("rb2"));
-    rb1->setChecked(true);
-    bottom->addWidget(rb1);
-    bottom->addWidget(rb2);
-    bottom->addWidget(new QLabel(QStringLiteral("编码")));
-    cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
-    // The goods code takes digits only.
-    acceptDigitsOnly(cxtxtdt1, [this] { return cbb2 && cbb2->currentIndex() == 1; });
-    bottom->addWidget(cxtxtdt1, 1);
-    btn8 = namedButton(QStringLiteral("查询"), QStringLiteral("btn8"), this);
-    btn8->setToolTip(QStringLiteral("模糊查询"));
-    bottom->addWidget(btn8);
-    outer->addLayout(bottom);
+    outer->addLayout(searchRow());
 
-    pm1 = new PrintMenu(QList<PrintMenu::Entry>{{QStringLiteral("库存分布"), QStringLiteral("库存分布")}},
-                        [] { return t_dm->storedetail; }, this);
-    pm1->setObjectName(QStringLiteral("pm1"));
-    pm1->setColumnsProvider([this] { return templateColumns(cxgrd1); });
-
-    m_panel = new CategoryPanel(this, {tv1, edt11, edt17, edt18, btn17, btn18, btn19}, CategoryTable::warehouses(),
-                                [this] { FormShow(); });
+    makePrintMenu();
     EnableWhileRegistered(btn7, QStringLiteral("Tt_goods_price"));
 
     connect(btn8, &QPushButton::clicked, this, &Tt_store_fb::btn8Click);
-    connect(cbb2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Tt_store_fb::cbb2Change);
-    connect(tv1, &QTreeWidget::itemClicked, this, [this] { tv1Click(); });
-    connect(btn11, &QPushButton::clicked, this, &Tt_store_fb::btn11Click);
-    connect(btn17, &QPushButton::clicked, this, &Tt_store_fb::btn17Click);
-    connect(btn18, &QPushButton::clicked, this, &Tt_store_fb::btn18Click);
-    connect(btn19, &QPushButton::clicked, this, &Tt_store_fb::btn19Click);
     connect(btn4, &QPushButton::clicked, this, &Tt_store_fb::btn4Click);
     connect(btn7, &QPushButton::clicked, this, &Tt_store_fb::btn7Click);
     connect(btn1, &QPushButton::clicked, this, &Tt_store_fb::btn1Click);
     connect(cxgrd1, &DataGrid::doubleClicked, this, [this] { btn1Click(); });
-    connect(btn14, &QPushButton::clicked, this, &Tt_store_fb::btn14Click);
-    connect(btn13, &QPushButton::clicked, this, &Tt_store_fb::btn13Click);
-    connect(btn12, &QPushButton::clicked, this, &Tt_store_fb::btn12Click);
-    connect(btn10, &QPushButton::clicked, this, &Tt_store_fb::btn10Click);
-    connect(btn9, &QPushButton::clicked, this, &Tt_store_fb::btn9Click);
 
     restoreLayout();
     // Whatever the stored layout says, the trade-up columns belong to the
@@ -285,17 +185,6 @@ void Tt_store_fb::closeEvent(QCloseEvent *event)
 
 // --- opening ---------------------------------------------------------------------
 
-void Tt_store_fb::list(const QString &statement, const QVariantMap &params)
-{
-    guarded([&] { t_dm->storedetail->open(statement, params); });
-}
-
-bool Tt_store_fb::hasRows() const
-{
-    Dataset *q = t_dm->storedetail;
-    return q->isActive() && !q->isEmpty() && q->recNo() >= 0;
-}
-
 void Tt_store_fb::setTradeUpColumnsVisible(bool visible)
 {
     cxgrd1->setColumnVisible(QStringLiteral("hgamount"), visible);
@@ -304,30 +193,14 @@ void Tt_store_fb::setTradeUpColumnsVisible(bool visible)
 
 void Tt_store_fb::FormShow()
 {
-    {
-        const QSignalBlocker block(cbb2);
-        int item = 0;
-        if (Config::exists()) {
-            const QString chosen =
-                Config::ini().readString(QStringLiteral("CHAXUN"), QStringLiteral("STOREFBCHAXUN"));
-            if (!chosen.isEmpty() && cbb2->findText(chosen) >= 0)
-                item = cbb2->findText(chosen);
-        }
-        cbb2->setCurrentIndex(item);
-    }
+    restoreSearchField();
     // Choosing the visible columns from the header is for operators who may
     // edit this form's layout.
     guarded([this] {
         cxgrd1->view()->horizontalHeader()->setContextMenuPolicy(
             CheckRight(QStringLiteral("[库存分布]")) ? Qt::CustomContextMenu : Qt::NoContextMenu);
     });
-    guarded([this] {
-        LoadCategoryTree(tv1, t_dm->connection(), CategoryTable::warehouses());
-        tv1->collapseAll();
-    });
-    pnl19->setVisible(false);
-    m_panel->setEditable(false);
-    m_panel->resetButtons();
+    reloadTree();
     openRole();
 }
 
@@ -348,7 +221,7 @@ void Tt_store_fb::openRole()
     case 2:
         setTradeUpColumnsVisible(false);
         pnl7->setVisible(true);
-        list(QLatin1String(ListAll));
+        list(listAll());
         cxtxtdt1->setFocus();
         break;
     default:
@@ -397,54 +270,8 @@ void Tt_store_fb::openPickerList()
 
 void Tt_store_fb::btn8Click()
 {
-    const SearchCondition c = StockLists::searchCondition(cbb2->currentIndex(), rb2->isChecked(), cxtxtdt1->text());
-    if (!c.runs) {
-        // A goods code that is not a whole number: the list stays as it was.
-        if (!c.error.isEmpty())
-            Dialogs::showMessage(c.error, this);
-        return;
-    }
-    list(StockLists::statement(QStringLiteral("t_store_detail"), c), c.params);
-}
-
-void Tt_store_fb::cbb2Change()
-{
-    Config::remember(QStringLiteral("CHAXUN"), QStringLiteral("STOREFBCHAXUN"), cbb2->currentText(), this);
-    cxtxtdt1->clear();
-    cxtxtdt1->setFocus();
-}
-
-// --- warehouses -------------------------------------------------------------------------
-
-void Tt_store_fb::tv1Click()
-{
-    QTreeWidgetItem *node = tv1->currentItem();
-    if (!node || !node->isSelected())
-        return;
-    const SubtreeCondition c = SubtreeConditionOf(node, QStringLiteral("store"), true);
-    const QString sql = c.isEmpty() ? QString::fromLatin1(ListAll) : QString::fromLatin1(ListAll) + " where " + c.sql;
-    list(sql, c.params);
-    guarded([&] { m_panel->showNode(node); });
-}
-
-void Tt_store_fb::btn11Click()
-{
-    pnl19->setVisible(!pnl19->isVisible());
-}
-
-void Tt_store_fb::btn17Click()
-{
-    guarded([this] { m_panel->addClick(); });
-}
-
-void Tt_store_fb::btn18Click()
-{
-    guarded([this] { m_panel->modifyClick(); });
-}
-
-void Tt_store_fb::btn19Click()
-{
-    guarded([this] { m_panel->removeClick(); });
+    // A goods code that is not a whole number: the list stays as it was.
+    search(false);
 }
 
 // --- the current row -------------------------------------------------------------------
@@ -569,33 +396,6 @@ void Tt_store_fb::pickForCashier()
     Pick::writeValue(quantity, QStringLiteral("1"));
     selectAll(quantity);
     Pick::focusControl(quantity);
-}
-
-// --- tools --------------------------------------------------------------------------
-
-void Tt_store_fb::btn14Click()
-{
-    ExportGridDialog(cxgrd1);
-}
-
-void Tt_store_fb::btn13Click()
-{
-    pm1->popupAtCursor();
-}
-
-void Tt_store_fb::btn12Click()
-{
-    ShellLaunch::runCalculator(this);
-}
-
-void Tt_store_fb::btn10Click()
-{
-    ShellLaunch::openHelp();
-}
-
-void Tt_store_fb::btn9Click()
-{
-    close();
 }
 
 void Tt_store_fb::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

@@ -25,6 +25,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "postingfixture.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -96,24 +97,8 @@ struct Pickers
 std::unique_ptr<Tt_buy_rk> openForm()
 {
     std::unique_ptr<Tt_buy_rk> form(new Tt_buy_rk);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
+    activateWindow(form.get());
     return form;
-}
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
 }
 
 // Picks the goods found by code in the mode and adds it as a line.

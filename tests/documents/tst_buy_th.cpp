@@ -17,6 +17,7 @@
 #include "platform/sqlexec.h"
 #include "postingfixture.h"
 #include "stock/f_store_fb.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -63,24 +64,8 @@ struct StockPicker
 std::unique_ptr<Tt_buy_th> openForm()
 {
     std::unique_ptr<Tt_buy_th> form(new Tt_buy_th);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
+    activateWindow(form.get());
     return form;
-}
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "reports/f_bill_detail.h"
 #include "reports/f_buy_detail.h"
 #include "modaloperator.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <functional>
@@ -77,19 +78,6 @@ qint64 post(const QString &ywlx, const QString &partner, const QString &warehous
 void activate(QWidget *w)
 {
     activateWindow(w);
-}
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
 }
 
 void retype(QLineEdit *box, const QString &text)

@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "postingfixture.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -37,10 +38,7 @@ std::unique_ptr<OrderForm> openForm(const QString &name)
         form.reset(new Tt_buy_dd);
     else
         form.reset(new Tt_sale_dd);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
+    activateWindow(form.get());
     return form;
 }
 
@@ -70,12 +68,7 @@ struct GoodsPicker
     ~GoodsPicker() { FormRegistry::setModalRunner(nullptr); }
 };
 
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-QString focusName(QWidget *form)
+QString focusedControl(QWidget *form)
 {
     QWidget *f = form->focusWidget();
     return f ? f->objectName() : QString();
@@ -112,27 +105,27 @@ private slots:
         GoodsPicker picker(form);
         Dialogs::Script script;
         auto f = openForm(form);
-        QCOMPARE(focusName(f.get()), QStringLiteral("cxtxtdt4"));
+        QCOMPARE(focusedControl(f.get()), QStringLiteral("cxtxtdt4"));
         QVERIFY(!f->cbb1->isVisible());
         // Enter goes partner → handler → remark → code box.
         f->cxtxtdt1->setText("供应商甲");
         f->cxtxtdt1->setFocus();
         enter(f->cxtxtdt1);
-        QCOMPARE(focusName(f.get()), QStringLiteral("cxtxtdt3"));
+        QCOMPARE(focusedControl(f.get()), QStringLiteral("cxtxtdt3"));
         f->cxtxtdt3->setText("张三");
         enter(f->cxtxtdt3);
-        QCOMPARE(focusName(f.get()), QStringLiteral("cxtxtdt2"));
+        QCOMPARE(focusedControl(f.get()), QStringLiteral("cxtxtdt2"));
         QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("下周到货"));
         QApplication::sendEvent(f->cxtxtdt2, &typed);
         enter(f->cxtxtdt2);
-        QCOMPARE(focusName(f.get()), QStringLiteral("cxtxtdt4"));
+        QCOMPARE(focusedControl(f.get()), QStringLiteral("cxtxtdt4"));
 
         // Barcode 6901 with quantity 3 at 2.5; barcode 6903 with empty boxes.
         f->cxtxtdt4->setText("6901");
         enter(f->cxtxtdt4);
         QCOMPARE(picker.modes, QList<int>({goodsMode}));
         QCOMPARE(f->lbl2->text(), QStringLiteral("1"));
-        QCOMPARE(focusName(f.get()), QStringLiteral("cxclcdt1"));
+        QCOMPARE(focusedControl(f.get()), QStringLiteral("cxclcdt1"));
         QTest::keyClicks(f->cxclcdt1, "3");
         enter(f->cxclcdt1);
         QTest::keyClicks(f->cxclcdt2, "2.5");
@@ -219,7 +212,7 @@ private slots:
         }
         QCOMPARE(script.lastText(), message);
         if (!focus.isEmpty())
-            QCOMPARE(focusName(f.get()), focus);
+            QCOMPARE(focusedControl(f.get()), focus);
         QCOMPARE(rowsText("select count(*) from " + scratch), QStringLiteral("1"));
         QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
     }

@@ -23,6 +23,7 @@
 #include "platform/sqlexec.h"
 #include "postingfixture.h"
 #include "stock/f_store_fb.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -52,10 +53,7 @@ std::unique_ptr<SaleDocumentForm> openForm(const QString &cls)
         form.reset(new Tt_sale_ck);
     else
         form.reset(new Tt_sale_th);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
+    activateWindow(form.get());
     return form;
 }
 
@@ -135,19 +133,6 @@ struct Pickers
     }
     ~Pickers() { FormRegistry::setModalRunner(nullptr); }
 };
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
-}
 
 template <class W>
 W *child(QWidget *form, const QString &name)

@@ -24,6 +24,7 @@
 #include "stock/f_check_ck.h"
 #include "stock/f_check_rk.h"
 #include "stock/f_store_fb.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -112,10 +113,7 @@ struct Pickers
     void backTo(QDialog *picker)
     {
         picker->hide();
-        QWidget *f = Pick::findForm(form);
-        QApplication::setActiveWindow(f);
-        if (!QTest::qWaitForWindowActive(f))
-            qWarning("form not active");
+        activateWindow(Pick::findForm(form));
     }
 };
 
@@ -126,24 +124,8 @@ std::unique_ptr<StockCountForm> openForm(const QString &name)
         form.reset(new Tt_check_ck);
     else
         form.reset(new Tt_check_rk);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
+    activateWindow(form.get());
     return form;
-}
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
 }
 
 // Header by the Enter chain: the empty warehouse and handler boxes open their

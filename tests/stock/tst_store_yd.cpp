@@ -18,6 +18,7 @@
 #include "platform/sqlexec.h"
 #include "stock/f_store_fb.h"
 #include "stock/f_store_yd.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -49,18 +50,8 @@ struct Pickers
                 Pick::deliver({"Tt_store_yd", "cxtxtdt3", "cxtxtdt4"}, "张三");
             } else if (cls == "Tt_store_fb") {
                 modes << storefbmode;
-                auto *picker = static_cast<Tt_store_fb *>(d);
-                picker->show();
-                Dataset *rows = t_dm->storedetail;
-                for (int row = 0; row < rows->recordCount(); ++row) {
-                    rows->moveTo(row);
-                    if (rows->asString("store") == pickStore) {
-                        picker->cxgrd1->setCurrentViewRow(picker->cxgrd1->viewRow(row));
-                        picker->btn1Click();
-                        return;
-                    }
-                }
-                QFAIL("the warehouse's row is not listed");
+                if (!pickWarehouseRow(d, pickStore))
+                    QFAIL("the warehouse's row is not listed");
             }
         });
     }
@@ -69,12 +60,7 @@ struct Pickers
 
 std::unique_ptr<Tt_store_yd> openForm()
 {
-    std::unique_ptr<Tt_store_yd> form(new Tt_store_yd);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
-    return form;
+    return openActive<Tt_store_yd>();
 }
 
 QStringList captions(DataGrid *grid)
@@ -85,11 +71,6 @@ QStringList captions(DataGrid *grid)
         if (!grid->view()->isColumnHidden(c))
             out << m->headerData(c, Qt::Horizontal).toString();
     return out;
-}
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
 }
 
 // Looks goods up by its code and adds it with the quantity typed over the

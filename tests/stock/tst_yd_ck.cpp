@@ -20,6 +20,7 @@
 #include "platform/sqlexec.h"
 #include "stock/f_store_fb.h"
 #include "stock/f_yd_ck.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -59,18 +60,8 @@ struct Pickers
                 modes << xgmode;
             } else if (cls == "Tt_store_fb") {
                 modes << storefbmode;
-                auto *picker = static_cast<Tt_store_fb *>(d);
-                picker->show();
-                Dataset *rows = t_dm->storedetail;
-                for (int row = 0; row < rows->recordCount(); ++row) {
-                    rows->moveTo(row);
-                    if (rows->asString("store") == pickStore) {
-                        picker->cxgrd1->setCurrentViewRow(picker->cxgrd1->viewRow(row));
-                        picker->btn1Click();
-                        return;
-                    }
-                }
-                QFAIL("the warehouse's row is not listed");
+                if (!pickWarehouseRow(d, pickStore))
+                    QFAIL("the warehouse's row is not listed");
             }
         });
     }
@@ -79,17 +70,7 @@ struct Pickers
 
 std::unique_ptr<Tt_yd_ck> openForm()
 {
-    std::unique_ptr<Tt_yd_ck> form(new Tt_yd_ck);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
-    return form;
-}
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
+    return openActive<Tt_yd_ck>();
 }
 
 // Looks goods up by its code, takes the price the picker wrote and types the

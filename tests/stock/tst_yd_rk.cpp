@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "stock/f_yd_rk.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <algorithm>
@@ -65,17 +66,7 @@ struct Pickers
 
 std::unique_ptr<Tt_yd_rk> openForm()
 {
-    std::unique_ptr<Tt_yd_rk> form(new Tt_yd_rk);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("form not active");
-    return form;
-}
-
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
+    return openActive<Tt_yd_rk>();
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Driving forms in the tests: a new form shown as the active window, Enter on
+// a control, the focused control's name, and choosing a row on the real
+// goods-from-stock picker.
+#include <QApplication>
+#include <QComboBox>
+#include <QtTest>
+
+#include <memory>
+
+#include "database/f_dm.h"
+#include "modaloperator.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "stock/f_store_fb.h"
+
+// A new form of class F, shown and active.
+template <class F>
+std::unique_ptr<F> openActive()
+{
+    std::unique_ptr<F> form(new F);
+    activateWindow(form.get());
+    return form;
+}
+
+inline void enter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+// The objectName of the control with the focus; a combo box's line edit
+// counts as the combo box.
+inline QString focusName(QWidget *form)
+{
+    QWidget *f = form->focusWidget();
+    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
+}
+
+// On the goods-from-stock picker the operator chooses the first row of the
+// warehouse and picks it; false when no row of that warehouse is listed.
+inline bool pickWarehouseRow(QDialog *dialog, const QString &store)
+{
+    auto *picker = static_cast<Tt_store_fb *>(dialog);
+    picker->show();
+    Dataset *rows = t_dm->storedetail;
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        rows->moveTo(row);
+        if (rows->asString("store") == store) {
+            picker->cxgrd1->setCurrentViewRow(picker->cxgrd1->viewRow(row));
+            picker->btn1Click();
+            return true;
+        }
+    }
+    return false;
+}
