@@ -7,6 +7,7 @@
 #include "pos/retailreturn.h"
 #include "pos/salereceipt.h"
 #include "pos/slip.h"
+#include "counterpostings.h"
 #include "testdatabase.h"
 
 #include <QFile>
@@ -529,6 +530,32 @@ private slots:
         QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 1);
         QCOMPARE(value("select amount from t_yh_detail").toDouble(), 600.0);
         QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 0.0);
+    }
+
+    // The hand-over sums what the counter's own postings write: a cash sale
+    // with change, a sale paid partly by bank card, and a cash return.
+    void handOverOfCounterSales()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        CounterPostings::Visit at;
+        QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 2, 10}}, 0, 50), 1);
+        QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 1, 10}}, 4), 2);
+        QCOMPARE(CounterPostings::takeBack(at, {{1, "仓库A", 1, 10}}), 3);
+
+        const HandOverBoxes b = DrawerHandOver::opening(tdb.db());
+        QCOMPARE(b.cash, QString("16.00"));
+        QCOMPARE(b.drawer, QString("16.00"));
+        QCOMPARE(b.lastBalance, QString("0.00"));
+        QCOMPARE(b.lastNumber, QString("3"));
+        QCOMPARE(b.tickets, QString("2"));
+        QCOMPARE(b.bankCard, QString("4.00"));
+        QCOMPARE(b.tendered, QString("46.00"));  // 50 + 6 handed over, 10 paid back
+        QCOMPARE(b.change, QString("30.00"));
+        QVERIFY(DrawerHandOver::settle(tdb.db(), b, true, 2, QDateTime(QDate(2024, 3, 5), QTime(18, 0))));
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 3);
+        QCOMPARE(value("select sr from t_yh_detail where yhname='现金'").toDouble(), 16.0);
     }
 
     // Without a settings row: 上次结余 "0", and settling creates the row.
