@@ -24,7 +24,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -32,12 +31,6 @@ namespace {
 
 const int LinesPerSale = 20;
 const int Runs = 30;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 QString barcode(int g)
 {

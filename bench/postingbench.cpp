@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -32,12 +31,6 @@ namespace {
 
 const int LinesPerDocument = 20;
 const int Runs = 30;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The scratch lines of one document, outside the timing.
 void fillScratch(const QSqlDatabase &db, const QString &table, int run)

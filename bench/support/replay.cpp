@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 void Replay::run(const QVector<Sql::StatementLog::Entry> &entries)
 {
     Sql::Transaction t(m_db);
@@ -32,4 +34,10 @@ QSqlDatabase openReplayCopy(const QString &path, const QString &copyPath)
     // First read of the copy, so that both files start warm.
     Sql::scalar(db, QStringLiteral("select count(*) from t_bill_detail"));
     return db;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 // The bare side of a posting benchmark: the statements a posting wrote
 // (recorded by Sql::StatementLog with their values), replayed on a copy of
@@ -27,3 +28,6 @@ private:
 // Copies the database file to copyPath and opens the copy as the program
 // opens its own connection (connection name "replay").
 QSqlDatabase openReplayCopy(const QString &path, const QString &copyPath);
+
+// The middle of the runs' times (the upper middle for an even count).
+double median(std::vector<double> v);
