@@ -3,6 +3,7 @@
 #include "platform/sqlexec.h"
 #include "pos/f_lsjs.h"
 #include "pos/slip.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <QLineEdit>
@@ -22,20 +23,6 @@ void shop()
     Sql::exec("insert into t_member (memberid, card, member, jf, dzqb, xfcs) values (1, '8001', '张三', 0, 30, 0)");
     Sql::exec("insert into t_user_info (userid, name, userbh) values (6, '王五', 'ww')");
     Session::start(6, QStringLiteral("王五"), QString(), QString());
-}
-
-QLineEdit *box(QWidget &form, const char *name)
-{
-    return form.findChild<QLineEdit *>(QLatin1String(name));
-}
-
-void type(QWidget &form, const char *name, const QString &text)
-{
-    QLineEdit *b = box(form, name);
-    b->setFocus();
-    b->selectAll();  // the first key replaces the whole text
-    for (const QChar c : text)
-        QTest::keyClick(b, c.toLatin1());
 }
 
 } // namespace
@@ -65,21 +52,21 @@ private slots:
         screen.summary = "备注";
         form.setScreen(screen);
         form.show();
-        QCOMPARE(box(form, "cxclcdt6")->text(), QString("76.30"));
-        QCOMPARE(box(form, "cxtxtdt1")->text(), QString("100"));
-        QCOMPARE(form.focusWidget(), box(form, "cxclcdt2"));
-        QVERIFY(!box(form, "cxtxtdt1")->isReadOnly());
+        QCOMPARE(lineBox(form, "cxclcdt6")->text(), QString("76.30"));
+        QCOMPARE(lineBox(form, "cxtxtdt1")->text(), QString("100"));
+        QCOMPARE(form.focusWidget(), lineBox(form, "cxclcdt2"));
+        QVERIFY(!lineBox(form, "cxtxtdt1")->isReadOnly());
 
-        type(form, "cxtxtdt1", "95");
-        QCOMPARE(box(form, "cxclcdt5")->text(), QString("72.49"));
-        QCOMPARE(box(form, "cxclcdt2")->text(), QString("72.49"));
-        type(form, "cxclcdt4", "0.49");
-        QCOMPARE(box(form, "cxclcdt2")->text(), QString("72.00"));
-        type(form, "cxclcdt7", "12");
-        QCOMPARE(box(form, "cxclcdt1")->text(), QString("12.00"));
-        type(form, "cxclcdt2", "100");
-        QCOMPARE(box(form, "cxclcdt1")->text(), QString("40.00"));
-        QTest::keyClick(box(form, "cxclcdt2"), Qt::Key_Return);
+        retype(form, "cxtxtdt1", "95");
+        QCOMPARE(lineBox(form, "cxclcdt5")->text(), QString("72.49"));
+        QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("72.49"));
+        retype(form, "cxclcdt4", "0.49");
+        QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("72.00"));
+        retype(form, "cxclcdt7", "12");
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("12.00"));
+        retype(form, "cxclcdt2", "100");
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("40.00"));
+        QTest::keyClick(lineBox(form, "cxclcdt2"), Qt::Key_Return);
         QCOMPARE(form.focusWidget(), form.findChild<QPushButton *>("btn1"));
         form.findChild<QPushButton *>("btn1")->click();
         QVERIFY(form.posted());
@@ -115,14 +102,14 @@ private slots:
         screen.total = "20.00";
         form.setScreen(screen);
         form.show();
-        QVERIFY(box(form, "cxtxtdt1")->isReadOnly());
-        QCOMPARE(box(form, "cxtxtdt1")->toolTip(), QString("您没有[整单打折]权限,请联系系统管理员赋予权限"));
-        type(form, "cxclcdt2", "19.99");
+        QVERIFY(lineBox(form, "cxtxtdt1")->isReadOnly());
+        QCOMPARE(lineBox(form, "cxtxtdt1")->toolTip(), QString("您没有[整单打折]权限,请联系系统管理员赋予权限"));
+        retype(form, "cxclcdt2", "19.99");
         Dialogs::Script script;
         form.findChild<QPushButton *>("btn1")->click();
         QCOMPARE(script.texts(), QStringList{"应收金额:20.00,实收金额不足，请重新输入！"});
         QVERIFY(form.isVisible());
-        QCOMPARE(form.focusWidget(), box(form, "cxclcdt2"));
+        QCOMPARE(form.focusWidget(), lineBox(form, "cxclcdt2"));
         QCOMPARE(Sql::scalar("select count(*) from t_bill_header").toInt(), 0);
         QCOMPARE(slip.lines().size(), 1);
 
@@ -132,10 +119,10 @@ private slots:
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        type(form, "cxtxtdt1", "150");
-        box(form, "cxclcdt4")->setFocus();
-        QCOMPARE(box(form, "cxtxtdt1")->text(), QString("100"));
-        QCOMPARE(box(form, "cxclcdt5")->text(), QString("20"));
+        retype(form, "cxtxtdt1", "150");
+        lineBox(form, "cxclcdt4")->setFocus();
+        QCOMPARE(lineBox(form, "cxtxtdt1")->text(), QString("100"));
+        QCOMPARE(lineBox(form, "cxclcdt5")->text(), QString("20"));
     }
 };
 

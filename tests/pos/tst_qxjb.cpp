@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "pos/f_qxjb.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 #include <QCheckBox>
@@ -25,20 +26,6 @@ void shop()
     Session::start(6, QStringLiteral("王五"), QString(), QString());
 }
 
-QLineEdit *box(QWidget &form, const char *name)
-{
-    return form.findChild<QLineEdit *>(QLatin1String(name));
-}
-
-void type(QWidget &form, const char *name, const QString &text)
-{
-    QLineEdit *b = box(form, name);
-    b->setFocus();
-    b->selectAll();
-    for (const QChar c : text)
-        QTest::keyClick(b, c.toLatin1());
-}
-
 QVariant value(const QString &sql)
 {
     return Sql::scalar(sql);
@@ -59,33 +46,33 @@ private slots:
         shop();
         Tt_qxjb form;
         form.show();
-        QCOMPARE(box(form, "cxclcdt3")->text(), QString("470.00"));
-        QCOMPARE(box(form, "cxclcdt1")->text(), QString("670.00"));
-        QCOMPARE(box(form, "cxclcdt2")->text(), QString("200.00"));
-        QCOMPARE(box(form, "cxclcdt13")->text(), QString("670.00"));
-        QCOMPARE(box(form, "cxclcdt14")->text(), QString("0"));
-        QCOMPARE(box(form, "cxclcdt15")->text(), QString("0.00"));
-        QCOMPARE(box(form, "cxclcdt4")->text(), QString("6"));
-        QCOMPARE(box(form, "cxclcdt7")->text(), QString("2"));
-        QCOMPARE(form.focusWidget(), box(form, "cxclcdt13"));
+        QCOMPARE(lineBox(form, "cxclcdt3")->text(), QString("470.00"));
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("670.00"));
+        QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("200.00"));
+        QCOMPARE(lineBox(form, "cxclcdt13")->text(), QString("670.00"));
+        QCOMPARE(lineBox(form, "cxclcdt14")->text(), QString("0"));
+        QCOMPARE(lineBox(form, "cxclcdt15")->text(), QString("0.00"));
+        QCOMPARE(lineBox(form, "cxclcdt4")->text(), QString("6"));
+        QCOMPARE(lineBox(form, "cxclcdt7")->text(), QString("2"));
+        QCOMPARE(form.focusWidget(), lineBox(form, "cxclcdt13"));
 
         // 入款 first, then 出款: the same balance as the other order.
-        type(form, "cxclcdt14", "50");
-        QCOMPARE(box(form, "cxclcdt15")->text(), QString("50.00"));
-        type(form, "cxclcdt13", "600");
-        QCOMPARE(box(form, "cxclcdt15")->text(), QString("120.00"));
+        retype(form, "cxclcdt14", "50");
+        QCOMPARE(lineBox(form, "cxclcdt15")->text(), QString("50.00"));
+        retype(form, "cxclcdt13", "600");
+        QCOMPARE(lineBox(form, "cxclcdt15")->text(), QString("120.00"));
         // Erasing a box puts 0 back.
-        box(form, "cxclcdt14")->setFocus();
-        box(form, "cxclcdt14")->selectAll();
-        QTest::keyClick(box(form, "cxclcdt14"), Qt::Key_Backspace);
-        QCOMPARE(box(form, "cxclcdt14")->text(), QString("0"));
-        QCOMPARE(box(form, "cxclcdt15")->text(), QString("70.00"));
-        type(form, "cxclcdt14", "50");
+        lineBox(form, "cxclcdt14")->setFocus();
+        lineBox(form, "cxclcdt14")->selectAll();
+        QTest::keyClick(lineBox(form, "cxclcdt14"), Qt::Key_Backspace);
+        QCOMPARE(lineBox(form, "cxclcdt14")->text(), QString("0"));
+        QCOMPARE(lineBox(form, "cxclcdt15")->text(), QString("70.00"));
+        retype(form, "cxclcdt14", "50");
         // Enter walks 出款 → 入款 → 备注 → 结款.
-        QTest::keyClick(box(form, "cxclcdt14"), Qt::Key_Return);
-        QCOMPARE(form.focusWidget(), box(form, "cxmm1"));
-        QTest::keyClicks(box(form, "cxmm1"), "shift1");
-        QTest::keyClick(box(form, "cxmm1"), Qt::Key_Return);
+        QTest::keyClick(lineBox(form, "cxclcdt14"), Qt::Key_Return);
+        QCOMPARE(form.focusWidget(), lineBox(form, "cxmm1"));
+        QTest::keyClicks(lineBox(form, "cxmm1"), "shift1");
+        QTest::keyClick(lineBox(form, "cxmm1"), Qt::Key_Return);
         QCOMPARE(form.focusWidget(), form.findChild<QPushButton *>("btn1"));
         form.findChild<QCheckBox *>("cxchckbx1")->setChecked(true);
 

@@ -1,9 +1,10 @@
 #pragma once
 // Driving forms in the tests: a new form shown as the active window, Enter on
-// a control, the focused control's name, and choosing a row on the real
-// goods-from-stock picker.
+// a control, typing over a box, the focused control's name, and choosing a
+// row on the real goods-from-stock picker.
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +27,23 @@ std::unique_ptr<F> openActive()
 inline void enter(QWidget *w)
 {
     QTest::keyClick(w, Qt::Key_Return);
+}
+
+// The text box of that name on the form.
+inline QLineEdit *lineBox(QWidget &form, const char *name)
+{
+    return form.findChild<QLineEdit *>(QLatin1String(name));
+}
+
+// The operator goes into the box and types over its whole text, key by key
+// (ASCII text).
+inline void retype(QWidget &form, const char *name, const QString &text)
+{
+    QLineEdit *b = lineBox(form, name);
+    b->setFocus();
+    b->selectAll();
+    for (const QChar c : text)
+        QTest::keyClick(b, c.toLatin1());
 }
 
 // The objectName of the control with the focus; a combo box's line edit
