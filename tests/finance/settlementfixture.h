@@ -5,6 +5,7 @@
 
 #include "../documents/postingfixture.h"
 #include "documents/posting.h"
+#include "rowstext.h"
 
 #include <QDate>
 #include <QtTest>
@@ -72,4 +73,13 @@ inline bool postFixtureDocuments()
         if (!postDocument(QString::fromUtf8(d.ywlx), {QString::fromUtf8(d.line)}, QString::fromUtf8(d.header)))
             return false;
     return true;
+}
+
+// Everything a settlement may write, as text: equal texts mean equal books.
+inline QString settlementBooks()
+{
+    return selectsText(Sql::connection(),
+                       {"select * from t_yfjs_detail", "select * from t_ysjs_detail", "select * from t_bill_header",
+                        "select * from t_company_info", "select * from t_js_detail", "select * from t_sz_detail",
+                        "select * from t_yh_detail"});
 }

@@ -32,15 +32,6 @@ SettlementInput input(OpenItemSide side, const QString &amount, const QString &a
     return in;
 }
 
-// Everything a settlement may write.
-QString everything()
-{
-    return rowsText("select * from t_yfjs_detail") + "#" + rowsText("select * from t_ysjs_detail") + "#"
-           + rowsText("select * from t_bill_header") + "#" + rowsText("select * from t_company_info") + "#"
-           + rowsText("select * from t_js_detail") + "#" + rowsText("select * from t_sz_detail") + "#"
-           + rowsText("select * from t_yh_detail");
-}
-
 } // namespace
 
 class TestSettlement : public QObject
@@ -200,12 +191,12 @@ void TestSettlement::refusesBeforeWriting()
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     loadPostingFixture();
     QVERIFY(postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲") > 0);
-    const QString before = everything();
+    const QString before = settlementBooks();
     const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, amount, account, handler));
     QCOMPARE(int(r.outcome), int(SettlementResult::Refused));
     QCOMPARE(r.message, message);
     QCOMPARE(r.focus, focus);
-    QCOMPARE(everything(), before);
+    QCOMPARE(settlementBooks(), before);
 }
 
 void TestSettlement::receivableAccountMessage()
@@ -227,12 +218,12 @@ void TestSettlement::failureWritesNothing()
     QVERIFY(postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲") > 0);
     // The last write of a settlement fails: everything before it goes back.
     Sql::exec("create trigger no_money before update on t_yh_detail begin select raise(abort, 'locked'); end");
-    const QString before = everything();
+    const QString before = settlementBooks();
     const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, "100"));
     QCOMPARE(int(r.outcome), int(SettlementResult::Failed));
     QCOMPARE(r.message, QString("结算失败，数据未作任何修改"));
     QVERIFY(r.error.contains("locked"));
-    QCOMPARE(everything(), before);
+    QCOMPARE(settlementBooks(), before);
 }
 
 void TestSettlement::itemSettledElsewhere()
@@ -243,12 +234,12 @@ void TestSettlement::itemSettledElsewhere()
     QVERIFY(postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲") > 0);
     SettlementInput in = input(OpenItemSide::Payable, "100");
     QVERIFY(SettleOpenItem(in).settled());
-    const QString before = everything();
+    const QString before = settlementBooks();
     // The same item again, as a second workstation that still lists it would.
     const SettlementResult r = SettleOpenItem(in);
     QCOMPARE(int(r.outcome), int(SettlementResult::Refused));
     QCOMPARE(r.message, QString("该票据已结算完毕，请重新查询"));
-    QCOMPARE(everything(), before);
+    QCOMPARE(settlementBooks(), before);
 }
 
 void TestSettlement::unknownKindIsIgnored()
@@ -257,11 +248,11 @@ void TestSettlement::unknownKindIsIgnored()
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     loadPostingFixture();
     Sql::exec("insert into t_ysjs_detail (ywlx, bseqid, companyid, amount, yjs, wjs) values ('购进入库', 9, 3, 10, 0, 10)");
-    const QString before = everything();
+    const QString before = settlementBooks();
     const SettlementResult r = SettleOpenItem(input(OpenItemSide::Receivable, "5"));
     QCOMPARE(int(r.outcome), int(SettlementResult::Ignored));
     QVERIFY(r.message.isEmpty());
-    QCOMPARE(everything(), before);
+    QCOMPARE(settlementBooks(), before);
 }
 
 void TestSettlement::missingPartnerAndHeaderAreSkipped()

@@ -113,14 +113,6 @@ int documentOf(const QString &ywlx, int nth = 0)
         .toInt();
 }
 
-QString everything()
-{
-    return rowsText("select * from t_yfjs_detail") + "#" + rowsText("select * from t_ysjs_detail") + "#"
-           + rowsText("select * from t_bill_header") + "#" + rowsText("select * from t_company_info") + "#"
-           + rowsText("select * from t_js_detail") + "#" + rowsText("select * from t_sz_detail") + "#"
-           + rowsText("select * from t_yh_detail");
-}
-
 } // namespace
 
 class TestSettlementForm : public QObject
@@ -262,11 +254,11 @@ void TestSettlementForm::refusalsKeepTheForm()
     f->cxclcdt3->setFocus();
     f->cxclcdt3->selectAll();
     QTest::keyClicks(f->cxclcdt3, amount);
-    const QString before = everything();
+    const QString before = settlementBooks();
     f->btn8->click();
     QCOMPARE(script.texts(), QStringList{message});
     QCOMPARE(focusName(f.get()), focus);
-    QCOMPARE(everything(), before);
+    QCOMPARE(settlementBooks(), before);
     QCOMPARE(f->cxclcdt3->text(), amount);
 }
 
@@ -281,11 +273,11 @@ void TestSettlementForm::failureRollsBackAndKeepsTheBoxes()
     fillThroughPickers(f.get(), op);
     clickItem(f.get(), documentOf("销售出库"));
     Sql::exec("create trigger no_journal before insert on t_sz_detail begin select raise(abort, 'disk full'); end");
-    const QString before = everything();
+    const QString before = settlementBooks();
     QTest::keyClick(f->cxclcdt3, Qt::Key_F8);
     QCOMPARE(script.shown.size(), 1);
     QVERIFY(script.texts().first().startsWith("结算失败，数据未作任何修改"));
-    QCOMPARE(everything(), before);
+    QCOMPARE(settlementBooks(), before);
     QCOMPARE(f->cxclcdt3->text(), QString("400"));
     QCOMPARE(f->cxtxtdt5->text(), QString("工行"));
     QCOMPARE(f->grid()->viewRowCount(), 2);
@@ -311,10 +303,10 @@ void TestSettlementForm::itemSettledAtAnotherWorkstation()
     elsewhere.handler = "张三";
     elsewhere.amount = "100";
     QVERIFY(SettleOpenItem(elsewhere).settled());
-    const QString before = everything();
+    const QString before = settlementBooks();
     QTest::keyClick(f->cxclcdt3, Qt::Key_F8);
     QCOMPARE(script.texts(), QStringList{"该票据已结算完毕，请重新查询"});
-    QCOMPARE(everything(), before);
+    QCOMPARE(settlementBooks(), before);
     QCOMPARE(f->grid()->viewRowCount(), 6);
     QCOMPARE(rowOf(f->grid()->dataset(), "bseqid", bseqid), -1);
 }
@@ -331,10 +323,10 @@ void TestSettlementForm::emptyList()
     f->cxtxtdt5->setText("工行");
     f->cxtxtdt3->setText("张三");
     f->cxclcdt3->setText("5");
-    const QString before = everything();
+    const QString before = settlementBooks();
     QTest::keyClick(f->cxclcdt3, Qt::Key_F8);
     QVERIFY(script.shown.isEmpty());
-    QCOMPARE(everything(), before);
+    QCOMPARE(settlementBooks(), before);
     f->btn4->click();
     QCOMPARE(script.texts(), QStringList{"请单击选择一张需要查询明细的单据"});
     QVERIFY(op.opened.isEmpty());
