@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include "platform/dialogs.h"
+
 namespace {
 
 // Keys that put text into a box other than by typing it.
@@ -87,9 +89,66 @@ void focusForTyping(QWidget *box)
     selectWholeText(box);
 }
 
-QValidator *numberValidator(QObject *parent)
+namespace {
+
+class NumberValidator : public QValidator
 {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$")), parent);
+public:
+    NumberValidator(QObject *parent, int decimals)
+        : QValidator(parent),
+          m_shape(decimals < 0 ? QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$")
+                               : QStringLiteral("^-?[0-9]*(\\.[0-9]{0,%1})?$").arg(decimals))
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        input = asciiDigits(input); // same length, so the cursor stays
+        return m_shape.match(input).hasMatch() ? Acceptable : Invalid;
+    }
+
+private:
+    QRegularExpression m_shape;
+};
+
+} // namespace
+
+QValidator *numberValidator(QObject *parent, int decimals)
+{
+    return new NumberValidator(parent, decimals);
+}
+
+QString numberRefusal(const QString &text, const QString &caption, const NumberRule &rule)
+{
+    const TypedNumber n = TypedNumber::read(text, rule.decimals, rule.limit);
+    switch (n.status) {
+    case TypedNumber::Empty:
+        return QStringLiteral("请输入%1").arg(caption);
+    case TypedNumber::NotANumber:
+        return QStringLiteral("%1必须是数字").arg(caption);
+    case TypedNumber::TooManyDecimals:
+        return QStringLiteral("%1最多%2位小数").arg(caption).arg(rule.decimals);
+    case TypedNumber::OutOfRange:
+        return QStringLiteral("%1必须小于%2").arg(caption, QString::number(rule.limit, 'f', 0));
+    case TypedNumber::Ok:
+        break;
+    }
+    if (rule.sign == NumberRule::Positive && n.value <= 0)
+        return QStringLiteral("%1必须大于0").arg(caption);
+    if (rule.sign == NumberRule::NotNegative && n.value < 0)
+        return QStringLiteral("%1不能小于0").arg(caption);
+    return QString();
+}
+
+std::optional<double> readNumberBox(QLineEdit *box, const QString &caption, const NumberRule &rule)
+{
+    const QString refusal = numberRefusal(box->text(), caption, rule);
+    if (!refusal.isEmpty()) {
+        Dialogs::message(box->window(), refusal, Dialogs::applicationTitle(), Dialogs::Icon::Warning);
+        focusForTyping(box);
+        return std::nullopt;
+    }
+    return TypedNumber::read(box->text(), rule.decimals, rule.limit).value;
 }
 
 void enterMovesTo(QWidget *box, QWidget *next)

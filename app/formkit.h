@@ -8,6 +8,9 @@
 #include <QString>
 #include <QToolButton>
 #include <functional>
+#include <optional>
+
+#include "common/numbers.h"
 
 class QLineEdit;
 class QValidator;
@@ -177,10 +180,11 @@ void selectOnCodeFocus(QObject *watched, QEvent *event);
 // takes no focus, or the box never lost it).
 void focusForTyping(QWidget *box);
 
-// The characters a number box accepts: an optional minus sign, ASCII digits
-// and one decimal point ("-", "12.", ".5" while typing). Full-width and other
-// non-ASCII digits are refused, since they do not convert.
-QValidator *numberValidator(QObject *parent);
+// The characters a number box accepts: an optional minus sign, digits and one
+// decimal point ("-", "12.", ".5" while typing), with at most `decimals`
+// places when it is not negative. Full-width digits, point and minus typed
+// through a Chinese input method become their ASCII forms as they arrive.
+QValidator *numberValidator(QObject *parent, int decimals = -1);
 
 // Refuses every text typed, composed through an input method or pasted into
 // the box that accepted() turns down; Backspace, Delete, Enter and the keys
@@ -203,10 +207,32 @@ bool refusedInPickerBox(QEvent *event);
 // A box for a number (quantity, price, amount, rate): digits with an optional
 // sign and decimal point, as the calculator edits of the forms take them
 // (numberValidator).
-inline QLineEdit *numberEdit(const QString &objectName, QWidget *parent = nullptr)
+inline QLineEdit *numberEdit(const QString &objectName, QWidget *parent = nullptr, int decimals = -1)
 {
     auto *e = named(new QLineEdit(parent), objectName);
-    e->setValidator(numberValidator(e));
+    e->setValidator(numberValidator(e, decimals));
     e->setMaximumWidth(90);
     return e;
 }
+
+// What a number box may hold when it is read: places after the point, the
+// size it stays below (NumberLimits) and its sign.
+struct NumberRule {
+    enum Sign { AnySign, NotNegative, Positive };
+    int decimals;
+    double limit;
+    Sign sign;
+    static NumberRule money(Sign sign = NotNegative) { return {2, NumberLimits::money, sign}; }
+    static NumberRule price(Sign sign = NotNegative) { return {6, NumberLimits::money, sign}; }
+    static NumberRule quantity(Sign sign = Positive) { return {6, NumberLimits::quantity, sign}; }
+};
+
+// The refusal for a text that does not satisfy the rule, naming the box by
+// its caption ("实收必须是数字..."); empty when the text is acceptable.
+QString numberRefusal(const QString &text, const QString &caption, const NumberRule &rule);
+
+// Reads a number box by its rule. A text the rule refuses (an empty one
+// included) is said to the operator in a message naming the box by its
+// caption, the box gets the focus with its text selected, and the answer is
+// nullopt: nothing that cannot be read is ever taken as 0.
+std::optional<double> readNumberBox(QLineEdit *box, const QString &caption, const NumberRule &rule);

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -67,9 +68,19 @@ double MovingAverageCost(double amount, double total)
 
 namespace Cents {
 
+std::optional<qint64> tryFromAmount(double amount)
+{
+    if (!std::isfinite(amount) || std::fabs(amount) >= largestAmount)
+        return std::nullopt;
+    return roundedDecimalText(amount, 2).remove(QLatin1Char('.')).toLongLong();
+}
+
 qint64 fromAmount(double amount)
 {
-    return roundedDecimalText(amount, 2).remove(QLatin1Char('.')).toLongLong();
+    const std::optional<qint64> cents = tryFromAmount(amount);
+    if (!cents)
+        throw std::range_error(QStringLiteral("金额超出范围").toStdString());
+    return *cents;
 }
 
 double toAmount(qint64 cents) { return double(cents) / 100.0; }
@@ -105,3 +116,59 @@ qint64 times(qint64 cents, double quantity)
 }
 
 } // namespace Cents
+
+QString asciiDigits(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const ushort u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19) // full-width 0-9
+            c = QChar(u - 0xFF10 + '0');
+        else if (u == 0xFF0E || u == 0x3002) // full-width point, ideographic full stop
+            c = QLatin1Char('.');
+        else if (u == 0xFF0D || u == 0x2212) // full-width hyphen-minus, minus sign
+            c = QLatin1Char('-');
+    }
+    return out;
+}
+
+TypedNumber TypedNumber::read(const QString &text, int decimals, double limit)
+{
+    TypedNumber n;
+    const QString s = asciiDigits(text).trimmed();
+    if (s.isEmpty())
+        return n;
+    int i = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0, places = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digits;
+            if (point)
+                ++places;
+        } else {
+            n.status = NotANumber;
+            return n;
+        }
+    }
+    if (digits == 0) {
+        n.status = NotANumber;
+        return n;
+    }
+    if (places > decimals) {
+        n.status = TooManyDecimals;
+        return n;
+    }
+    bool converted = false;
+    const double v = s.toDouble(&converted);
+    if (!converted || !std::isfinite(v) || std::fabs(v) >= limit) {
+        n.status = OutOfRange;
+        return n;
+    }
+    n.status = Ok;
+    n.value = v == 0 ? 0.0 : v; // no negative zero
+    return n;
+}

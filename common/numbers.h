@@ -1,5 +1,7 @@
 #pragma once
+#include <QString>
 #include <QtGlobal>
+#include <optional>
 
 // Rounding of quantities, prices and money.
 //
@@ -18,7 +20,14 @@ double MovingAverageCost(double amount, double total);
 // Money that is rounded to whole cents is computed in integer cents, so that a
 // product such as 25 % of 1.14 gives 0.29 and not 0.28.
 namespace Cents {
-qint64 fromAmount(double amount);        // 1.145 -> 115 (decimal value, half away from zero)
+// The largest amount whose cents are still exact in a double (9e13 yuan).
+constexpr double largestAmount = 9e13;
+// 1.145 -> 115 (decimal value, half away from zero); nullopt for an amount
+// that is not finite or not below largestAmount in size.
+std::optional<qint64> tryFromAmount(double amount);
+// tryFromAmount, throwing std::range_error ("金额超出范围") where it gives
+// nullopt: an amount that cannot be counted is never taken as 0.
+qint64 fromAmount(double amount);
 double toAmount(qint64 cents);           // 115 -> 1.15
 // cents * percent / 100, rounded half away from zero to a whole cent.
 qint64 percentOf(qint64 cents, double percent);
@@ -29,3 +38,27 @@ qint64 percentOfAmount(double amount, double percent);
 // cents * quantity, rounded half away from zero to a whole cent.
 qint64 times(qint64 cents, double quantity);
 }
+
+// What the operator may type into a box: amounts and prices stay below 100
+// million, quantities below a million.
+namespace NumberLimits {
+constexpr double money = 1e8;
+constexpr double quantity = 1e6;
+}
+
+// Full-width digits, point and minus sign (typed through a Chinese input
+// method) replaced by their ASCII forms; every other character kept.
+QString asciiDigits(const QString &text);
+
+// A number as an operator typed it into an amount, price or quantity box,
+// read strictly: blanks around it, an optional minus sign, digits and at most
+// one point with at most `decimals` places after it (full-width forms read as
+// ASCII). Nothing else is a number: no exponent, NaN, inf, separators or
+// letters. A value whose size is not below `limit` is out of range.
+struct TypedNumber {
+    enum Status { Ok, Empty, NotANumber, TooManyDecimals, OutOfRange };
+    Status status = Empty;
+    double value = 0;
+    bool ok() const { return status == Ok; }
+    static TypedNumber read(const QString &text, int decimals, double limit);
+};

@@ -2,6 +2,8 @@
 #include "common/numbers.h"
 
 #include <QtTest>
+#include <cmath>
+#include <stdexcept>
 
 class TestNumbers : public QObject
 {
@@ -65,6 +67,62 @@ private slots:
         QCOMPARE(Cents::times(333, 3), qint64(999));
         QCOMPARE(Cents::times(115, 0.5), qint64(58));
         QCOMPARE(Cents::toAmount(29), 0.29);
+    }
+
+    // An amount that cannot be counted in cents is refused, never taken as 0.
+    void centsOfUncountableAmounts()
+    {
+        for (const double v : {qQNaN(), qInf(), -qInf(), 1e308, -1e17, Cents::largestAmount}) {
+            QVERIFY2(!Cents::tryFromAmount(v), qPrintable(QString::number(v)));
+            QVERIFY_EXCEPTION_THROWN(Cents::fromAmount(v), std::range_error);
+        }
+        QCOMPARE(*Cents::tryFromAmount(89999999999999.99), qint64(8999999999999999));
+    }
+
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("value");
+        const int ok = TypedNumber::Ok, nan = TypedNumber::NotANumber, range = TypedNumber::OutOfRange;
+        QTest::newRow("plain") << "12.5" << ok << 12.5;
+        QTest::newRow("blanks around") << " 30 " << ok << 30.0;
+        QTest::newRow("negative") << "-3" << ok << -3.0;
+        QTest::newRow("minus zero") << "-0" << ok << 0.0;
+        QTest::newRow("leading point") << ".5" << ok << 0.5;
+        QTest::newRow("trailing point") << "7." << ok << 7.0;
+        QTest::newRow("full-width digits") << QStringLiteral("３０．５") << ok << 30.5;
+        QTest::newRow("empty") << "" << int(TypedNumber::Empty) << 0.0;
+        QTest::newRow("blank") << "  " << int(TypedNumber::Empty) << 0.0;
+        QTest::newRow("NaN") << "NaN" << nan << 0.0;
+        QTest::newRow("inf") << "inf" << nan << 0.0;
+        QTest::newRow("exponent") << "1e308" << nan << 0.0;
+        QTest::newRow("hex") << "0x10" << nan << 0.0;
+        QTest::newRow("letters") << "12a" << nan << 0.0;
+        QTest::newRow("two points") << "1.2.3" << nan << 0.0;
+        QTest::newRow("separator") << "1,000" << nan << 0.0;
+        QTest::newRow("sign alone") << "-" << nan << 0.0;
+        QTest::newRow("plus sign") << "+5" << nan << 0.0;
+        QTest::newRow("blank inside") << "1 0" << nan << 0.0;
+        QTest::newRow("emoji") << QStringLiteral("5\U0001F600") << nan << 0.0;
+        QTest::newRow("three places") << "1.005" << int(TypedNumber::TooManyDecimals) << 0.0;
+        QTest::newRow("limit itself") << "100000000" << range << 0.0;
+        QTest::newRow("below limit") << "99999999.99" << ok << 99999999.99;
+        QTest::newRow("20-digit scan") << "69012345678901234567" << range << 0.0;
+        QTest::newRow("400 digits") << QString(400, QLatin1Char('9')) << range << 0.0;
+        QTest::newRow("negative beyond") << "-100000000" << range << 0.0;
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, status);
+        QFETCH(double, value);
+        const TypedNumber n = TypedNumber::read(text, 2, NumberLimits::money);
+        QCOMPARE(int(n.status), status);
+        if (n.ok()) {
+            QCOMPARE(n.value, value);
+            QVERIFY(!std::signbit(n.value) || n.value != 0);
+        }
     }
 
     void storedDates()

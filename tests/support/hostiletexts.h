@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Texts that reach amount and quantity boxes in a shop (a barcode scanned
+// into the wrong box, a value pasted from elsewhere, a slip of the fingers):
+// none of them may be read as a number. Type each as one key event (typeText),
+// as a scanner or an input method delivers it, so the box's validator sees the
+// whole text at once.
+inline QStringList hostileNumberTexts()
+{
+    return {QStringLiteral("NaN"),
+            QStringLiteral("nan"),
+            QStringLiteral("inf"),
+            QStringLiteral("-inf"),
+            QStringLiteral("1e308"),
+            QStringLiteral("-1e308"),
+            QStringLiteral("69012345678901234567"), // a 20-digit scan
+            QString(400, QLatin1Char('9')),
+            QStringLiteral("abc"),
+            QStringLiteral("12a"),
+            QStringLiteral("1,000"),
+            QStringLiteral("5\U0001F600")};
+}
+
+// Full-width digits, as a Chinese input method types them: read as digits.
+inline QString fullWidthDigits(const QString &ascii)
+{
+    QString out = ascii;
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            c = QChar(0xFF10 + (c.unicode() - '0'));
+        else if (c == QLatin1Char('.'))
+            c = QChar(0xFF0E);
+    }
+    return out;
+}
