@@ -28,6 +28,15 @@ QString at(const QDate &day, const QTime &time)
     return DateText::stored(QDateTime(day, time));
 }
 
+// The test's reminders lie at 00:00:01 and 23:59:59 of today: run it when the
+// first has passed and the second has not, and today lasts past the test.
+QDate todayAwayFromMidnight()
+{
+    while (QTime::currentTime() < QTime(0, 0, 2) || QTime::currentTime() > QTime(23, 59, 30))
+        QTest::qWait(200);
+    return QDate::currentDate();
+}
+
 } // namespace
 
 class TestRc : public QObject
@@ -40,7 +49,7 @@ private slots:
     {
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-        const QDate today = QDate::currentDate();
+        const QDate today = todayAwayFromMidnight();
         // Passed daily, later-today daily, yesterday's one-off.
         Sql::exec("insert into t_rc (txtime, bz, mr) values (:a, '开店', 1), (:b, '关店', 1), (:c, '进货', 0)",
                   {{"a", at(today, QTime(0, 0, 1))}, {"b", at(today, QTime(23, 59, 59))},

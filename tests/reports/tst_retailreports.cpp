@@ -41,7 +41,8 @@ void loadRetail()
     sell(counterVisit(3, 3), {{3, "仓库B", 2, 10}});
     takeBack(counterVisit(3, 3), {{3, "仓库B", 2, 10}});
     QString error;
-    postDocument("销售出库", "客户乙", "张三", 0, {"1|仓库A|25|2"}, &error);
+    QVERIFY2(postDocument("销售出库", "客户乙", "张三", 0, {"1|仓库A|25|2"}, &error), qPrintable(error));
+    QCOMPARE(Sql::scalar("select count(*) from t_bill_detail where ywlx='销售出库' and goodsid=1").toInt(), 1);
 }
 
 QStringList goodsAndTotals(Tt_reportbase *r)
