@@ -75,8 +75,8 @@ DocumentForm::DocumentForm(const QString &formName, QWidget *parent) : Tt_base(p
     cxclcdt3 = cxclcdt4 = cxtxtdt5 = nullptr;
     btn13 = nullptr;
     if (m_info.payment) {
-        cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"), pnl2, 2);
-        cxclcdt4 = numberEdit(QStringLiteral("cxclcdt4"), pnl2, 2);
+        cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"), pnl2);
+        cxclcdt4 = numberEdit(QStringLiteral("cxclcdt4"), pnl2);
         cxtxtdt5 = named(new QLineEdit(pnl2), QStringLiteral("cxtxtdt5"));
         btn13 = pickerButton(QStringLiteral("btn13"), pnl2);
         auto *pay = new QHBoxLayout;

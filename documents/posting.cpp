@@ -65,16 +65,17 @@ struct LineState
     double contribution = 0;    // what the line adds to the document total
 };
 
-// A money box: blank is 0; otherwise a plain decimal of at most two places
-// below 100 million (full-width digits read as digits). Anything else (NaN,
-// 1e308, a scanned barcode, letters) is refused like a negative amount.
+// A money box: blank is 0; otherwise a plain decimal below 100 million
+// (full-width digits read as digits; the open item is kept to six places).
+// Anything else (NaN, 1e308, a scanned barcode, letters) is refused like a
+// negative amount.
 bool readMoney(const QString &text, double *value)
 {
     if (text.trimmed().isEmpty()) {
         *value = 0;
         return true;
     }
-    const TypedNumber n = TypedNumber::read(text, 2, NumberLimits::money);
+    const TypedNumber n = TypedNumber::read(text, 6, NumberLimits::money);
     if (!n.ok() || n.value < 0)
         return false;
     *value = n.value;
