@@ -485,6 +485,23 @@ void Tt_xg::btn1Click()
         return;
     }
 
+    // A counter slip line is goods sold or taken back: a quantity above 0
+    // and below a million, a price from 0 to below 100 million.
+    if (m_row->refresh == Refresh::CashierTotals) {
+        const struct {
+            QLineEdit *box;
+            const char *caption;
+            NumberRule rule;
+        } boxes[] = {{cxclcdt6, "单价", NumberRule::price()}, {cxclcdt7, "数量", NumberRule::quantity()}};
+        for (const auto &b : boxes) {
+            const QString refusal = numberRefusal(b.box->text(), QString::fromUtf8(b.caption), b.rule);
+            if (!refusal.isEmpty()) {
+                refuse(refusal, b.box);
+                return;
+            }
+        }
+    }
+
     double price = 0;
     double quantity = 0;
     qint64 discount = 0;

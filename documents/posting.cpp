@@ -65,17 +65,21 @@ struct LineState
     double contribution = 0;    // what the line adds to the document total
 };
 
-// A money box: blank is 0; text that is not a number is refused like a negative one.
+// A money box: blank is 0; otherwise a plain decimal below 100 million
+// (full-width digits read as digits; the open item is kept to six places).
+// Anything else (NaN, 1e308, a scanned barcode, letters) is refused like a
+// negative amount.
 bool readMoney(const QString &text, double *value)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         *value = 0;
         return true;
     }
-    bool ok = false;
-    *value = t.toDouble(&ok);
-    return ok && std::isfinite(*value) && *value >= 0;
+    const TypedNumber n = TypedNumber::read(text, 6, NumberLimits::money);
+    if (!n.ok() || n.value < 0)
+        return false;
+    *value = n.value;
+    return true;
 }
 
 class Posting

@@ -10,7 +10,11 @@
 #include "platform/sqlexec.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <limits>
+#include <stdexcept>
 
 namespace TextReceipt {
 
@@ -88,11 +92,48 @@ QString nameField(const QString &goods)
     return cut + spaces(14 - Gbk::width(cut));
 }
 
+namespace {
+
+const int PaperColumns = 32;
+const int FiguresEnd = 28;  // where the amounts of an ordinary item line end
+
+// A figure right-aligned in its room; one that fills it or more keeps a
+// blank before it unless what precedes ends in one.
+QString figure(const QString &before, const QString &text, int width)
+{
+    if (Gbk::width(text) >= width && !before.endsWith(QLatin1Char(' ')))
+        return QLatin1Char(' ') + text;
+    return rightAligned(text, width);
+}
+
+QString itemFigures(const QString &before, const Item &item)
+{
+    QString line = before;
+    line += figure(line, quantityText(item.total), 2);
+    line += figure(line, DisplayFormat::number(noNegativeZero(RoundTo2(item.price)), "0.00"), 6);
+    line += figure(line, amount1(item.amount), 6);
+    return line.mid(before.size());
+}
+
+} // namespace
+
 QString itemLine(const Item &item)
 {
-    return nameField(item.goods) + rightAligned(quantityText(item.total), 2)
-           + rightAligned(DisplayFormat::number(noNegativeZero(RoundTo2(item.price)), "0.00"), 6)
-           + rightAligned(amount1(item.amount), 6);
+    const QString name = nameField(item.goods);
+    return name + itemFigures(name, item);
+}
+
+QStringList itemLines(const Item &item)
+{
+    const QString line = itemLine(item);
+    if (Gbk::width(line) <= PaperColumns)
+        return {line};
+    // The name on its own line, the figures below it ending where the
+    // amounts of the other lines end.
+    QString name = nameField(item.goods);
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return {name, rightAligned(itemFigures(QString(), item).trimmed(), FiguresEnd)};
 }
 
 QStringList headerLines(const Settings &s)
@@ -112,7 +153,7 @@ QStringList compose(const Settings &s, const Content &c)
     lines << c.dateCaption + c.dateText;
     lines << QString::fromLatin1(Rule) << c.columnHeads << QString::fromLatin1(Rule);
     for (const Item &item : c.items)
-        lines << itemLine(item);
+        lines += itemLines(item);
     lines << QString::fromLatin1(Rule);
     lines += c.totals;
     if (!c.memberLine.isEmpty())
@@ -166,100 +207,170 @@ bool copyFileToPort(const QSqlDatabase &db, const QString &filePath, QString *er
     return ReceiptPort::copyFileToPort(filePath, port, error);
 }
 
+namespace {
+
+QString money2(qint64 cents) { return QString::asprintf("%.2f", Cents::toAmount(cents)); }
+
+qint64 stored(const QSqlQuery &q, const char *field) { return Cents::fromAmount(q.value(QLatin1String(field)).toDouble()); }
+
+// 合计, 打折 (with the discount amount when ZHERANG is on), the stored-value
+// and bank-card parts when used, and 实收 with 找零, from the posted header:
+// the amount due is what the payments made of it, the total that plus the
+// discount amount.
+QStringList saleTotals(const Settings &s, const QSqlQuery &h)
+{
+    const qint64 change = stored(h, "zlje"), storedValue = stored(h, "czje"), bankCard = stored(h, "ylje");
+    const qint64 due = stored(h, "ssje") - change + bankCard + storedValue + stored(h, "mlje");
+    const qint64 discountAmount = stored(h, "zkje");
+    QStringList out;
+    out << QStringLiteral("合计:") + rightAligned(money2(due + discountAmount), 8);
+    QString discount = QStringLiteral("打折:") + rightAligned(quantityText(h.value(QStringLiteral("zdzk")).toDouble()), 8);
+    if (s.showDiscountAmount)
+        discount += QStringLiteral(":折让:") + rightAligned(money2(discountAmount), 7);
+    out << discount;
+    if (storedValue != 0)
+        out << QStringLiteral("充值卡:") + rightAligned(money2(storedValue), 6);
+    if (bankCard != 0)
+        out << QStringLiteral("银联卡:") + rightAligned(money2(bankCard), 6);
+    out << QStringLiteral("实收:") + rightAligned(quantityText(h.value(QStringLiteral("ssje")).toDouble()), 8)
+               + QStringLiteral(":找零:") + rightAligned(money2(change), 7);
+    return out;
+}
+
+} // namespace
+
+QStringList counterReceipt(const QSqlDatabase &db, const Settings &s, Route route, const CounterFacts &f)
+{
+    const QVariantMap byNumber{{QStringLiteral("a"), f.bseqid}};
+    Content c;
+    c.shopName = f.shopName;
+    c.shopWidth = route == Route::Port ? 32 : 30;
+    c.dateCaption = route == Route::Port ? QStringLiteral("日期:")
+                    : f.isReturn           ? QStringLiteral("退回日期:")
+                                           : QStringLiteral("销售日期:");
+    c.columnHeads = QString::fromUtf8(route == Route::Port ? ColumnHeads : PrinterColumnHeads);
+
+    QSqlQuery h = Sql::exec(db, QStringLiteral("select czrq, fsrq, zdzk, zkje, ssje, zlje, ylje, czje, mlje "
+                                               "from t_bill_header where bseqid=:a"),
+                            byNumber);
+    const bool found = h.next();
+    QDateTime printed = f.printedAt;
+    if (!printed.isValid() && found) {
+        const QString moment = text(h, "czrq").trimmed();
+        printed = DateText::parse(moment.isEmpty() ? text(h, "fsrq") : moment);
+    }
+    c.dateText = printed.toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
+
+    QSqlQuery d = Sql::exec(db, QStringLiteral("select goods, total, price, amount from t_detail where bseqid=:a order by ID"),
+                            byNumber);
+    double lineSum = 0;
+    while (d.next()) {
+        c.items << Item{d.value(0).toString(), d.value(1).toDouble(), d.value(2).toDouble(), d.value(3).toDouble()};
+        lineSum = RoundTo6(lineSum + d.value(3).toDouble());
+    }
+
+    if (f.isReturn)
+        c.totals << QStringLiteral("退款:") + rightAligned(QString::asprintf("%.1f", -lineSum + 0.0), 8);
+    else if (found)
+        c.totals = saleTotals(s, h);
+
+    if (!f.memberName.trimmed().isEmpty()) {
+        QSqlQuery m = Sql::exec(db, QStringLiteral("select jf from t_member where card=:a limit 1"),
+                                {{QStringLiteral("a"), f.card.trimmed()}});
+        if (m.next())
+            c.memberLine = QStringLiteral("会员:") + rightAligned(f.memberName, 8) + QStringLiteral(":积分:")
+                           + rightAligned(quantityText(m.value(0).toDouble()), 7);
+        else if (f.isReturn && route == Route::Printer)
+            c.memberLine = QStringLiteral("会员:") + rightAligned(f.memberName, 8) + QStringLiteral(":积分:")
+                           + rightAligned(f.pointsBox, 7);
+    }
+    c.operatorName = f.operatorName;
+    c.number = QString::number(f.bseqid);
+    c.numberOnItsOwnLine = f.isReturn && route == Route::Port;
+    return compose(s, c);
+}
+
 bool reprint(const QString &bseqid, const QString &operatorName, QString *error)
 {
     bool isNumber = false;
     const qlonglong id = bseqid.trimmed().toLongLong(&isNumber);
-    if (!isNumber)
+    if (!isNumber || id <= 0 || id > std::numeric_limits<int>::max())
         return true;
     const QSqlDatabase db = Sql::connection();
     const QVariantMap byNumber{{QStringLiteral("a"), id}};
 
     Settings s;
-    Content c;
-    bool sale = false;
+    CounterFacts f;
+    f.bseqid = int(id);
+    f.operatorName = operatorName;
     try {
-        QSqlQuery h = Sql::exec(db, QStringLiteral("select ywlx, fsrq, amount, zdzk, zkje, ssje, zlje, card "
-                                                   "from t_header where bseqid=:a"),
-                                byNumber);
+        QSqlQuery h = Sql::exec(db, QStringLiteral("select ywlx, card from t_bill_header where bseqid=:a"), byNumber);
         if (!h.next())
             return true;
         const QString kind = text(h, "ywlx");
-        sale = kind == QString::fromUtf8(SaleKind);
-        if (!sale && kind != QString::fromUtf8(ReturnKind))
+        f.isReturn = kind == QString::fromUtf8(ReturnKind);
+        if (!f.isReturn && kind != QString::fromUtf8(SaleKind))
             return true;
-
-        QSqlQuery d = Sql::exec(db, QStringLiteral("select goods, total, price, amount from t_detail "
-                                                   "where bseqid=:a order by ID"),
-                                byNumber);
-        while (d.next())
-            c.items << Item{text(d, "goods"), d.value(1).toDouble(), d.value(2).toDouble(), d.value(3).toDouble()};
-        if (c.items.isEmpty() || !readSettings(db, &s) || (!s.portRoute && !s.printerRoute))
+        if (!Sql::exec(db, QStringLiteral("select 1 from t_detail where bseqid=:a limit 1"), byNumber).next()
+            || !readSettings(db, &s) || (!s.portRoute && !s.printerRoute))
             return true;
-
-        c.dateCaption = QStringLiteral("日期:");
-        c.dateText = DisplayFormat::dateTime(DateText::parse(text(h, "fsrq")), QStringLiteral("yy-mm-dd hh:mm:ss"));
-        c.columnHeads = QString::fromUtf8(ColumnHeads);
-        const double amount = h.value(QStringLiteral("amount")).toDouble();
-        if (sale) {
-            c.totals << QStringLiteral("合计:") + rightAligned(amount1(amount), 6);
-            QString discount = QStringLiteral("打折:") + rightAligned(amount1(h.value(QStringLiteral("zdzk")).toDouble()), 8);
-            if (s.showDiscountAmount)
-                discount += QStringLiteral(":折让:") + rightAligned(amount1(h.value(QStringLiteral("zkje")).toDouble()), 7);
-            c.totals << discount;
-            c.totals << QStringLiteral("实收:") + rightAligned(amount1(h.value(QStringLiteral("ssje")).toDouble()), 8)
-                            + QStringLiteral(":找零:") + rightAligned(amount1(h.value(QStringLiteral("zlje")).toDouble()), 7);
-        } else {
-            c.totals << QStringLiteral("退款:") + rightAligned(amount1(-amount), 6);
-        }
-        const QString card = text(h, "card").trimmed();
-        if (!card.isEmpty()) {
-            QSqlQuery m = Sql::exec(db, QStringLiteral("select member, jf from t_member where card=:a"),
-                                    {{QStringLiteral("a"), card}});
+        // The member line as the counter printed it: the member the card names.
+        f.card = text(h, "card").trimmed();
+        if (!f.card.isEmpty()) {
+            QSqlQuery m = Sql::exec(db, QStringLiteral("select member from t_member where card=:a limit 1"),
+                                    {{QStringLiteral("a"), f.card}});
             if (m.next())
-                c.memberLine = QStringLiteral("会员:") + rightAligned(text(m, "member"), 8) + QStringLiteral(":积分:")
-                               + rightAligned(quantityText(m.value(1).toDouble()), 7);
+                f.memberName = text(m, "member");
         }
     } catch (const SqlError &e) {
         *error = QStringLiteral("读取单据失败：%1").arg(e.message());
         return false;
     }
-    c.operatorName = operatorName;
-    c.number = QString::number(id);
 
     // A shop name that is not valid Base64 stops the receipt after the
     // header lines; the port route still prints what was written.
     QString nameError;
     if (Config::exists()) {
         try {
-            c.shopName = DecodeBase64(Config::ini().readString(QStringLiteral("DATAQUIV"), QStringLiteral("DANWEIMINGCHENG")));
+            f.shopName = DecodeBase64(Config::ini().readString(QStringLiteral("DATAQUIV"), QStringLiteral("DANWEIMINGCHENG")));
         } catch (const Base64Error &e) {
             nameError = QStringLiteral("单位名称无法解码（config.ini [DATAQUIV] DANWEIMINGCHENG）：%1").arg(e.message());
         }
     }
-    const QStringList head = headerLines(s);
+    return printCounterReceipt(db, s, f, nameError, QStringLiteral("读取单据失败"), error);
+}
 
-    if (s.portRoute) {
-        c.shopWidth = 32;
-        if (!writeSpool(nameError.isEmpty() ? compose(s, c) : head, error))
-            return false;
-        if (!copyFileToPort(db, spoolPath(), error))
-            return false;
-        if (!nameError.isEmpty()) {
-            *error = nameError;
-            return false;
+bool printCounterReceipt(const QSqlDatabase &db, const Settings &s, const CounterFacts &f, const QString &nameError,
+                         const QString &failure, QString *error)
+{
+    const auto receipt = [&](Route route) {
+        return nameError.isEmpty() ? counterReceipt(db, s, route, f) : headerLines(s);
+    };
+    try {
+        if (s.portRoute) {
+            if (!writeSpool(receipt(Route::Port), error) || !copyFileToPort(db, spoolPath(), error))
+                return false;
+            if (!nameError.isEmpty()) {
+                *error = nameError;
+                return false;
+            }
         }
-    }
-    if (s.printerRoute) {
-        c.shopWidth = 30;
-        if (!writeSpool(nameError.isEmpty() ? compose(s, c) : head, error))
-            return false;
-        if (!nameError.isEmpty()) {
-            *error = nameError;
-            return false;
+        if (s.printerRoute) {
+            if (!writeSpool(receipt(Route::Printer), error))
+                return false;
+            if (!nameError.isEmpty()) {
+                *error = nameError;
+                return false;
+            }
+            if (!ReceiptPort::printFileRaw(spoolPath(), QStringLiteral("output.txt"), error))
+                return false;
         }
-        if (!ReceiptPort::printFileRaw(spoolPath(), QStringLiteral("output.txt"), error))
-            return false;
+    } catch (const SqlError &e) {
+        *error = QStringLiteral("%1：%2").arg(failure, e.message());
+        return false;
+    } catch (const std::range_error &e) {
+        *error = QStringLiteral("%1：%2").arg(failure, QString::fromStdString(e.what()));
+        return false;
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -50,7 +51,12 @@ struct Item
     double price = 0;
     double amount = 0;
 };
+// The item's line: the name field, the quantity right-aligned in 2, the
+// price in 6 and the amount in 6. A figure wider than its room keeps one
+// blank before it; a line wider than the paper (32 columns) goes on in the
+// next line rather than running its figures together.
 QString itemLine(const Item &item);
+QStringList itemLines(const Item &item);
 
 enum class Route { Port, Printer };
 
@@ -89,8 +95,40 @@ bool writeSpool(const QStringList &lines, QString *error);
 // settings row chooses.
 bool copyFileToPort(const QSqlDatabase &db, const QString &filePath, QString *error);
 
+// The counter's receipt of a posted retail sale or return: what it needs
+// besides the document, which it reads itself (time, totals, lines), so the
+// receipt printed at the counter and the one printed again later from the
+// register are the same bytes. A return prints one "退款:" line (minus the
+// lines' amounts) instead of the sale's totals, "退回日期:" on the printer
+// route, and its operator and number on two lines on the port route. A sale
+// paid partly by bank card or stored value prints those parts too.
+struct CounterFacts
+{
+    int bseqid = 0;
+    QString memberName;     // 会员 box: no member line when empty
+    QString card;           // 卡号 box
+    QString operatorName;
+    QString shopName;       // decoded DANWEIMINGCHENG
+    bool isReturn = false;
+    QString pointsBox;      // return screen's 积分: the printer route's member line when the card is unknown
+    QDateTime printedAt;    // invalid: the document's posting time (czrq)
+};
+// The receipt's lines for one route. Throws SqlError.
+QStringList counterReceipt(const QSqlDatabase &db, const Settings &settings, Route route, const CounterFacts &facts);
+
+// Writes output.txt with the counter receipt and sends it by every route the
+// settings switch on: the port first, then the receipt printer queue. A shop
+// name that could not be read (nameError, said to the operator) stops each
+// route after the header lines, which the port still prints. False with the
+// operator's message, beginning with `failure` for a database error, when
+// reading, the file, the port or the job fails.
+bool printCounterReceipt(const QSqlDatabase &db, const Settings &settings, const CounterFacts &facts,
+                         const QString &nameError, const QString &failure, QString *error);
+
 // Prints a posted retail sale or return again from the document as it was
-// posted, through the data module's connection. True also when there is
+// posted, through the data module's connection: byte for byte the receipt
+// the counter printed (the member line from the member the document's card
+// names). True also when there is
 // nothing to print (no such document, not a retail one, no lines, no settings
 // row, no route on); false with the message for the operator when the spool
 // file, the port or the print job fails.

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 REGISTER_FORM(Tt_lsjs, [](QWidget *parent) -> QDialog * { return new Tt_lsjs(parent); })
@@ -29,8 +28,11 @@ Tt_lsjs::Tt_lsjs(QWidget *parent) : Tt_base_1(parent)
     setWindowTitle(QStringLiteral("零售结算"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    auto field = [&](const char *caption, const char *name, int points, bool readOnly) {
-        auto *box = named(new QLineEdit(this), QString::fromLatin1(name));
+    // Every amount box takes a plain decimal of at most two places (the
+    // percentage a whole number); full-width digits arrive as digits.
+    auto field = [&](const char *caption, const char *name, int points, bool readOnly, int decimals = 2) {
+        auto *box = numberEdit(QString::fromLatin1(name), this, decimals);
+        box->setMaximumWidth(QWIDGETSIZE_MAX);
         QFont f = box->font();
         f.setPointSize(points);
         box->setFont(f);
@@ -46,8 +48,7 @@ Tt_lsjs::Tt_lsjs(QWidget *parent) : Tt_base_1(parent)
         return box;
     };
     cxclcdt6 = field("合计", "cxclcdt6", 14, true);
-    cxtxtdt1 = field("整单折扣", "cxtxtdt1", 20, false);
-    cxtxtdt1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), cxtxtdt1));
+    cxtxtdt1 = field("整单折扣", "cxtxtdt1", 20, false, 0);
     cxclcdt5 = field("应收", "cxclcdt5", 14, true);
     cxclcdt4 = field("手动抹零金额", "cxclcdt4", 10, false);
     cxclcdt7 = field("充值卡", "cxclcdt7", 14, false);
@@ -198,27 +199,24 @@ void Tt_lsjs::btn1Click()
     in.openDrawer = m_screen.openDrawer;
     in.operatorId = Session::userId();
     RetailSaleHooks hooks;
-    hooks.firstLine = [this](const QString &received, const QString &change) {
+    hooks.afterCommit = [this](const QString &received, const QString &change) {
         Announcer::announce(received, change);
         CounterDisplay::show(CounterDisplay::Change, change, this);
     };
     m_result = RetailSale::post(Sql::connection(), in, hooks);
     if (!m_result.posted) {
-        Dialogs::showMessage(m_result.message, this);
-        if (auto *box = findChild<QLineEdit *>(m_result.focus)) {
-            box->selectAll();
-            box->setFocus();
+        // The fields as the posting counted them, before the cashier looks again.
+        if (m_result.reshow) {
+            m_pay = m_result.reconciled;
+            showFields();
         }
+        Dialogs::showMessage(m_result.message, this);
+        focusForTyping(findChild<QLineEdit *>(m_result.focus));
         return;
     }
     if (m_screen.printReceipt && m_screen.posSlip) {
         SaleReceipt::Facts f;
         f.bseqid = m_result.bseqid;
-        f.total = m_pay.total;
-        f.discount = m_pay.discount;
-        f.due = m_pay.due;
-        f.cash = m_pay.cash;
-        f.change = m_pay.change;
         f.memberName = m_screen.memberName;
         f.card = m_screen.card;
         f.operatorName = Session::userName();

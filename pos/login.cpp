@@ -35,12 +35,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
 
 REGISTER_FORM(TFrmLogin, [](QWidget *parent) -> QDialog * { return new TFrmLogin(parent); })
 
@@ -220,7 +221,7 @@ void TFrmLogin::buildControls()
     cxclcdt1 = box("cxclcdt1");
     cxclcdt2 = box("cxclcdt2");
     for (QLineEdit *e : {cxclcdt1, cxclcdt2})
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), e));
+        e->setValidator(numberValidator(e));
     rzbtbtn7 = named(new FormButton(QStringLiteral("加入零售单"), this), QStringLiteral("rzbtbtn7"));
     lbl2 = named(new QLabel(this), QStringLiteral("lbl2"));
     lbl3 = named(new QLabel(this), QStringLiteral("lbl3"));
@@ -665,15 +666,19 @@ void TFrmLogin::btn4Click()
 
 void TFrmLogin::rzbtbtn7Click()
 {
-    QString message;
+    QString message, refusedBox;
     bool added = false;
     const int goodsid = lbl2->text().trimmed().toInt();
-    if (!guarded([&] { added = m_slip.addEntry(goodsid, lbl3->text(), cxclcdt1->text(), cxclcdt2->text(), &message); }))
+    if (!guarded([&] {
+            added = m_slip.addEntry(goodsid, lbl3->text(), cxclcdt1->text(), cxclcdt2->text(), &message, &refusedBox);
+        }))
         return;
     if (!added) {
         Dialogs::showMessage(message, this);
         if (goodsid == 0)
             cxtxtdt4->setFocus();
+        else if (!refusedBox.isEmpty())
+            focusForTyping(findChild<QLineEdit *>(refusedBox));
         reloadSlip();
         return;
     }
@@ -928,6 +933,12 @@ void TFrmLogin::timerTick()
     // A reminder's dialog runs its own event loop, in which this timer goes
     // on firing: the guard keeps a second dialog from opening on the first.
     if (m_inTimer)
+        return;
+    // Nor inside a posting: the wait window of a statement that waits for
+    // the database lets this timer fire while the posting holds its write
+    // transaction, and a reminder's dialog would keep every other counter
+    // waiting until it is closed.
+    if (sqlite3 *handle = Sql::handle(Sql::connection()); handle && !sqlite3_get_autocommit(handle))
         return;
     m_inTimer = true;
     SpokenClock *clock = SpokenClock::instance();

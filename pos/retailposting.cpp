@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace RetailPosting {
 
@@ -160,13 +161,14 @@ void checkNumber(int number)
 }
 
 void logMember(PostingSteps &steps, const QString &card, const QString &kind, double amount, const QVariant &points,
-               int operatorId, int number, const QString &summary, const QString &moment)
+               int operatorId, int number, const QString &summary, const QString &moment, double walletChange)
 {
     steps.insertRow(QStringLiteral("t_member_gz"),
                     {{QStringLiteral("card"), card},
                      {QStringLiteral("cznr"), kind},
                      {QStringLiteral("amount"), amount},
                      {QStringLiteral("xfjf"), points},
+                     {QStringLiteral("xfqb"), walletChange + 0.0},
                      {QStringLiteral("fsrq"), moment},
                      {QStringLiteral("userid"), operatorId},
                      {QStringLiteral("bseqid"), number},
@@ -198,6 +200,9 @@ bool run(const QString &failure, QString *message, const std::function<void()> &
         *message = failure + QLatin1Char('\n') + e.message();
     } catch (const DrawerError &e) {
         *message = failure + QLatin1Char('\n') + e.message();
+    } catch (const std::range_error &e) {
+        // An amount that cannot be counted in cents stops the posting.
+        *message = failure + QLatin1Char('\n') + QString::fromStdString(e.what());
     }
     return false;
 }

@@ -136,9 +136,10 @@ void insertDetail(PostingSteps &steps, int number, const QString &kind, const Cu
 // meanwhile.
 void checkNumber(int number);
 
-// The member's log row of the document.
+// The member's log row of the document, with the change of the member's
+// stored value (xfqb, signed: a sale paid from it records minus that part).
 void logMember(PostingSteps &steps, const QString &card, const QString &kind, double amount, const QVariant &points,
-               int operatorId, int number, const QString &summary, const QString &moment);
+               int operatorId, int number, const QString &summary, const QString &moment, double walletChange = 0);
 
 // The end of a posting: the drawer pulse when asked (through the hook when
 // set), exactly the slip lines read at the start removed from this

@@ -26,13 +26,18 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
     const StepTeller step(hooks.stepStarted);
     const Settlement &pay = in.pay;
     run(QStringLiteral("零售失败"), &result.message, [&] {
-        if (!pay.check(db, in.card, &result.message, &result.focus))
-            return;
-
-        // The lines are read inside the transaction, and exactly those are
-        // deleted at the end. A line whose goods is gone or may not be sold
-        // stops the sale before anything is written.
+        // The payment is checked inside the transaction: the stored-value
+        // balance it reads is the one deducted below, so two counters paying
+        // from one card cannot both spend it. The lines are read inside it
+        // too, and exactly those are deleted at the end. A line whose goods
+        // is gone or may not be sold stops the sale before anything is written.
         Sql::Transaction transaction(db);
+        step("CheckPayment");
+        if (!pay.check(db, in.card, &result.message, &result.focus, &result.reconciled)) {
+            result.reshow = !result.reconciled.total.isEmpty();
+            return;
+        }
+        const Settlement::Amounts paid = pay.amounts();
         const QVector<SlipLine> lines = Slip(db).lines();
         QVector<GoodsFacts> facts;
         if (!slipGoods(db, lines, QStringLiteral("零售单"), true, &facts, &result.message)) {
@@ -45,15 +50,11 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         }
 
         const ShopSettings settings = ShopSettings::read(db);
-        const double d = pay.number(pay.discount);
+        const double d = paid.percent;
         const QString card = in.card.trimmed();
         const Stamps stamp = stamps(in.businessDate);
 
         PostingSteps steps(db);
-
-        step("FirstLine");
-        if (hooks.firstLine)
-            hooks.firstLine(pay.cash.trimmed(), pay.change.trimmed());
 
         const Customer who = customer(steps, in.salesman, card, step);
 
@@ -110,24 +111,24 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
 
         step("PostBillHeader");
         checkNumber(number);
-        const double cash = pay.number(pay.cash), change = pay.number(pay.change);
+        const auto yuan = [](qint64 cents) { return Cents::toAmount(cents); };
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), number},
                          {QStringLiteral("ywlx"), Kind},
                          {QStringLiteral("companyid"), who.companyid},
                          {QStringLiteral("zdzk"), d},
-                         {QStringLiteral("zkje"), RoundTo6(pay.number(pay.total) - pay.number(pay.due))},
+                         {QStringLiteral("zkje"), yuan(paid.total - paid.due)},
                          {QStringLiteral("card"), card},
                          {QStringLiteral("amount"), total},
                          {QStringLiteral("yjs"), total},
                          {QStringLiteral("wjs"), 0.0},
                          {QStringLiteral("yhje"), 0.0},
-                         {QStringLiteral("mlje"), pay.number(pay.roundOff)},
-                         {QStringLiteral("xjje"), cash - change},
-                         {QStringLiteral("ylje"), pay.number(pay.bankCard)},
-                         {QStringLiteral("czje"), pay.number(pay.storedValue)},
-                         {QStringLiteral("ssje"), cash},
-                         {QStringLiteral("zlje"), change},
+                         {QStringLiteral("mlje"), yuan(paid.roundOff)},
+                         {QStringLiteral("xjje"), yuan(paid.cashKept())},
+                         {QStringLiteral("ylje"), yuan(paid.bankCard)},
+                         {QStringLiteral("czje"), yuan(paid.storedValue)},
+                         {QStringLiteral("ssje"), yuan(paid.cash)},
+                         {QStringLiteral("zlje"), yuan(paid.change)},
                          {QStringLiteral("userid"), in.operatorId},
                          {QStringLiteral("jbrid"), who.salesmanId},
                          {QStringLiteral("store"), QString()},
@@ -142,15 +143,20 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             Sql::exec(db, QStringLiteral("update t_member set xfcs=:c, jf=:j, dzqb=:w where memberid=:id"),
                       {{QStringLiteral("c"), who.visits + 1},
                        {QStringLiteral("j"), who.points + orderPoints.toDouble()},
-                       {QStringLiteral("w"), who.wallet - pay.number(pay.storedValue)},
+                       {QStringLiteral("w"), who.wallet - yuan(paid.storedValue)},
                        {QStringLiteral("id"), who.memberId}});
-            logMember(steps, card, Kind, total, orderPoints, in.operatorId, number, in.summary.trimmed(), stamp.czrq);
+            logMember(steps, card, Kind, total, orderPoints, in.operatorId, number, in.summary.trimmed(), stamp.czrq,
+                      yuan(-paid.storedValue));
         }
 
         finish(db, in.openDrawer, hooks.openDrawer, QStringLiteral("t_sale"), ids, transaction, step);
         result.posted = true;
         result.bseqid = number;
     });
+    // Said only after the commit: a display or a message box that waits for
+    // the operator never holds the database other counters post to.
+    if (result.posted && hooks.afterCommit)
+        hooks.afterCommit(pay.cash.trimmed(), pay.change.trimmed());
     return result;
 }
 

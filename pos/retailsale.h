@@ -12,9 +12,11 @@
 // cost), statistics (t_jxc retail columns and margin), the goods' return
 // counter (t_packthno) and the special price's sold count, becomes a document
 // line; then the header, the member's visits, points and stored value with
-// its log row, the drawer pulse, and the slip is emptied. The announcement
-// and the customer display start at the first line; a drawer port error, like
-// any other, rolls everything back.
+// its log row, the drawer pulse, and the slip is emptied. The payment is
+// checked in the same transaction (the stored-value balance included). The
+// announcement and the customer display follow the commit, so nothing that
+// may wait for the operator runs while the database is held; a drawer port
+// error, like any other, rolls everything back.
 
 struct RetailSaleInput
 {
@@ -30,8 +32,8 @@ struct RetailSaleInput
 
 struct RetailSaleHooks
 {
-    // At the first line: the cash received and the change (trimmed texts).
-    std::function<void(const QString &received, const QString &change)> firstLine;
+    // Once the sale is committed: the cash received and the change (trimmed texts).
+    std::function<void(const QString &received, const QString &change)> afterCommit;
     // Opens the drawer inside the transaction; throws to fail the sale.
     // Unset: CashDrawer::OpenMoneyBox.
     std::function<void()> openDrawer;
@@ -45,6 +47,10 @@ struct RetailSaleResult
     int bseqid = 0;
     QString message;  // why nothing was posted
     QString focus;    // objectName of the dialog's box to focus
+    // 找零 as shown was not what the fields make: the fields with 找零
+    // recomputed, for the dialog to show before the cashier settles again.
+    bool reshow = false;
+    Settlement reconciled;
 };
 
 namespace RetailSale {

@@ -1,5 +1,4 @@
 #pragma once
-#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -7,24 +6,12 @@
 #include "documents/textreceipt.h"
 
 // The counter's text receipt of a sale or a return just posted, laid out by
-// TextReceipt::compose from the document's lines and the screen's texts. A
-// return prints one "退款:" line (minus the lines' amounts) instead of the
-// sale's three totals, "退回日期:" on the printer route, and its operator and
-// number on two lines on the port route.
+// TextReceipt::counterReceipt from the posted document (its time, totals and
+// lines) and the screen's member boxes: the register's reprint gives the same
+// bytes.
 namespace SaleReceipt {
 
-struct Facts
-{
-    int bseqid = 0;
-    QString total, discount, due, cash, change;  // the settlement dialog's texts
-    QString memberName;                           // 会员 box
-    QString card;                                 // 卡号 box
-    QString operatorName;
-    QString shopName;                             // decoded DANWEIMINGCHENG
-    bool isReturn = false;
-    QString pointsBox;                            // return screen's 积分: the printer route's member line when the card is unknown
-    QDateTime printedAt = QDateTime::currentDateTime();
-};
+using Facts = TextReceipt::CounterFacts;
 
 // The receipt's lines for one route. Throws SqlError.
 QStringList compose(const QSqlDatabase &db, const TextReceipt::Settings &settings, TextReceipt::Route route,

@@ -1,5 +1,6 @@
 #include "pos/settlement.h"
 
+#include "app/formkit.h"
 #include "common/numbers.h"
 #include "platform/sqlexec.h"
 
@@ -8,15 +9,17 @@
 
 namespace {
 
-QString twoDecimals(double v)
+QString twoDecimals(qint64 cents)
 {
-    return QString::asprintf("%.2f", v);
+    return QString::asprintf("%.2f", Cents::toAmount(cents));
 }
 
 QString zeroIfEmpty(const QString &text)
 {
     return text.trimmed().isEmpty() ? QStringLiteral("0") : text;
 }
+
+const NumberRule AmountBox = NumberRule::money(NumberRule::AnySign);
 
 } // namespace
 
@@ -34,17 +37,52 @@ Settlement Settlement::opening(const QString &totalText)
     return s;
 }
 
-qint64 Settlement::dueCents(const QString &totalText, double percent)
+std::optional<qint64> Settlement::dueCents(const QString &totalText, double percent)
 {
-    return Cents::percentOf(Cents::fromAmount(totalText.trimmed().toDouble()), percent);
+    // The slip total may exceed what a cashier types, never what cents count.
+    const TypedNumber t = TypedNumber::read(totalText, 2, Cents::largestAmount);
+    if (!t.ok())
+        return std::nullopt;
+    return Cents::percentOf(Cents::fromAmount(t.value), percent);
+}
+
+std::optional<qint64> Settlement::cents(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    const TypedNumber n = TypedNumber::read(text, AmountBox.decimals, AmountBox.limit);
+    if (!n.ok())
+        return std::nullopt;
+    return Cents::fromAmount(n.value);
+}
+
+std::optional<int> Settlement::percent() const
+{
+    const TypedNumber n = TypedNumber::read(discount, 0, 1000);
+    if (!n.ok() || n.value < 1 || n.value > 100)
+        return std::nullopt;
+    return int(n.value);
+}
+
+std::optional<qint64> Settlement::changeCents() const
+{
+    const auto c = cents(cash), b = cents(bankCard), s = cents(storedValue), r = cents(roundOff), d = cents(due);
+    if (!c || !b || !s || !r || !d)
+        return std::nullopt;
+    return *c + *b + *s + *r - *d;
 }
 
 void Settlement::discountChanged()
 {
     if (discount.trimmed().isEmpty())
         discount = QStringLiteral("100");
-    const qint64 cents = dueCents(total, number(discount));
-    due = QString::number(Cents::toAmount(cents), 'g', 15);
+    // While a percentage is being typed it may pass 100 (the rule on leaving
+    // brings it back); what is no number yet changes nothing.
+    const TypedNumber p = TypedNumber::read(discount, 0, 1000);
+    const std::optional<qint64> dueNow = p.ok() ? dueCents(total, p.value) : std::nullopt;
+    if (!dueNow)
+        return;
+    due = QString::number(Cents::toAmount(*dueNow), 'g', 15);
     cash = due;
     roundOff = QStringLiteral("0");
     bankCard = QStringLiteral("0");
@@ -53,10 +91,7 @@ void Settlement::discountChanged()
 
 void Settlement::discountLeft()
 {
-    const QString d = discount.trimmed();
-    bool ok = false;
-    const qint64 p = d.toLongLong(&ok);
-    if (d.isEmpty() || (ok && (p == 0 || p > 100)) || !ok) {
+    if (!percent()) {
         discount = QStringLiteral("100");
         discountChanged();
     }
@@ -65,13 +100,19 @@ void Settlement::discountLeft()
 void Settlement::roundOffChanged()
 {
     roundOff = zeroIfEmpty(roundOff);
-    cash = twoDecimals(number(due) - number(roundOff));
+    const auto d = cents(due), r = cents(roundOff);
+    if (!d || !r) {
+        change.clear();
+        return;
+    }
+    cash = twoDecimals(*d - *r);
     change = QStringLiteral("0");
 }
 
 void Settlement::recomputeChange()
 {
-    change = twoDecimals(number(cash) + number(bankCard) + number(storedValue) + number(roundOff) - number(due));
+    const std::optional<qint64> c = changeCents();
+    change = c ? twoDecimals(*c) : QString();
 }
 
 void Settlement::storedValueChanged()
@@ -99,13 +140,36 @@ void Settlement::cashLeft()
     cash = zeroIfEmpty(cash);
 }
 
-double Settlement::toPay() const
+Settlement::Amounts Settlement::amounts() const
 {
-    return number(due) - number(roundOff);
+    Amounts a;
+    a.percent = percent().value_or(100);
+    const TypedNumber t = TypedNumber::read(total, 2, Cents::largestAmount);
+    a.total = t.ok() ? Cents::fromAmount(t.value) : 0;
+    a.due = dueCents(total, a.percent).value_or(0);
+    a.roundOff = cents(roundOff).value_or(0);
+    a.storedValue = cents(storedValue).value_or(0);
+    a.bankCard = cents(bankCard).value_or(0);
+    a.cash = cents(cash).value_or(0);
+    a.change = a.cash + a.bankCard + a.storedValue + a.roundOff - a.due;
+    return a;
 }
 
-bool Settlement::check(const QSqlDatabase &db, const QString &card, QString *message, QString *focus) const
+bool Settlement::check(const QSqlDatabase &db, const QString &card, QString *message, QString *focus,
+                       Settlement *reconciled) const
 {
+    const auto refuse = [&](const QString &text, const char *box) {
+        *message = text;
+        *focus = QString::fromLatin1(box);
+        return false;
+    };
+    const std::optional<int> p = percent();
+    if (!p)
+        return refuse(QStringLiteral("整单折扣必须是1到100之间的整数，请重新输入！"), "cxtxtdt1");
+    const std::optional<qint64> dueNow = dueCents(total, *p);
+    if (!dueNow)
+        return refuse(QStringLiteral("合计金额超出范围"), "cxclcdt2");
+
     const struct {
         const QString &text;
         const char *name;
@@ -114,44 +178,49 @@ bool Settlement::check(const QSqlDatabase &db, const QString &card, QString *mes
                     {storedValue, "充值卡", "cxclcdt7"},
                     {bankCard, "银联卡", "cxclcdt3"},
                     {cash, "实收", "cxclcdt2"}};
-    for (const auto &p : payments) {
-        if (number(p.text) < 0) {
-            *message = QString::fromUtf8(p.name) + QStringLiteral("金额不能为负数，请重新输入！");
-            *focus = QString::fromLatin1(p.box);
-            return false;
-        }
+    for (const auto &pay : payments) {
+        const std::optional<qint64> c = cents(pay.text);
+        if (!c)
+            return refuse(numberRefusal(pay.text, QString::fromUtf8(pay.name), AmountBox), pay.box);
+        if (*c < 0)
+            return refuse(QString::fromUtf8(pay.name) + QStringLiteral("金额不能为负数，请重新输入！"), pay.box);
     }
-    if (Cents::fromAmount(number(change)) < 0) {
-        *message = QStringLiteral("应收金额:") + twoDecimals(toPay()) + QStringLiteral(",实收金额不足，请重新输入！");
-        *focus = QStringLiteral("cxclcdt2");
-        return false;
+
+    // The change is what the fields make, never what a box last showed: a
+    // rule that reset 实收 while a card amount stood would otherwise book
+    // the card on top of the whole sale in cash.
+    Settlement fields = *this;
+    fields.due = QString::number(Cents::toAmount(*dueNow), 'g', 15);
+    const Amounts a = fields.amounts();
+    const qint64 toPay = a.due - a.roundOff;
+    if (a.change < 0)
+        return refuse(QStringLiteral("应收金额:") + twoDecimals(toPay) + QStringLiteral(",实收金额不足，请重新输入！"),
+                      "cxclcdt2");
+    const std::optional<qint64> shownChange = change.trimmed().isEmpty() ? std::nullopt : cents(change);
+    if (cents(due) != dueNow || shownChange != a.change) {
+        fields.change = twoDecimals(a.change);
+        if (reconciled)
+            *reconciled = fields;
+        return refuse(QStringLiteral("按实收、银联卡、充值卡和抹零，找零应为") + fields.change
+                          + QStringLiteral("，已重新计算，请核对后再结算！"),
+                      "cxclcdt2");
     }
     // Change comes only from cash: stored value and bank card together may not exceed what is to pay.
-    if (Cents::fromAmount(number(storedValue)) + Cents::fromAmount(number(bankCard)) > Cents::fromAmount(toPay())) {
-        *message = QStringLiteral("充值卡与银联卡金额合计超出应收金额:") + twoDecimals(toPay())
-                   + QStringLiteral("，找零只能来自现金，请重新输入！");
-        *focus = QStringLiteral("cxclcdt3");
-        return false;
-    }
-    const QString sv = storedValue.trimmed();
-    if (!sv.isEmpty() && sv != QLatin1String("0")) {
-        if (card.trimmed().isEmpty()) {
-            *message = QStringLiteral("您选择的的是会员充值卡付款,请回到销售窗口选择一个会员");
-            *focus = QStringLiteral("cxclcdt7");
-            return false;
-        }
+    if (a.storedValue + a.bankCard > toPay)
+        return refuse(QStringLiteral("充值卡与银联卡金额合计超出应收金额:") + twoDecimals(toPay)
+                          + QStringLiteral("，找零只能来自现金，请重新输入！"),
+                      "cxclcdt3");
+    if (a.storedValue > 0) {
+        if (card.trimmed().isEmpty())
+            return refuse(QStringLiteral("您选择的的是会员充值卡付款,请回到销售窗口选择一个会员"), "cxclcdt7");
         QSqlQuery m = Sql::exec(db, QStringLiteral("select dzqb from t_member where card=:a limit 1"),
                                 {{QStringLiteral("a"), card.trimmed()}});
-        if (!m.next()) {
-            *message = QStringLiteral("您选择的的是会员充值卡无效,请回到销售窗口重新选择消费会员");
-            *focus = QStringLiteral("cxclcdt7");
-            return false;
-        }
-        if (Cents::fromAmount(number(sv)) > Cents::fromAmount(m.value(0).toDouble())) {
-            *message = QStringLiteral("您输入的会员充值卡金额超出卡本身余额，请重新输入");
-            *focus = QStringLiteral("cxclcdt7");
-            return false;
-        }
+        if (!m.next())
+            return refuse(QStringLiteral("您选择的的是会员充值卡无效,请回到销售窗口重新选择消费会员"), "cxclcdt7");
+        // A balance that cannot be counted covers nothing.
+        const std::optional<qint64> balance = Cents::tryFromAmount(m.value(0).toDouble());
+        if (!balance || a.storedValue > *balance)
+            return refuse(QStringLiteral("您输入的会员充值卡金额超出卡本身余额，请重新输入"), "cxclcdt7");
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "pos/slip.h"
+#include "app/formkit.h"
 
 #include "common/datetext.h"
 #include "common/numbers.h"
@@ -198,11 +199,31 @@ bool Slip::scan(const QString &barcode, const QString &strategy, const QString &
 }
 
 bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
-                    QString *message)
+                    QString *message, QString *box)
 {
     QString qty, price;
     if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
         return false;
+    // A sale line is goods sold: a quantity above 0 below a million, a price
+    // from 0 to below 100 million, any number of places (the line keeps six),
+    // full-width digits as digits.
+    const int places = 30;
+    const struct {
+        QString *text;
+        const char *caption;
+        NumberRule rule;
+        const char *box;
+    } boxes[] = {{&qty, "数量", {places, NumberLimits::quantity, NumberRule::Positive}, "cxclcdt1"},
+                 {&price, "单价", {places, NumberLimits::money, NumberRule::NotNegative}, "cxclcdt2"}};
+    for (const auto &b : boxes) {
+        *message = numberRefusal(*b.text, QString::fromUtf8(b.caption), b.rule);
+        if (!message->isEmpty()) {
+            if (box)
+                *box = QString::fromLatin1(b.box);
+            return false;
+        }
+        *b.text = asciiDigits(*b.text);
+    }
     SlipLine l;
     bool forbidden = false;
     if (!goodsRecord(m_db, goodsid, &l, nullptr, &forbidden)) {

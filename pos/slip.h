@@ -85,9 +85,13 @@ public:
     bool scan(const QString &barcode, const QString &strategy, const QString &card, QString *message,
               QString *displayPrice = nullptr);
     // The entry row's "加入零售单": the goods and warehouse the stock picker
-    // chose, the quantity and price texts of the row. *message on a refusal.
+    // chose, the quantity and price texts of the row. A quantity is a plain
+    // decimal above 0 and below a million, a price one from 0 to below 100
+    // million (full-width digits read as digits): anything else is refused
+    // with a message naming the box, whose objectName ("cxclcdt1" 数量,
+    // "cxclcdt2" 单价) goes to *box when given. *message on a refusal.
     bool addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
-                  QString *message);
+                  QString *message, QString *box = nullptr);
     // Refusal of a goods marked not for sale, "商品:" + goods + "已禁销";
     // empty when it may be sold (or does not exist).
     QString saleBlocked(int goodsid) const;

@@ -92,23 +92,24 @@ static QByteArray receiptBytes(const QStringList &lines)
     return out;
 }
 
-// The sale 1001 down to its last item rule, port route.
-static QStringList saleHead(int shopIndent = 11)
+// The sale 1001 down to its total, as the counter printed it: the port
+// route, or the printer route with its own shop width, date caption and heads.
+static QStringList saleHead(bool printerRoute = false)
 {
     return {"            欢迎光临",
             "            Welcome",
             " ",
-            QString(shopIndent, ' ') + "好又多超市",
+            QString(printerRoute ? 10 : 11, ' ') + "好又多超市",
             " ",
-            "日期:24-03-05 09:08:07",
+            printerRoute ? "销售日期:24-03-05 09:08:07" : "日期:24-03-05 09:08:07",
             "-----------------------------",
-            "商品名称       数量 单价 金额",
+            printerRoute ? "商品名称      数量 单价 金额" : "商品名称       数量 单价 金额",
             "-----------------------------",
             "可口可乐       2  2.50   5.0",
             "ABCDEFGHIJKLM  1  3.00   3.0",
             "A康师傅红烧牛 1.5  3.00   4.5",
             "-----------------------------",
-            "合计:  12.5"};
+            "合计:   12.50"};
 }
 
 class TestTextReceipt : public QObject
@@ -169,7 +170,9 @@ private slots:
         QTest::newRow("quantity 1.5 takes three columns") << 1.5 << 2.0 << 3.0 << "1.5  2.00   3.0";
         QTest::newRow("amount 12.36 rounds to 12.4") << 1.0 << 12.36 << 12.36 << " 1 12.36  12.4";
         QTest::newRow("amount 0.05 rounds up") << 1.0 << 0.05 << 0.05 << " 1  0.05   0.1";
-        QTest::newRow("wide numbers are kept whole") << 100.0 << 1234.5 << 123450.0 << "1001234.50123450.0";
+        QTest::newRow("wide numbers keep a blank before them") << 100.0 << 1234.5 << 123450.0
+                                                               << "100 1234.50 123450.0";
+        QTest::newRow("an amount of four digits") << 100.0 << 59.9 << 5990.0 << "100 59.90 5990.0";
         QTest::newRow("returned line") << -1.0 << 12.5 << -12.5 << "-1 12.50 -12.5";
     }
     void itemColumns()
@@ -179,6 +182,36 @@ private slots:
         QFETCH(double, amount);
         QFETCH(QString, numbers);
         QCOMPARE(TextReceipt::itemLine(Item{"abcd", total, price, amount}), "abcd          " + numbers);
+    }
+
+    // A full name field is followed by a blank before its quantity; a line
+    // wider than the paper puts its figures on the next line, ending where
+    // the amounts of the other lines end.
+    void itemLinesFitThePaper_data()
+    {
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("full name, two-digit quantity") << "ABCDEFGHIJKLMNOP" << 10.0 << 2.0 << 20.0
+                                                       << QStringList{"ABCDEFGHIJKLMN 10  2.00  20.0"};
+        QTest::newRow("30 columns stay on one line") << "可乐" << -1.5 << 3.4 << -5.1
+                                                     << QStringList{"可乐          -1.5  3.40  -5.1"};
+        QTest::newRow("wider than the paper") << "可乐" << 100.0 << 1234.5 << 123450.0
+                                              << QStringList{"可乐", "        100 1234.50 123450.0"};
+    }
+    void itemLinesFitThePaper()
+    {
+        QFETCH(QString, goods);
+        QFETCH(double, total);
+        QFETCH(double, price);
+        QFETCH(double, amount);
+        QFETCH(QStringList, lines);
+        const QStringList got = TextReceipt::itemLines(Item{goods, total, price, amount});
+        QCOMPARE(got, lines);
+        for (const QString &line : got)
+            QVERIFY(Gbk::width(line) <= 32);
     }
 
     void centringAndFeed()
@@ -224,8 +257,8 @@ private slots:
         QString error;
         QVERIFY2(TextReceipt::reprint("1001", "收银员甲", &error), qPrintable(error));
         const QByteArray golden = receiptBytes(saleHead() + QStringList{
-                                                   "打折:    95.0:折让:    0.6",
-                                                   "实收:    20.0:找零:    8.1",
+                                                   "打折:      95:折让:   0.60",
+                                                   "实收:      20:找零:   8.10",
                                                    "会员:    张三:积分:  120.5",
                                                    "收银员甲   单号:1001",
                                                    "        谢谢惠顾",
@@ -245,19 +278,19 @@ private slots:
         QTest::addColumn<QStringList>("tail");
         QTest::newRow("number and discount amount off")
             << QVariantMap{{"BSEQID", 0}, {"ZHERANG", 0}} << "8001" << "收银员甲"
-            << QStringList{"打折:    95.0", "实收:    20.0:找零:    8.1", "会员:    张三:积分:  120.5",
+            << QStringList{"打折:      95", "实收:      20:找零:   8.10", "会员:    张三:积分:  120.5",
                            "收银员甲   单号:   ", "        谢谢惠顾", "       Tel 12345", " ", " "};
         QTest::newRow("unknown card: no member line")
             << QVariantMap{} << "9999" << "收银员甲"
-            << QStringList{"打折:    95.0:折让:    0.6", "实收:    20.0:找零:    8.1", "收银员甲   单号:1001",
+            << QStringList{"打折:      95:折让:   0.60", "实收:      20:找零:   8.10", "收银员甲   单号:1001",
                            "        谢谢惠顾", "       Tel 12345", " ", " "};
         QTest::newRow("no card, ZOUZHI 0, long operator name")
             << QVariantMap{{"ZOUZHI", "0"}} << "" << "Administrator"
-            << QStringList{"打折:    95.0:折让:    0.6", "实收:    20.0:找零:    8.1", "Administrator 单号:1001",
+            << QStringList{"打折:      95:折让:   0.60", "实收:      20:找零:   8.10", "Administrator 单号:1001",
                            "        谢谢惠顾", "       Tel 12345"};
         QTest::newRow("ZOUZHI 3, no footers")
             << QVariantMap{{"ZOUZHI", "3"}, {"YEWEIONE", ""}, {"YEWEITHREE", ""}} << "" << "li"
-            << QStringList{"打折:    95.0:折让:    0.6", "实收:    20.0:找零:    8.1", "li         单号:1001", " ", " ",
+            << QStringList{"打折:      95:折让:   0.60", "实收:      20:找零:   8.10", "li         单号:1001", " ", " ",
                            " "};
     }
     void saleSwitchesChangeTheTail()
@@ -286,10 +319,11 @@ private slots:
                                              "-----------------------------",
                                              "商品名称       数量 单价 金额",
                                              "-----------------------------",
-                                             "ABCDEFGHIJKLMN-1 12.50 -12.5",
+                                             "ABCDEFGHIJKLMN -1 12.50 -12.5",
                                              "-----------------------------",
-                                             "退款:  12.5",
-                                             "收银员甲   单号:   ",
+                                             "退款:    12.5",
+                                             "收银员甲  ",
+                                             " 单号:   ",
                                              "        谢谢惠顾",
                                              "       Tel 12345",
                                              " ",
@@ -305,9 +339,9 @@ private slots:
         m_printer->clear();
         QString error;
         QVERIFY2(TextReceipt::reprint("1001", "收银员甲", &error), qPrintable(error));
-        const QByteArray golden = receiptBytes(saleHead(10) + QStringList{
-                                                   "打折:    95.0:折让:    0.6",
-                                                   "实收:    20.0:找零:    8.1",
+        const QByteArray golden = receiptBytes(saleHead(true) + QStringList{
+                                                   "打折:      95:折让:   0.60",
+                                                   "实收:      20:找零:   8.10",
                                                    "会员:    张三:积分:  120.5",
                                                    "收银员甲   单号:1001",
                                                    "        谢谢惠顾",
@@ -333,8 +367,17 @@ private slots:
         const QByteArray viaPort = ShopRead(shop.usb1);
         QVERIFY(viaPort.startsWith(Gbk::encode("           好又多超市\r\n")));
         QTRY_VERIFY_WITH_TIMEOUT(m_printer->received().startsWith(Gbk::encode("          好又多超市\r\n")), 15000);
-        QCOMPARE(m_printer->received().mid(m_printer->received().indexOf('\n')),
-                 viaPort.mid(viaPort.indexOf('\n')));
+        // Each route carries the counter's own receipt of that route.
+        TextReceipt::Settings s;
+        QVERIFY(TextReceipt::readSettings(Sql::connection(), &s));
+        TextReceipt::CounterFacts f;
+        f.bseqid = 1002;
+        f.isReturn = true;
+        f.operatorName = "x";
+        f.shopName = "好又多超市";
+        QCOMPARE(viaPort, receiptBytes(TextReceipt::counterReceipt(Sql::connection(), s, TextReceipt::Route::Port, f)));
+        QCOMPARE(m_printer->received(),
+                 receiptBytes(TextReceipt::counterReceipt(Sql::connection(), s, TextReceipt::Route::Printer, f)));
         QCOMPARE(ShopRead(shop.lpt1), QByteArray());
         // output.txt holds the printer route's copy, written last.
         QCOMPARE(shop.spool(), m_printer->received());

@@ -712,9 +712,9 @@ void TestXg::savingTwiceWritesTwice()
     QCOMPARE(callerForm.box("cxclcdt3")->text(), "20.00");
 }
 
-// The price and quantity boxes take a number only: letters, full-width digits
-// and a second point are refused as they are typed. The messages carry the
-// caption "提示".
+// The price and quantity boxes take a number only: letters and a second
+// point are refused as they are typed; a full-width digit from a Chinese
+// input method is a digit. The messages carry the caption "提示".
 void TestXg::priceAndQuantityTakeNumbersOnly()
 {
     TestDatabase tdb;
@@ -732,7 +732,7 @@ void TestXg::priceAndQuantityTakeNumbersOnly()
         QTest::keyClicks(box, "-1a2.5.x");
         QKeyEvent fullWidth(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("３"));
         QApplication::sendEvent(box, &fullWidth);
-        QCOMPARE(box->text(), QStringLiteral("-12.5"));
+        QCOMPARE(box->text(), QStringLiteral("-12.53"));
     }
     form.cxclcdt7->setText("2");
     Dialogs::Script script;

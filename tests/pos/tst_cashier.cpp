@@ -13,6 +13,8 @@
 #include "pos/slip.h"
 #include "promotions/specialprices.h"
 #include "promotions/storediscount.h"
+#include "formdriving.h"
+#include "hostiletexts.h"
 #include "modaloperator.h"
 #include "printerdevices.h"
 #include "testdatabase.h"
@@ -657,6 +659,73 @@ private slots:
         QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("4.00"));
     }
 
+    // The entry row takes a quantity above 0 and below a million and a price
+    // from 0 to below 100 million, full-width digits as digits. A hostile
+    // text is turned away by the box as it arrives, or refused by 加入零售单
+    // with a message naming the box and the focus on it; nothing reaches the
+    // slip either way. The line editor holds a counter line to the same rule.
+    void entryRowAndLineEditorTakeQuantitiesOnly()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(2);
+        op.steps["Tt_store_fb"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        typeAndEnter(screen, "cxtxtdt4", "面包");
+        QCOMPARE(control<QLabel>(screen, "lbl2")->text(), QString("2"));
+
+        const struct {
+            const char *name;
+            QString caption;
+            QString tooLarge;
+        } boxes[] = {{"cxclcdt1", "数量", "1000000"}, {"cxclcdt2", "单价", "100000000"}};
+        for (const auto &b : boxes) {
+            for (const QString &text : hostileNumberTexts() + QStringList{"-3", "-0.5", b.tooLarge}) {
+                QLineEdit *e = box(screen, b.name);
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                typeText(e, text);
+                if (e->text().isEmpty())
+                    continue;  // turned away as it arrived
+                const int shown = script.shown.size();
+                control<QPushButton>(screen, "rzbtbtn7")->click();
+                QCOMPARE(script.shown.size(), shown + 1);
+                QVERIFY2(script.lastText().startsWith(b.caption), qPrintable(text + ": " + script.lastText()));
+                QCOMPARE(focusName(&screen), QString(b.name));
+                QCOMPARE(count("select count(*) from t_sale"), 0);
+            }
+            box(screen, b.name)->clear();
+        }
+        // Full-width digits are digits: 2 × 5.
+        typeText(box(screen, "cxclcdt1"), fullWidthDigits("2"));
+        typeText(box(screen, "cxclcdt2"), fullWidthDigits("5.00"));
+        control<QPushButton>(screen, "rzbtbtn7")->click();
+        QCOMPARE(slipLine(0, "goodsid, total, amount"), QString("2|2|10"));
+
+        // The line editor on that line: -3 and 20 digits refused, 3 taken.
+        QStringList said;
+        for (const QString &quantity : {QString("-3"), QString("69012345678901234567"), QString("3")}) {
+            op.steps["Tt_xg"] = [&](QDialog *d) {
+                auto *q = d->findChild<QLineEdit *>("cxclcdt7");
+                q->setFocus();
+                q->selectAll();
+                typeText(q, quantity);
+                d->findChild<QPushButton *>("btn1")->click();
+                said << script.lastText();
+            };
+            screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(0);
+            press(screen, Qt::Key_F9);
+        }
+        QCOMPARE(said, (QStringList{"数量必须大于0", "数量必须小于1000000", "修改成功！"}));
+        QCOMPARE(slipLine(0, "goodsid, total, amount"), QString("2|3|15"));
+    }
+
     // A reminder due while its dialog is still open does not open another.
     void timerDoesNotStackReminders()
     {
@@ -683,6 +752,32 @@ private slots:
         FormRegistry::remove("Tt_rc");
         QCOMPARE(opened, 1);
         QCOMPARE(nested, 1);
+    }
+
+    // While the counter's connection is inside a posting no reminder opens:
+    // its dialog would hold the database for every other counter.
+    void noReminderInsideAPosting()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Dialogs::Script script;
+        int opened = 0;
+        FormRegistry::add("Tt_rc", [](QWidget *parent) -> QDialog * { return new QDialog(parent); });
+        TFrmLogin screen;
+        FormRegistry::setModalRunner([&](QDialog *) { ++opened; });
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 3; ++s)
+            Sql::exec("insert into t_rc (txtime, bz, mr) values (:a, '进货', 0)",
+                      {{"a", DateText::stored(now.addSecs(s))}});
+        {
+            Sql::Transaction posting;
+            screen.timerTick();
+        }
+        QCOMPARE(opened, 0);
+        screen.timerTick();
+        FormRegistry::remove("Tt_rc");
+        QCOMPARE(opened, 1);
     }
 };
 

@@ -431,6 +431,32 @@ private slots:
         }
     }
 
+    // 找零 as last shown is not what the fields make (a rule reset 实收 while
+    // a card amount stood): refused, with the fields recounted to show.
+    void staleChangeIsCountedAgain()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        Settlement s = Settlement::opening("100.00");
+        s.cash = "50";
+        s.cashChanged();
+        s.bankCard = "50";
+        s.bankCardChanged();
+        QCOMPARE(s.change, QString("0.00"));
+        s.roundOff = "0.5";
+        s.roundOffChanged();
+        QCOMPARE(s.cash, QString("99.50"));
+        QString m, f;
+        Settlement shown;
+        QVERIFY(!s.check(tdb.db(), QString(), &m, &f, &shown));
+        QCOMPARE(m, QString("按实收、银联卡、充值卡和抹零，找零应为50.00，已重新计算，请核对后再结算！"));
+        QCOMPARE(f, QString("cxclcdt2"));
+        QCOMPARE(shown.change, QString("50.00"));
+        QVERIFY(shown.check(tdb.db(), QString(), &m, &f));
+        const Settlement::Amounts a = shown.amounts();
+        QCOMPARE(a.cashKept() + a.bankCard + a.roundOff, a.due);
+    }
+
     void settlementChecks_data()
     {
         QTest::addColumn<QString>("cash");
@@ -461,6 +487,14 @@ private slots:
                                                 << "cxclcdt3";
         QTest::newRow("balance exceeded") << "5" << "0" << "15" << "0" << "8004"
                                           << "您输入的会员充值卡金额超出卡本身余额，请重新输入" << "cxclcdt7";
+        // What cannot be counted is never taken as 0.
+        QTest::newRow("card 1e308") << "20" << "1e308" << "0" << "0" << "" << "银联卡必须是数字" << "cxclcdt3";
+        QTest::newRow("stored value NaN") << "20" << "0" << "NaN" << "0" << "8003" << "充值卡必须是数字" << "cxclcdt7";
+        QTest::newRow("cash of a 20-digit scan") << "69012345678901234567" << "0" << "0" << "0" << ""
+                                                 << "实收必须小于100000000" << "cxclcdt2";
+        QTest::newRow("round-off with three places") << "20" << "0" << "0" << "0.005" << ""
+                                                     << "手动抹零金额最多2位小数" << "cxclcdt4";
+        QTest::newRow("full-width card digits") << "0" << QString::fromUtf8("２０") << "0" << "0" << "" << "" << "";
     }
     void settlementChecks()
     {
@@ -518,7 +552,7 @@ private slots:
         QString received, change;
         bool drawer = false;
         RetailSaleHooks hooks;
-        hooks.firstLine = [&](const QString &r, const QString &c) {
+        hooks.afterCommit = [&](const QString &r, const QString &c) {
             ++announced;
             received = r;
             change = c;
@@ -703,11 +737,6 @@ private slots:
 
         SaleReceipt::Facts f;
         f.bseqid = r.bseqid;
-        f.total = in.pay.total;
-        f.discount = in.pay.discount;
-        f.due = in.pay.due;
-        f.cash = in.pay.cash;
-        f.change = in.pay.change;
         f.memberName = "张三";
         f.card = "8001";
         f.operatorName = "收银员";

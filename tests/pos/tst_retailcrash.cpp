@@ -96,7 +96,7 @@ const QStringList Books = {
     "select count(*), sum(packthno) from t_packthno",
     "select count(*), sum(pjcb) from t_packno",
     "select xfcs, jf, dzqb from t_member where card='8001'",
-    "select count(*) from t_member_gz",
+    "select count(*), sum(xfqb) from t_member_gz",
     "select count(*) from t_company_info",
 };
 
@@ -150,6 +150,9 @@ void TestRetailCrash::killedAtManyPoints()
     }
 
     QStringList marks;
+    // The payment and the stored-value balance are checked inside the transaction.
+    if (kind == QLatin1String("sale"))
+        marks << "CheckPayment";
     for (int line : {1, 2, 10, 77, 150, 199, 200})
         marks << QStringLiteral("line %1").arg(line);
     marks << "PostBillHeader" << "PostMember" << "ClearScratch" << "Commit";
