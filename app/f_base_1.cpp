@@ -3,6 +3,7 @@
 #include "app/formkit.h"
 #include "app/formplacement.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/formwait.h"
 #include "platform/sqlexec.h"
 
@@ -89,10 +90,9 @@ bool Tt_base_1::guarded(const QString &failure, const std::function<void()> &wor
     try {
         work();
         return true;
-    } catch (const SqlError &e) {
+    } catch (const std::exception &e) {
         ShowWait(QString());
-        const QString text = failure.isEmpty() ? e.message() : failure + QStringLiteral("\n") + e.message();
-        Dialogs::message(this, text, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(this, FailureText::message(failure, e), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return false;
     }
 }

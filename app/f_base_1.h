@@ -37,9 +37,10 @@ public:
     static QFont formFont();
 
 protected:
-    // Runs work; a database error it throws is shown to the operator (after
-    // the wait window is hidden), with failure on the line above the reason
-    // when given, and gives false.
+    // Runs work; a failure it throws is shown to the operator (after the
+    // wait window is hidden) as FailureText words it: failure on the line
+    // above the reason when given, "数据库正忙，<failure>，请稍后再试" when
+    // another workstation kept the database busy. Gives false then.
     bool guarded(const std::function<void()> &work);
     bool guarded(const QString &failure, const std::function<void()> &work);
 

@@ -264,12 +264,12 @@ void Tt_reportbase::setTreeEmptyKeyRule(EmptyKeyRule rule)
     m_treeEmptyKeyRule = rule;
 }
 
-void Tt_reportbase::setTemplate(const QString &title, const QString &templateName)
+void Tt_reportbase::setTemplate(const QString &title, const QString &templateName, PrintMenu::Items items)
 {
     m_templateTitle = title;
     m_templateName = templateName;
     delete pm1;
-    pm1 = new PrintMenu(QList<PrintMenu::Entry>{{title, templateName}}, [this] { return m_dataset; }, this);
+    pm1 = new PrintMenu(QList<PrintMenu::Entry>{{title, templateName}}, [this] { return m_dataset; }, this, items);
     pm1->setObjectName(QStringLiteral("pm1"));
     pm1->setColumnsProvider([this] { return templateColumns(cxgrd1); });
     namePopupItems();

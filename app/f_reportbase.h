@@ -69,7 +69,8 @@ public:
     void setTreeEmptyKeyRule(EmptyKeyRule rule);
     // The template: the title in the pop-up captions and the file prints/<name>.kreport.
     // The pop-up's design and print items are named N1 and N3 unless set.
-    void setTemplate(const QString &title, const QString &templateName);
+    void setTemplate(const QString &title, const QString &templateName,
+                     PrintMenu::Items items = PrintMenu::Items::DesignAndPrint);
     void setPopupItemNames(const QString &design, const QString &print);
     // Without the date panel (a form without a range): the search panel sits
     // under the tool bar.

@@ -185,3 +185,45 @@ bool refusedInPickerBox(QEvent *event)
         return !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
     return event->type() == QEvent::KeyPress && isRefusedByPickerBox(static_cast<QKeyEvent *>(event));
 }
+
+namespace {
+
+class PickerBoxFilter : public QObject
+{
+public:
+    PickerBoxFilter(QObject *parent, KeyPressHandler::Handler keys) : QObject(parent), m_keys(std::move(keys)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_keys && event->type() == QEvent::KeyPress && m_keys(static_cast<QKeyEvent *>(event)))
+            return true;
+        if (refusedInPickerBox(event))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    KeyPressHandler::Handler m_keys;
+};
+
+} // namespace
+
+QObject *pickerOnly(QWidget *box, KeyPressHandler::Handler keys)
+{
+    auto *filter = new PickerBoxFilter(box, std::move(keys));
+    // An editable combo box hands its keys and input-method text on to its
+    // line edit; guard both, whichever of them the event reaches.
+    auto *combo = qobject_cast<QComboBox *>(box);
+    if (!combo && box->parentWidget())
+        combo = qobject_cast<QComboBox *>(box->parentWidget());
+    QList<QWidget *> guarded{box};
+    if (combo && combo->lineEdit() && (combo == box || combo->lineEdit() == box))
+        guarded = {combo, combo->lineEdit()};
+    for (QWidget *w : guarded) {
+        w->installEventFilter(filter);
+        w->setContextMenuPolicy(Qt::NoContextMenu);
+        w->setAcceptDrops(false);
+    }
+    return filter;
+}

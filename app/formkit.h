@@ -204,6 +204,15 @@ bool holdsNonDigit(const QString &text);
 // swallow.
 bool refusedInPickerBox(QEvent *event);
 
+// Makes a box (a line edit, or an editable combo box and its line edit) one
+// that only its picker fills: refusedInPickerBox swallows typed characters,
+// editing shortcuts and text committed through an input method, and the box
+// takes no drop and has no context menu (no paste). `keys`, when given, sees
+// every key press first (Enter opening the picker) and returns true for a
+// key it consumed. Returns the filter, which the box owns; installing it on
+// the box again changes nothing.
+QObject *pickerOnly(QWidget *box, KeyPressHandler::Handler keys = {});
+
 // A box for a number (quantity, price, amount, rate): digits with an optional
 // sign and decimal point, as the calculator edits of the forms take them
 // (numberValidator).

@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <QtMath>
 
+#include <optional>
+
 namespace {
 
 // Kinds that lower what is owed whatever their total.
@@ -20,6 +22,12 @@ bool isReturnKind(const QString &ywlx)
 qint64 cents(double v)
 {
     return Cents::fromAmount(v);
+}
+
+// Whole cents of an amount, or nothing for one that cannot be counted.
+std::optional<qint64> countedCents(double v)
+{
+    return Cents::tryFromAmount(v);
 }
 
 } // namespace
@@ -76,7 +84,8 @@ double OpenItems::openAmount(const OpenItem &item, int sign)
 
 bool OpenItems::fits(const OpenItem &item, int sign, double x)
 {
-    return cents(x) <= cents(openAmount(item, sign));
+    const std::optional<qint64> amount = countedCents(x), open = countedCents(openAmount(item, sign));
+    return amount && open && *amount > 0 && *amount <= *open;
 }
 
 bool OpenItems::settledOff(double wjs)
@@ -113,10 +122,14 @@ OpenItem OpenItems::settle(OpenItemSide side, const OpenItem &item, int sign, do
     if (cents(x) == cents(openAmount(item, sign)))
         delta = item.wjs;
 
+    // An item settled off at two decimals is cleared whole: every figure
+    // moves by its exact rest, so no fraction of a cent stays open anywhere.
+    const bool off = settledOff(item.wjs - delta);
+    if (off)
+        delta = item.wjs;
     OpenItem after = item;
     after.yjs = item.yjs + delta;
     after.wjs = item.wjs - delta;
-    const bool off = settledOff(after.wjs);
     if (off) {
         Sql::exec(m_steps.db(), QStringLiteral("delete from %1 where ID=:id").arg(table(side)),
                   {{QStringLiteral("id"), item.id}});

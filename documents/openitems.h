@@ -55,8 +55,10 @@ public:
 
     // What a settlement may take from the item, as a positive figure.
     static double openAmount(const OpenItem &item, int sign);
-    // Whether an amount x > 0 fits the item: compared at two decimals, so the
-    // open amount as the settlement form proposes it always fits.
+    // Whether an amount x fits the item: above 0 and not above what is open,
+    // compared in whole cents, so the open amount as the settlement form
+    // proposes it always fits. An amount that cannot be counted (not finite,
+    // beyond Cents::largestAmount) never fits.
     static bool fits(const OpenItem &item, int sign, double x);
     // Whether a stored unsettled figure counts as settled off: "%.2f" of it
     // reads back as 0 (also "-0.00").
@@ -68,9 +70,9 @@ public:
     // Settles x (> 0, fitting) of the item: the item's yjs += s·x and
     // wjs -= s·x, the partner's settled and unsettled columns of the side and
     // the document header's yjs and wjs likewise (a missing partner or header
-    // is skipped). An amount that settles the item off at two decimals moves
-    // every figure by the item's exact unsettled value, so nothing is left
-    // over anywhere, and removes the item. Returns the item as it now stands
+    // is skipped). When the item is settled off at two decimals (100 on an
+    // item of 100.005), every figure moves by the item's exact unsettled
+    // value, so nothing is left over anywhere, and the item is removed. Returns the item as it now stands
     // (its figures after the settlement); *removed tells whether it went.
     OpenItem settle(OpenItemSide side, const OpenItem &item, int sign, double x, bool *removed);
 

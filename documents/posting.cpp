@@ -10,6 +10,7 @@
 #include "documents/postingsteps.h"
 #include "documents/voucher.h"
 #include "platform/dataset.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 #include <QHash>
@@ -741,14 +742,6 @@ void Posting::post(Sql::Transaction &transaction)
     result.bseqid = printed;
 }
 
-// The message after a failure: the kind's own, and why when another copy of
-// the program kept the database busy for longer than the wait.
-QString failureMessage(const PostingKind &k, const std::exception &e)
-{
-    const auto *sql = dynamic_cast<const SqlError *>(&e);
-    return sql && sql->busy() ? QStringLiteral("数据库正忙，%1，请稍后再试").arg(k.failure) : k.failure;
-}
-
 PostingResult Posting::run()
 {
     try {
@@ -761,7 +754,7 @@ PostingResult Posting::run()
         wait(QString());
         result = PostingResult();
         result.outcome = PostingResult::Failed;
-        result.message = failureMessage(k, e);
+        result.message = FailureText::message(k.failure, e);
         result.error = QString::fromUtf8(e.what());
     }
     // The form's grid shows this workstation's lines as they now stand.

@@ -193,7 +193,7 @@ struct PostingResult
     Outcome outcome = NothingToPost;
     QString message;
     QString focus;    // Refused: the objectName to focus
-    QString error;    // Failed: the error behind the message
+    QString error;    // Failed: the error behind the message, statement included (not for the operator)
     int bseqid = 0;   // Posted: the document number (the transfer: its incoming half)
     bool posted() const { return outcome == Posted; }
 };

@@ -3,6 +3,7 @@
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "database/f_dm.h"
+#include "documents/openitems.h"
 #include "platform/datagrid.h"
 
 REGISTER_FORM(Tt_yf_hz, [](QWidget *parent) -> QDialog * { return new Tt_yf_hz(parent); })
@@ -40,8 +41,19 @@ PartnerSummary::PartnerSummary(const QString &formName, QWidget *parent) : Tt_re
     QStringList kinds;
     for (const QString &k : qAsConst(m_info.kinds))
         kinds << QStringLiteral("ywlx='%1'").arg(k);
+    // Every document counts, also one whose partner record was deleted: its
+    // open items can still be settled, so its row keeps the name they hold
+    // (or its settlements hold).
+    const QString items = OpenItems::table(m_info.payable ? OpenItemSide::Payable : OpenItemSide::Receivable);
+    const QString documents =
+        QStringLiteral("(select h.companyid, coalesce(c.companyinfo, "
+                       "(select o.companyinfo from %1 o where o.bseqid = h.bseqid limit 1), "
+                       "(select j.companyinfo from t_js_detail j where j.bseqid = h.bseqid and j.companyinfo is not null "
+                       "limit 1), '') as companyinfo, h.fsrq, h.ywlx, h.amount, h.yjs, h.wjs, h.yhje "
+                       "from t_bill_header h left join t_company_info c on c.companyid = h.companyid)")
+            .arg(items);
     setStatement({QStringLiteral("select companyid, companyinfo, sum(amount) as amounthj, sum(yjs) as yjshj, "
-                                 "sum(wjs) as wjshj, sum(yhje) as yhhj from t_js_detail_hz"),
+                                 "sum(wjs) as wjshj, sum(yhje) as yhhj from ") + documents,
                   {QStringLiteral("(fsrq between :a and :b)"), QLatin1Char('(') + kinds.join(QStringLiteral(" or ")) + QLatin1Char(')')},
                   QStringLiteral(" group by companyid, companyinfo")});
     setFocusOnQuery(true);

@@ -7,6 +7,7 @@
 #include "finance/moneyaccounts.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/sqlexec.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 REGISTER_FORM(Tt_yh_wh, [](QWidget *parent) -> QDialog * { return new Tt_yh_wh(parent); })
@@ -26,9 +26,8 @@ Tt_yh_wh::Tt_yh_wh(QWidget *parent) : Tt_base_1(parent)
     resize(380, 240);
 
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
-    cxclcdt3 = named(new QLineEdit, QStringLiteral("cxclcdt3"));
-    cxclcdt3->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), cxclcdt3));
+    cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"), nullptr, 2);
+    cxclcdt3->setMaximumWidth(QWIDGETSIZE_MAX);
     mmo1 = named(new QPlainTextEdit, QStringLiteral("mmo1"));
     mmo1->setTabChangesFocus(true);
     btn1 = namedButton(QStringLiteral("保存"), QStringLiteral("btn1"), this);
@@ -95,12 +94,15 @@ void Tt_yh_wh::btn1Click()
     const bool retyped = cxclcdt3->isModified();  // setText below clears the flag
     if (cxclcdt3->text().trimmed().isEmpty())
         cxclcdt3->setText(QStringLiteral("0"));
-    const double opening = MoneyAccounts::openingAmount(cxclcdt3->text());
+    const std::optional<double> opening =
+        readNumberBox(cxclcdt3, QStringLiteral("期初金额"), NumberRule::money(NumberRule::AnySign));
+    if (!opening)
+        return;
     Dataset *accounts = t_dm->yhdetail;
     if (m_mode == 1) {
-        const bool saved = guarded([&] {
+        const bool saved = guarded(QStringLiteral("保存失败"), [&] {
             accounts->open(QStringLiteral("select * from t_yh_detail"));
-            MoneyAccounts::add(accounts, name, opening, mmo1->toPlainText());
+            MoneyAccounts::add(accounts, name, *opening, mmo1->toPlainText());
         });
         if (!saved)
             return;
@@ -110,8 +112,13 @@ void Tt_yh_wh::btn1Click()
     } else if (m_mode == 2) {
         if (!accounts->isActive() || accounts->isEmpty() || accounts->eof())
             return;
-        const QVariant entered = retyped ? QVariant(opening) : QVariant();
-        if (guarded([&] { MoneyAccounts::modify(accounts, name, entered, mmo1->toPlainText()); }))
-            cxclcdt3->setModified(false);
+        const qint64 id = accounts->asInteger(QStringLiteral("ID"));
+        const std::optional<double> entered = retyped ? opening : std::nullopt;
+        if (!guarded(QStringLiteral("保存失败"),
+                     [&] { MoneyAccounts::modify(Sql::connection(), id, name, entered, mmo1->toPlainText()); }))
+            return;
+        cxclcdt3->setModified(false);
+        // The list shows the account as stored, with what others booked meanwhile.
+        guarded([&] { MoneyAccounts::reread(accounts, id); });
     }
 }

@@ -1,21 +1,15 @@
 #include "finance/moneyaccounts.h"
 
 #include "platform/dataset.h"
+#include "platform/sqlexec.h"
 
-#include <cmath>
+#include <QSqlQuery>
 
 namespace MoneyAccounts {
 
 bool isCash(const QString &name)
 {
     return name == QStringLiteral("现金");
-}
-
-double openingAmount(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
 }
 
 void add(Dataset *accounts, const QString &name, double opening, const QString &memo)
@@ -33,24 +27,37 @@ void add(Dataset *accounts, const QString &name, double opening, const QString &
     }
 }
 
-void modify(Dataset *accounts, const QString &name, const QVariant &opening, const QString &memo)
+void modify(const QSqlDatabase &db, qint64 id, const QString &name, std::optional<double> opening,
+            const QString &memo)
 {
-    const double previous = accounts->asFloat(QStringLiteral("qcje"));
-    const double balance = accounts->asFloat(QStringLiteral("amount"));
-    accounts->edit();
-    accounts->setValue(QStringLiteral("yhname"), name);
-    if (opening.isValid()) {
-        const double entered = opening.toDouble();
-        accounts->setValue(QStringLiteral("qcje"), entered);
-        accounts->setValue(QStringLiteral("amount"), balance + (entered - previous));
+    QVariantMap params{{QStringLiteral("id"), id}, {QStringLiteral("n"), name}, {QStringLiteral("b"), memo}};
+    // The right-hand sides read the row as it stands inside the write lock:
+    // the balance keeps whatever was booked since the form read it.
+    QString statement = QStringLiteral("update t_yh_detail set yhname=:n, bz=:b");
+    if (opening) {
+        statement += QStringLiteral(", amount=coalesce(amount,0)+(:q-coalesce(qcje,0)), qcje=:q");
+        params.insert(QStringLiteral("q"), *opening);
     }
-    accounts->setValue(QStringLiteral("bz"), memo);
-    try {
-        accounts->post();
-    } catch (...) {
-        accounts->cancel();
-        throw;
-    }
+    statement += QStringLiteral(" where ID=:id");
+    Sql::Transaction transaction(db);
+    Sql::exec(db, statement, params).finish();
+    if (Sql::scalar(db, QStringLiteral("select changes()")).toInt() != 1)
+        throw SqlError(QStringLiteral("该账户已不存在"), QString::number(id));
+    transaction.commit();
+}
+
+void reread(Dataset *accounts, qint64 id)
+{
+    const int row = accounts->recNo();
+    accounts->open();
+    const int idField = accounts->fieldIndex(QStringLiteral("ID"));
+    for (int r = 0; idField >= 0 && r < accounts->recordCount(); ++r)
+        if (accounts->valueAt(r, idField).toLongLong() == id) {
+            accounts->moveTo(r);
+            return;
+        }
+    if (!accounts->isEmpty())
+        accounts->moveTo(qBound(0, row, accounts->recordCount() - 1));
 }
 
 } // namespace MoneyAccounts

@@ -1,8 +1,10 @@
 #include "finance/moneyaction.h"
 
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "database/keyalloc.h"
 #include "documents/postingsteps.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 #include <QDateTime>
@@ -40,7 +42,7 @@ MoneyActionResult failed(const std::exception &e)
 {
     MoneyActionResult r;
     r.outcome = MoneyActionResult::Failed;
-    r.message = QStringLiteral("操作失败");
+    r.message = FailureText::message(QStringLiteral("操作失败"), e);
     r.error = QString::fromUtf8(e.what());
     return r;
 }
@@ -174,11 +176,10 @@ MoneyActionKind oppositeKind(MoneyActionKind kind)
 
 bool readMoneyAmount(const QString &text, double *value)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const TypedNumber typed = TypedNumber::read(text, 2, NumberLimits::money);
+    if (!typed.ok())
         return false;
-    *value = v;
+    *value = typed.value;
     return true;
 }
 

@@ -75,15 +75,16 @@ struct MoneyActionResult
 {
     enum Outcome { Refused, Failed, Posted };
     Outcome outcome = Refused;
-    QString message;  // the check's message, "操作失败" or "操作成功"
+    QString message;  // the check's message, "操作成功", or "操作失败" with its reason (FailureText)
     QString focus;    // Refused: the objectName to focus
     QString error;    // Failed: the error behind the message
     int jsbseqid = 0; // Posted: the serial of the first settlement row
     bool posted() const { return outcome == Posted; }
 };
 
-// The amount box as a number: trimmed text converted; false when it does not
-// convert (an empty box does not).
+// The amount box as a number: a plain decimal of at most two places below
+// NumberLimits::money (full-width digits read as digits); false for anything
+// else (an empty box, NaN, inf, 1e308, a scanned barcode, letters).
 bool readMoneyAmount(const QString &text, double *value);
 
 MoneyActionResult PostMoneyAction(const MoneyAction &action, const QList<MoneyActionCheck> &checks);

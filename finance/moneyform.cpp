@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,8 +71,7 @@ MoneyForm::MoneyForm(const QString &formName, QWidget *parent) : Tt_base_1(paren
             box = edit;
             if (name == m_info.amountBox) {
                 amount = edit;
-                amount->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), amount));
+                amount->setValidator(numberValidator(amount, 2));
             } else if (name == QLatin1String("cxtxtdt1")) {
                 cxtxtdt1 = edit;
             } else if (name == QLatin1String("cxtxtdt2")) {
@@ -93,11 +91,8 @@ MoneyForm::MoneyForm(const QString &formName, QWidget *parent) : Tt_base_1(paren
                 picker = btn13 = pickerButton("btn13");
             else if (name == m_info.secondAccountBox)
                 picker = btn14 = pickerButton("btn14");
-            if (picker) {
-                // Filled by the picker only: no drop, no context-menu paste.
-                edit->setAcceptDrops(false);
-                edit->setContextMenuPolicy(Qt::NoContextMenu);
-            }
+            if (picker)
+                pickerOnly(edit);
         }
         m_controls.insert(name, box);
         auto *label = new QLabel;
@@ -144,10 +139,6 @@ MoneyForm::MoneyForm(const QString &formName, QWidget *parent) : Tt_base_1(paren
                 else if (b == btn13) btn13Click();
                 else btn14Click();
             });
-    for (QWidget *box : {static_cast<QWidget *>(cxtxtdt1), static_cast<QWidget *>(cxtxtdt2),
-                         static_cast<QWidget *>(cxtxtdt5)})
-        if (box && isPickerBox(box))
-            box->installEventFilter(this);
 }
 
 QWidget *MoneyForm::control(const QString &objectName) const
@@ -213,23 +204,6 @@ void MoneyForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 void MoneyForm::rbClick()
 {
     setCaptions(rb2->isChecked() ? 2 : 1);
-}
-
-bool MoneyForm::isPickerBox(QWidget *box) const
-{
-    const QString name = box->objectName();
-    return !name.isEmpty()
-           && (name == m_info.partnerBox || name == QLatin1String("cxtxtdt2") || name == m_info.accountBox
-               || name == m_info.secondAccountBox);
-}
-
-bool MoneyForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && m_controls.value(watched->objectName()) == watched && isPickerBox(static_cast<QWidget *>(watched))
-        && isRefusedByPickerBox(static_cast<QKeyEvent *>(event)))
-        return true;
-    return Tt_base_1::eventFilter(watched, event);
 }
 
 void MoneyForm::focusControl(const QString &objectName)

@@ -61,13 +61,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setCaptions(int state);
     void openPicker(QWidget *box);
     void focusControl(const QString &objectName);
-    bool isPickerBox(QWidget *box) const;
 
     MoneyFormInfo m_info;
     QMap<QString, QWidget *> m_controls;

@@ -1,8 +1,10 @@
 #include "finance/settlement.h"
 
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "database/keyalloc.h"
 #include "documents/postingsteps.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 #include <QDateTime>
@@ -64,9 +66,11 @@ SettlementResult SettleOpenItem(const SettlementInput &in)
         const QString account = in.account.trimmed();
         if (account.isEmpty() || !steps.accountExists(account))
             return refused(settlementAccountMessage(in.side), QStringLiteral("cxtxtdt5"));
-        bool ok = false;
-        const double x = in.amount.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(x) || x <= 0)
+        // A plain decimal of at most two places below the money limit: NaN,
+        // inf, 1e308 or a scanned barcode is refused, never booked.
+        const TypedNumber typed = TypedNumber::read(in.amount, 2, NumberLimits::money);
+        const double x = typed.value;
+        if (!typed.ok() || x <= 0)
             return refused(QStringLiteral("请输入有效结算金额,(提示:请输入正数)"), amountBox);
         const QString handler = in.handler.trimmed();
         const int jbrid = handler.isEmpty() ? -1 : steps.employeeId(handler);
@@ -130,7 +134,7 @@ SettlementResult SettleOpenItem(const SettlementInput &in)
     } catch (const std::exception &e) {
         SettlementResult r;
         r.outcome = SettlementResult::Failed;
-        r.message = QStringLiteral("结算失败，数据未作任何修改");
+        r.message = FailureText::message(QStringLiteral("结算失败，数据未作任何修改"), e);
         r.error = QString::fromUtf8(e.what());
         return r;
     }

@@ -44,9 +44,9 @@ struct SettlementResult
 {
     enum Outcome { Ignored, Refused, Failed, Settled };
     Outcome outcome = Ignored;
-    QString message;        // Refused/Failed: what the operator is told
+    QString message;        // Refused/Failed: what the operator is told (FailureText)
     QString focus;          // Refused: the objectName of the box to focus
-    QString error;          // Failed: the error behind the message
+    QString error;          // Failed: the error behind the message, statement included (not for the operator)
     bool removed = false;   // Settled: the item is settled off and gone
     int jsbseqid = 0;       // Settled: the settlement serial
     bool settled() const { return outcome == Settled; }

@@ -86,7 +86,7 @@ SettlementForm::SettlementForm(const QString &formName, QWidget *parent) : Tt_ba
     btn13 = picker("btn13", QStringLiteral("选择账户"));
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
     btn3 = picker("btn3", QStringLiteral("选择经办人"));
-    cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"));
+    cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"), nullptr, 2);
     cxclcdt3->setMaximumWidth(QWIDGETSIZE_MAX);
     cxclcdt3->setText(QStringLiteral("0"));
     cxtxtdt4 = named(new QLineEdit, QStringLiteral("cxtxtdt4"));
@@ -94,11 +94,8 @@ SettlementForm::SettlementForm(const QString &formName, QWidget *parent) : Tt_ba
     cxdtdt1 = named(new QDateEdit(QDate::currentDate()), QStringLiteral("cxdtdt1"));
     cxdtdt1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxdtdt1->setCalendarPopup(true);
-    for (QLineEdit *box : {cxtxtdt5, cxtxtdt3}) {
-        box->setAcceptDrops(false);
-        box->setContextMenuPolicy(Qt::NoContextMenu);
-        box->installEventFilter(this);
-    }
+    pickerOnly(cxtxtdt5);
+    pickerOnly(cxtxtdt3);
     cxclcdt3->installEventFilter(this);
 
     auto *entry = new QGridLayout;
@@ -228,8 +225,6 @@ void SettlementForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 
 bool SettlementForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == cxtxtdt5 || watched == cxtxtdt3) && refusedInPickerBox(event))
-        return true;
     if (watched == cxclcdt3 && event->type() == QEvent::FocusOut) {
         // Leaving the amount: empty becomes 0, a negative amount is refused.
         if (cxclcdt3->text().trimmed().isEmpty())
@@ -252,8 +247,10 @@ void SettlementForm::cxgrd1CellClick()
     Dataset *d = items();
     if (!d->isActive() || d->isEmpty() || d->eof())
         return;
+    // Proposed in whole cents, as the box takes it; it still settles the
+    // item off (OpenItems compares in cents).
     const double wjs = d->asFloat(QStringLiteral("wjs"));
-    cxclcdt3->setText(QString::number(wjs > 0 ? wjs : qAbs(wjs), 'g', 15));
+    cxclcdt3->setText(QString::number(RoundTo2(wjs > 0 ? wjs : qAbs(wjs)), 'g', 15));
 }
 
 void SettlementForm::btn8Click()
@@ -282,7 +279,7 @@ void SettlementForm::btn8Click()
             reopenAt(in.itemId, row);  // the item went elsewhere: show the list as it stands
         return;
     case SettlementResult::Failed:
-        Dialogs::showMessage(r.message + QLatin1Char('\n') + r.error, this);
+        Dialogs::showMessage(r.message, this);
         return;
     case SettlementResult::Settled:
         reopenAt(in.itemId, row);

@@ -43,7 +43,7 @@ Tt_company_fz::Tt_company_fz(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt4 = named(new QLineEdit, QStringLiteral("cxtxtdt4"));
     cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
     cbb2->setEditable(true);
-    cbb2->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);  // departments come from the picker
+    pickerOnly(cbb2);  // departments come from the picker
     cbb3 = named(new QComboBox, QStringLiteral("cbb3"));
     cbb3->setEditable(true);
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));

@@ -51,7 +51,7 @@ Tt_company_wh::Tt_company_wh(QWidget *parent) : Tt_base_1(parent)
 
     cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
     cbb2->setEditable(true);
-    cbb2->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);  // no typing through an input method
+    pickerOnly(cbb2);  // classes come from the picker
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
     cxtxtdt9 = named(new QLineEdit, QStringLiteral("cxtxtdt9"));
     cxtxtdt2 = named(new QLineEdit, QStringLiteral("cxtxtdt2"));

@@ -286,10 +286,8 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt12->setText(QStringLiteral("0"));
 
     // Keys that some boxes refuse.
-    for (QLineEdit *picked : {cbb2->lineEdit(), cxtxtdt10}) {
-        picked->installEventFilter(new KeyPressHandler(this, [this](QKeyEvent *e) { return refuseTyping(e); }));
-        picked->setAttribute(Qt::WA_InputMethodEnabled, false);  // no typing through an input method
-    }
+    pickerOnly(cbb2);
+    pickerOnly(cxtxtdt10);
     acceptDigitsOnly(cxtxtdt12);
 
     connect(btn1, &QPushButton::clicked, this, &Tt_goods_wh::btn1Click);
@@ -307,13 +305,6 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
 }
 
 Tt_goods_wh::~Tt_goods_wh() = default;
-
-// The box is filled by its picker: typing and pasting are refused; Enter,
-// Backspace and Delete pass.
-bool Tt_goods_wh::refuseTyping(QKeyEvent *e) const
-{
-    return refusedInPickerBox(e);
-}
 
 void Tt_goods_wh::showEvent(QShowEvent *event)
 {

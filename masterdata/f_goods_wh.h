@@ -142,7 +142,6 @@ private:
     void showFailure(const QString &message, const QString &reason);
     void clearForNextGoods();
     void leaveListOn(int goodsid, bool wholeTable);
-    bool refuseTyping(QKeyEvent *event) const;
 
     int m_mode = 0;
     ModeLayout m_layout;

@@ -26,24 +26,36 @@ QString PrintMenu::printCaption(const QString &title)
     return QLatin1Char('<') + title + QStringLiteral(">打印");
 }
 
-// One template: its design item, a separator, its print item; templates are
-// separated from each other too.
+// One template: its design item, a separator, its print item (or print
+// first); templates are separated from each other too.
 void PrintMenu::build(Items items)
 {
+    const bool paired = items == Items::DesignAndPrint || items == Items::PrintAndDesign;
     for (int i = 0; i < m_entries.size(); ++i) {
-        if (i > 0 && items == Items::DesignAndPrint)
+        if (i > 0 && paired)
             addSeparator();
-        if (items != Items::PrintOnly) {
+        auto addDesign = [&] {
             QAction *a = addAction(designCaption(m_entries.at(i).title));
             connect(a, &QAction::triggered, this, [this, i] { designTemplate(i); });
             m_design << a;
-        }
-        if (items == Items::DesignAndPrint)
-            addSeparator();
-        if (items != Items::DesignOnly) {
+        };
+        auto addPrint = [&] {
             QAction *a = addAction(printCaption(m_entries.at(i).title));
             connect(a, &QAction::triggered, this, [this, i] { printTemplate(i); });
             m_print << a;
+        };
+        if (items == Items::PrintOnly) {
+            addPrint();
+        } else if (items == Items::DesignOnly) {
+            addDesign();
+        } else if (items == Items::PrintAndDesign) {
+            addPrint();
+            addSeparator();
+            addDesign();
+        } else {
+            addDesign();
+            addSeparator();
+            addPrint();
         }
     }
 }

@@ -18,7 +18,9 @@ class PrintMenu : public QMenu
 {
     Q_OBJECT
 public:
-    enum class Items { DesignAndPrint, PrintOnly, DesignOnly };
+    // DesignAndPrint pairs each template's design item, a separator and its
+    // print item; PrintAndDesign lists the print item first.
+    enum class Items { DesignAndPrint, PrintAndDesign, PrintOnly, DesignOnly };
 
     struct Entry
     {

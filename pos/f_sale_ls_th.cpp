@@ -254,7 +254,7 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
     // Backspace and Enter, their texts come from the pickers.
     auto pickerBox = [=](QWidget *edit, std::function<bool()> filled, QWidget *next, int *mode, int value,
                          const char *form) {
-        edit->installEventFilter(new KeyPressHandler(edit, [=](QKeyEvent *e) {
+        edit->installEventFilter(pickerOnly(edit, [=](QKeyEvent *e) {
             if (isEnterKey(e->key())) {
                 if (filled && filled()) {
                     next->setFocus();

@@ -390,7 +390,7 @@ void TFrmLogin::connectControls()
     connect(cxgrd1->view(), &QWidget::customContextMenuRequested, this, popup);
 
     // Keys of the header boxes and the entry row.
-    cxtxtdt1->installEventFilter(new KeyPressHandler(cxtxtdt1, [=](QKeyEvent *e) {
+    cxtxtdt1->installEventFilter(pickerOnly(cxtxtdt1, [=](QKeyEvent *e) {
         if (isEnterKey(e->key())) {
             membermode = 2;
             openPicker(QStringLiteral("Tt_member"));
@@ -399,7 +399,7 @@ void TFrmLogin::connectControls()
         return isRefusedByPickerBox(e);
     }));
     auto pickerBox = [=](QLineEdit *edit, int *mode, int value, const char *form) {
-        edit->installEventFilter(new KeyPressHandler(edit, [=](QKeyEvent *e) {
+        edit->installEventFilter(pickerOnly(edit, [=](QKeyEvent *e) {
             if (isEnterKey(e->key())) {
                 if (!edit->text().trimmed().isEmpty()) {
                     cxtxtdt4->setFocus();

@@ -5,6 +5,7 @@
 #include "database/keyalloc.h"
 #include "database/workstationlines.h"
 #include "documents/postingsteps.h"
+#include "platform/failuretext.h"
 #include "pos/cashdrawer.h"
 #include "pos/shopsettings.h"
 
@@ -197,12 +198,12 @@ bool run(const QString &failure, QString *message, const std::function<void()> &
         posting();
         return true;
     } catch (const SqlError &e) {
-        *message = failure + QLatin1Char('\n') + e.message();
+        *message = FailureText::message(failure, e);
     } catch (const DrawerError &e) {
-        *message = failure + QLatin1Char('\n') + e.message();
+        *message = FailureText::message(failure, e);
     } catch (const std::range_error &e) {
         // An amount that cannot be counted in cents stops the posting.
-        *message = failure + QLatin1Char('\n') + QString::fromStdString(e.what());
+        *message = FailureText::message(failure, e);
     }
     return false;
 }

@@ -276,7 +276,7 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
         return done(number, target);
     } catch (const SqlError &e) {
         wait(QString());
-        return PromotionResult::failed(QStringLiteral("捆绑失败"), e.message());
+        return PromotionResult::failed(QStringLiteral("捆绑失败"), e);
     }
 }
 
@@ -441,6 +441,6 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         transaction.commit();
         return done(number, goodsid);
     } catch (const SqlError &e) {
-        return PromotionResult::failed(QStringLiteral("拆分失败"), e.message());
+        return PromotionResult::failed(QStringLiteral("拆分失败"), e);
     }
 }

@@ -174,7 +174,7 @@ Tt_member_wh::Tt_member_wh(QWidget *parent) : Tt_base_1(parent)
     connect(btn4, &QPushButton::clicked, this, &Tt_member_wh::btn4Click);
     connect(btn5, &QPushButton::clicked, this, &Tt_member_wh::btn5Click);
     // The level comes only from its picker: typing is refused, Backspace and Delete clear it.
-    cxtxtdt7->installEventFilter(new KeyPressHandler(cxtxtdt7, [](QKeyEvent *e) { return isRefusedByPickerBox(e); }));
+    pickerOnly(cxtxtdt7);
     cxdtdt1->installEventFilter(new KeyPressHandler(cxdtdt1, [this](QKeyEvent *e) {
         if (e->key() != Qt::Key_Delete)
             return false;

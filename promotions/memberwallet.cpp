@@ -161,7 +161,7 @@ PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, 
         }
         transaction.commit();
     } catch (const SqlError &e) {
-        return PromotionResult::failed(word + QStringLiteral("失败！"), e.message());
+        return PromotionResult::failed(word + QStringLiteral("失败！"), e);
     }
     PromotionResult done;
     done.outcome = PromotionResult::Done;
@@ -216,7 +216,7 @@ PromotionResult MemberWallet::redeem(const Redemption &r, const QDateTime &now) 
         }
         transaction.commit();
     } catch (const SqlError &e) {
-        return PromotionResult::failed(QStringLiteral("兑换失败！"), e.message());
+        return PromotionResult::failed(QStringLiteral("兑换失败！"), e);
     }
     PromotionResult done;
     done.outcome = PromotionResult::Done;

@@ -31,8 +31,7 @@ bool report(QWidget *form, const PromotionResult &r)
         focusNamed(form, r.focus);
         return false;
     case PromotionResult::Failed:
-        Dialogs::message(form, r.error.isEmpty() ? r.message : r.message + QLatin1Char('\n') + r.error,
-                         Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(form, r.message, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return false;
     }
     return false;

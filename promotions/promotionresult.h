@@ -1,10 +1,14 @@
 #pragma once
 #include <QString>
 
+#include <exception>
+
+#include "platform/failuretext.h"
+
 // What a promotion rule tells its page: nothing was to be done, an input was
 // refused (message, and the objectName of the control to focus), the write
-// failed and was rolled back (message naming the operation, and the database's
-// reason), or it was done.
+// failed and was rolled back (message naming the operation and the reason,
+// as FailureText words them), or it was done.
 struct PromotionResult
 {
     enum Outcome { Nothing, Refused, Failed, Done };
@@ -25,12 +29,14 @@ struct PromotionResult
         r.focus = focus;
         return r;
     }
-    static PromotionResult failed(const QString &message, const QString &error)
+    // The failure as the operator reads it (FailureText); error keeps the
+    // exception's own text.
+    static PromotionResult failed(const QString &failure, const std::exception &e)
     {
         PromotionResult r;
         r.outcome = Failed;
-        r.message = message;
-        r.error = error;
+        r.message = FailureText::message(failure, e);
+        r.error = QString::fromUtf8(e.what());
         return r;
     }
 };

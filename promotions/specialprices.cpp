@@ -142,7 +142,7 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
         pending.clear(m_db);
         transaction.commit();
     } catch (const SqlError &e) {
-        return PromotionResult::failed(QStringLiteral("促销审核失败"), e.message());
+        return PromotionResult::failed(QStringLiteral("促销审核失败"), e);
     }
     PromotionResult done;
     done.outcome = PromotionResult::Done;

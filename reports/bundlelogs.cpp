@@ -29,7 +29,7 @@ Tt_bundle_log::Tt_bundle_log(Kind kind, QWidget *parent) : Tt_reportbase(parent)
     setSearchSection(QStringLiteral("GOODSCX"));
     setNoFieldWithoutConfig(true);
     const QString log = bundling ? QStringLiteral("捆绑记录") : QStringLiteral("拆分记录");
-    setTemplate(log, log);
+    setTemplate(log, log, PrintMenu::Items::PrintAndDesign);
 
     // This form's own control names.
     cbb1->setObjectName(QStringLiteral("cbb5"));

@@ -646,7 +646,7 @@ void TestPosting::failureAtEveryStep()
         };
         const PostingResult r = PostDocument(kind, ::header(header), hooks);
         QVERIFY2(r.outcome == PostingResult::Failed, qPrintable(steps.at(failAt)));
-        QCOMPARE(r.message, kind.failure);
+        QCOMPARE(r.message, kind.failure + QStringLiteral("\n注入的故障"));
         QVERIFY2(fileBytes(tdb.path()) == before, qPrintable(QStringLiteral("changed after a failure at %1").arg(steps.at(failAt))));
         QCOMPARE(t_dm->query(kind.dataset)->recordCount(), lines.size());
     }
@@ -732,7 +732,7 @@ void TestPosting::voucherAndWaitText()
     h.print = true;
     hooks.printVoucher = [](Dataset *, const QString &) { throw std::runtime_error("打印机故障"); };
     const PostingResult r = PostDocument(receipt, h, hooks);
-    QCOMPARE(r.message, QStringLiteral("入库失败"));
+    QCOMPARE(r.message, QStringLiteral("入库失败\n打印机故障"));
     QCOMPARE(rowsText("select count(*) from t_buy_rk"), QStringLiteral("1"));
     QCOMPARE(rowsText("select max(bseqid) from t_bill_header"), QStringLiteral("4"));
     observer.close();

@@ -363,7 +363,9 @@ void TestMoneyAction::failures()
     const MoneyActionResult r =
         PostMoneyAction(a, checked ? checksOf(isTransfer ? "Tt_yh_cq" : "Tt_qtsr") : QList<MoneyActionCheck>{});
     QCOMPARE(int(r.outcome), int(MoneyActionResult::Failed));
-    QCOMPARE(r.message, QStringLiteral("操作失败"));
+    // The failure and its reason in words, never the statement.
+    QVERIFY2(r.message.startsWith(QStringLiteral("操作失败\n")), qPrintable(r.message));
+    QVERIFY2(!r.message.contains("t_"), qPrintable(r.message));
     QCOMPARE(moneyTables(), before);
     QVERIFY(fileBytes(tdb.path()) == bytes);
 }

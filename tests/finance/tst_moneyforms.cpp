@@ -21,6 +21,7 @@
 #include "finance/f_yh_cq.h"
 #include "finance/f_yh_detail.h"
 #include "financefixture.h"
+#include "hostiletexts.h"
 #include "masterdata/f_company_info.h"
 #include "masterdata/f_user_info.h"
 #include "modaloperator.h"
@@ -134,6 +135,8 @@ private slots:
     void enterMovesAlongTheForm_data();
     void enterMovesAlongTheForm();
     void pickerBoxesTakeNoTyping();
+    void hostileAmountsAreRefused_data();
+    void hostileAmountsAreRefused();
     void refusedSaveKeepsTheForm();
     void failedSaveKeepsTheEntries();
     void detailButtonOpensThePartnersJournal();
@@ -324,6 +327,53 @@ void TestMoneyForms::pickerBoxesTakeNoTyping()
     QCOMPARE(f.cxtxtdt3->text(), QStringLiteral("摘要"));
 }
 
+// Whatever reaches the amount box that is not a plain amount of at most two
+// places below the money limit (typed whole, as a scanner or an input method
+// delivers it) is refused by the save with the form's amount message, the
+// focus on the box, and nothing is written. Full-width digits are digits.
+void TestMoneyForms::hostileAmountsAreRefused_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("账户存取") << "Tt_yh_cq" << "请输入存入金额";
+    QTest::newRow("对外借入单") << "Tt_dwjr" << "请输入操作金额";
+    QTest::newRow("对外借出单") << "Tt_dwjc" << "请输入操作金额";
+    QTest::newRow("其它收入单") << "Tt_qtsr" << "请输入操作金额";
+    QTest::newRow("其它支出单") << "Tt_qtzc" << "请输入操作金额";
+}
+
+void TestMoneyForms::hostileAmountsAreRefused()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, message);
+    Shop shop;
+    Dialogs::Script script;
+    std::unique_ptr<MoneyForm> f(createForm(form));
+    activateWindow(f.get());
+    f->cxtxtdt2->setText("李四");
+    if (f->info().partnerBox == "cxtxtdt1")
+        f->cxtxtdt1->setText("供应商甲");
+    static_cast<QLineEdit *>(f->control(f->info().accountBox))->setText("工行");
+    const QString before = moneyTables();
+    const QStringList texts = hostileNumberTexts() + QStringList{"12345678901234567", "1e17", "100.005", "100000000"};
+    for (const QString &text : texts) {
+        f->amount->setFocus();
+        f->amount->clear();
+        typeText(f->amount, text);
+        f->cxtxtdt3->setFocus();
+        f->save->click();
+        QCOMPARE(script.shown.size(), texts.indexOf(text) + 1);
+        QCOMPARE(script.lastText(), message);
+        QCOMPARE(focusName(f.get()), f->amount->objectName());
+        QCOMPARE(moneyTables(), before);
+    }
+    f->amount->clear();
+    typeText(f->amount, fullWidthDigits("12.5"));
+    f->save->click();
+    QCOMPARE(script.lastText(), QStringLiteral("操作成功"));
+    QCOMPARE(rowsText("select jsamount from t_js_detail"), QStringLiteral("12.5"));
+}
+
 // A refused save names the box and moves the focus there; the form stays open
 // and nothing is written.
 void TestMoneyForms::refusedSaveKeepsTheForm()
@@ -365,7 +415,7 @@ void TestMoneyForms::failedSaveKeepsTheEntries()
     f.amount->setText("300");
     f.cxtxtdt3->setText("收回借款");
     f.save->click();
-    QCOMPARE(script.texts(), QStringList{"操作失败"});
+    QCOMPARE(script.texts(), QStringList{"操作失败\n数据库操作出错"});
     QVERIFY(f.isVisible());
     QCOMPARE(f.amount->text(), QStringLiteral("300"));
     QVERIFY(f.rb2->isChecked());

@@ -145,12 +145,24 @@ void TestPartnerLists::summariesAgreeWithTheItems_data()
     QTest::addColumn<QString>("amounts");
     QTest::addColumn<QString>("open");
     QTest::addColumn<QString>("items");  // the side's open items the summary covers
+    QTest::addColumn<QString>("deleted");  // partner records deleted before the summary opens
+    QTest::addColumn<QString>("names");
     // The price adjustment and the receipt of long ago stay out of today's payables.
-    QTest::newRow("payables") << "Tt_yf_hz" << "2|12|112" << "-200|8355.15|7" << "-160|0|5"
-                              << "select companyid, sum(wjs) from t_yfjs_detail where ywlx<>'购进调价' and fsrq>='2021' "
-                                 "group by companyid order by companyid";
+    const QString payables = "select companyid, sum(wjs) from t_yfjs_detail where ywlx<>'购进调价' and fsrq>='2021' "
+                             "group by companyid order by companyid";
+    QTest::newRow("payables") << "Tt_yf_hz" << "2|12|112" << "-200|8355.15|7" << "-160|0|5" << payables << ""
+                              << "供应商甲|供应商乙|供应商丙";
     QTest::newRow("receivables") << "Tt_ys_hz" << "3" << "420" << "170"
-                                 << "select companyid, sum(wjs) from t_ysjs_detail group by companyid";
+                                 << "select companyid, sum(wjs) from t_ysjs_detail group by companyid" << ""
+                                 << "客户乙";
+    // Documents whose partner record is gone still count, under the name
+    // their open item (or, once settled off, their settlement) keeps.
+    QTest::newRow("payables, partners deleted")
+        << "Tt_yf_hz" << "2|12|112" << "-200|8355.15|7" << "-160|0|5" << payables
+        << "delete from t_company_info where companyid in (12, 112)" << "供应商甲|供应商乙|供应商丙";
+    QTest::newRow("receivables, partner deleted")
+        << "Tt_ys_hz" << "3" << "420" << "170" << "select companyid, sum(wjs) from t_ysjs_detail group by companyid"
+        << "delete from t_company_info where companyid=3" << "客户乙";
 }
 
 void TestPartnerLists::summariesAgreeWithTheItems()
@@ -160,12 +172,17 @@ void TestPartnerLists::summariesAgreeWithTheItems()
     QFETCH(QString, amounts);
     QFETCH(QString, open);
     QFETCH(QString, items);
+    QFETCH(QString, deleted);
+    QFETCH(QString, names);
     Shop shop;
     QVERIFY(shop.ok);
+    if (!deleted.isEmpty())
+        Sql::exec(deleted).finish();
     Dialogs::Script script;
     std::unique_ptr<Tt_reportbase> f(openForm(form));
     f->grid()->sortByField("companyid");
     QCOMPARE(column(f.get(), "companyid"), ids);
+    QCOMPARE(column(f.get(), "companyinfo"), names);
     QCOMPARE(column(f.get(), "amounthj"), amounts);
     QCOMPARE(column(f.get(), "wjshj"), open);
     // Unsettled per partner = what the open items still hold (a settled-off item holds 0).

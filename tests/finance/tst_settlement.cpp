@@ -1,4 +1,5 @@
 #include "finance/settlement.h"
+#include "hostiletexts.h"
 #include "platform/sqlexec.h"
 #include "settlementfixture.h"
 #include "testdatabase.h"
@@ -78,6 +79,10 @@ void TestSettlement::settlesEveryKind_data()
         << "购进入库" << "2|仓库A|100.004|1" << "wh=仓库A;partner=供应商甲" << "100" << ""
         << "100.004|0" << "100|100.004|0|100.004" << "支出|支付货款|null|null|100|工行" << "0|100|900"
         << "100.004|0";
+    QTest::newRow("receipt: 100 on 100.005 clears the item, its header and its partner whole")
+        << "购进入库" << "2|仓库A|100.005|1" << "wh=仓库A;partner=供应商甲" << "100" << ""
+        << "100.005|0" << "100|100.005|0|100.005" << "支出|支付货款|null|null|100|工行" << "0|100|900"
+        << "100.005|0";
     QTest::newRow("receipt: 0.01 left over keeps it")
         << "购进入库" << "2|仓库A|100.01|1" << "wh=仓库A;partner=供应商甲" << "100" << "100|0.01"
         << "100|0.01" << "100|100|0.01|100.01" << "支出|支付货款|null|null|100|工行" << "0|100|900"
@@ -176,7 +181,13 @@ void TestSettlement::refusesBeforeWriting_data()
     QTest::newRow("no handler") << "工行" << "" << "10" << handler << "cxtxtdt3";
     QTest::newRow("unknown handler") << "工行" << "王五" << "10" << handler << "cxtxtdt3";
     QTest::newRow("a cent above the open amount") << "工行" << "张三" << "100.01" << over << "cxclcdt3";
-    QTest::newRow("half a cent above rounds to a cent above") << "工行" << "张三" << "100.005" << over << "cxclcdt3";
+    QTest::newRow("three places") << "工行" << "张三" << "100.005" << amount << "cxclcdt3";
+    QTest::newRow("17 digits") << "工行" << "张三" << "12345678901234567" << amount << "cxclcdt3";
+    QTest::newRow("1e17") << "工行" << "张三" << "1e17" << amount << "cxclcdt3";
+    QTest::newRow("full-width digits above the open amount") << "工行" << "张三" << "１００.０１" << over << "cxclcdt3";
+    const QStringList hostile = hostileNumberTexts();
+    for (int i = 0; i < hostile.size(); ++i)
+        QTest::addRow("hostile text %d", i) << "工行" << "张三" << hostile.at(i) << amount << "cxclcdt3";
 }
 
 void TestSettlement::refusesBeforeWriting()
@@ -221,7 +232,7 @@ void TestSettlement::failureWritesNothing()
     const QString before = settlementBooks();
     const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, "100"));
     QCOMPARE(int(r.outcome), int(SettlementResult::Failed));
-    QCOMPARE(r.message, QString("结算失败，数据未作任何修改"));
+    QCOMPARE(r.message, QString("结算失败，数据未作任何修改\n数据库操作出错"));
     QVERIFY(r.error.contains("locked"));
     QCOMPARE(settlementBooks(), before);
 }

@@ -12,6 +12,7 @@
 #include "database/f_dm.h"
 #include "finance/f_yh_detail.h"
 #include "finance/settlementform.h"
+#include "hostiletexts.h"
 #include "masterdata/f_user_info.h"
 #include "modaloperator.h"
 #include "platform/datagrid.h"
@@ -128,6 +129,7 @@ private slots:
     void itemSettledAtAnotherWorkstation();
     void emptyList();
     void pickerBoxesAndTheAmountBox();
+    void hostileAmountsBookNothing();
     void buttonsOpenTheirForms();
 };
 
@@ -373,6 +375,38 @@ void TestSettlementForm::pickerBoxesAndTheAmountBox()
     QCOMPARE(f->cxclcdt3->text(), QString("100"));
     QTest::keyClick(f->grid()->view(), Qt::Key_Down);
     QCOMPARE(f->cxclcdt3->text(), QString("100"));
+}
+
+// Whatever reaches the amount box that is not a plain amount of at most two
+// places below the money limit (typed whole, as a scanner or an input method
+// delivers it) is refused at F8 and books nothing.
+void TestSettlementForm::hostileAmountsBookNothing()
+{
+    Shop shop;
+    QVERIFY(shop.ok);
+    Dialogs::Script script;
+    Pickers op;
+    std::unique_ptr<SettlementForm> f(createForm("Tt_yfjs_detail"));
+    activateWindow(f.get());
+    fillThroughPickers(f.get(), op);
+    clickItem(f.get(), documentOf("购进入库", 1));
+    const QString before = settlementBooks();
+    const QStringList texts = hostileNumberTexts() + QStringList{"12345678901234567", "1e17", "100.005"};
+    for (const QString &text : texts) {
+        f->cxclcdt3->setFocus();
+        f->cxclcdt3->clear();
+        typeText(f->cxclcdt3, text);
+        QTest::keyClick(f->cxclcdt3, Qt::Key_F8);
+        QVERIFY2(script.shown.size() == 1 + texts.indexOf(text), qPrintable(text));
+        QCOMPARE(script.texts().last(), QString("请输入有效结算金额,(提示:请输入正数)"));
+        QCOMPARE(settlementBooks(), before);
+    }
+    // Full-width digits are digits.
+    f->cxclcdt3->clear();
+    typeText(f->cxclcdt3, fullWidthDigits("60"));
+    QTest::keyClick(f->cxclcdt3, Qt::Key_F8);
+    QCOMPARE(script.shown.size(), texts.size());
+    QCOMPARE(rowsText("select zc from t_sz_detail order by ID desc limit 1"), QString("60"));
 }
 
 void TestSettlementForm::buttonsOpenTheirForms()

@@ -240,7 +240,7 @@ private slots:
         hooks.wait = [&](const QString &text) { waits << text; };
         const PromotionResult r = BundlePosting(Sql::connection()).approve(giftBox(), hooks);
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
-        QCOMPARE(r.message, QString("捆绑失败"));
+        QCOMPARE(r.message, QString("捆绑失败\n写入失败"));
         QVERIFY(r.error.contains("写入失败"));
         QCOMPARE(snapshot(), before);
         QCOMPARE(waits, QStringList({"正在处理捆绑商品：商品A，请稍候...", "", "正在处理捆绑商品：商品B，请稍候...", ""}));
@@ -372,7 +372,7 @@ private slots:
         const QString before = snapshot();
         const PromotionResult r = BundlePosting(Sql::connection()).split(splitOf(bundle, "4"));
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
-        QCOMPARE(r.message, QString("拆分失败"));
+        QCOMPARE(r.message, QString("拆分失败\n写入失败"));
         QCOMPARE(snapshot(), before);
     }
 

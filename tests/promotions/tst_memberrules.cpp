@@ -187,7 +187,7 @@ private slots:
             .finish();
         const PromotionResult r = MemberWallet(tdb.db(), 2).run({WalletOperation::Transfer, 1, "", "", "C002"}, At);
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
-        QCOMPARE(r.message, QString("会员过户失败！"));
+        QCOMPARE(r.message, QString("会员过户失败！\n数据库操作出错"));
         QVERIFY(r.error.contains("disk full"));
         QCOMPARE(cardState("C001"), QString("jf=120 dzqb=35.5 czcs=2 ydjf=0"));
         QCOMPARE(cardState("C002"), QString("jf=10 dzqb=0 czcs=0 ydjf=0"));
@@ -271,7 +271,7 @@ private slots:
             .finish();
         const PromotionResult r = MemberWallet(tdb.db(), 2).redeem({1, "C001", "水杯", "100", "1"}, At);
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
-        QCOMPARE(r.message, QString("兑换失败！"));
+        QCOMPARE(r.message, QString("兑换失败！\n数据库操作出错"));
         QCOMPARE(cardState("C001"), QString("jf=120 dzqb=35.5 czcs=2 ydjf=0"));
         QCOMPARE(number("select count(*) from t_member_gz"), 0.0);
     }

@@ -172,7 +172,7 @@ private slots:
         const QString records = rowsText("select * from t_goods_cx_detail"), pending = rowsText("select * from t_goods_cx");
         const PromotionResult r = rules.approve("张三", "", Now);
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
-        QCOMPARE(r.message, QString("促销审核失败"));
+        QCOMPARE(r.message, QString("促销审核失败\n写入失败"));
         QCOMPARE(rowsText("select * from t_goods_cx_detail"), records);
         QCOMPARE(rowsText("select * from t_goods_cx"), pending);
     }

@@ -126,6 +126,12 @@ void TestBundleLogs::logsListTodaysPostings()
     form.dtp2->setDate(QDate::currentDate().addDays(-1));
     form.btn8->click();
     QCOMPARE(form.grid()->footerText("goods"), QStringLiteral("记录:0"));
+    // The print menu lists printing first, then designing.
+    const QString log = bundling ? QStringLiteral("捆绑记录") : QStringLiteral("拆分记录");
+    QStringList items;
+    for (QAction *a : form.printMenu()->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items, (QStringList{"<" + log + ">打印", "-", "<" + log + ">设计"}));
 }
 
 void TestBundleLogs::searchByKey_data()
