@@ -109,7 +109,6 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         const QVariant orderPoints = points.order(total);
 
         step("PostBillHeader");
-        checkNumber(number);
         const double cash = pay.number(pay.cash), change = pay.number(pay.change);
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), number},
