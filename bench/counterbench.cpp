@@ -1,7 +1,11 @@
-// The counter on the benchmark database: scan to priced line (the barcode
-// path, and the pinyin and name lookups with the cascade of the picked row),
-// and a 20-line retail sale posting against the bare transaction of exactly
-// the statements the posting wrote, replayed on a copy of the file.
+// The counter on the benchmark database, through the cashier's screen as
+// the cashier meets it: a scan to a priced line (the barcode typed into the
+// entry box and Enter), and the pinyin and name lookups (the code and Enter;
+// the stock picker opens on the rows the code selects, is shown and painted,
+// Enter on its first row runs the price cascade and closes it) to the priced
+// entry row. Then a 20-line retail sale and a 20-line retail return, each
+// against the bare transaction of exactly the statements it wrote, replayed
+// through the SQLite C API on a copy of the file (see bench/support/replay.h).
 //
 //   bench_counterbench [database file]
 //
@@ -10,18 +14,24 @@
 // are added to it; the sales change its stock.
 
 #include "database/f_dm.h"
-#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
+#include "pos/retailreturn.h"
 #include "pos/retailsale.h"
 #include "pos/slip.h"
-#include "stock/storepicker.h"
 #include "bench/support/benchdata.h"
 #include "bench/support/replay.h"
 
-#include <QCoreApplication>
+#include "app/formregistry.h"
+#include "app/session.h"
+#include "pos/login.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,7 +40,7 @@
 namespace {
 
 const int LinesPerSale = 20;
-const int Runs = 30;
+const double PostingTarget = 1.2;
 
 QString barcode(int g)
 {
@@ -50,111 +60,205 @@ void promotionsAndLevels()
     t.commit();
 }
 
-// A picker lookup as the cashier runs it: the list by the code, then the
-// cascade for the first row, then the line added through the entry row.
-int lookUpAndAdd(int field, const QString &code, const QString &card)
+// Enter pressed in a control, as the keyboard delivers it.
+void pressEnter(QWidget *w)
 {
-    const StorePicker::Statement s = StorePicker::listStatement(field, code);
-    QSqlQuery q = Sql::exec(s.sql + QStringLiteral(" limit 1"), s.params);
-    if (!q.next())
-        return 0;
-    const int goodsid = q.value(QStringLiteral("goodsid")).toInt();
-    const QString store = q.value(QStringLiteral("store")).toString();
-    const StorePicker::Outcome o =
-        StorePicker::cashierPick(t_dm->connection(), goodsid, store, q.value(QStringLiteral("goods")).toString(),
-                                 q.value(QStringLiteral("class")).toString(), QStringLiteral("零售价"), card);
-    q.finish();
-    QString message;
-    return Slip(t_dm->connection()).addEntry(goodsid, store, QStringLiteral("1"), o.price, &message) ? 1 : 0;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
 }
 
-void fillSlip(int run)
+// The cashier's screen: a code typed into the entry box and Enter. The stock
+// picker it opens is shown and painted, and the cashier presses Enter on the
+// row the list stands on (the modal runner stands for the picker's event
+// loop). Returns 1 when the entry row holds a price.
+class Counter
 {
-    Slip slip(t_dm->connection());
+public:
+    Counter()
+    {
+        FormRegistry::setModalRunner([](QDialog *d) {
+            d->show();
+            QApplication::processEvents();  // shown and painted
+            if (QWidget *focus = d->focusWidget())
+                pressEnter(focus);
+            d->hide();
+        });
+        m_screen.show();
+        QApplication::processEvents();
+        m_mode = m_screen.findChild<QComboBox *>(QStringLiteral("cbb1"));
+        m_code = m_screen.findChild<QLineEdit *>(QStringLiteral("cxtxtdt4"));
+        m_price = m_screen.findChild<QLineEdit *>(QStringLiteral("cxclcdt2"));
+        m_card = m_screen.findChild<QLineEdit *>(QStringLiteral("cxtxtdt7"));
+    }
+    ~Counter() { FormRegistry::setModalRunner(nullptr); }
+
+    void lookupMode(int item) { m_mode->setCurrentIndex(item); }
+    void card(const QString &card) { m_card->setText(card); }
+    int enter(const QString &code)
+    {
+        m_price->clear();
+        m_code->setFocus();
+        m_code->setText(code);
+        pressEnter(m_code);
+        return m_price->text().isEmpty() ? 0 : 1;
+    }
+    int slipLines() { return Sql::scalar(QStringLiteral("select count(*) from t_sale")).toInt(); }
+    void clearSlip()
+    {
+        Slip(t_dm->connection()).clear();
+        m_screen.reloadSlip();
+    }
+
+private:
+    TFrmLogin m_screen;
+    QComboBox *m_mode = nullptr;
+    QLineEdit *m_code = nullptr, *m_price = nullptr, *m_card = nullptr;
+};
+
+// The slip (or return slip) of one posting, outside the timing, in one
+// transaction whose statements the copy receives too.
+QVector<Sql::StatementLog::Entry> fillSlip(int run, bool sale)
+{
+    const QSqlDatabase db = t_dm->connection();
+    Sql::StatementLog log(db);
+    Sql::Transaction t(db);
+    Slip slip(db);
+    ReturnSlip returns(db);
     QString m;
     for (int l = 0; l < LinesPerSale; ++l) {
         const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
-        slip.addEntry(g, BenchData::storeName(1 + l % BenchData::Stores), QStringLiteral("2"), QStringLiteral("12.5"), &m);
+        const QString store = BenchData::storeName(1 + l % BenchData::Stores);
+        const bool added = sale ? slip.addEntry(g, store, QStringLiteral("2"), QStringLiteral("12.5"), &m)
+                                : returns.add(g, store, QStringLiteral("1"), QStringLiteral("12.5"), &m);
+        if (!added)
+            throw SqlError(m, QStringLiteral("slip line"));
     }
+    t.commit();
+    return log.entries;
+}
+
+// Pairs of a counter posting and the bare replay of what it wrote; prints
+// the medians and the median of the pairs' ratios, which it returns.
+template<typename Post>
+double postingPairs(const char *label, Replay &replay, bool sale, Post post)
+{
+    const int runs = BenchData::rounds(40);
+    const int warmUp = BenchData::shortMode() ? 1 : 5;
+    std::vector<double> posting, bare, ratios;
+    int statements = 0;
+    for (int run = -warmUp; run < runs; ++run) {
+        replay.replay(fillSlip(run + warmUp, sale));
+        if (!replay.identical())
+            throw SqlError(QStringLiteral("the copy differs from the database before a pair"), QString::fromLatin1(label));
+        Sql::StatementLog log(t_dm->connection());
+        QElapsedTimer timer;
+        timer.start();
+        post();
+        const double p = timer.nsecsElapsed() / 1e6;
+        statements = log.entries.size();
+        replay.prepare(log.entries);
+        const double b = replay.run();
+        if (run >= 0) {
+            posting.push_back(p);
+            bare.push_back(b);
+            ratios.push_back(p / b);
+        }
+    }
+    if (!replay.identical())
+        throw SqlError(QStringLiteral("the replay did not write what the posting wrote"), QString::fromLatin1(label));
+    const double ratio = median(ratios);
+    std::printf("%-14s %2d lines: posting %7.2f ms, its %3d statements replayed %7.2f ms, ratio (median of %d pairs) %.2f%s\n",
+                label, LinesPerSale, median(posting), statements, median(bare), runs, ratio,
+                BenchData::shortMode() ? "" : BenchData::over(ratio, PostingTarget) ? "   OVER TARGET (1.2)" : "   ok");
+    return ratio;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir tmp;
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("data.mdb"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;  // the program folder: config.ini and the picker's grid layout go here
+    qputenv("MEROVAN_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : home.filePath(QStringLiteral("data.mdb"));
     if (!BenchData::open(path))
         return 1;
     try {
         promotionsAndLevels();
+        BenchData::ensureWarehouses();
         Sql::exec(QStringLiteral("delete from t_sale")).finish();
+        // The counter's settings: retail prices, the scanner adds a barcode
+        // itself, no trade-up question.
+        {
+            QFile config(home.filePath(QStringLiteral("config.ini")));
+            if (!config.open(QIODevice::WriteOnly))
+                throw SqlError(QStringLiteral("cannot write config.ini"), home.path());
+            config.write(QStringLiteral("[SALE]\r\nJIAGECELUE=零售价\r\nQIYONGHUANGOU=0\r\n").toUtf8());
+        }
+        Sql::exec(QStringLiteral("update t_jbsz set TIAOMAQIANG=1")).finish();
+        Session::start(1, QStringLiteral("admin"), path, QString());
         Slip slip(t_dm->connection());
-        QString message;
         bool ok = true;
 
-        const BenchData::Figure scan = BenchData::measure(200, [&](int i) {
-            const int g = 1 + (i * 7919) % BenchData::Goods;
-            return slip.scan(barcode(g), QStringLiteral("零售价"), i % 2 ? QStringLiteral("VIP2") : QString(), &message) ? 1 : 0;
-        });
-        BenchData::print("scan by barcode to priced line", scan, 10);
-        ok = ok && scan.median < 10;
-        slip.clear();
-        const BenchData::Figure pinyin = BenchData::measure(100, [&](int i) {
-            return lookUpAndAdd(1, QStringLiteral("SP%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')),
-                                QStringLiteral("VIP2"));
-        });
-        BenchData::print("pinyin lookup, cascade, line", pinyin, 10);
-        ok = ok && pinyin.median < 10;
-        slip.clear();
-        const BenchData::Figure name = BenchData::measure(100, [&](int i) {
-            return lookUpAndAdd(2, QStringLiteral("商品%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')),
-                                QString());
-        });
-        BenchData::print("name lookup, cascade, line", name, 10);
-        ok = ok && name.median < 10;
-        slip.clear();
+        {
+            Counter counter;
+            counter.lookupMode(0);
+            const BenchData::Figure scan = BenchData::measure(200, [&](int i) {
+                if (i % 20 == 0)
+                    counter.clearSlip();
+                counter.card(i % 2 ? QStringLiteral("VIP2") : QString());
+                const int before = counter.slipLines();
+                counter.enter(barcode(1 + (i * 7919) % BenchData::Goods));
+                return counter.slipLines() - before;
+            });
+            BenchData::print("scan by barcode to priced line (screen)", scan, 10);
+            ok = ok && !BenchData::over(scan.median, 10);
+            counter.clearSlip();
+            counter.lookupMode(1);
+            counter.card(QStringLiteral("VIP2"));
+            counter.enter(QStringLiteral("SP00001"));  // the picker's first opening: fonts, layout file
+            const BenchData::Figure pinyin = BenchData::measure(100, [&](int i) {
+                return counter.enter(QStringLiteral("SP%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')));
+            });
+            BenchData::print("pinyin lookup through the picker to priced entry row", pinyin, 20);
+            ok = ok && !BenchData::over(pinyin.median, 20);
+            counter.lookupMode(2);
+            counter.card(QString());
+            const BenchData::Figure name = BenchData::measure(100, [&](int i) {
+                return counter.enter(QStringLiteral("商品%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')));
+            });
+            BenchData::print("name lookup through the picker to priced entry row", name, 20);
+            ok = ok && !BenchData::over(name.median, 20);
+            counter.clearSlip();
+        }
 
-        // The bare side: the statements the sale wrote, replayed on a copy
-        // of the file that receives the same slip lines.
-        const QString copyPath = path + QStringLiteral(".replay");
-        QSqlDatabase copy = openReplayCopy(path, copyPath);
-        Replay replay(copy);
-        std::vector<double> posting, bare;
-        int statements = 0;
-        for (int run = -5; run < Runs; ++run) {
-            {
-                Sql::StatementLog fill(t_dm->connection());
-                fillSlip(run + 5);
-                replay.run(fill.entries);
-            }
+        // The bare side: the statements each posting wrote, replayed on a
+        // copy of the file that receives the same slip lines.
+        Sql::exec(QStringLiteral("delete from t_sale_ls_th")).finish();
+        Replay replay(t_dm->connection(), path, path + QStringLiteral(".replay"));
+        const double saleRatio = postingPairs("retail sale", replay, true, [&] {
             RetailSaleInput in;
             in.pay = Settlement::opening(slip.totals().amountText());
             in.card = QStringLiteral("VIP2");
             in.operatorId = 1;
-            Sql::StatementLog log(t_dm->connection());
-            QElapsedTimer timer;
-            timer.start();
             const RetailSaleResult r = RetailSale::post(t_dm->connection(), in);
-            if (run >= 0)
-                posting.push_back(timer.nsecsElapsed() / 1e6);
-            if (!r.posted) {
-                std::fprintf(stderr, "sale: %s\n", qPrintable(r.message));
-                return 1;
-            }
-            statements = log.entries.size();
-            timer.start();
-            replay.run(log.entries);
-            if (run >= 0)
-                bare.push_back(timer.nsecsElapsed() / 1e6);
-        }
-        copy.close();
-        QFile::remove(copyPath);
-        const double p = median(posting), b = median(bare);
-        std::printf("retail sale        %2d lines: posting %7.2f ms, its %d statements replayed %7.2f ms, ratio %.2f%s\n",
-                    LinesPerSale, p, statements, b, p / b, p / b <= 1.5 ? "   ok" : "   OVER TARGET (1.5)");
-        ok = ok && p / b <= 1.5;
+            if (!r.posted)
+                throw SqlError(r.message, QStringLiteral("retail sale"));
+        });
+        const double returnRatio = postingPairs("retail return", replay, false, [&] {
+            RetailReturnInput in;
+            in.store = BenchData::storeName(1);
+            in.card = QStringLiteral("VIP2");
+            in.operatorId = 1;
+            const RetailReturnResult r = RetailReturn::post(t_dm->connection(), in);
+            if (!r.posted)
+                throw SqlError(r.message, QStringLiteral("retail return"));
+        });
+        ok = ok && !BenchData::over(saleRatio, PostingTarget) && !BenchData::over(returnRatio, PostingTarget);
         t_dm->disconnectDatabase();
         return ok ? 0 : 2;
     } catch (const SqlError &e) {

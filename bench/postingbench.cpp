@@ -1,10 +1,11 @@
-// Posting speed on the benchmark database: a 20-line purchase receipt and a
-// 20-line delivery through PostDocument, against the bare transaction of
+// Posting speed on the benchmark database: a 20-line document of every kind
+// that moves stock, through PostDocument, against the bare transaction of
 // exactly the statements the posting wrote (recorded with their values and
-// replayed, each prepared once, between BEGIN IMMEDIATE and COMMIT). The
-// replay runs on a copy of the database that receives the same scratch
-// lines, so that both files stay alike; the ratio is what the posting
-// engine adds: its reads, checks and bookkeeping.
+// replayed through the SQLite C API, compiled before the clock, between BEGIN
+// IMMEDIATE and COMMIT) on a copy of the file. Before each pair the two files
+// are compared byte for byte; the pairs alternate the two sides, and the
+// figure is the median of the pairs' ratios: what the posting engine adds
+// (its reads, checks and bookkeeping, and the program's statement layer).
 //
 //   bench_postingbench [database file]
 //
@@ -20,7 +21,6 @@
 #include "bench/support/replay.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -30,23 +30,27 @@
 namespace {
 
 const int LinesPerDocument = 20;
-const int Runs = 30;
+const double Target = 1.2;
 
-// The scratch lines of one document, outside the timing.
-void fillScratch(const QSqlDatabase &db, const QString &table, int run)
+// The scratch lines of one document, outside the timing, in one transaction
+// whose statements the copy receives too.
+QVector<Sql::StatementLog::Entry> fillScratch(const QString &table, int run)
 {
+    const QSqlDatabase db = Sql::connection();
+    Sql::StatementLog log(db);
     Sql::Transaction t(db);
     for (int l = 0; l < LinesPerDocument; ++l) {
         const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
         Sql::exec(db,
                   QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz, workstation) "
-                                 "select goodsid, goods, :s, 12.5, 3, 37.5, '', :workstation from t_goods_info "
-                                 "where goodsid=:g").arg(table),
+                                 "values (:g, :n, :s, 12.5, 3, 37.5, '', :workstation)").arg(table),
                   WorkstationLines::params({{QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)},
-                                            {QStringLiteral("g"), g}}))
+                                            {QStringLiteral("g"), g},
+                                            {QStringLiteral("n"), QStringLiteral("商品%1").arg(g, 5, 10, QLatin1Char('0'))}}))
             .finish();
     }
     t.commit();
+    return log.entries;
 }
 
 } // namespace
@@ -58,78 +62,84 @@ int main(int argc, char *argv[])
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("data.mdb"));
     if (!BenchData::open(path))
         return 1;
-    const QString copyPath = path + QStringLiteral(".replay");
+    const int runs = BenchData::rounds(40);
+    const int warmUp = BenchData::shortMode() ? 1 : 5;
 
     try {
-        // What the documents name: the warehouses, the supplier and the handler.
-        for (int s = 1; s <= BenchData::Stores; ++s)
-            Sql::exec(QStringLiteral("insert into t_store_info (store, parentname, IsBase) select :s, '全部', 0 "
-                                     "where not exists (select 1 from t_store_info where store=:s)"),
-                      {{QStringLiteral("s"), BenchData::storeName(s)}}).finish();
-        Sql::exec(QStringLiteral("delete from t_buy_rk")).finish();
-        Sql::exec(QStringLiteral("delete from t_sale_ck")).finish();
-        QSqlDatabase copy = openReplayCopy(path, copyPath);
-        Replay replay(copy);
-        Sql::scalar(QStringLiteral("select count(*) from t_bill_detail"));
-
-        PostingHeader h;
-        h.warehouse = BenchData::storeName(1);
-        h.handler = QStringLiteral("员工2");
-        h.settled = QStringLiteral("100");
-        h.operatorId = 1;
+        BenchData::ensureWarehouses();
 
         struct Kind
         {
             const char *label;
             QString ywlx;
-            QString scratch;
             QString partner;
         };
-        const Kind kinds[] = {{"purchase receipt", QStringLiteral("购进入库"), QStringLiteral("t_buy_rk"), QStringLiteral("往来单位0003")},
-                              {"delivery", QStringLiteral("销售出库"), QStringLiteral("t_sale_ck"), QStringLiteral("往来单位0001")}};
+        // Partners 往来单位0002 .. are the benchmark's (key 1 is the new
+        // database's 临时往来单位); 0002 is a customer, 0003 a supplier.
+        const QString customer = QStringLiteral("往来单位0002"), supplier = QStringLiteral("往来单位0003");
+        const Kind kinds[] = {{"purchase receipt", QStringLiteral("购进入库"), supplier},
+                              {"purchase return", QStringLiteral("购进退货"), supplier},
+                              {"sales delivery", QStringLiteral("销售出库"), customer},
+                              {"sales return", QStringLiteral("销售退回"), customer},
+                              {"other stock-in", QStringLiteral("异动入库"), supplier},
+                              {"other stock-out", QStringLiteral("异动出库"), supplier},
+                              {"transfer", QStringLiteral("异动移出"), QString()}};
+        for (const Kind &k : kinds)
+            Sql::exec(QStringLiteral("delete from %1").arg(postingKind(k.ywlx)->scratch)).finish();
+
+        Replay replay(Sql::connection(), path, path + QStringLiteral(".replay"));
         bool ok = true;
         for (const Kind &k : kinds) {
             const PostingKind *kind = postingKind(k.ywlx);
+            PostingHeader h;
+            h.warehouse = BenchData::storeName(1);
+            h.inWarehouse = BenchData::storeName(2);
+            h.handler = QStringLiteral("员工2");
+            h.settled = QStringLiteral("100");
+            h.operatorId = 1;
             h.partner = k.partner;
-            std::vector<double> posting, bare;
+            h.remark = QStringLiteral("调整");
+            std::vector<double> ratios, posting, bare;
             int statements = 0;
-            // Alternate the two, so that both meet the same state of the disk
-            // and cache; the first runs only warm the cache up.
-            for (int run = -5; run < Runs; ++run) {
-                fillScratch(Sql::connection(), k.scratch, run + 5);
-                fillScratch(copy, k.scratch, run + 5);
-                PostingResult r;
+            for (int run = -warmUp; run < runs; ++run) {
+                replay.replay(fillScratch(kind->scratch, run + warmUp));
+                if (!replay.identical()) {
+                    std::fprintf(stderr, "%s: the copy differs from the database before a pair\n", k.label);
+                    return 1;
+                }
+                Sql::StatementLog log(Sql::connection());
                 QElapsedTimer timer;
-                {
-                    Sql::StatementLog log(Sql::connection());
-                    timer.start();
-                    r = PostDocument(*kind, h);
-                    if (run >= 0)
-                        posting.push_back(timer.nsecsElapsed() / 1e6);
-                    if (!r.posted()) {
-                        std::fprintf(stderr, "%s: %s %s\n", k.label, qPrintable(r.message), qPrintable(r.error));
-                        return 1;
-                    }
-                    statements = log.entries.size();
-                    timer.start();
-                    replay.run(log.entries);
-                    if (run >= 0)
-                        bare.push_back(timer.nsecsElapsed() / 1e6);
+                timer.start();
+                const PostingResult r = PostDocument(*kind, h);
+                const double p = timer.nsecsElapsed() / 1e6;
+                if (!r.posted()) {
+                    std::fprintf(stderr, "%s: %s %s\n", k.label, qPrintable(r.message), qPrintable(r.error));
+                    return 1;
+                }
+                statements = log.entries.size();
+                replay.prepare(log.entries);
+                const double b = replay.run();
+                if (run >= 0) {
+                    posting.push_back(p);
+                    bare.push_back(b);
+                    ratios.push_back(p / b);
                 }
             }
-            const double p = median(posting), b = median(bare);
-            std::printf("%-18s %2d lines: PostDocument %7.2f ms, its %d statements replayed %7.2f ms, ratio %.2f%s\n",
-                        k.label, LinesPerDocument, p, statements, b, p / b,
-                        p / b <= 1.5 ? "   ok" : "   OVER TARGET (1.5)");
-            ok = ok && p / b <= 1.5;
+            if (!replay.identical()) {
+                std::fprintf(stderr, "%s: the replay did not write what the posting wrote\n", k.label);
+                return 1;
+            }
+            const double ratio = median(ratios);
+            std::printf("%-18s %2d lines: posting %7.2f ms, its %3d statements replayed %7.2f ms, "
+                        "ratio (median of %d pairs) %.2f%s\n",
+                        k.label, LinesPerDocument, median(posting), statements, median(bare), runs, ratio,
+                        BenchData::shortMode() ? "" : BenchData::over(ratio, Target) ? "   OVER TARGET (1.2)" : "   ok");
+            ok = ok && !BenchData::over(ratio, Target);
         }
-        copy.close();
         t_dm->disconnectDatabase();
-        QFile::remove(copyPath);
         return ok ? 0 : 2;
     } catch (const SqlError &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
-        QFile::remove(copyPath);
         return 1;
     }
 }

@@ -566,9 +566,6 @@ void Posting::postMoney(int bseqid, double total)
     const QString remark = h.remark.trimmed();
 
     begin("PostBillHeader");
-    const int headerNumber = NextBillSeqId();
-    if (headerNumber != bseqid)
-        throw SqlError(QStringLiteral("单据编号已变化"), QString::number(headerNumber));
     QVariantMap header{{QStringLiteral("bseqid"), bseqid},       {QStringLiteral("ywlx"), k.ywlx},
                        {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), a},
                        {QStringLiteral("userid"), h.operatorId}, {QStringLiteral("jbrid"), jbrid},
@@ -666,8 +663,10 @@ void Posting::post(Sql::Transaction &transaction)
         begin("EnsurePartner");
         companyid = steps.ensurePartner(k.fixedPartner, k.fixedPartnerClass, k.fixedPartnerRemark);
     }
-    // The number source lists posted headers only, so every line of this
-    // document and its header draw the same number.
+    // The number is drawn once: the transaction holds the write lock from its
+    // start, so no other copy of the program can draw it meanwhile, and the
+    // lines and the header share it (the transfer's incoming half takes the
+    // next).
     begin("NextBillSeqId");
     number = NextBillSeqId();
 
@@ -697,8 +696,6 @@ void Posting::post(Sql::Transaction &transaction)
         // Two documents: the outgoing half takes the number, the incoming half the next.
         const QString in = h.inWarehouse.trimmed();
         begin("PostBillHeader");
-        if (NextBillSeqId() != number)
-            throw SqlError(QStringLiteral("单据编号已变化"), QString::number(newbseqid));
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), number}, {QStringLiteral("ywlx"), k.ywlx},
                          {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), -total},
@@ -707,9 +704,7 @@ void Posting::post(Sql::Transaction &transaction)
                          {QStringLiteral("store"), QString()}, {QStringLiteral("fsrq"), fsrq},
                          {QStringLiteral("czrq"), czrq}, {QStringLiteral("bz"), in}});
         begin("PostBillHeaderIn");
-        printed = NextBillSeqId();
-        if (printed != number + 1)
-            throw SqlError(QStringLiteral("单据编号已变化"), QString::number(printed));
+        printed = number + 1;
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), printed}, {QStringLiteral("ywlx"), k.ywlxIn},
                          {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), total},

@@ -23,22 +23,14 @@ double MarginRate(double profit, double sales)
 
 PostingSteps::PostingSteps(const QSqlDatabase &db) : m_db(db) {}
 
-QSqlQuery &PostingSteps::run(const QString &statement, const QVariantMap &params) const
+QSqlQuery PostingSteps::run(const QString &statement, const QVariantMap &params) const
 {
-    auto it = m_statements.find(statement);
-    if (it == m_statements.end())
-        it = m_statements.insert(statement, std::make_shared<Sql::Prepared>(m_db, statement));
-    return it.value()->exec(params);
+    return Sql::exec(m_db, statement, params);
 }
 
 QVariant PostingSteps::scalar(const QString &statement, const QVariantMap &params) const
 {
-    QSqlQuery &q = run(statement, params);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
-    return v;
+    return Sql::scalar(m_db, statement, params);
 }
 
 bool PostingSteps::anyRow(const QString &statement, const QVariantMap &params) const

@@ -1,9 +1,6 @@
 #pragma once
-#include <QHash>
-#include <QSqlQuery>
-
-#include <memory>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -122,12 +119,11 @@ public:
     int ensurePartner(const QString &name, const QString &partnerClass, const QString &remark);
 
 private:
-    // Each statement is prepared once for the life of the object and run again
-    // for every line.
-    QSqlQuery &run(const QString &statement, const QVariantMap &params = {}) const;
+    // Sql::exec keeps each statement compiled for the connection, so every
+    // line runs the same few statements without compiling them again.
+    QSqlQuery run(const QString &statement, const QVariantMap &params = {}) const;
     QVariant scalar(const QString &statement, const QVariantMap &params) const;
     bool anyRow(const QString &statement, const QVariantMap &params) const;
 
     QSqlDatabase m_db;
-    mutable QHash<QString, std::shared_ptr<Sql::Prepared>> m_statements;
 };

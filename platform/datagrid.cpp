@@ -778,26 +778,37 @@ void DataGrid::onModelReset()
 
 void DataGrid::saveLayout(IniFile &ini, const QString &section) const
 {
+    // One write of every column, and none when nothing changed.
     QHeaderView *h = m_view->horizontalHeader();
     const QList<GridColumn> cols = m_model->columns();
+    QVector<QPair<QString, QString>> values;
     for (int i = 0; i < cols.size(); ++i) {
         const QString value = QStringLiteral("%1,%2,%3")
                                   .arg(h->visualIndex(i))
                                   .arg(m_view->isColumnHidden(i) ? cols.at(i).width : m_view->columnWidth(i))
                                   .arg(m_view->isColumnHidden(i) ? 0 : 1);
-        ini.writeString(section, cols.at(i).field, value);
+        values.append({cols.at(i).field, value});
     }
+    ini.writeValues(section, values);
 }
 
 bool DataGrid::restoreLayout(const IniFile &ini, const QString &section)
 {
-    if (!ini.sectionExists(section))
+    // The section read at once; the first of two equal keys counts.
+    const QVector<QPair<QString, QString>> stored = ini.readValues(section);
+    if (stored.isEmpty() && !ini.sectionExists(section))
         return false;
+    const auto storedValue = [&](const QString &key) {
+        for (const auto &kv : stored)
+            if (kv.first.compare(key, Qt::CaseInsensitive) == 0)
+                return kv.second;
+        return QString();
+    };
     struct Stored { int logical; int position; };
     QList<Stored> order;
     const QList<GridColumn> cols = m_model->columns();
     for (int i = 0; i < cols.size(); ++i) {
-        const QStringList parts = ini.readString(section, cols.at(i).field).split(QLatin1Char(','));
+        const QStringList parts = storedValue(cols.at(i).field).split(QLatin1Char(','));
         if (parts.size() != 3)
             continue;
         bool okPos = false, okWidth = false;

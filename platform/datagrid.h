@@ -410,7 +410,8 @@ public:
     void setCurrentViewRow(int viewRow);
 
     // Column layout (widths, order, visibility) in an INI section; keys are
-    // the fields: "<field>=<position>,<width>,<visible 1/0>".
+    // the fields: "<field>=<position>,<width>,<visible 1/0>". A save is one
+    // write of the file, made only when a column changed.
     void saveLayout(IniFile &ini, const QString &section) const;
     bool restoreLayout(const IniFile &ini, const QString &section);  // false when nothing stored
 

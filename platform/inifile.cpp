@@ -278,12 +278,13 @@ QString lockName(const QFileInfo &file)
 constexpr int LockWaitMs = 10000;
 
 // The whole file or nothing: the text goes into a temporary file beside it,
-// which is synced and then renamed over the old one, and the folder synced.
+// which is synced and then renamed over the old one, and the folder synced
+// (without durable, neither is synced: the rename alone keeps the file whole).
 // Any failure removes the temporary file and leaves the old one as it was.
 // A new file is readable by its owner only, as it may hold a password; an
 // existing one keeps its permissions and owner, except that ownerOnly takes
 // the group's and others' rights away.
-bool writeFile(const QFileInfo &info, const Lines &lines, bool ownerOnly)
+bool writeFile(const QFileInfo &info, const Lines &lines, bool ownerOnly, bool durable)
 {
     QByteArray bytes = lines.bom ? Utf8Bom : QByteArray();
     for (const QByteArray &l : lines.raw)
@@ -303,13 +304,13 @@ bool writeFile(const QFileInfo &info, const Lines &lines, bool ownerOnly)
         }
         ::fchmod(fd, old.st_mode & (ownerOnly ? 07700 : 07777));
     }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (!ok || ::rename(tempName.constData(), finalName.constData()) != 0) {
         ::unlink(tempName.constData());
         return false;
     }
-    return syncFolder(folder);
+    return !durable || syncFolder(folder);
 }
 
 // Sets key=value in the section, adding the section or the key where missing.
@@ -337,9 +338,17 @@ void setValue(Lines &lines, const QString &section, const QString &key, const QS
     lines.insert(insertAt, entry);
 }
 
+// A line break inside a value would start a line of its own, which could
+// name any section or key: typed text never changes other settings.
+QString oneLine(QString value)
+{
+    return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 // Reads the file, lets edit change its lines and writes it back, all under
 // the lock; edit returns false when there is nothing to write.
-bool changeFile(const QString &path, const IniFile::Keys &secrets, const std::function<bool(Lines &)> &edit)
+bool changeFile(const QString &path, const IniFile::Keys &secrets, bool durable,
+                const std::function<bool(Lines &)> &edit)
 {
     const QFileInfo file = writtenFile(path);
     // Two copies of the program saving at once would each write the file as
@@ -361,7 +370,7 @@ bool changeFile(const QString &path, const IniFile::Keys &secrets, const std::fu
         if (header >= 0 && findKey(lines.text, header, end, key.second, &value) >= 0 && !value.isEmpty())
             secret = true;
     }
-    return writeFile(file, lines, secret);
+    return writeFile(file, lines, secret, durable);
 }
 
 } // namespace
@@ -438,11 +447,8 @@ QStringList IniFile::readSection(const QString &section) const
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &rawValue)
 {
-    // A line break inside a value would start a line of its own, which could
-    // name any section or key: typed text never changes other settings.
-    QString value = rawValue;
-    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return changeFile(m_path, m_secrets, [&](Lines &lines) {
+    const QString value = oneLine(rawValue);
+    return changeFile(m_path, m_secrets, m_durable, [&](Lines &lines) {
         setValue(lines, section, key, value);
         return true;
     });
@@ -451,7 +457,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
 QString IniFile::writeStringIfAbsent(const QString &section, const QString &key, const QString &value)
 {
     QString stored;
-    const bool ok = changeFile(m_path, m_secrets, [&](Lines &lines) {
+    const bool ok = changeFile(m_path, m_secrets, m_durable, [&](Lines &lines) {
         int header, end;
         findSection(lines.text, section, &header, &end);
         if (header >= 0 && findKey(lines.text, header, end, key, &stored) >= 0 && !stored.isEmpty())
@@ -475,7 +481,7 @@ bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
-    return changeFile(m_path, m_secrets, [&](Lines &lines) {
+    return changeFile(m_path, m_secrets, m_durable, [&](Lines &lines) {
         int header, end;
         findSection(lines.text, section, &header, &end);
         const int at = header >= 0 ? findKey(lines.text, header, end, key) : -1;
@@ -484,6 +490,39 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
         lines.removeAt(at);
         return true;
     });
+}
+
+bool IniFile::writeValues(const QString &section, const QVector<QPair<QString, QString>> &values)
+{
+    return changeFile(m_path, m_secrets, m_durable, [&](Lines &lines) {
+        bool changed = false;
+        for (const auto &kv : values) {
+            const QString value = oneLine(kv.second);
+            int header, end;
+            findSection(lines.text, section, &header, &end);
+            QString stored;
+            if (header >= 0 && findKey(lines.text, header, end, kv.first, &stored) >= 0 && stored == value)
+                continue;
+            setValue(lines, section, kv.first, value);
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+QVector<QPair<QString, QString>> IniFile::readValues(const QString &section) const
+{
+    const QStringList lines = readLines();
+    int header, end;
+    findSection(lines, section, &header, &end);
+    QVector<QPair<QString, QString>> values;
+    for (int i = header + 1; header >= 0 && i < end; ++i) {
+        QString v;
+        const QString k = keyOf(lines.at(i), &v);
+        if (!k.isEmpty())
+            values.append({k, v});
+    }
+    return values;
 }
 
 void IniFile::removeLeftovers() const

@@ -48,6 +48,15 @@ public:
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);
     bool deleteKey(const QString &section, const QString &key);
+    // Several keys of one section in one write, which happens only when a
+    // value differs from the file's (true then too).
+    bool writeValues(const QString &section, const QVector<QPair<QString, QString>> &values);
+    // The keys and values of a section in the file's order, read at once.
+    QVector<QPair<QString, QString>> readValues(const QString &section) const;
+
+    // A file whose loss is harmless (a grid's layout) is still replaced whole
+    // through a temporary file and a rename, but not synced to the disk.
+    void setDurable(bool durable) { m_durable = durable; }
     // The key's value when it has one; else writes value and gives it. An
     // empty text when the file cannot be written.
     QString writeStringIfAbsent(const QString &section, const QString &key, const QString &value);
@@ -61,4 +70,5 @@ private:
 
     QString m_path;
     Keys m_secrets;
+    bool m_durable = true;
 };

@@ -4,16 +4,20 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 SqlError::SqlError(const QString &message, const QString &statement, bool busy)
     : std::runtime_error((message + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
@@ -145,54 +149,6 @@ QVariant bindable(const QVariant &value)
     }
 }
 
-static void checkParams(sqlite3_stmt *stmt, const QVariantMap &params, const QString &statement);
-
-// The parameter check for a statement that Qt runs: SQLite names the
-// statement's parameters. A statement SQLite refuses is left to Qt's own error.
-static void checkParams(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
-{
-    sqlite3 *const handle = Sql::handle(db);
-    if (!handle)
-        return;
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = statement.toUtf8();
-    if (sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) != SQLITE_OK || !stmt)
-        return;
-    struct Finalizer
-    {
-        sqlite3_stmt *s;
-        ~Finalizer() { sqlite3_finalize(s); }
-    } finalizer{stmt};
-    checkParams(stmt, params, statement);
-}
-
-QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
-{
-    const BusyWaitEnd busyWaitEnd;
-    if (!db.isOpen())
-        throw SqlError(QStringLiteral("数据库未连接"), statement);
-    if (statement.contains(QLatin1Char(':')))
-        checkParams(db, statement, params);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw SqlError(q.lastError().text(), statement);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        q.bindValue(name, bindable(it.value()));
-    }
-    if (!q.exec())
-        throw failure(db, q.lastError().text(), statement);
-    if (g_log && writes(statement))
-        record(db.connectionName(), statement, params);
-    return q;
-}
-
-QSqlQuery exec(const QString &statement, const QVariantMap &params)
-{
-    return exec(connection(), statement, params);
-}
-
 sqlite3 *handle(const QSqlDatabase &db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
@@ -201,26 +157,170 @@ sqlite3 *handle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(h.constData());
 }
 
-// Every parameter the statement names must be given a value: a misspelt or
-// forgotten name would otherwise run the statement with NULL there, silently.
-static void checkParams(sqlite3_stmt *stmt, const QVariantMap &params, const QString &statement)
+namespace {
+
+// --- compiled statements ---------------------------------------------------
+//
+// Every statement runs through one path: compiled once per connection and
+// kept, its parameter names resolved to positions once, then bound by
+// position and stepped through the SQLite C API. Qt's SQLite driver compiles
+// it (QSQLiteResult::prepare on the statement's own text), because the driver
+// finalizes the statements of every result it made when the connection
+// closes; sqlite3_close would refuse a connection with statements of ours
+// still compiled and leave the file open.
+
+// The driver's protected prepare(), which compiles the text as it is (the
+// public QSqlQuery::prepare rewrites named parameters first), and lastError().
+struct ResultAccess : QSqlResult
 {
-    const int count = sqlite3_bind_parameter_count(stmt);
-    for (int i = 1; i <= count; ++i) {
-        const char *raw = sqlite3_bind_parameter_name(stmt, i);
-        if (!raw)
-            continue;  // a nameless "?" is bound by position elsewhere
-        const QString name = QString::fromUtf8(raw);
-        if (!params.contains(name.mid(1)) && !params.contains(name))
-            throw SqlError(QStringLiteral("参数未赋值: %1").arg(name), statement);
+    static bool compile(QSqlResult *r, const QString &statement) { return (r->*(&ResultAccess::prepare))(statement); }
+    static QSqlError errorOf(const QSqlResult *r) { return (r->*(&ResultAccess::lastError))(); }
+};
+
+struct Compiled
+{
+    std::unique_ptr<QSqlResult> owner;  // the driver's result that compiled it and finalizes it at close
+    QString statement;
+    QVector<QString> names;       // the parameters by position - 1, without ':' (empty: a nameless one)
+    QVector<QString> colonNames;  // the same with ':'
+    bool writes = false;
+    bool inUse = false;
+    bool cached = false;
+    quint64 lastUse = 0;
+    QSqlRecord record;
+    bool recordKnown = false;
+
+    // Null once the connection closed (the driver finalized it).
+    sqlite3_stmt *stmt() const
+    {
+        const QVariant h = owner->handle();
+        return h.isValid() ? *static_cast<sqlite3_stmt *const *>(h.constData()) : nullptr;
+    }
+};
+using CompiledPtr = std::shared_ptr<Compiled>;
+
+// The compiled statements of one open connection.
+struct Cache
+{
+    QPointer<QSqlDriver> driver;
+    sqlite3 *handle = nullptr;
+    QHash<QString, CompiledPtr> statements;
+    quint64 uses = 0;
+};
+
+// Statements are kept up to this many per connection; beyond it the half
+// used longest ago goes. Texts longer than LongestKept (bulk inserts with
+// their values written in) are compiled for one run only.
+constexpr int MostKept = 400;
+constexpr int LongestKept = 4000;
+
+// By driver. The program's connections live on the main thread; each thread
+// keeps its own. Never destroyed: at exit the driver finalizes what it made.
+Cache &cacheOf(QSqlDriver *driver, sqlite3 *h)
+{
+    thread_local auto *caches = new std::map<const QSqlDriver *, Cache>;
+    Cache &c = (*caches)[driver];
+    if (c.driver != driver || c.handle != h) {
+        // A connection closed and opened again, or a new driver where a
+        // deleted one stood: what was compiled belongs to the old handle.
+        c.statements.clear();
+        c.driver = driver;
+        c.handle = h;
+        for (auto it = caches->begin(); it != caches->end();)
+            it = it->second.driver.isNull() ? caches->erase(it) : std::next(it);
+    }
+    return c;
+}
+
+void trim(Cache &c)
+{
+    if (c.statements.size() <= MostKept)
+        return;
+    QVector<quint64> uses;
+    for (const CompiledPtr &p : qAsConst(c.statements))
+        uses << p->lastUse;
+    std::sort(uses.begin(), uses.end());
+    const quint64 oldest = uses.at(uses.size() / 2);
+    for (auto it = c.statements.begin(); it != c.statements.end();) {
+        if (it.value()->lastUse < oldest && !it.value()->inUse) {
+            it.value()->cached = false;
+            it = c.statements.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
-static void bindSqlite(sqlite3_stmt *stmt, const QString &name, const QVariant &raw)
+CompiledPtr compile(const QSqlDatabase &db, sqlite3 *h, const QString &statement)
 {
-    const int index = sqlite3_bind_parameter_index(stmt, (QLatin1Char(':') + name).toUtf8().constData());
-    if (index == 0)
+    auto c = std::make_shared<Compiled>();
+    c->owner.reset(db.driver()->createResult());
+    c->statement = statement;
+    if (!ResultAccess::compile(c->owner.get(), statement)) {
+        const QSqlError e = ResultAccess::errorOf(c->owner.get());
+        const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        throw SqlError(text.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(h)) : text, statement);
+    }
+    if (sqlite3_stmt *stmt = c->stmt()) {
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= count; ++i) {
+            const char *raw = sqlite3_bind_parameter_name(stmt, i);
+            const QString name = raw ? QString::fromUtf8(raw) : QString();
+            c->colonNames << name;
+            c->names << (name.isEmpty() ? name : name.mid(1));
+        }
+    }
+    c->writes = writes(statement);
+    return c;
+}
+
+// The compiled statement for one run, marked in use: the kept one, or when
+// that is running (a query still being read runs the same text again) one
+// compiled for this run alone.
+CompiledPtr acquire(const QSqlDatabase &db, const QString &statement)
+{
+    if (!db.isOpen())
+        throw SqlError(QStringLiteral("数据库未连接"), statement);
+    sqlite3 *const h = handle(db);
+    if (!h)
+        throw SqlError(QStringLiteral("不是SQLite数据库连接"), statement);
+    Cache &cache = cacheOf(db.driver(), h);
+    CompiledPtr &kept = cache.statements[statement];
+    CompiledPtr c;
+    if (kept && !kept->inUse && kept->stmt()) {
+        c = kept;
+    } else if (kept && kept->inUse) {
+        c = compile(db, h, statement);
+    } else {
+        c = compile(db, h, statement);
+        if (statement.size() <= LongestKept) {
+            c->cached = true;
+            kept = c;
+        } else {
+            cache.statements.remove(statement);
+        }
+    }
+    c->lastUse = ++cache.uses;
+    c->inUse = true;
+    trim(cache);
+    return c;
+}
+
+// Ends a run: the statement is reset (its locks and bindings let go) and
+// may run again.
+void release(Compiled &c)
+{
+    if (!c.inUse)
         return;
+    if (sqlite3_stmt *stmt = c.stmt())
+        sqlite3_reset(stmt);
+    c.inUse = false;
+}
+
+// Every parameter the statement names must be given a value: a misspelt or
+// forgotten name would otherwise run the statement with NULL there, silently.
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &raw)
+{
     const QVariant v = bindable(raw);
     if (v.isNull()) {
         sqlite3_bind_null(stmt, index);
@@ -249,6 +349,228 @@ static void bindSqlite(sqlite3_stmt *stmt, const QString &name, const QVariant &
         sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
     }
     }
+}
+
+void bind(const Compiled &c, sqlite3_stmt *stmt, const QVariantMap &params)
+{
+    for (int i = 0; i < c.names.size(); ++i) {
+        if (c.names.at(i).isEmpty())
+            continue;  // a nameless "?" has no value by name
+        auto it = params.constFind(c.names.at(i));
+        if (it == params.constEnd())
+            it = params.constFind(c.colonNames.at(i));
+        if (it == params.constEnd())
+            throw SqlError(QStringLiteral("参数未赋值: %1").arg(c.colonNames.at(i)), c.statement);
+        bindValue(stmt, i + 1, it.value());
+    }
+}
+
+// A value as Qt's SQLite driver gives it: NULL is a null text.
+QVariant columnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    case SQLITE_NULL: return QVariant(QVariant::String);
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    }
+}
+
+QVariant::Type declaredType(const char *declared, int stored)
+{
+    if (!declared) {
+        switch (stored) {
+        case SQLITE_INTEGER: return QVariant::Int;
+        case SQLITE_FLOAT: return QVariant::Double;
+        case SQLITE_BLOB: return QVariant::ByteArray;
+        case SQLITE_TEXT: return QVariant::String;
+        default: return QVariant::Invalid;
+        }
+    }
+    const QString t = QString::fromUtf8(declared).toLower();
+    if (t == QLatin1String("integer") || t == QLatin1String("int"))
+        return QVariant::Int;
+    if (t == QLatin1String("double") || t == QLatin1String("float") || t == QLatin1String("real")
+        || t.startsWith(QLatin1String("numeric")))
+        return QVariant::Double;
+    if (t == QLatin1String("blob"))
+        return QVariant::ByteArray;
+    if (t == QLatin1String("boolean") || t == QLatin1String("bool"))
+        return QVariant::Bool;
+    return QVariant::String;
+}
+
+// Runs the bound statement's first step; SQLITE_ROW or SQLITE_DONE, else throws.
+int firstStep(const QSqlDatabase &db, Compiled &c, sqlite3_stmt *stmt);
+
+// What Sql::exec hands back inside its QSqlQuery: the rows of a kept
+// statement, read forwards. The statement stays in use until its last row is
+// read, the query finished or the query gone; a write or an empty result
+// gives it back at once.
+class StatementResult : public QSqlResult
+{
+public:
+    StatementResult(const QSqlDriver *driver, CompiledPtr c, int firstRc, qint64 changes, qint64 insertId)
+        : QSqlResult(driver), m_compiled(std::move(c)), m_stmt(m_compiled->stmt()), m_rowWaiting(firstRc == SQLITE_ROW),
+          m_changes(int(changes)), m_insertId(insertId)
+    {
+        setQuery(m_compiled->statement);
+        setForwardOnly(true);
+        setSelect(sqlite3_column_count(m_stmt) > 0);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+        if (!m_rowWaiting)
+            done();
+    }
+    ~StatementResult() override { done(); }
+
+protected:
+    QVariant data(int i) override
+    {
+        sqlite3_stmt *stmt = current();
+        if (!stmt || i < 0 || i >= sqlite3_data_count(stmt))
+            return QVariant();
+        return columnValue(stmt, i);
+    }
+    bool isNull(int i) override
+    {
+        sqlite3_stmt *stmt = current();
+        return !stmt || i < 0 || i >= sqlite3_data_count(stmt) || sqlite3_column_type(stmt, i) == SQLITE_NULL;
+    }
+    bool reset(const QString &) override { return false; }  // a new text goes through Sql::exec
+    bool fetch(int i) override { return i == at() + 1 || (at() == QSql::BeforeFirstRow && i == 0) ? fetchNext() : false; }
+    bool fetchFirst() override { return at() == QSql::BeforeFirstRow ? fetchNext() : false; }
+    bool fetchLast() override { return false; }
+    bool fetchNext() override
+    {
+        if (m_rowWaiting) {
+            m_rowWaiting = false;
+            setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
+            return true;
+        }
+        sqlite3_stmt *stmt = current();
+        if (!stmt)
+            return false;
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
+            return true;
+        }
+        if (rc != SQLITE_DONE)
+            setLastError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))),
+                                   QSqlError::StatementError));
+        done();
+        return false;
+    }
+    int size() override { return -1; }
+    int numRowsAffected() override { return m_changes; }
+    QVariant lastInsertId() const override { return m_insertId ? QVariant(m_insertId) : QVariant(); }
+    QSqlRecord record() const override
+    {
+        Compiled &c = *m_compiled;
+        sqlite3_stmt *stmt = c.stmt();
+        if (!c.recordKnown && stmt) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(QLatin1Char('"'));
+                const int stored = m_open ? sqlite3_column_type(stmt, i) : -1;
+                QSqlField field(name, declaredType(sqlite3_column_decltype(stmt, i), stored),
+                                QString::fromUtf8(sqlite3_column_table_name(stmt, i)));
+                c.record.append(field);
+            }
+            c.recordKnown = true;
+        }
+        return c.record;
+    }
+    void detachFromResultSet() override { done(); }
+
+private:
+    // The statement while it stands on a row of this result.
+    sqlite3_stmt *current() const { return m_open && m_compiled->stmt() == m_stmt ? m_stmt : nullptr; }
+    void done()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_rowWaiting = false;
+        release(*m_compiled);
+    }
+
+    CompiledPtr m_compiled;
+    sqlite3_stmt *m_stmt;
+    bool m_rowWaiting;
+    bool m_open = true;
+    int m_changes;
+    qint64 m_insertId;
+};
+
+} // namespace
+
+namespace {
+
+int firstStep(const QSqlDatabase &db, Compiled &c, sqlite3_stmt *stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return rc;
+    const SqlError e = failure(db, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), c.statement);
+    release(c);
+    throw e;
+}
+
+// A run of one statement: acquired and bound; given back when the run ends
+// unless a result took it over.
+struct Run
+{
+    CompiledPtr c;
+    sqlite3_stmt *stmt = nullptr;
+    bool handedOver = false;
+    Run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params) : c(acquire(db, statement))
+    {
+        stmt = c->stmt();
+        if (!stmt) {
+            release(*c);
+            throw SqlError(QStringLiteral("空语句"), statement);
+        }
+        try {
+            bind(*c, stmt, params);
+        } catch (...) {
+            release(*c);
+            throw;
+        }
+    }
+    ~Run()
+    {
+        if (!handedOver)
+            release(*c);
+    }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+};
+
+} // namespace
+
+QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    const BusyWaitEnd busyWaitEnd;
+    Run run(db, statement, params);
+    const int rc = firstStep(db, *run.c, run.stmt);
+    const bool changes = !sqlite3_stmt_readonly(run.stmt);
+    sqlite3 *const h = sqlite3_db_handle(run.stmt);
+    if (g_log && run.c->writes)
+        record(db.connectionName(), statement, params);
+    // The result owns the run from here on.
+    run.handedOver = true;
+    return QSqlQuery(new StatementResult(db.driver(), run.c, rc, changes ? sqlite3_changes64(h) : 0,
+                                         changes ? sqlite3_last_insert_rowid(h) : 0));
+}
+
+QSqlQuery exec(const QString &statement, const QVariantMap &params)
+{
+    return exec(connection(), statement, params);
 }
 
 namespace {
@@ -340,61 +662,27 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
     const BusyWaitEnd busyWaitEnd;
     fields->clear();
     rows->clear();
-    if (!db.isOpen())
-        throw SqlError(QStringLiteral("数据库未连接"), statement);
-    sqlite3 *const handle = Sql::handle(db);
-    if (!handle) {
-        QSqlQuery q = exec(db, statement, params);
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            *fields << rec.fieldName(i);
-        while (q.next()) {
-            QVector<QVariant> row(fields->size());
-            for (int i = 0; i < fields->size(); ++i)
-                row[i] = q.value(i);
-            rows->append(std::move(row));
-        }
-        q.finish();
+    if (statement.trimmed().isEmpty())
         return;
-    }
-
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = statement.toUtf8();
-    if (sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) != SQLITE_OK)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(handle)), statement);
-    struct Finalizer
-    {
-        sqlite3_stmt *s;
-        ~Finalizer() { sqlite3_finalize(s); }
-    } finalizer{stmt};
-    if (!stmt)  // an empty statement
-        return;
-    checkParams(stmt, params, statement);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        bindSqlite(stmt, it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key(), it.value());
-
+    Run run(db, statement, params);
+    sqlite3_stmt *const stmt = run.stmt;
     const int columns = sqlite3_column_count(stmt);
     for (int i = 0; i < columns; ++i)
         *fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
     // Units, partners, goods, dates and names repeat down a column: equal
     // short texts share one QString (ColumnTexts).
     std::vector<ColumnTexts> texts(static_cast<size_t>(columns));
-    const auto text = [&](int column, const char *data, int size) -> QString {
-        return texts[size_t(column)].text(data, size);
-    };
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
+    for (int rc = firstStep(db, *run.c, stmt); rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
         if (rc != SQLITE_ROW)
-            throw failure(db, QString::fromUtf8(sqlite3_errmsg(handle)), statement);
+            throw failure(db, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), statement);
         QVector<QVariant> row(columns);
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER: row[i] = qlonglong(sqlite3_column_int64(stmt, i)); break;
             case SQLITE_FLOAT: row[i] = sqlite3_column_double(stmt, i); break;
             case SQLITE_TEXT:
-                row[i] = text(i, reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+                row[i] = texts[size_t(i)].text(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                               sqlite3_column_bytes(stmt, i));
                 break;
             case SQLITE_BLOB:
                 row[i] = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
@@ -404,16 +692,20 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
         }
         rows->append(std::move(row));
     }
+    if (g_log && run.c->writes)
+        record(db.connectionName(), statement, params);
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
-    QSqlQuery q = exec(db, statement, params);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
-    return v;
+    const BusyWaitEnd busyWaitEnd;
+    Run run(db, statement, params);
+    const int rc = firstStep(db, *run.c, run.stmt);
+    if (g_log && run.c->writes)
+        record(db.connectionName(), statement, params);
+    if (rc != SQLITE_ROW || sqlite3_column_count(run.stmt) == 0)
+        return QVariant();
+    return columnValue(run.stmt, 0);
 }
 
 QVariant scalar(const QString &statement, const QVariantMap &params)
@@ -421,42 +713,17 @@ QVariant scalar(const QString &statement, const QVariantMap &params)
     return scalar(connection(), statement, params);
 }
 
-Prepared::Prepared(const QSqlDatabase &db, const QString &statement)
-    : m_query(db), m_connection(db.connectionName()), m_statement(statement), m_writes(writes(statement))
+Prepared::Prepared(const QSqlDatabase &db, const QString &statement) : m_db(db), m_statement(statement)
 {
-    if (!db.isOpen())
-        throw SqlError(QStringLiteral("数据库未连接"), statement);
-    if (sqlite3 *handle = Sql::handle(db)) {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = statement.toUtf8();
-        if (sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) == SQLITE_OK && stmt) {
-            for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
-                if (const char *name = sqlite3_bind_parameter_name(stmt, i))
-                    m_names << QString::fromUtf8(name);
-            m_namesKnown = true;
-        }
-        sqlite3_finalize(stmt);
-    }
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(statement))
-        throw SqlError(m_query.lastError().text(), statement);
+    // Compiled now, so that a statement SQLite refuses fails here.
+    release(*acquire(db, statement));
 }
 
 QSqlQuery &Prepared::exec(const QVariantMap &params)
 {
-    const BusyWaitEnd busyWaitEnd;
-    for (const QString &name : qAsConst(m_names))
-        if (!params.contains(name.mid(1)) && !params.contains(name))
-            throw SqlError(QStringLiteral("参数未赋值: %1").arg(name), m_statement);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        if (m_names.contains(name) || !m_namesKnown)
-            m_query.bindValue(name, bindable(it.value()));
-    }
-    if (!m_query.exec())
-        throw failure(QSqlDatabase::database(m_connection, false), m_query.lastError().text(), m_statement);
-    if (g_log && m_writes)
-        record(m_connection, m_statement, params);
+    // The run before is over: its statement runs again.
+    m_query.finish();
+    m_query = Sql::exec(m_db, m_statement, params);
     return m_query;
 }
 
@@ -470,8 +737,12 @@ Transaction::~Transaction()
 {
     if (!m_open)
         return;
-    QSqlQuery q(m_db);
-    q.exec(QStringLiteral("ROLLBACK"));
+    try {
+        exec(m_db, QStringLiteral("ROLLBACK")).finish();
+    } catch (const SqlError &) {
+        // Nothing to roll back (SQLite ended the transaction itself after an
+        // error), or the connection is gone.
+    }
 }
 
 void Transaction::commit()

@@ -38,27 +38,34 @@ QSqlDatabase connection();
 // (an invalid one NULL), a null QVariant stays NULL.
 QVariant bindable(const QVariant &value);
 
-// Prepares, binds the named parameters (":a" is given as "a" or ":a"), runs.
+// Runs a statement: compiled once per connection and kept (a text compiled
+// before runs again without compiling), its named parameters bound by
+// position (":a" is given as "a" or ":a"), stepped through the SQLite C API.
 // Every parameter the statement names needs a value (NULL is one), else it
 // throws; names the statement does not use are ignored.
-// The returned query is positioned before its first row.
+// The returned query is positioned before its first row and reads forwards
+// only; a write is done when it returns. Finish a select's query (or let it
+// go) when read: until then its statement is busy, and running the same text
+// meanwhile compiles it once more for that run.
 QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 QSqlQuery exec(const QString &statement, const QVariantMap &params = {});
-// Runs a select and reads every row into memory, the statement finished
-// before it returns. On SQLite it steps the statement through the C API,
-// which reads large results several times faster than QSqlQuery.
+// Runs a select (through the same kept statements) and reads every row into
+// memory, the statement finished before it returns; NULL is an invalid
+// QVariant here.
 void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
             QStringList *fields, QVector<QVector<QVariant>> *rows);
 
-// The first column of the first row, or an invalid QVariant when there is none.
+// The first column of the first row (NULL a null text, as a query gives it),
+// or an invalid QVariant when there is none.
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 QVariant scalar(const QString &statement, const QVariantMap &params = {});
 
-// A statement prepared once and run many times with new values, as a
-// posting runs the same few statements for every line. Every run must give
-// a value to each parameter the statement names, and throws SqlError on any
-// failure. The returned query is positioned before its first row; finish()
-// it when read, before the statement runs again.
+// One statement run many times with new values, as a posting runs the same
+// few statements for every line: compiled on construction (a statement
+// SQLite refuses throws here), then run through exec above, which keeps it.
+// Every run must give a value to each parameter the statement names, and
+// throws SqlError on any failure. The returned query is positioned before its
+// first row; running again finishes the run before.
 class Prepared
 {
 public:
@@ -66,12 +73,9 @@ public:
     QSqlQuery &exec(const QVariantMap &params = {});
 
 private:
-    QSqlQuery m_query;
-    QString m_connection;
+    QSqlDatabase m_db;
     QString m_statement;
-    bool m_writes = false;
-    QStringList m_names;  // ":a", ":b" ...
-    bool m_namesKnown = false;
+    QSqlQuery m_query;
 };
 
 // BEGIN IMMEDIATE on construction; rolled back on destruction unless
@@ -99,7 +103,8 @@ private:
 void setBusyWait(const QSqlDatabase &db, int limitMs, std::function<void(bool waiting)> waiting);
 
 // While one lives, every statement that changes the database (insert,
-// update, delete) run on the connection through exec or Prepared is recorded
+// update, delete) run on the connection through exec, scalar, select or
+// Prepared is recorded
 // with its values: the posting benchmark replays exactly what a posting
 // writes.
 class StatementLog

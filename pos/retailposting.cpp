@@ -130,7 +130,6 @@ QVariant Points::order(double total) const
 void insertDetail(PostingSteps &steps, int number, const QString &kind, const Customer &customer, int operatorId,
                   const Stamps &stamps, const DetailLine &line)
 {
-    checkNumber(number);
     steps.insertRow(QStringLiteral("t_bill_detail"),
                     {{QStringLiteral("bseqid"), number},
                      {QStringLiteral("ywlx"), kind},
@@ -153,12 +152,6 @@ void insertDetail(PostingSteps &steps, int number, const QString &kind, const Cu
                      {QStringLiteral("bz"), line.bz},
                      {QStringLiteral("jf"), line.points},
                      {QStringLiteral("jfbs"), line.earnsPoints ? 1 : 0}});
-}
-
-void checkNumber(int number)
-{
-    if (NextBillSeqId() != number)
-        throw SqlError(QStringLiteral("单据编号已变化"), QString::number(newbseqid));
 }
 
 void logMember(PostingSteps &steps, const QString &card, const QString &kind, double amount, const QVariant &points,

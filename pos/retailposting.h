@@ -132,10 +132,6 @@ struct DetailLine
 void insertDetail(PostingSteps &steps, int number, const QString &kind, const Customer &customer, int operatorId,
                   const Stamps &stamps, const DetailLine &line);
 
-// Refuses to go on when another program copy has drawn the document's number
-// meanwhile.
-void checkNumber(int number);
-
 // The member's log row of the document, with the change of the member's
 // stored value (xfqb, signed: a sale paid from it records minus that part).
 void logMember(PostingSteps &steps, const QString &card, const QString &kind, double amount, const QVariant &points,

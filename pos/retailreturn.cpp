@@ -213,7 +213,6 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         const QVariant orderPoints = points.order(total);
 
         step("PostBillHeader");
-        checkNumber(number);
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), number},
                          {QStringLiteral("ywlx"), Kind},

@@ -110,7 +110,6 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         const QVariant orderPoints = points.order(total);
 
         step("PostBillHeader");
-        checkNumber(number);
         const auto yuan = [](qint64 cents) { return Cents::toAmount(cents); };
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), number},

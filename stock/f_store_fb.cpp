@@ -157,12 +157,13 @@ void Tt_store_fb::storeLayout()
     if (m_layoutStored)
         return;
     m_layoutStored = true;
-    // A layout that cannot be written is dropped: the form closes anyway.
+    // A layout that cannot be written is dropped: the form closes anyway. It
+    // is written only when it changed, and not synced: losing it is harmless.
     const QString path = layoutFile();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return;
-    QFile::remove(path);
     IniFile ini(path);
+    ini.setDurable(false);
     cxgrd1->saveLayout(ini, layoutSection());
 }
 

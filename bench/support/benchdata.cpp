@@ -21,6 +21,18 @@ namespace BenchData {
 // 1,000,000 lines for 300,000 documents.
 const int LinePattern[] = {2, 6, 2, 4, 3, 3};
 
+int Goods = 10000;
+int Partners = 2000;
+int Users = 20;
+int Members = 5000;
+int Documents = 300000;
+
+bool shortMode() { return qEnvironmentVariableIsSet("MEROVAN_BENCH_SHORT"); }
+
+int rounds(int runs) { return shortMode() ? std::min(runs, 3) : runs; }
+
+bool over(double value, double target) { return !shortMode() && target > 0 && value > target; }
+
 QString storeName(int i) { return QStringLiteral("仓库%1").arg(i); }
 
 QStringList goodsClasses()
@@ -199,15 +211,29 @@ void fill()
     fillDocuments();
 }
 
+void ensureWarehouses()
+{
+    for (int s = 1; s <= Stores; ++s)
+        Sql::exec(QStringLiteral("insert into t_store_info (store, parentname, IsBase) select :s, '全部', 0 "
+                                 "where not exists (select 1 from t_store_info where store=:s)"),
+                  {{QStringLiteral("s"), storeName(s)}}).finish();
+}
+
 void print(const char *what, const Figure &f, double target)
 {
     std::printf("%-52s %9.2f ms median %9.2f ms max %9d rows%s\n", what, f.median, f.max, f.rows,
-                target <= 0 ? "" : f.median <= target ? "   ok" : "   OVER TARGET");
+                target <= 0 || shortMode() ? "" : over(f.median, target) ? "   OVER TARGET" : "   ok");
 }
 
 
 bool open(const QString &path)
 {
+    if (shortMode()) {
+        Goods = 300;
+        Partners = 50;
+        Members = 100;
+        Documents = 3000;
+    }
     if (!t_dm)
         t_dm = new Tt_dm;
     QString error;

@@ -11,11 +11,18 @@
 // "con1" (t_dm connected to a fresh database).
 namespace BenchData {
 
-const int Goods = 10000;
-const int Partners = 2000;
-const int Users = 20;
-const int Members = 5000;
-const int Documents = 300000;
+// The short mode (the environment variable MEROVAN_BENCH_SHORT set, as CTest
+// runs every benchmark): a small database and few rounds, so that a broken
+// benchmark fails the build in seconds. Its figures mean nothing and no
+// benchmark judges them then.
+bool shortMode();
+
+// The sizes of the database; open() makes them small in the short mode.
+extern int Goods;      // 10,000
+extern int Partners;   // 2,000
+extern int Users;      // 20
+extern int Members;    // 5,000
+extern int Documents;  // 300,000
 const int Stores = 3;
 
 QString storeName(int i);       // "仓库1" .. "仓库3"
@@ -27,6 +34,9 @@ void fillMasterData();
 // 300,000 documents with 1,000,000 lines, settlements and cash-journal rows.
 void fillDocuments();
 void fill();  // both
+// The warehouses 仓库1 .. 仓库3 in t_store_info (the tree of warehouses), which
+// the postings check; added when missing.
+void ensureWarehouses();
 
 // Connects t_dm to path, creating and filling the database first when the
 // file does not exist. Prints what it does; false with a message on stderr.
@@ -39,11 +49,13 @@ struct Figure
     int rows = 0;
 };
 
-// Runs `run` (which returns a row count) `runs` times; the median and the
-// slowest run in milliseconds.
+// Runs `run` (which returns a row count) `runs` times (at most rounds(runs)
+// in the short mode); the median and the slowest run in milliseconds.
+int rounds(int runs);
 template<typename F>
 Figure measure(int runs, F run)
 {
+    runs = rounds(runs);
     std::vector<double> ms;
     Figure f;
     for (int i = 0; i < runs; ++i) {
@@ -58,7 +70,11 @@ Figure measure(int runs, F run)
     return f;
 }
 
-// One line of figures; with a target, "ok" or "OVER TARGET" for the median.
+// One line of figures; with a target, "ok" or "OVER TARGET" for the median
+// (no verdict in the short mode).
 void print(const char *what, const Figure &f, double target = 0);
+// Whether a figure counts as over its target: never in the short mode, where
+// the figures mean nothing.
+bool over(double value, double target);
 
 } // namespace BenchData

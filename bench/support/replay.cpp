@@ -1,39 +1,163 @@
 #include "bench/support/replay.h"
 
-#include "database/sqlitefile.h"
-
+#include <QElapsedTimer>
 #include <QFile>
 
-#include <algorithm>
+#include <sqlite3.h>
 
-void Replay::run(const QVector<Sql::StatementLog::Entry> &entries)
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, const QString &what)
 {
-    Sql::Transaction t(m_db);
-    for (const Sql::StatementLog::Entry &e : entries) {
-        auto it = m_prepared.find(e.statement);
-        if (it == m_prepared.end())
-            it = m_prepared.insert(e.statement, std::make_shared<Sql::Prepared>(m_db, e.statement));
-        it.value()->exec(e.params).finish();
-    }
-    t.commit();
+    throw SqlError(QString::fromUtf8(db ? sqlite3_errmsg(db) : "cannot open"), what);
 }
 
-QSqlDatabase openReplayCopy(const QString &path, const QString &copyPath)
+} // namespace
+
+Replay::Replay(const QSqlDatabase &db, const QString &path, const QString &copyPath)
+    : m_path(path), m_copyPath(copyPath)
 {
     QFile::remove(copyPath);
     if (!QFile::copy(path, copyPath))
         throw SqlError(QStringLiteral("cannot copy the database"), path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("replay"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    db.setDatabaseName(SqliteFile::uri(copyPath, QStringLiteral("rw")));
-    if (!db.open())
-        throw SqlError(QStringLiteral("cannot open the copy"), copyPath);
-    SqliteFile::makeDurable(db);
-    Sql::exec(db, QStringLiteral("pragma cache_size=-65536")).finish();
-    Sql::exec(db, QStringLiteral("pragma mmap_size=268435456")).finish();
-    // First read of the copy, so that both files start warm.
-    Sql::scalar(db, QStringLiteral("select count(*) from t_bill_detail"));
-    return db;
+    if (sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail(m_db, copyPath);
+    // The program's connection's own settings, so that both sides write and
+    // sync alike.
+    for (const char *setting : {"journal_mode", "synchronous", "cache_size", "mmap_size"}) {
+        const QString value = Sql::scalar(db, QStringLiteral("pragma %1").arg(QLatin1String(setting))).toString();
+        exec(QStringLiteral("pragma %1=%2").arg(QLatin1String(setting), value).toUtf8().constData());
+    }
+    // A first read, so that both files start warm.
+    exec("select count(*) from t_bill_detail");
+}
+
+Replay::~Replay()
+{
+    for (sqlite3_stmt *s : qAsConst(m_statements))
+        sqlite3_finalize(s);
+    sqlite3_close(m_db);
+    QFile::remove(m_copyPath);
+}
+
+void Replay::exec(const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        fail(m_db, QString::fromUtf8(sql));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    }
+    const int rc = sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        fail(m_db, QString::fromUtf8(sql));
+}
+
+sqlite3_stmt *Replay::compiled(const QString &statement)
+{
+    sqlite3_stmt *&stmt = m_statements[statement];
+    if (!stmt) {
+        const QByteArray sql = statement.toUtf8();
+        if (sqlite3_prepare_v3(m_db, sql.constData(), sql.size(), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            fail(m_db, statement);
+    }
+    return stmt;
+}
+
+void Replay::prepare(const QVector<Sql::StatementLog::Entry> &entries)
+{
+    m_steps.clear();
+    for (const Sql::StatementLog::Entry &e : entries) {
+        Step step;
+        step.stmt = compiled(e.statement);
+        const int count = sqlite3_bind_parameter_count(step.stmt);
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(step.stmt, i)).mid(1);
+            const QVariant raw = e.params.contains(name) ? e.params.value(name)
+                                                         : e.params.value(QLatin1Char(':') + name);
+            const QVariant v = Sql::bindable(raw);
+            Value value;
+            if (v.isNull()) {
+                value.kind = Value::Null;
+            } else {
+                switch (v.userType()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Long:
+                case QMetaType::Short:
+                    value.kind = Value::Integer;
+                    value.integer = v.toLongLong();
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    value.kind = Value::Real;
+                    value.real = v.toDouble();
+                    break;
+                case QMetaType::QByteArray:
+                    value.kind = Value::Blob;
+                    value.bytes = v.toByteArray();
+                    break;
+                default:
+                    value.kind = Value::Text;
+                    value.bytes = v.toString().toUtf8();
+                }
+            }
+            step.values.push_back(std::move(value));
+        }
+        m_steps.push_back(std::move(step));
+    }
+}
+
+double Replay::run()
+{
+    QElapsedTimer timer;
+    timer.start();
+    exec("BEGIN IMMEDIATE");
+    for (const Step &s : m_steps) {
+        for (size_t i = 0; i < s.values.size(); ++i) {
+            const Value &v = s.values[i];
+            const int at = int(i) + 1;
+            switch (v.kind) {
+            case Value::Null: sqlite3_bind_null(s.stmt, at); break;
+            case Value::Integer: sqlite3_bind_int64(s.stmt, at, v.integer); break;
+            case Value::Real: sqlite3_bind_double(s.stmt, at, v.real); break;
+            case Value::Text: sqlite3_bind_text(s.stmt, at, v.bytes.constData(), v.bytes.size(), SQLITE_STATIC); break;
+            case Value::Blob: sqlite3_bind_blob(s.stmt, at, v.bytes.constData(), v.bytes.size(), SQLITE_STATIC); break;
+            }
+        }
+        const int rc = sqlite3_step(s.stmt);
+        sqlite3_reset(s.stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            exec("ROLLBACK");
+            fail(m_db, QString::fromUtf8(sqlite3_sql(s.stmt)));
+        }
+    }
+    exec("COMMIT");
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void Replay::replay(const QVector<Sql::StatementLog::Entry> &entries)
+{
+    prepare(entries);
+    run();
+}
+
+bool Replay::identical() const
+{
+    QFile a(m_path), b(m_copyPath);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    const qint64 chunk = 1 << 20;
+    while (!a.atEnd()) {
+        const QByteArray x = a.read(chunk), y = b.read(chunk);
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 double median(std::vector<double> v)

@@ -1,33 +1,68 @@
 #pragma once
 #include "platform/sqlexec.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 
-#include <memory>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 // The bare side of a posting benchmark: the statements a posting wrote
-// (recorded by Sql::StatementLog with their values), replayed on a copy of
-// the database between BEGIN IMMEDIATE and COMMIT, each statement text
-// prepared once for the whole benchmark. The ratio of the two is what the
-// posting engine adds: its reads, checks and bookkeeping.
+// (recorded by Sql::StatementLog with their values), replayed through the
+// SQLite C API on a copy of the database between BEGIN IMMEDIATE and COMMIT.
+// Every statement is compiled and every value converted before the clock;
+// the timed run only binds, steps and commits. The ratio of the posting to
+// this is what the posting engine adds: its reads, checks and bookkeeping,
+// and the program's statement layer.
 class Replay
 {
 public:
-    explicit Replay(const QSqlDatabase &db) : m_db(db) {}
-    void run(const QVector<Sql::StatementLog::Entry> &entries);
+    // Copies the database file of `db` (the program's connection, nothing
+    // pending) to copyPath and opens the copy with the connection's own
+    // settings (journal mode, synchronous, page cache, memory map).
+    Replay(const QSqlDatabase &db, const QString &path, const QString &copyPath);
+    ~Replay();
+    Replay(const Replay &) = delete;
+    Replay &operator=(const Replay &) = delete;
+
+    // Compiles and converts what run() will replay (outside the clock).
+    void prepare(const QVector<Sql::StatementLog::Entry> &entries);
+    // Replays the prepared statements in one transaction; milliseconds.
+    double run();
+    // prepare() and run() at once, for the untimed scratch lines.
+    void replay(const QVector<Sql::StatementLog::Entry> &entries);
+
+    // True when the two files hold the same bytes; a benchmark checks it
+    // before each pair, so both sides start from the same database.
+    bool identical() const;
 
 private:
-    QSqlDatabase m_db;
-    QHash<QString, std::shared_ptr<Sql::Prepared>> m_prepared;
-};
+    struct Value
+    {
+        enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray bytes;
+    };
+    struct Step
+    {
+        sqlite3_stmt *stmt = nullptr;
+        std::vector<Value> values;  // by parameter index - 1
+    };
+    sqlite3_stmt *compiled(const QString &statement);
+    void exec(const char *sql);
 
-// Copies the database file to copyPath and opens the copy as the program
-// opens its own connection (connection name "replay").
-QSqlDatabase openReplayCopy(const QString &path, const QString &copyPath);
+    QString m_path;
+    QString m_copyPath;
+    sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    std::vector<Step> m_steps;
+};
 
 // The middle of the runs' times (the upper middle for an even count).
 double median(std::vector<double> v);
