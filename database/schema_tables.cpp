@@ -148,7 +148,7 @@ const TableDef Tables[] = {
     // Promotions and members.
     {"t_goods_cx",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text price:real total:real "
-     "qstime:date zztime:date bz:text",
+     "qstime:date zztime:date bz:text workstation:text",
      "goodsid"},
     {"t_goods_cx_detail",
      "ID:key goodsid:int price:real total:real qstime:date zztime:date czrq:date xtotal:real jbrid:int yx:bit "
@@ -156,13 +156,14 @@ const TableDef Tables[] = {
      "goodsid;czrq;jbrid"},
     {"t_goods_kb",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text price:real total:real "
-     "amount:real store:text bz:text",
+     "amount:real store:text bz:text workstation:text",
      "goodsid"},
     {"t_goods_kb_detail",
      "ID:key goodsid:int price:real total:real amount:real store:text jbrid:int czrq:date bseqid:int bz:text",
      "goodsid;bseqid;czrq;jbrid"},
     {"t_goods_cf",
-     "ID:key goodsid:int price:real total:real amount:real store:text bseqid:int jbrid:int czrq:date bz:text",
+     "ID:key goodsid:int price:real total:real amount:real store:text bseqid:int jbrid:int czrq:date bz:text "
+     "kbseqid:int",
      "goodsid;bseqid;czrq;jbrid"},
     {"t_member",
      "memberid:int card:text member:text pym:text hydj:text djzk:int sex:text age:int csrq:date sfz:text "
@@ -172,7 +173,7 @@ const TableDef Tables[] = {
     {"t_member_dj", "ID:key hydj:text djjf:real djzk:int zkqy:bit bz:text", "hydj"},
     {"t_member_gz",
      "ID:key card:text cznr:text amount:real xfjf:real xfqb:real fsrq:date userid:int bseqid:int bz:text "
-     "xcard:text total:real dhzp:text",
+     "xcard:text total:real dhzp:text memberid:int",
      "card;fsrq;userid;bseqid"},
     {"t_zp_detail", "ID:key zpmc:text xfjf:real cb:real ydsl:real cbje:real", "zpmc"},
     // Deleted member cards: their keys stay taken, and what they held is kept.

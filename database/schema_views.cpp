@@ -137,10 +137,10 @@ const ViewDef DataViews[] = {
      "where d.ywlx in ('零售出库', '零售退回')"},
 
     {"t_member_gz_detail",
-     "select z.bseqid, z.fsrq, z.card, m.member, m.memberid, m.pym, m.sj, m.dh, m.sfz, z.cznr, z.amount, z.xfjf, "
+     "select z.bseqid, z.fsrq, z.card, m.member, z.memberid, m.pym, m.sj, m.dh, m.sfz, z.cznr, z.amount, z.xfjf, "
      "z.xfqb, z.dhzp, z.total, z.xcard, u.name, z.bz, z.userid, z.ID "
      "from t_member_gz z "
-     "left join t_member m on m.card = z.card "
+     "left join t_member m on m.memberid = z.memberid "
      "left join t_user_info u on u.userid = z.userid"},
 
     {"t_goods_cf_detail",

@@ -75,6 +75,10 @@ QVector<AddedColumn> addedColumns()
         {"t_bill_detail", "zbtm", "varchar(30)"},
         // Operators who must change their password at the next log-in.
         {"t_user_info", "xgmm", "bit"},
+        // The member an activity log row belongs to (card numbers are reused).
+        {"t_member_gz", "memberid", "integer"},
+        // The bundle record a split took apart.
+        {"t_goods_cf", "kbseqid", "integer"},
     };
     QVector<AddedColumn> out;
     for (const auto &row : list)
@@ -145,6 +149,21 @@ void ensureStampColumn(const QSqlDatabase &db)
         Sql::exec(db, QStringLiteral("alter table t_jbsz add BBH varchar(10) null")).finish();
 }
 
+// Activity log rows written before they named their member: a row goes to
+// the card deleted (t_member_sc) with that number on or after the row's day,
+// the earliest such; otherwise to the member holding the number now. So a
+// deleted card's history stays with it and a reused number starts clean.
+static void assignLogMembers(const QSqlDatabase &db)
+{
+    Sql::exec(db, QStringLiteral("update t_member_gz set memberid=coalesce("
+                                 "(select s.memberid from t_member_sc s where s.card=t_member_gz.card "
+                                 "and substr(s.scrq, 1, 10)>=substr(t_member_gz.fsrq, 1, 10) order by s.scrq, s.ID limit 1), "
+                                 "(select m.memberid from t_member m where m.card=t_member_gz.card "
+                                 "order by m.memberid limit 1)) "
+                                 "where memberid is null"))
+        .finish();
+}
+
 bool isNeeded(const QSqlDatabase &db)
 {
     const QVariant stamp = Sql::scalar(db, QStringLiteral("select BBH from t_jbsz"));
@@ -197,6 +216,8 @@ void run(const QSqlDatabase &db)
         if (c.column == WorkstationLines::column())
             Sql::exec(db, QStringLiteral("update %1 set %2=:workstation").arg(c.table, c.column), WorkstationLines::params())
                 .finish();
+        if (c.table == QLatin1String("t_member_gz") && c.column == QLatin1String("memberid"))
+            assignLogMembers(db);
     }
 
     for (const QString &index : missingLookupIndexes(db, userTables(db)))

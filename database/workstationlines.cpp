@@ -12,7 +12,8 @@ QStringList tables()
             QStringLiteral("t_sale_dd"), QStringLiteral("t_sale_ck"),  QStringLiteral("t_sale_th"),
             QStringLiteral("t_yd_rk"),   QStringLiteral("t_yd_ck"),    QStringLiteral("t_store_yd"),
             QStringLiteral("t_check_ck"), QStringLiteral("t_check_rk"), QStringLiteral("t_buy_tj"),
-            QStringLiteral("t_sale"),    QStringLiteral("t_sale_gdqd"), QStringLiteral("t_sale_ls_th")};
+            QStringLiteral("t_sale"),    QStringLiteral("t_sale_gdqd"), QStringLiteral("t_sale_ls_th"),
+            QStringLiteral("t_goods_cx"), QStringLiteral("t_goods_kb")};
 }
 
 QString condition()

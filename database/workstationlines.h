@@ -22,7 +22,8 @@ namespace WorkstationLines {
 inline QString column() { return QStringLiteral("workstation"); }
 
 // The tables whose lines belong to a workstation: the scratch tables of the
-// document forms and the counter's slip, held slips and return slip.
+// document forms, the counter's slip, held slips and return slip, and the
+// promotions' pending special prices and bundle components.
 QStringList tables();
 
 // "workstation=:workstation": the condition that keeps a statement to this

@@ -526,8 +526,8 @@ void Tt_goods_info::pick()
                                                  textOf(Pick::findControl(m.form, QStringLiteral("cbb2"))).trimmed());
             break;
         case GoodsPickerMode::Price::StrategyOfText:
-            price = GoodsList::strategyPriceText(Sql::connection(), goodsid,
-                                                 textOf(Pick::findControl(m.form, QStringLiteral("cxtxtdt3"))).trimmed());
+            price = GoodsList::chargedPriceText(Sql::connection(), goodsid,
+                                                textOf(Pick::findControl(m.form, QStringLiteral("cxtxtdt3"))).trimmed());
             break;
         case GoodsPickerMode::Price::Retail:
             price = GoodsList::strategyPriceText(Sql::connection(), goodsid, QStringLiteral("零售价"));

@@ -2,6 +2,7 @@
 
 #include "common/datetext.h"
 #include "common/sharedroutines.h"
+#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 
 namespace {
@@ -262,6 +263,11 @@ QString strategyPriceText(const QSqlDatabase &db, int goodsid, const QString &st
     const QVariant price = first(db, QStringLiteral("select price from t_goods_price where goodsid=:a and jgcl=:b"),
                                  {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), strategy}});
     return DisplayFormat::number(price.toDouble(), QString());
+}
+
+QString chargedPriceText(const QSqlDatabase &db, int goodsid, const QString &strategy)
+{
+    return DisplayFormat::number(PriceCascade::strategyCharge(db, goodsid, strategy).price, QString());
 }
 
 QString unitCostText(const QSqlDatabase &db, int goodsid, int costKind, const QString &warehouse)

@@ -100,6 +100,9 @@ QString stockLine(const QSqlDatabase &db, int goodsid, const QString &goodsName)
 // A goods' price under a strategy as the pickers write it: the shortest
 // decimal text, "0" when the goods has no price under that strategy.
 QString strategyPriceText(const QSqlDatabase &db, int goodsid, const QString &strategy);
+// The same text for what a customer is charged under the strategy (the
+// return slip's price): a "会员价" missing or 0 gives the retail price.
+QString chargedPriceText(const QSqlDatabase &db, int goodsid, const QString &strategy);
 // The unit cost the other stock-in form takes: costKind 0 the warehouse's
 // average cost ("0.00"), 1 the latest purchase price, any other "0".
 QString unitCostText(const QSqlDatabase &db, int goodsid, int costKind, const QString &warehouse);

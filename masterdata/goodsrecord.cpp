@@ -148,7 +148,7 @@ void GoodsRecord::writeBasePrices(const GoodsRecordData &d)
 {
     PriceStrategies prices(m_db);
     prices.setGoodsPrice(d.goodsid, s(RetailStrategy), d.retailPrice);
-    prices.setGoodsPrice(d.goodsid, s(MemberStrategy), d.memberPrice);
+    prices.setMemberPrice(d.goodsid, d.memberPrice);
     if (d.hg)
         prices.setGoodsPrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
 }

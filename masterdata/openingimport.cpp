@@ -384,12 +384,13 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
             {PriceStrategies::retail(), row.value(QStringLiteral("lsj")).toDouble()},
             {PriceStrategies::member(), row.value(QStringLiteral("hyj")).toDouble()}};
         for (const auto &p : prices) {
-            if (!strategies.priceOf(goodsid, p.first)) {
-                strategies.ensure(p.first);
+            if (strategies.priceOf(goodsid, p.first) && !updatePrices)
+                continue;
+            strategies.ensure(p.first);
+            if (p.first == PriceStrategies::member())
+                strategies.setMemberPrice(goodsid, p.second);
+            else
                 strategies.setGoodsPrice(goodsid, p.first, p.second);
-            } else if (updatePrices) {
-                strategies.setGoodsPrice(goodsid, p.first, p.second);
-            }
         }
     }
     transaction.commit();

@@ -27,6 +27,41 @@ double strategyPrice(const QSqlDatabase &db, int goodsid, const QString &strateg
     return has ? q.value(0).toDouble() : 0.0;
 }
 
+QString inForceCondition()
+{
+    // A record without a start (written before starts were kept) has started.
+    return QStringLiteral("yx=1 and (qstime is null or qstime='' or qstime<=:a) and zztime>:a");
+}
+
+namespace {
+
+bool isMemberPrice(const QString &strategy)
+{
+    return strategy == QStringLiteral("会员价");
+}
+
+void chargeRetail(Result *r)
+{
+    r->price = r->retail;
+    r->source = Source::Retail;
+    r->label = QStringLiteral("零售价");
+    r->rowFound = true;
+}
+
+} // namespace
+
+Result strategyCharge(const QSqlDatabase &db, int goodsid, const QString &strategy)
+{
+    Result r;
+    r.retail = strategyPrice(db, goodsid, QStringLiteral("零售价"));
+    r.price = strategyPrice(db, goodsid, strategy, &r.rowFound);
+    r.source = isMemberPrice(strategy) ? Source::MemberPrice : Source::Strategy;
+    r.label = strategy;
+    if (isMemberPrice(strategy) && r.price == 0)
+        chargeRetail(&r);
+    return r;
+}
+
 QString Result::lineRemark() const
 {
     return source == Source::LimitUsedUp ? QString() : label;
@@ -51,6 +86,7 @@ QString Result::entryText() const
     case Source::OtherClass: return shortest(price);
     case Source::MemberPrice:
     case Source::Strategy:
+    case Source::Retail:
         if (!rowFound)
             return QStringLiteral("0");
         return QString::asprintf("%.2f", price);
@@ -67,7 +103,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
     // 1. A special price in force; the first row found decides.
     QSqlQuery cx = Sql::exec(db,
                              QStringLiteral("select price, total, xtotal from t_goods_cx_detail "
-                                            "where yx=1 and zztime>:a and goodsid=:b order by ID limit 1"),
+                                            "where %1 and goodsid=:b order by ID limit 1").arg(inForceCondition()),
                              {{QStringLiteral("a"), DateText::stored(now)}, {QStringLiteral("b"), goodsid}});
     if (cx.next()) {
         const double limit = cx.value(1).toDouble();
@@ -92,9 +128,9 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
     QSqlQuery js = Sql::exec(db, QStringLiteral("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz "
                                                 "where QUANCHANGZHEKOU=1 limit 1"));
     if (js.next()) {
-        const int kind = js.value(0).toString().trimmed().toInt();
+        const QString kind = js.value(0).toString().trimmed();
         const double percent = js.value(1).toDouble();
-        if (kind == 2) {
+        if (kind == QStringLiteral("2")) {
             if (goodsClass == js.value(2).toString()) {
                 r.price = r.retail * percent / 100;
                 r.source = Source::ClassDiscount;
@@ -104,14 +140,18 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
                 r.source = Source::OtherClass;
                 r.label = QStringLiteral("零售价");
             }
-        } else {
-            // Any type but 2 (the settings dialog stores "1" or "2") discounts every goods.
+            return r;
+        }
+        if (kind == QStringLiteral("1")) {
             r.price = r.retail * percent / 100;
             r.source = Source::StoreWide;
             r.label = QStringLiteral("全场折扣");
+            return r;
         }
-        return r;
+        // An empty or unknown type (a discount switched on that never had
+        // one) discounts nothing: the later rules price the goods.
     }
+    js.finish();
 
     // 3. The member, found by card.
     const QString c = card.trimmed();
@@ -126,20 +166,23 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
                 r.price = r.retail * percent / 100;
                 r.source = Source::MemberLevel;
                 r.label = QStringLiteral("会员") + shortest(percent) + QStringLiteral("折扣");
-            } else {
-                r.price = strategyPrice(db, goodsid, QStringLiteral("会员价"), &r.rowFound);
-                r.source = Source::MemberPrice;
-                r.label = QStringLiteral("会员价");
+                return r;
             }
+            r.price = strategyPrice(db, goodsid, QStringLiteral("会员价"), &r.rowFound);
+            r.source = Source::MemberPrice;
+            r.label = QStringLiteral("会员价");
+            if (r.price != 0)
+                return r;
+            // No member price: what the chosen strategy charges, else R.
+            r = strategyCharge(db, goodsid, strategy);
+            if (r.price == 0)
+                chargeRetail(&r);
             return r;
         }
     }
 
     // 4. The chosen strategy.
-    r.price = strategyPrice(db, goodsid, strategy, &r.rowFound);
-    r.source = Source::Strategy;
-    r.label = strategy;
-    return r;
+    return strategyCharge(db, goodsid, strategy);
 }
 
 QString statusText(const QString &label, const QString &warehouse, const QString &goods)

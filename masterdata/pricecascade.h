@@ -4,13 +4,16 @@
 #include <QString>
 
 // The price of a goods at the counter, decided by the first rule that applies:
-// a special price in force (t_goods_cx_detail: yx set and zztime after now;
-// the start time is not consulted), else the store-wide or class discount of
-// t_jbsz, else the member's level discount or the member price, else the
-// price under the chosen strategy. The discounts always apply to the retail
-// price R ("零售价", 0 without a row); a missing price row counts as 0. The
-// scanner path, the stock picker's counter mode and every other path that
-// prices a goods for the counter use this one rule.
+// a special price in force (t_goods_cx_detail: yx set, started and not yet
+// ended), else the store-wide or class discount of t_jbsz, else the member's
+// level discount or the member price, else the price under the chosen
+// strategy. The discounts always apply to the retail price R ("零售价", 0
+// without a row); a missing price row counts as 0. A member price ("会员价")
+// that is missing or 0 is no price: the member pays the chosen strategy's
+// price, or R when that is 0 too, so a goods never goes out at 0 for want of a
+// member price. A store-wide discount of an unknown type is no discount. The
+// scanner path, the stock picker's counter mode, the return slip and every
+// other path that prices a goods for the counter use this one rule.
 namespace PriceCascade {
 
 enum class Source {
@@ -23,6 +26,7 @@ enum class Source {
     MemberLevel,        // R × djzk / 100, "会员" + djzk + "折扣"
     MemberPrice,        // "会员价"
     Strategy,           // the strategy's name
+    Retail,             // R where a member price is missing or 0, "零售价"
 };
 
 struct Result
@@ -48,6 +52,16 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
 
 // A price under a strategy by name; 0 (and found false) without a row.
 double strategyPrice(const QSqlDatabase &db, int goodsid, const QString &strategy, bool *found = nullptr);
+
+// The price a customer is charged under a strategy (the last step of the
+// cascade, and the return slip's price): the strategy's price, except that a
+// "会员价" missing or 0 gives R.
+Result strategyCharge(const QSqlDatabase &db, int goodsid, const QString &strategy);
+
+// The condition on t_goods_cx_detail that selects a goods' special price in
+// force at :a (stored time text): active, started and not ended. The sale
+// posting counts what it sells under the same record.
+QString inForceCondition();
 
 // "正在按"R"销售仓库[W]的商品：G..." with the label in double quotes.
 QString statusText(const QString &label, const QString &warehouse, const QString &goods);

@@ -286,3 +286,14 @@ void PriceStrategies::setGoodsPrice(int goodsid, const QString &strategy, double
               {{QStringLiteral("a"), goodsid}, {QStringLiteral("id"), key}, {QStringLiteral("n"), strategy},
                {QStringLiteral("p"), value}});
 }
+
+void PriceStrategies::setMemberPrice(int goodsid, double price)
+{
+    if (RoundTo6(price) != 0) {
+        setGoodsPrice(goodsid, member(), price);
+        return;
+    }
+    Sql::exec(m_db, QStringLiteral("delete from t_goods_price where goodsid=:a and jgcl=:n"),
+              {{QStringLiteral("a"), goodsid}, {QStringLiteral("n"), member()}})
+        .finish();
+}

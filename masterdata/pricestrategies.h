@@ -93,6 +93,10 @@ public:
     // RoundTo6(price), updating its row or appending one (with the strategy's
     // key when the strategy exists). No transaction of its own.
     void setGoodsPrice(int goodsid, const QString &strategy, double price);
+    // The goods' "会员价" as an editor or import gives it: 0 is no member
+    // price, so the row is removed (the counter then charges the strategy or
+    // retail price) instead of a price of 0.00 being stored.
+    void setMemberPrice(int goodsid, double price);
 
 private:
     void updateTradeUpPrice(int goodsid, const QString &strategy, double price);

@@ -157,8 +157,13 @@ void insertDetail(PostingSteps &steps, int number, const QString &kind, const Cu
 void logMember(PostingSteps &steps, const QString &card, const QString &kind, double amount, const QVariant &points,
                int operatorId, int number, const QString &summary, const QString &moment, double walletChange)
 {
+    // The row follows the member the posting found by this card, not the
+    // card number, which a later card may be given again.
+    const QVariant memberid = Sql::scalar(steps.db(), QStringLiteral("select memberid from t_member where card=:a limit 1"),
+                                          {{QStringLiteral("a"), card.trimmed()}});
     steps.insertRow(QStringLiteral("t_member_gz"),
-                    {{QStringLiteral("card"), card},
+                    {{QStringLiteral("memberid"), memberid},
+                     {QStringLiteral("card"), card},
                      {QStringLiteral("cznr"), kind},
                      {QStringLiteral("amount"), amount},
                      {QStringLiteral("xfjf"), points},

@@ -3,6 +3,7 @@
 #include "common/numbers.h"
 #include "database/keyalloc.h"
 #include "documents/postingsteps.h"
+#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 #include "pos/retailposting.h"
 #include "pos/shopsettings.h"
@@ -102,8 +103,8 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             step("PostSpecialSold");
             Sql::exec(db,
                       QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=("
-                                     "select ID from t_goods_cx_detail where yx=1 and zztime>:a and goodsid=:b "
-                                     "order by ID limit 1)"),
+                                     "select ID from t_goods_cx_detail where %1 and goodsid=:b "
+                                     "order by ID limit 1)").arg(PriceCascade::inForceCondition()),
                       {{QStringLiteral("q"), q}, {QStringLiteral("a"), stamp.czrq}, {QStringLiteral("b"), l.goodsid}});
             total += RoundTo6(a);
         }

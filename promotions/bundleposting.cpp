@@ -20,12 +20,16 @@ const char *SplitKind = "拆分";
 const char *Partner = "临时往来单位";
 const char *PartnerClass = "期初新增";
 
-// A quantity or price box: a number above 0.
-bool readPositive(const QString &text, double *value)
+// Places a box may hold; the postings round to six.
+const int TypedPlaces = 12;
+
+// A quantity or price box: a plain number above 0 and below the limit
+// (NumberLimits), as every amount box is read.
+bool readPositive(const QString &text, double limit, double *value)
 {
-    bool ok = false;
-    *value = text.trimmed().toDouble(&ok);
-    return ok && qIsFinite(*value) && *value > 0;
+    const TypedNumber n = TypedNumber::read(text, TypedPlaces, limit);
+    *value = n.value;
+    return n.ok() && n.value > 0;
 }
 
 PromotionResult done(int bseqid, int goodsid)
@@ -75,10 +79,10 @@ PromotionResult BundlePosting::addComponent(const QString &goodsKey, const QStri
     QString text = quantityText.trimmed();
     if (text.isEmpty() || text == QStringLiteral("0"))
         text = QStringLiteral("1");
-    bool ok = false;
-    const double quantity = text.toDouble(&ok);
-    if (!ok || !qIsFinite(quantity))
+    const TypedNumber typed = TypedNumber::read(text, TypedPlaces, NumberLimits::quantity);
+    if (!typed.ok())
         return PromotionResult::refused(QStringLiteral("请输入正确的数量"), QStringLiteral("cxclcdt3"));
+    const double quantity = typed.value;
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("select goodsid, goods, spec, unit, company, color from t_goods_info "
                                                  "where goodsid=:a"),
                             {{QStringLiteral("a"), goodsKey.trimmed().toInt()}});
@@ -107,25 +111,35 @@ namespace {
 
 struct Component
 {
+    qint64 id = 0;         // the pending line, deleted once posted
     int goodsid = 0;
     QString goods;
     double perBundle = 0;  // t: quantity in one bundle goods
     QString store;
 };
 
+// This workstation's pending components, read inside the approval's
+// transaction so that what is posted is what is deleted.
 QVector<Component> pendingComponents(const QSqlDatabase &db)
 {
     QVector<Component> lines;
-    QSqlQuery q = Sql::exec(db, QStringLiteral("select p.goodsid, p.goods, p.total, p.store from (%1) p order by p.ID")
-                                    .arg(PendingList::bundle().listStatement()));
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select p.ID, p.goodsid, p.goods, p.total, p.store from (%1) p order by p.ID")
+                                    .arg(PendingList::bundle().listStatement()),
+                            PendingList::params());
     while (q.next())
-        lines.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toString().trimmed()});
+        lines.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toDouble(),
+                      q.value(4).toString().trimmed()});
     return lines;
 }
 
 QString noStockRow(const Component &c)
 {
     return QStringLiteral("商品[%1]在仓库[%2]中没有库存,不能捆绑").arg(c.goods, c.store);
+}
+
+PromotionResult emptyBundle()
+{
+    return PromotionResult::refused(QStringLiteral("捆绑单中没有商品,请先加入参与捆绑的商品"), QStringLiteral("cxtxtdt1"));
 }
 
 } // namespace
@@ -137,9 +151,9 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
     if (name.isEmpty())
         return PromotionResult::refused(QStringLiteral("请选择或输入被捆绑成的商品自编名称"), QStringLiteral("cxtxtdt7"));
     double n = 0, p = 0;
-    if (!readPositive(r.quantityText, &n))
+    if (!readPositive(r.quantityText, NumberLimits::quantity, &n))
         return PromotionResult::refused(QStringLiteral("请输入被捆绑商品的捆绑数量"), QStringLiteral("cxclcdt2"));
-    if (!readPositive(r.priceText, &p))
+    if (!readPositive(r.priceText, NumberLimits::money, &p))
         return PromotionResult::refused(QStringLiteral("请输入被捆绑商品的捆绑售价"), QStringLiteral("cxclcdt4"));
     const QString w = r.warehouse.trimmed();
     if (w.isEmpty() || !steps.warehouseExists(w))
@@ -148,12 +162,8 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
     const int jbrid = handler.isEmpty() ? -1 : steps.employeeId(handler);
     if (jbrid < 0)
         return PromotionResult::refused(QStringLiteral("请选择有效【经办人】"), QStringLiteral("cxtxtdt4"));
-    const QVector<Component> components = pendingComponents(m_db);
-    if (components.isEmpty())
-        return PromotionResult::refused(QStringLiteral("捆绑单中没有商品,请先加入参与捆绑的商品"), QStringLiteral("cxtxtdt1"));
-    for (const Component &c : components)
-        if (!steps.storeRow(c.store, c.goodsid).exists)
-            return PromotionResult::refused(noStockRow(c), QStringLiteral("cxtxtdt1"));
+    if (PendingList::bundle().isEmpty(m_db))
+        return emptyBundle();
 
     // Asked before the transaction, so that no write lock waits for the operator.
     int target = bundleGoodsNamed(name);
@@ -169,14 +179,25 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
     };
     try {
         Sql::Transaction transaction(m_db);
-        const int companyid = steps.ensurePartner(l(Partner), l(PartnerClass), l(Partner));
-        if (accumulate) {
-            if (!Sql::scalar(m_db, QStringLiteral("select 1 from t_goods_info where goodsid=:a and kb=1"),
-                             {{QStringLiteral("a"), target}}).isValid())
-                throw SqlError(QStringLiteral("捆绑商品已不存在"), QString::number(target));
-        } else {
-            target = NextGoodsId();
+        // Checks, on what the transaction reads; a refusal here has written nothing.
+        const QVector<Component> components = pendingComponents(m_db);
+        if (components.isEmpty())
+            return emptyBundle();
+        QVector<qint64> posted;
+        for (const Component &c : components) {
+            if (!steps.storeRow(c.store, c.goodsid).exists)
+                return PromotionResult::refused(noStockRow(c), QStringLiteral("cxtxtdt1"));
+            posted.append(c.id);
         }
+        if (accumulate && !Sql::scalar(m_db, QStringLiteral("select 1 from t_goods_info where goodsid=:a and kb=1"),
+                                       {{QStringLiteral("a"), target}}).isValid())
+            return PromotionResult::refused(QStringLiteral("捆绑商品已不存在,请重新选择被捆绑成的商品"),
+                                            QStringLiteral("cxtxtdt7"));
+
+        // Writes.
+        const int companyid = steps.ensurePartner(l(Partner), l(PartnerClass), l(Partner));
+        if (!accumulate)
+            target = NextGoodsId();
         const int number = NextBillSeqId();
         const double price6 = RoundTo6(p);
 
@@ -206,9 +227,8 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
         for (const Component &c : components) {
             wait(QStringLiteral("正在处理捆绑商品：") + c.goods + QStringLiteral("，请稍候..."));
             const double q = n * c.perBundle;
+            // Read again: an earlier line of the same goods and warehouse moved it.
             StockFigures store = steps.storeRow(c.store, c.goodsid);
-            if (!store.exists)
-                throw SqlError(noStockRow(c), c.store);
             const double f = store.price;
             store.total = RoundTo6(store.total - q);
             store.amount = RoundTo6(store.amount - f * q);
@@ -271,7 +291,7 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
                          {QStringLiteral("jbrid"), jbrid},       {QStringLiteral("store"), w},
                          {QStringLiteral("fsrq"), when.fsrq},    {QStringLiteral("czrq"), when.czrq},
                          {QStringLiteral("bz"), remark}});
-        PendingList::bundle().clear(m_db);
+        PendingList::bundle().removePosted(m_db, posted);
         transaction.commit();
         return done(number, target);
     } catch (const SqlError &e) {
@@ -282,14 +302,54 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
 
 // --- split -------------------------------------------------------------------------
 
+namespace {
+
+// The bundle record a split takes apart: K made at Pb into Wb, and S of them
+// split already.
+struct BundleRecord
+{
+    bool found = false;
+    double made = 0, price = 0, split = 0;
+    QString store;
+};
+
+BundleRecord bundleRecord(const QSqlDatabase &db, int goodsid, int bundleNumber)
+{
+    BundleRecord b;
+    QSqlQuery rec = Sql::exec(db, QStringLiteral("select total, price, store from t_goods_kb_detail where goodsid=:a "
+                                                 "and bseqid=:b order by ID limit 1"),
+                              {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}});
+    if (!rec.next())
+        return b;
+    b.made = rec.value(0).toDouble();
+    b.price = rec.value(1).toDouble();
+    b.store = rec.value(2).toString();
+    b.found = b.made > 0;
+    rec.finish();
+    b.split = Sql::scalar(db, QStringLiteral("select coalesce(sum(total), 0) from t_goods_cf where goodsid=:a and kbseqid=:b"),
+                          {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}})
+                  .toDouble();
+    return b;
+}
+
+// Of the `made` bundles a line consumed `whole` of (quantity or value), the
+// part that `splitBefore` to `splitAfter` of them give back: the difference of
+// the rounded shares, so that all splits of a record together give back
+// exactly what it consumed, never more.
+double share(double whole, double splitBefore, double splitAfter, double made)
+{
+    return RoundTo6(RoundTo6(whole * splitAfter / made) - RoundTo6(whole * splitBefore / made));
+}
+
+} // namespace
+
 double BundlePosting::splittable(int goodsid, int bseqid) const
 {
-    const QVariant store = Sql::scalar(m_db, QStringLiteral("select store from t_goods_kb_detail where goodsid=:a and "
-                                                            "bseqid=:b order by ID limit 1"),
-                                       {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bseqid}});
-    if (!store.isValid())
+    const BundleRecord b = bundleRecord(m_db, goodsid, bseqid);
+    if (!b.found)
         return 0;
-    return PostingSteps(m_db).storeRow(store.toString(), goodsid).total;
+    const double inStore = PostingSteps(m_db).storeRow(b.store, goodsid).total;
+    return qMax(0.0, RoundTo6(qMin(inStore, b.made - b.split)));
 }
 
 PromotionResult BundlePosting::split(const SplitRequest &r) const
@@ -299,8 +359,9 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
     if (r.bundleGoods.trimmed().isEmpty())
         return PromotionResult::refused(QStringLiteral("单击选择一个需要拆分的商品"), grid);
     double q = 0;
-    if (!readPositive(r.quantityText, &q))
+    if (!readPositive(r.quantityText, NumberLimits::quantity, &q))
         return PromotionResult::refused(QStringLiteral("请输入拆分商品的拆分数量"), QStringLiteral("cxclcdt1"));
+    q = RoundTo6(q);
     const QString w = r.warehouse.trimmed();
     if (w.isEmpty() || !steps.warehouseExists(w))
         return PromotionResult::refused(QStringLiteral("请选择有效【存放仓库】"), QStringLiteral("cbb7"));
@@ -308,35 +369,45 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
     const int jbrid = handler.isEmpty() ? -1 : steps.employeeId(handler);
     if (jbrid < 0)
         return PromotionResult::refused(QStringLiteral("请选择有效【经办人】"), QStringLiteral("cxtxtdt3"));
-
-    // The bundle record: K made at Pb into Wb.
     const int goodsid = r.bundleGoods.trimmed().toInt();
     const int bundleNumber = r.bundleNumber.trimmed().toInt();
-    double made = 0, pb = 0;
-    QString wb;
-    {
-        QSqlQuery rec = Sql::exec(m_db, QStringLiteral("select total, price, store from t_goods_kb_detail where goodsid=:a "
-                                                       "and bseqid=:b order by ID limit 1"),
-                                  {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}});
-        if (rec.next()) {
-            made = rec.value(0).toDouble();
-            pb = rec.value(1).toDouble();
-            wb = rec.value(2).toString();
-        }
-    }
-    if (made <= 0)
-        return PromotionResult::refused(QStringLiteral("该捆绑记录已不存在,请重新选择需要拆分的商品"), grid);
-    const StockFigures bundleStore = steps.storeRow(wb, goodsid);
-    if (!bundleStore.exists || RoundTo6(bundleStore.total) <= 0)
-        return PromotionResult::refused(QStringLiteral("仓库[%1]中已没有该捆绑商品的库存").arg(wb), grid);
-    if (RoundTo6(q) > RoundTo6(bundleStore.total))
-        return PromotionResult::refused(QStringLiteral("拆分数量不能大于仓库[%1]中该捆绑商品的库存%2")
-                                            .arg(wb, QString::number(RoundTo6(bundleStore.total))),
-                                        QStringLiteral("cxclcdt1"));
 
     const PostingTime when;
     try {
         Sql::Transaction transaction(m_db);
+        // Checks, on what the transaction reads: the record, the bundles of it
+        // still in its warehouse and not yet split.
+        const BundleRecord b = bundleRecord(m_db, goodsid, bundleNumber);
+        if (!b.found)
+            return PromotionResult::refused(QStringLiteral("该捆绑记录已不存在,请重新选择需要拆分的商品"), grid);
+        const StockFigures bundleStore = steps.storeRow(b.store, goodsid);
+        if (!bundleStore.exists || RoundTo6(bundleStore.total) <= 0)
+            return PromotionResult::refused(QStringLiteral("仓库[%1]中已没有该捆绑商品的库存").arg(b.store), grid);
+        if (q > RoundTo6(bundleStore.total))
+            return PromotionResult::refused(QStringLiteral("拆分数量不能大于仓库[%1]中该捆绑商品的库存%2")
+                                                .arg(b.store, QString::number(RoundTo6(bundleStore.total))),
+                                            QStringLiteral("cxclcdt1"));
+        const double left = RoundTo6(b.made - b.split);
+        if (q > left)
+            return PromotionResult::refused(QStringLiteral("拆分数量不能大于该捆绑记录尚未拆分的数量%1")
+                                                .arg(QString::number(qMax(0.0, left))),
+                                            QStringLiteral("cxclcdt1"));
+        // The components the record's document consumed.
+        struct Consumed
+        {
+            int goodsid;
+            double price, total;
+        };
+        QVector<Consumed> consumed;
+        {
+            QSqlQuery c = Sql::exec(m_db, QStringLiteral("select goodsid, price, total from t_bill_detail where bseqid=:a "
+                                                         "and total<0 order by ID"),
+                                    {{QStringLiteral("a"), bundleNumber}});
+            while (c.next())
+                consumed.append({c.value(0).toInt(), c.value(1).toDouble(), c.value(2).toDouble()});
+        }
+
+        // Writes.
         const int companyid = steps.ensurePartner(l(Partner), l(PartnerClass), l(Partner));
         const int number = NextBillSeqId();
         auto line = [&](int g, double price, double total, double amount, const QString &store) {
@@ -350,24 +421,10 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
                              {QStringLiteral("czrq"), when.czrq}, {QStringLiteral("cf"), 1}});
         };
 
-        // The components the bundle document consumed, back into W.
-        struct Consumed
-        {
-            int goodsid;
-            double price, total;
-        };
-        QVector<Consumed> consumed;
-        {
-            QSqlQuery c = Sql::exec(m_db, QStringLiteral("select goodsid, price, total from t_detail where bseqid=:a "
-                                                         "and total<0 order by ID"),
-                                    {{QStringLiteral("a"), bundleNumber}});
-            while (c.next())
-                consumed.append({c.value(0).toInt(), c.value(1).toDouble(), c.value(2).toDouble()});
-        }
-        const double ratio = q / made;
+        // Each component back into W in proportion, at its cost on the bundle document.
         for (const Consumed &c : qAsConst(consumed)) {
-            const double back = RoundTo6(-c.total * ratio);
-            const double value = RoundTo6(-c.total * c.price * ratio);
+            const double back = share(-c.total, b.split, b.split + q, b.made);
+            const double value = share(-c.total * c.price, b.split, b.split + q, b.made);
             StockFigures stock = steps.stockRow(c.goodsid);
             if (stock.exists) {
                 stock.total = RoundTo6(stock.total + back);
@@ -403,31 +460,31 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         }
 
         // Q of the bundle goods out of the record's warehouse at its cost.
+        const double pb = b.price;
         const double value = RoundTo6(q * pb);
         StockFigures stock = steps.stockRow(goodsid);
         if (stock.exists) {
-            stock.total -= q;
+            stock.total = RoundTo6(stock.total - q);
             stock.amount = RoundTo6(stock.amount - q * pb);
             stock.price = MovingAverageCost(stock.amount, stock.total);
         } else {
             stock = {false, -q, -value, pb};
         }
         steps.saveStock(goodsid, stock);
-        StockFigures store = steps.storeRow(wb, goodsid);
-        if (RoundTo6(q) > RoundTo6(store.total))
-            throw SqlError(QStringLiteral("捆绑商品的库存已变化"), wb);
-        store.total -= q;
+        StockFigures store = bundleStore;
+        store.total = RoundTo6(store.total - q);
         store.amount = RoundTo6(store.amount - q * pb);
         store.price = MovingAverageCost(store.amount, store.total);
-        steps.saveStore(wb, goodsid, store);
+        steps.saveStore(b.store, goodsid, store);
         steps.addToJxc(goodsid, {{"totalkb", -q}, {"total", -q},
                                  {"amountkb", -q * pb}, {"amount", -q * pb}});
-        line(goodsid, pb, -RoundTo6(q), -value, wb);
+        line(goodsid, pb, -q, -value, b.store);
         steps.insertRow(QStringLiteral("t_goods_cf"),
                         {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("price"), pb},
-                         {QStringLiteral("total"), RoundTo6(q)}, {QStringLiteral("amount"), value},
-                         {QStringLiteral("store"), wb},        {QStringLiteral("jbrid"), jbrid},
-                         {QStringLiteral("czrq"), when.czrq},  {QStringLiteral("bseqid"), number}});
+                         {QStringLiteral("total"), q},         {QStringLiteral("amount"), value},
+                         {QStringLiteral("store"), b.store},   {QStringLiteral("jbrid"), jbrid},
+                         {QStringLiteral("czrq"), when.czrq},  {QStringLiteral("bseqid"), number},
+                         {QStringLiteral("kbseqid"), bundleNumber}});
 
         checkNumber(number);
         steps.insertRow(QStringLiteral("t_bill_header"),

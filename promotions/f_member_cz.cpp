@@ -53,10 +53,10 @@ Tt_member_cz::Tt_member_cz(QWidget *parent) : Tt_base_1(parent)
     big.setBold(true);
     lbl6->setFont(big);
     lbl8 = named(new QLabel(QStringLiteral("充值")), QStringLiteral("lbl8"));
-    cxclcdt2 = numberEdit(QStringLiteral("cxclcdt2"));
+    cxclcdt2 = numberEdit(QStringLiteral("cxclcdt2"), nullptr, 2);
     cxclcdt2->setText(QStringLiteral("0"));
     lbl9 = named(new QLabel(QStringLiteral("转换充值")), QStringLiteral("lbl9"));
-    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"));
+    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"), nullptr, 2);
     cxclcdt1->setText(QStringLiteral("0"));
     lbl10 = named(new QLabel(QStringLiteral("元")), QStringLiteral("lbl10"));
     cxtxtdt6 = named(new QLineEdit, QStringLiteral("cxtxtdt6"));

@@ -204,7 +204,7 @@ Tt_member_dj_wh::Tt_member_dj_wh(QWidget *parent) : Tt_base_1(parent)
     m_mode = memberdjwhmode;
 
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
-    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"));
+    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"), nullptr, 2);
     cxtxtdt2 = named(new QLineEdit, QStringLiteral("cxtxtdt2"));
     acceptDigitsOnly(cxtxtdt2);
     cxchckbx1 = named(new QCheckBox(QStringLiteral("启用等级折扣(启用等级折扣后,会员价格失效，执行以零售价为标准的会员等级折扣)")),

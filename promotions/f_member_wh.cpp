@@ -239,7 +239,8 @@ void Tt_member_wh::clearForNext()
         e->clear();
     cxtxtdt4->setText(QStringLiteral("0"));
     cxclcdt6->setText(QStringLiteral("0"));
-    cxdtdt1->setDate(QDate::currentDate());
+    // No birth date until one is given: today's would become a birthday reminder.
+    cxdtdt1->setDate(noBirthDate());
 }
 
 void Tt_member_wh::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

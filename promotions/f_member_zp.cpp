@@ -84,11 +84,13 @@ Tt_member_zp::Tt_member_zp(QWidget *parent) : Tt_base_1(parent)
 
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
     btn2 = namedButton(QStringLiteral("选择兑换赠品"), QStringLiteral("btn2"));
-    cxclcdt3 = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("cxclcdt3"));
-    cxclcdt4 = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("cxclcdt4"));
-    cxclcdt5 = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("cxclcdt5"));
-    for (QLineEdit *e : {cxclcdt3, cxclcdt4, cxclcdt5})
-        acceptDigitsOnly(e);
+    // Points, pieces and cost: number boxes, full-width digits read as digits.
+    cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"), nullptr, 2);
+    cxclcdt4 = numberEdit(QStringLiteral("cxclcdt4"), nullptr, 0);
+    cxclcdt5 = numberEdit(QStringLiteral("cxclcdt5"), nullptr, 2);
+    cxclcdt3->setText(QStringLiteral("0"));
+    cxclcdt4->setText(QStringLiteral("1"));
+    cxclcdt5->setText(QStringLiteral("0"));
     auto *giftBox = new QGroupBox(QStringLiteral("兑换赠品"));
     auto *gl = new QGridLayout(giftBox);
     gl->addWidget(new QLabel(QStringLiteral("兑换")), 0, 0);
@@ -371,8 +373,8 @@ Tt_zp_wh::Tt_zp_wh(QWidget *parent) : Tt_base_1(parent)
     setWindowTitle(QStringLiteral("赠品信息"));
     m_mode = zpwhmode;
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
-    cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"));
-    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"));
+    cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"), nullptr, 2);
+    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"), nullptr, 2);
     cxclcdt3->setText(QStringLiteral("0"));
     cxclcdt1->setText(QStringLiteral("0"));
     auto *g = new QGridLayout;

@@ -1,6 +1,7 @@
 #include "promotions/memberrecords.h"
 
 #include "app/f_login.h"
+#include "app/formkit.h"
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "common/pinyin.h"
@@ -12,16 +13,18 @@
 
 namespace MemberNumbers {
 
-bool read(const QString &text, double *value)
+QString read(const QString &text, const QString &caption, const NumberRule &rule, double *value,
+             const QString &whenEmpty)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    bool ok = false;
-    *value = t.toDouble(&ok);
-    return ok && qIsFinite(*value);
+    const QString t = text.trimmed().isEmpty() && !whenEmpty.isEmpty() ? whenEmpty : text;
+    const QString refusal = numberRefusal(t, caption, rule);
+    *value = refusal.isEmpty() ? TypedNumber::read(t, rule.decimals, rule.limit).value : 0;
+    return refusal;
+}
+
+NumberRule points(int sign)
+{
+    return {2, NumberLimits::money, NumberRule::Sign(sign)};
 }
 
 QString text(double value)
@@ -108,7 +111,9 @@ PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const 
             return PromotionResult::refused(QStringLiteral("年龄请输入整数"), QStringLiteral("cxtxtdt4"));
     }
     double discount = 0;
-    MemberNumbers::read(c.djzkText, &discount);
+    // Written by the level picker; a text it did not write counts as no discount.
+    MemberNumbers::read(c.djzkText, QStringLiteral("等级折扣"), NumberRule{6, 1000, NumberRule::AnySign}, &discount,
+                        QStringLiteral("0"));
 
     QVariantMap v{{QStringLiteral("hydj"), c.hydj.trimmed()},
                   {QStringLiteral("djzk"), qRound(discount)},
@@ -245,10 +250,14 @@ PromotionResult MemberLevels::save(qint64 id, const QString &name, const QString
     if (name.trimmed().isEmpty())
         return PromotionResult::refused(QStringLiteral("请输入会员等级名称"), QStringLiteral("cxtxtdt1"));
     double points = 0, discount = 0;
-    if (!MemberNumbers::read(pointsText, &points))
-        return PromotionResult::refused(QStringLiteral("请输入正确的等级积分"), QStringLiteral("cxclcdt1"));
-    if (!MemberNumbers::read(discountText, &discount))
-        return PromotionResult::refused(QStringLiteral("请输入正确的等级折扣"), QStringLiteral("cxtxtdt2"));
+    QString refusal = MemberNumbers::read(pointsText, QStringLiteral("等级积分"),
+                                          MemberNumbers::points(NumberRule::NotNegative), &points, QStringLiteral("0"));
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt1"));
+    refusal = MemberNumbers::read(discountText, QStringLiteral("等级折扣"), NumberRule{0, 1000, NumberRule::NotNegative},
+                                  &discount, QStringLiteral("0"));
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxtxtdt2"));
     QVariantMap v{{QStringLiteral("hydj"), name.trimmed()},
                   {QStringLiteral("djzk"), qRound(discount)},
                   {QStringLiteral("bz"), remark},
@@ -289,10 +298,13 @@ PromotionResult GiftCatalogue::save(qint64 id, const QString &name, const QStrin
     if (name.trimmed().isEmpty())
         return PromotionResult::refused(QStringLiteral("请输入赠品名称"), QStringLiteral("cxtxtdt3"));
     double points = 0, cost = 0;
-    if (!MemberNumbers::read(pointsText, &points))
-        return PromotionResult::refused(QStringLiteral("请输入正确的消耗积分"), QStringLiteral("cxclcdt3"));
-    if (!MemberNumbers::read(costText, &cost))
-        return PromotionResult::refused(QStringLiteral("请输入正确的成本"), QStringLiteral("cxclcdt1"));
+    QString refusal = MemberNumbers::read(pointsText, QStringLiteral("消耗积分"),
+                                          MemberNumbers::points(NumberRule::NotNegative), &points, QStringLiteral("0"));
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt3"));
+    refusal = MemberNumbers::read(costText, QStringLiteral("成本"), NumberRule::price(), &cost, QStringLiteral("0"));
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt1"));
     QVariantMap v{{QStringLiteral("zpmc"), name.trimmed()},
                   {QStringLiteral("xfjf"), RoundTo6(points)},
                   {QStringLiteral("cb"), RoundTo6(cost)}};

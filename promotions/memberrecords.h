@@ -108,9 +108,16 @@ private:
     QSqlDatabase m_db;
 };
 
+struct NumberRule;
+
 namespace MemberNumbers {
-// A number box: empty counts as 0; false when the text is not a finite number.
-bool read(const QString &text, double *value);
+// A number box of the member forms read by its rule (app/formkit.h), as the
+// counter reads its boxes; `whenEmpty` stands in for an empty box when given.
+// The refusal names the box by its caption; empty when the text is read.
+QString read(const QString &text, const QString &caption, const NumberRule &rule, double *value,
+             const QString &whenEmpty = QString());
+// Points typed into a box: two places, below the money limit.
+NumberRule points(int sign);
 // The text a number box shows for a stored number: shortest decimal form.
 QString text(double value);
 } // namespace MemberNumbers

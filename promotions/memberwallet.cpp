@@ -1,5 +1,6 @@
 #include "promotions/memberwallet.h"
 
+#include "app/formkit.h"
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "platform/sqlexec.h"
@@ -78,21 +79,48 @@ void MemberWallet::appendLog(const QVariantMap &row) const
         .finish();
 }
 
+namespace {
+
+// The boxes of each operation: caption and rule. Top-ups and rewards are
+// money above 0; an adjustment moves points either way; a conversion takes
+// points above 0 for money above 0.
+QString caption(WalletOperation operation)
+{
+    switch (operation) {
+    case WalletOperation::TopUp: return QStringLiteral("充值金额");
+    case WalletOperation::PointsAdjustment: return QStringLiteral("调整积分");
+    case WalletOperation::CashReward: return QStringLiteral("奖励金额");
+    case WalletOperation::Conversion: return QStringLiteral("转换积分");
+    case WalletOperation::Transfer: break;
+    }
+    return QString();
+}
+
+NumberRule amountRule(WalletOperation operation)
+{
+    switch (operation) {
+    case WalletOperation::PointsAdjustment: return MemberNumbers::points(NumberRule::AnySign);
+    case WalletOperation::Conversion: return MemberNumbers::points(NumberRule::Positive);
+    default: return NumberRule::money(NumberRule::Positive);
+    }
+}
+
+} // namespace
+
 PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, qint64 *shown) const
 {
     const QString amountBox = QStringLiteral("cxclcdt2");
     double a = 0, m = 0;
     if (r.operation != WalletOperation::Transfer) {
-        if (r.amountText.trimmed().isEmpty() || !MemberNumbers::read(r.amountText, &a))
-            return PromotionResult::refused(QStringLiteral("请输入有效数值"), amountBox);
-        a = RoundTo6(a);
+        const QString refusal = MemberNumbers::read(r.amountText, caption(r.operation), amountRule(r.operation), &a);
+        if (!refusal.isEmpty())
+            return PromotionResult::refused(refusal, amountBox);
     }
     if (r.operation == WalletOperation::Conversion) {
-        if (a <= 0)
-            return PromotionResult::refused(QStringLiteral("请输入有效积分"), amountBox);
-        if (!MemberNumbers::read(r.moneyText, &m) || RoundTo6(m) <= 0)
-            return PromotionResult::refused(QStringLiteral("请输入有效钱包金额"), QStringLiteral("cxclcdt1"));
-        m = RoundTo6(m);
+        const QString refusal = MemberNumbers::read(r.moneyText, QStringLiteral("转换金额"),
+                                                    NumberRule::money(NumberRule::Positive), &m);
+        if (!refusal.isEmpty())
+            return PromotionResult::refused(refusal, QStringLiteral("cxclcdt1"));
     }
     const QString at = DateText::stored(now);
     const QString word = operationWord(r.operation);
@@ -103,7 +131,8 @@ PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, 
             return PromotionResult();
         if (shown)
             *shown = card.memberid;
-        QVariantMap row{{QStringLiteral("card"), card.card}, {QStringLiteral("cznr"), word},
+        QVariantMap row{{QStringLiteral("memberid"), card.memberid}, {QStringLiteral("card"), card.card},
+                        {QStringLiteral("cznr"), word},
                         {QStringLiteral("fsrq"), at}};
         switch (r.operation) {
         case WalletOperation::TopUp:
@@ -120,6 +149,11 @@ PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, 
             row.insert(QStringLiteral("xfqb"), a);
             break;
         case WalletOperation::Conversion:
+            // The points held now, read in this transaction: two conversions
+            // at once cannot both spend the same points.
+            if (RoundTo6(card.jf - a) < 0)
+                return PromotionResult::refused(QStringLiteral("积分不足，该会员现有积分%1").arg(MemberNumbers::text(card.jf)),
+                                                amountBox);
             card.jf -= a;
             card.dzqb += m;
             row.insert(QStringLiteral("xfjf"), -a);
@@ -136,10 +170,16 @@ PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, 
             if (to.memberid == card.memberid)
                 return PromotionResult::refused(QStringLiteral("不能过户到本卡,请重新输入其他卡号"), targetBox);
             const double points = RoundTo6(card.jf), wallet = RoundTo6(card.dzqb);
+            // A card short of points or stored value passes its debt on: refused
+            // when it would leave the receiving card below 0.
+            if (RoundTo6(to.jf + points) < 0 || RoundTo6(to.dzqb + wallet) < 0)
+                return PromotionResult::refused(QStringLiteral("过户后接收卡的积分或电子钱包将小于0,不能过户"),
+                                                targetBox);
             to.jf += points;
             to.dzqb += wallet;
             writeBalances(to);
-            appendLog({{QStringLiteral("card"), to.card}, {QStringLiteral("cznr"), word},
+            appendLog({{QStringLiteral("memberid"), to.memberid}, {QStringLiteral("card"), to.card},
+                       {QStringLiteral("cznr"), word},
                        {QStringLiteral("xfjf"), points}, {QStringLiteral("xfqb"), wallet},
                        {QStringLiteral("fsrq"), at}});
             row.insert(QStringLiteral("xcard"), to.card);
@@ -174,12 +214,14 @@ PromotionResult MemberWallet::redeem(const Redemption &r, const QDateTime &now) 
     if (gift.isEmpty())
         return PromotionResult::refused(QStringLiteral("请输入兑换的礼品名称"), QStringLiteral("cxtxtdt3"));
     double points = 0, quantity = 1;
-    if (!MemberNumbers::read(r.pointsText, &points))
-        return PromotionResult::refused(QStringLiteral("请输入有效积分"), QStringLiteral("cxclcdt3"));
-    if (!r.quantityText.trimmed().isEmpty() && !MemberNumbers::read(r.quantityText, &quantity))
-        return PromotionResult::refused(QStringLiteral("请输入有效兑换数量"), QStringLiteral("cxclcdt4"));
-    points = RoundTo6(points);
-    quantity = RoundTo6(quantity);
+    QString refusal = MemberNumbers::read(r.pointsText, QStringLiteral("兑换积分"),
+                                          MemberNumbers::points(NumberRule::NotNegative), &points, QStringLiteral("0"));
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt3"));
+    refusal = MemberNumbers::read(r.quantityText, QStringLiteral("兑换数量"), NumberRule::quantity(), &quantity,
+                                  QStringLiteral("1"));
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt4"));
     const QString cardBox = QStringLiteral("cxtxtdt2");
     try {
         Sql::Transaction transaction(m_db);
@@ -193,7 +235,8 @@ PromotionResult MemberWallet::redeem(const Redemption &r, const QDateTime &now) 
         card.jf -= points;
         card.ydjf += points;
         writeBalances(card);
-        appendLog({{QStringLiteral("card"), card.card},
+        appendLog({{QStringLiteral("memberid"), card.memberid},
+                   {QStringLiteral("card"), card.card},
                    {QStringLiteral("cznr"), QStringLiteral("积分兑换礼品")},
                    {QStringLiteral("xfjf"), -points},
                    {QStringLiteral("fsrq"), DateText::stored(now)},

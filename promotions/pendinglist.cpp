@@ -1,7 +1,8 @@
 #include "promotions/pendinglist.h"
 
-#include "platform/dataset.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 
 #include <QStringList>
 
@@ -17,41 +18,57 @@ PendingList PendingList::bundle()
 
 QString PendingList::listStatement() const
 {
-    return QStringLiteral("select * from %1 order by ID").arg(m_table);
+    return WorkstationLines::selectOwn(m_table);
+}
+
+QVariantMap PendingList::params()
+{
+    return WorkstationLines::params();
 }
 
 void PendingList::reopen(Dataset *dataset) const
 {
-    dataset->open(listStatement());
+    WorkstationLines::openOwn(dataset, m_table);
 }
 
 bool PendingList::isEmpty(const QSqlDatabase &db) const
 {
-    return !Sql::scalar(db, QStringLiteral("select 1 from %1 limit 1").arg(m_table)).isValid();
+    return !Sql::scalar(db, QStringLiteral("select 1 from %1 where %2 limit 1").arg(m_table, WorkstationLines::condition()),
+                        params())
+                .isValid();
 }
 
 void PendingList::append(const QSqlDatabase &db, const QVariantMap &columns) const
 {
+    QVariantMap values = columns;
+    values.insert(WorkstationLines::column(), Workstation::id());
     QStringList names, binds;
-    QVariantMap params;
+    QVariantMap bound;
     int i = 0;
-    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it, ++i) {
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it, ++i) {
         names << it.key();
         binds << QStringLiteral(":v%1").arg(i);
-        params.insert(QStringLiteral("v%1").arg(i), it.value());
+        bound.insert(QStringLiteral("v%1").arg(i), it.value());
     }
     Sql::exec(db, QStringLiteral("insert into %1 (%2) values (%3)")
                       .arg(m_table, names.join(QStringLiteral(", ")), binds.join(QStringLiteral(", "))),
-              params)
+              bound)
         .finish();
 }
 
 void PendingList::remove(const QSqlDatabase &db, qint64 id) const
 {
-    Sql::exec(db, QStringLiteral("delete from %1 where ID=:id").arg(m_table), {{QStringLiteral("id"), id}}).finish();
+    Sql::exec(db, QStringLiteral("delete from %1 where ID=:id and %2").arg(m_table, WorkstationLines::condition()),
+              WorkstationLines::params({{QStringLiteral(":id"), id}}))
+        .finish();
 }
 
 void PendingList::clear(const QSqlDatabase &db) const
 {
-    Sql::exec(db, QStringLiteral("delete from %1").arg(m_table)).finish();
+    WorkstationLines::clearOwn(db, m_table);
+}
+
+void PendingList::removePosted(const QSqlDatabase &db, const QVector<qint64> &ids) const
+{
+    WorkstationLines::removeRows(db, m_table, ids);
 }

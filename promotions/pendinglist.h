@@ -2,14 +2,16 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+#include <QVector>
 
 class Dataset;
 
 // The pending lines of a promotion page: the special prices waiting for
 // approval (t_goods_cx) and the components of the bundle being made
 // (t_goods_kb). They live in their tables so that they survive closing the
-// window. Every statement that lists, adds, deletes or empties them goes
-// through here, so what one workstation is entering is handled in one place.
+// window, and like every scratch line they belong to the workstation that
+// entered them (database/workstationlines.h): a workstation lists, deletes,
+// voids and approves only its own. Every statement on them goes through here.
 class PendingList
 {
 public:
@@ -18,8 +20,10 @@ public:
 
     QString table() const { return m_table; }
 
-    // The statement that lists the lines, in the order they were added.
+    // The statement that lists this workstation's lines, in the order they
+    // were added; it needs params().
     QString listStatement() const;
+    static QVariantMap params();
     // Reopens a dataset (the page's shared query) on the lines.
     void reopen(Dataset *dataset) const;
     bool isEmpty(const QSqlDatabase &db) const;
@@ -30,6 +34,9 @@ public:
     void remove(const QSqlDatabase &db, qint64 id) const;
     // Empties the list.
     void clear(const QSqlDatabase &db) const;
+    // An approval's end: deletes exactly the lines it read and posted; throws
+    // SqlError when one is gone, so that its transaction rolls back.
+    void removePosted(const QSqlDatabase &db, const QVector<qint64> &ids) const;
 
 private:
     explicit PendingList(const QString &table) : m_table(table) {}

@@ -12,16 +12,18 @@
 namespace {
 
 // A number box: empty counts as 0; false when the text is not a number.
+// A price or limit box: empty is 0; otherwise a plain number below the
+// money limit (NumberLimits), as every amount box is read. More places than
+// six are taken and rounded when the line is stored.
 bool readNumber(const QString &text, double *value)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         *value = 0;
         return true;
     }
-    bool ok = false;
-    *value = t.toDouble(&ok);
-    return ok && qIsFinite(*value);
+    const TypedNumber n = TypedNumber::read(text, 12, NumberLimits::money);
+    *value = n.value;
+    return n.ok();
 }
 
 } // namespace
@@ -115,19 +117,28 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
         {
             int goodsid;
             QVariant price, total, qstime, zztime;
+            bool goodsExists;
         };
+        // This workstation's lines, read inside the transaction: what is
+        // approved is what is deleted.
         QVector<Line> lines;
+        QVector<qint64> ids;
         {
-            QSqlQuery q = Sql::exec(m_db, QStringLiteral("select p.goodsid, p.price, p.total, p.qstime, p.zztime "
-                                                         "from (%1) p where exists (select 1 from t_goods_info g "
-                                                         "where g.goodsid = p.goodsid) order by p.ID")
-                                              .arg(pending.listStatement()));
-            while (q.next())
-                lines.append({q.value(0).toInt(), q.value(1), q.value(2), q.value(3), q.value(4)});
+            QSqlQuery q = Sql::exec(m_db, QStringLiteral("select p.goodsid, p.price, p.total, p.qstime, p.zztime, p.ID, "
+                                                         "exists (select 1 from t_goods_info g "
+                                                         "where g.goodsid = p.goodsid) from (%1) p order by p.ID")
+                                              .arg(pending.listStatement()),
+                                    PendingList::params());
+            while (q.next()) {
+                lines.append({q.value(0).toInt(), q.value(1), q.value(2), q.value(3), q.value(4), q.value(6).toBool()});
+                ids.append(q.value(5).toLongLong());
+            }
         }
         // Lines are written one after the other, so that of two lines for one
         // goods the later stays in force.
         for (const Line &l : qAsConst(lines)) {
+            if (!l.goodsExists)
+                continue;
             Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set yx=0 where goodsid=:a and yx=1 and zztime>:b"),
                       {{QStringLiteral("a"), l.goodsid}, {QStringLiteral("b"), czrq}})
                 .finish();
@@ -139,7 +150,7 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
                 .finish();
         }
         // Lines whose goods was deleted go with the rest.
-        pending.clear(m_db);
+        pending.removePosted(m_db, ids);
         transaction.commit();
     } catch (const SqlError &e) {
         return PromotionResult::failed(QStringLiteral("促销审核失败"), e);

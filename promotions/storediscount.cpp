@@ -37,6 +37,11 @@ StoreDiscountSettings load(const QSqlDatabase &db)
 
 PromotionResult save(const QSqlDatabase &db, const StoreDiscountEntry &e)
 {
+    // A discount switched on without a type would price nothing; the counter
+    // ignores an unknown type, and the page does not store one.
+    if (e.on && e.type != 1 && e.type != 2)
+        return PromotionResult::refused(QStringLiteral("启用全场折扣时请选择【全场打折】或【分类打折】"),
+                                        QStringLiteral("rb5"));
     int percent = 0;
     if (e.type == 1 && !readPercent(e.storePercentText, &percent))
         return PromotionResult::refused(QStringLiteral("【全场打折】的折扣请输入0到100之间的整数"),

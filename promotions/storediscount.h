@@ -32,7 +32,8 @@ namespace StoreDiscount {
 
 StoreDiscountSettings load(const QSqlDatabase &db);
 
-// Saves into the first settings row (appended when there is none). The
+// Saves into the first settings row (appended when there is none); refused
+// while the discount is switched on with neither type chosen. The
 // switch and the class are always written; type and per cent only when a type
 // is chosen, the per cent from that type's box, which must hold a whole
 // number from 0 to 100 (refused naming the box otherwise).

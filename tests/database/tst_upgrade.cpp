@@ -110,6 +110,7 @@ private slots:
     void isNeeded();
     void newDatabaseNeedsNoUpgrade();
     void currentStampWithMissingColumnIsUpgraded();
+    void activityLogRowsFindTheirMembers();
     void missingLookupIndexesAreAdded();
     void temporaryPartnerTakesAFreeKeyOne_data();
     void temporaryPartnerTakesAFreeKeyOne();
@@ -324,6 +325,32 @@ void TestUpgrade::currentStampWithMissingColumnIsUpgraded()
     QVERIFY(Upgrade::isNeeded(tdb.db()));
     Upgrade::run(tdb.db());
     QVERIFY(!Upgrade::isNeeded(tdb.db()));
+}
+
+// Log rows written before they named their member: a row goes to the card
+// deleted with its number on or after its day, else to the member holding the
+// number now; a number nobody holds leaves it without a member.
+void TestUpgrade::activityLogRowsFindTheirMembers()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Sql::exec(QStringLiteral("drop view t_member_gz_detail"));
+    Sql::exec(QStringLiteral("alter table t_member_gz drop column memberid"));
+    Sql::exec(QStringLiteral("insert into t_member (memberid, card, member) values (7, 'C1', '新会员')"));
+    Sql::exec(QStringLiteral("insert into t_member_sc (memberid, card, member, scrq) values (3, 'C1', '旧会员', "
+                             "'2024-03-01 10:00:00')"));
+    Sql::exec(QStringLiteral("insert into t_member_gz (card, cznr, fsrq) values "
+                             "('C1', '会员充值', '2024-02-01 09:00:00'), ('C1', '会员充值', '2024-03-01 08:00:00'), "
+                             "('C1', '会员充值', '2024-04-01 09:00:00'), ('C9', '会员充值', '2024-04-01 09:00:00')"));
+    QVERIFY(Upgrade::isNeeded(tdb.db()));
+    Upgrade::run(tdb.db());
+    QCOMPARE(Sql::scalar(QStringLiteral("select group_concat(coalesce(memberid, '-'), ';') from "
+                                        "(select memberid from t_member_gz order by ID)"))
+                 .toString(),
+             QStringLiteral("3;3;7;-"));
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from t_member_gz_detail where memberid=7 and member='新会员'"))
+                 .toInt(),
+             1);
 }
 
 // A file stamped with this version but made before the name indexes of the

@@ -17,6 +17,7 @@
 #include "masterdata/f_flwh.h"
 #include "masterdata/f_goods_wh.h"
 #include "masterdata/goodsphoto.h"
+#include "masterdata/pricecascade.h"
 #include "platform/capturedevice.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
@@ -97,6 +98,7 @@ private slots:
     void buttonsKeepTheirPlaces();
     void addNewThroughTheControls();
     void modifyKeepsWhatItDoesNotChange();
+    void zeroMemberPriceIsNoPrice();
     void copyMakesAnIndependentGoods();
     void refusedSaves_data();
     void refusedSaves();
@@ -310,6 +312,46 @@ void TestGoodsWh::modifyKeepsWhatItDoesNotChange()
     form.btn13->click();
     QVERIFY(goodsValue(1, "jpg").isNull());
     QCOMPARE(goodsValue(1, "jpgbs").toString(), QString());
+}
+
+// A member price of 0 is no price: the editor stores no 会员价 row (and
+// removes the one a goods had), so the counter charges a member the retail price.
+void TestGoodsWh::zeroMemberPriceIsNoPrice()
+{
+    TestDatabase tdb;
+    addGoods(tdb);
+    Sql::exec("insert into t_member_dj (hydj, djzk, zkqy) values ('普通', 0, 0)");
+    Sql::exec("insert into t_member (memberid, card, member, hydj) values (1, '8001', '张三', '普通')");
+    goodswhmode = 2;
+    Tt_goods_wh form;
+    form.show();
+    Dialogs::Script script;
+    QCOMPARE(form.cxclcdt2->text(), QStringLiteral("3.20"));
+    form.cxclcdt2->selectAll();
+    QTest::keyClicks(form.cxclcdt2, "0");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    QVERIFY(!price(1, "会员价").isValid());
+    QCOMPARE(price(1, "零售价").toDouble(), 3.5);
+    const PriceCascade::Result charged = PriceCascade::price(Sql::connection(), 1, "饮料", "会员价", "8001");
+    QCOMPARE(charged.price, 3.5);
+    QCOMPARE(charged.label, QStringLiteral("零售价"));
+    form.close();
+
+    goodswhmode = 1;
+    Tt_goods_wh added;
+    added.show();
+    added.cxtxtdt1->setText("雪碧");
+    added.cbb2->setEditText("饮料");
+    added.cxclcdt1->selectAll();
+    QTest::keyClicks(added.cxclcdt1, "2.5");
+    added.cxclcdt2->selectAll();
+    QTest::keyClicks(added.cxclcdt2, "0");
+    added.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+    const int key = Sql::scalar("select goodsid from t_goods_info where goods='雪碧'").toInt();
+    QCOMPARE(price(key, "零售价").toDouble(), 2.5);
+    QVERIFY(!price(key, "会员价").isValid());
 }
 
 void TestGoodsWh::copyMakesAnIndependentGoods()

@@ -94,10 +94,25 @@ private slots:
         QTest::newRow("member level discount") << "" << 1 << "饮料" << "批发价" << " 8001 " << 9.5 << "会员95折扣"
                                                << "9.50";
         QTest::newRow("member price") << "" << 1 << "饮料" << "批发价" << "8002" << 8.0 << "会员价" << "8.00";
-        QTest::newRow("member price without a row") << "" << 2 << "食品" << "批发价" << "8002" << 0.0 << "会员价" << "0";
-        QTest::newRow("special starting later already applies")
+        // A member price missing or 0 is no price: the strategy's, else R.
+        QTest::newRow("member price without a row: R when the strategy has none too")
+            << "" << 2 << "食品" << "批发价" << "8002" << 5.0 << "零售价" << "5.00";
+        QTest::newRow("member price 0: the strategy")
+            << "update t_goods_price set price=0 where goodsid=1 and jgcl='会员价'" << 1 << "饮料" << "批发价" << "8002"
+            << 9.0 << "批发价" << "9.00";
+        QTest::newRow("member price 0 under the member strategy: R")
+            << "update t_goods_price set price=0 where goodsid=1 and jgcl='会员价'" << 1 << "饮料" << "会员价" << "8002"
+            << 10.0 << "零售价" << "10.00";
+        QTest::newRow("strategy 会员价 without a row, no member: R")
+            << "" << 2 << "食品" << "会员价" << "" << 5.0 << "零售价" << "5.00";
+        QTest::newRow("strategy 会员价 with a row") << "" << 1 << "饮料" << "会员价" << "" << 8.0 << "会员价" << "8.00";
+        // A special price is charged from its start to its end.
+        QTest::newRow("special starting later does not apply yet")
             << future + "(1, 7.5, 0, 0, '2999-01-01 00:00:00', '2999-12-31 00:00:00', 1)" << 1 << "饮料" << "批发价"
-            << "8001" << 7.5 << "不限量特价" << "7.5";
+            << "8001" << 9.5 << "会员95折扣" << "9.50";
+        QTest::newRow("special without a start applies")
+            << future + "(1, 7.5, 0, 0, NULL, '2999-12-31 00:00:00', 1)" << 1 << "饮料" << "批发价" << "" << 7.5
+            << "不限量特价" << "7.5";
         QTest::newRow("special ended") << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2001-01-01 00:00:00', 1)"
                                        << 1 << "饮料" << "批发价" << "" << 9.0 << "批发价" << "9.00";
         QTest::newRow("special inactive") << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 0)"
@@ -120,6 +135,13 @@ private slots:
             << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1);"
                         "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=50"
             << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.5";
+        // A discount switched on without a known type discounts nothing.
+        QTest::newRow("store-wide on, no type: the member rule")
+            << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING=NULL, ZHEKOU=NULL" << 1 << "饮料" << "批发价" << "8002"
+            << 8.0 << "会员价" << "8.00";
+        QTest::newRow("store-wide on, unknown type: the strategy")
+            << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='3', ZHEKOU=0" << 2 << "食品" << "零售价" << ""
+            << 5.0 << "零售价" << "5.00";
         QTest::newRow("store-wide rounds to six decimals")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=33; "
                "update t_goods_price set price=0.0101 where goodsid=2 and jgcl='零售价'"

@@ -8,6 +8,8 @@
 //   no statistics or cost rows for any of them
 
 #include "platform/sqlexec.h"
+#include "promotions/bundleposting.h"
+#include "platform/workstation.h"
 #include "rowstext.h"
 
 #include <QSqlQuery>
@@ -34,13 +36,28 @@ inline void load()
         Sql::exec(sql).finish();
 }
 
-// One pending bundle line: goods, quantity in one bundle goods, warehouse.
+// One pending bundle line of this workstation: goods, quantity in one bundle
+// goods, warehouse.
 inline void addComponent(int goodsid, double perBundle, const QString &store)
 {
-    Sql::exec("insert into t_goods_kb (goodsid, goods, total, store, bz) select goodsid, goods, :t, :s, '' "
+    Sql::exec("insert into t_goods_kb (goodsid, goods, total, store, bz, workstation) select goodsid, goods, :t, :s, '', :w "
               "from t_goods_info where goodsid=:g",
-              {{"g", goodsid}, {"t", perBundle}, {"s", store}})
+              {{"g", goodsid}, {"t", perBundle}, {"s", store}, {"w", Workstation::id()}})
         .finish();
+}
+
+// The worked bundle approval: 10 of 礼盒 at 9.9 into 仓库Z, handled by 张三.
+inline BundleRequest giftBox()
+{
+    BundleRequest r;
+    r.name = "礼盒";
+    r.quantityText = "10";
+    r.priceText = "9.9";
+    r.warehouse = "仓库Z";
+    r.handler = "张三";
+    r.remark = "节日礼盒";
+    r.operatorId = 1;
+    return r;
 }
 
 inline int count(const QString &sql, const QVariantMap &params = {})

@@ -11,19 +11,6 @@ using namespace PromotionFixture;
 
 namespace {
 
-BundleRequest giftBox()
-{
-    BundleRequest r;
-    r.name = "礼盒";
-    r.quantityText = "10";
-    r.priceText = "9.9";
-    r.warehouse = "仓库Z";
-    r.handler = "张三";
-    r.remark = "节日礼盒";
-    r.operatorId = 1;
-    return r;
-}
-
 // The worked bundle: 2 of 商品A from 仓库X at 1.5 and 1 of 商品B from 仓库Y
 // at 4 per bundle goods, 10 of them into 仓库Z.
 PromotionResult bundleTen()
@@ -311,6 +298,90 @@ private slots:
         QCOMPARE(count("select count(*) from (" + l.sql + ")", params), 0);
         const BundleRecords::Listing s = BundleRecords::splits();
         QCOMPARE(count("select count(*) from (" + s.sql + ")", params), 2);
+    }
+
+    // Two records of one bundle goods: each split takes apart only what its
+    // record made and returns only what that record consumed.
+    void splitKeepsToItsRecord()
+    {
+        TestDatabase tdb;
+        load();
+        const PromotionResult first = bundleTen();  // 10 from 20 of A and 10 of B
+        QVERIFY(first.done());
+        addComponent(12, 3, "仓库Y");                // 10 more from 30 of B
+        BundleHooks yes;
+        yes.addToExisting = [] { return true; };
+        const PromotionResult second = BundlePosting(Sql::connection()).approve(giftBox(), yes);
+        QVERIFY2(second.done(), qPrintable(second.message + second.error));
+        QCOMPARE(second.goodsid, first.goodsid);
+        BundlePosting rules(Sql::connection());
+        QCOMPARE(rules.splittable(first.goodsid, first.bseqid), 10.0);
+
+        // 20 in stock, but the first record made 10.
+        PromotionResult r = rules.split(splitOf(first, "20"));
+        QCOMPARE(int(r.outcome), int(PromotionResult::Refused));
+        QCOMPARE(r.message, QString("拆分数量不能大于该捆绑记录尚未拆分的数量10"));
+        QCOMPARE(r.focus, QString("cxclcdt1"));
+        QVERIFY(rules.split(splitOf(first, "10")).done());
+        QCOMPARE(rowsText("select goodsid, sum(total), sum(amount) from t_bill_detail where ywlx='拆分' and total>0 "
+                          "group by goodsid order by goodsid"),
+                 QString("11|20|30;12|10|40"));
+        QCOMPARE(rules.splittable(first.goodsid, first.bseqid), 0.0);
+        r = rules.split(splitOf(first, "1"));
+        QCOMPARE(r.message, QString("拆分数量不能大于该捆绑记录尚未拆分的数量0"));
+
+        // The second record's 10 come apart into its own 30 of B; nothing is left behind.
+        QCOMPARE(rules.splittable(second.goodsid, second.bseqid), 10.0);
+        QVERIFY(rules.split(splitOf(second, "10")).done());
+        QCOMPARE(rowsText("select goodsid, sum(total) from t_bill_detail where ywlx='拆分' and total>0 "
+                          "group by goodsid order by goodsid"),
+                 QString("11|20;12|40"));
+        QCOMPARE(rowsText("select total, amount from t_stock where goodsid=:g", {{"g", first.goodsid}}), QString("0|0"));
+        QCOMPARE(rowsText("select total, amount from t_store where goodsid=:g", {{"g", first.goodsid}}), QString("0|0"));
+        QCOMPARE(rowsText("select kbseqid, total from t_goods_cf order by ID"),
+                 QString("%1|10;%2|10").arg(first.bseqid).arg(second.bseqid));
+    }
+
+    // Splits in parts give back together exactly what the record consumed,
+    // whatever the rounding of each part.
+    void splitPartsAddUpToWhatWasConsumed()
+    {
+        TestDatabase tdb;
+        load();
+        addComponent(11, 1.0 / 3, "仓库X");  // stored as 0.333333 per bundle
+        BundleRequest three = giftBox();
+        three.quantityText = "3";
+        const PromotionResult bundle = BundlePosting(Sql::connection()).approve(three);
+        QVERIFY2(bundle.done(), qPrintable(bundle.message + bundle.error));
+        const QString consumed = rowsText("select -total, -amount from t_bill_detail where bseqid=:b and total<0",
+                                          {{"b", bundle.bseqid}});
+        BundlePosting rules(Sql::connection());
+        for (int part = 0; part < 3; ++part)
+            QVERIFY(rules.split(splitOf(bundle, "1")).done());
+        QCOMPARE(rowsText("select round(sum(total), 6), round(sum(amount), 6) from t_bill_detail where ywlx='拆分' "
+                          "and goodsid=11"),
+                 consumed);
+        QCOMPARE(rowsText("select total, amount from t_store where store='仓库X' and goodsid=11"), QString("100|150"));
+    }
+
+    // The approval posts this workstation's pending lines and deletes exactly
+    // those; another workstation's line stays, unposted.
+    void approvalTakesItsOwnLines()
+    {
+        TestDatabase tdb;
+        load();
+        addComponent(11, 2, "仓库X");
+        Sql::exec("insert into t_goods_kb (goodsid, goods, total, store, workstation) values (12, '商品B', 1, '仓库Y', 'other')");
+        const PromotionResult r = BundlePosting(Sql::connection()).approve(giftBox());
+        QVERIFY2(r.done(), qPrintable(r.message + r.error));
+        QCOMPARE(rowsText("select goodsid, total from t_bill_detail where bseqid=:b order by ID", {{"b", r.bseqid}}),
+                 QString("11|-20;%1|10").arg(r.goodsid));
+        QCOMPARE(rowsText("select goodsid, workstation from t_goods_kb"), QString("12|other"));
+        // With no line of its own the approval is refused and writes nothing.
+        const QString before = snapshot();
+        const PromotionResult again = BundlePosting(Sql::connection()).approve(giftBox());
+        QCOMPARE(again.message, QString("捆绑单中没有商品,请先加入参与捆绑的商品"));
+        QCOMPARE(snapshot(), before);
     }
 
     void splitRefusals_data()

@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 #include "promotionfixture.h"
 #include "promotions/bundleposting.h"
 #include "promotions/f_cfkb.h"
@@ -368,11 +369,15 @@ private slots:
         TestDatabase tdb;
         setUp();
         if (page == 0) {
-            Sql::exec("insert into t_goods_cx (goodsid, goods, price, total) values (11, '商品A', 1, 0), (12, '商品B', 2, 0)");
+            Sql::exec("insert into t_goods_cx (goodsid, goods, price, total, workstation) values (11, '商品A', 1, 0, :w), "
+                      "(12, '商品B', 2, 0, :w)",
+                      {{"w", Workstation::id()}});
         } else {
             PromotionFixture::addComponent(11, 1, "仓库X");
             PromotionFixture::addComponent(12, 2, "仓库Y");
         }
+        // Another workstation's line is neither shown, deleted nor voided here.
+        Sql::exec("insert into " + table + " (goodsid, goods, total, workstation) values (13, '商品C', 1, 'other')");
         Dialogs::Script script;
         auto form = openForm();
         form->rzpgcntrl1->setCurrentIndex(page);
@@ -383,16 +388,16 @@ private slots:
         script.answer(Dialogs::Answer::No);
         pressKey(form.get(), Qt::Key_F10);
         QCOMPARE(script.lastText(), QString("确定删除商品B吗？"));
-        QCOMPARE(count("select count(*) from " + table), 2);
+        QCOMPARE(count("select count(*) from " + table), 3);
         pressKey(form.get(), Qt::Key_F10);
-        QCOMPARE(rowsText("select goods from " + table), QString("商品A"));
+        QCOMPARE(rowsText("select goods from " + table + " order by ID"), QString("商品A;商品C"));
         QCOMPARE(list->footerText("goods"), QString("记录:1"));
         script.answer(Dialogs::Answer::No);
         pressKey(form.get(), Qt::Key_F11);
         QCOMPARE(script.lastText(), voidQuestion);
-        QCOMPARE(count("select count(*) from " + table), 1);
+        QCOMPARE(count("select count(*) from " + table), 2);
         pressKey(form.get(), Qt::Key_F11);
-        QCOMPARE(count("select count(*) from " + table), 0);
+        QCOMPARE(rowsText("select goods, workstation from " + table), QString("商品C|other"));
         QCOMPARE(list->footerText("goods"), QString("记录:0"));
     }
 
@@ -627,6 +632,31 @@ private slots:
         QVERIFY(again->rzchckbx1->isChecked() && again->rb6->isChecked());
         QCOMPARE(again->cbb9->currentText(), QString("零食"));
         QCOMPARE(again->cxclcdt8->text(), QString("85"));
+    }
+
+    // On a file whose discount columns are empty (as the upgrade leaves them)
+    // the switch alone is refused: a discount without a type would price nothing.
+    void storeDiscountNeedsAType()
+    {
+        TestDatabase tdb;
+        setUp();
+        Sql::exec("update t_jbsz set QUANCHANGZHEKOU=0, ZHEKOULEIXING=NULL, ZHEKOU=NULL, ZHEKOULEIBIE=NULL");
+        Dialogs::Script script;
+        auto form = openForm();
+        form->rzpgcntrl1->setCurrentIndex(3);
+        QVERIFY(!form->rb5->isChecked() && !form->rb6->isChecked());
+        form->rzchckbx1->click();
+        form->btn13->click();
+        QCOMPARE(script.lastText(), QString("启用全场折扣时请选择【全场打折】或【分类打折】"));
+        QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->rb5));
+        QCOMPARE(rowsText("select QUANCHANGZHEKOU, ZHEKOULEIXING from t_jbsz"), QString("0|null"));
+
+        form->rb5->click();
+        form->cxclcdt7->selectAll();
+        type(form->cxclcdt7, "90");
+        form->btn13->click();
+        QCOMPARE(rowsText("select QUANCHANGZHEKOU, ZHEKOULEIXING, ZHEKOU from t_jbsz"), QString("1|1|90"));
+        QCOMPARE(script.shown.size(), 1);
     }
 
     // Trade-up is this workstation's switch in config.ini; the list of goods

@@ -14,6 +14,7 @@
 #include "app/formregistry.h"
 #include "app/session.h"
 #include "database/f_dm.h"
+#include "hostiletexts.h"
 #include "memberfixture.h"
 #include "modaloperator.h"
 #include "platform/capturedevice.h"
@@ -22,6 +23,7 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/gridexport.h"
 #include "platform/printmenu.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
@@ -30,6 +32,7 @@
 #include "promotions/f_member_dj.h"
 #include "promotions/f_member_wh.h"
 #include "promotions/f_member_zp.h"
+#include "promotions/memberrecords.h"
 #include "testdatabase.h"
 
 #include <QSqlQuery>
@@ -253,7 +256,9 @@ private slots:
         };
         memberwhmode = 1;
         auto form = openForm<Tt_member_wh>();
-        QCOMPARE(form->cxdtdt1->date(), QDate::currentDate());
+        // No birth date until one is given, so the enrolment day is no birthday.
+        QCOMPARE(form->cxdtdt1->date(), Tt_member_wh::noBirthDate());
+        QVERIFY(form->cxdtdt1->text().trimmed().isEmpty());
         typeText(form->cxtxtdt1, "赵六");
         QTest::keyClicks(form->cxtxtdt2, "C100");
         QTest::keyClicks(form->cxtxtdt7, "typed");  // the level takes no typing
@@ -264,7 +269,6 @@ private slots:
         QCOMPARE(form->cxclcdt6->text(), QString("100"));
         QCOMPARE(QApplication::focusWidget(), form->cxtxtdt8);
         QTest::keyClicks(form->cxtxtdt8, "13700000007");
-        QTest::keyClick(form->cxdtdt1, Qt::Key_Delete);  // no date of birth
         Dialogs::Script script;
         QTest::mouseClick(form->btn2, Qt::LeftButton);
         QCOMPARE(script.lastText(), QString("会员赵六新增成功"));
@@ -279,8 +283,12 @@ private slots:
         QVERIFY(q.value(6).isNull());
         QCOMPARE(q.value(7).toInt(), 0);
         q.finish();
-        // Ready for the next card.
+        QCOMPARE(number("select count(*) from (" + MemberRecords::birthdayStatement() + ") where card='C100'",
+                        MemberRecords::birthdayParams(QDate::currentDate())),
+                 0.0);
+        // Ready for the next card, again without a birth date.
         QVERIFY(form->isVisible());
+        QCOMPARE(form->cxdtdt1->date(), Tt_member_wh::noBirthDate());
         QCOMPARE(form->cxtxtdt2->text(), QString());
         QCOMPARE(form->cxclcdt6->text(), QString("0"));
         QCOMPARE(QApplication::focusWidget(), form->cxtxtdt1);
@@ -333,6 +341,30 @@ private slots:
         // The list shows the edited row in place.
         QCOMPARE(t_dm->member->asString("card"), QString("C200"));
         QCOMPARE(t_dm->member->recordCount(), 3);
+    }
+
+    // A card without a birth date shows none in the list and in an export.
+    void emptyBirthDateShowsEmpty()
+    {
+        membermode = 1;
+        auto list = openForm<Tt_member>();
+        QAbstractItemModel *model = list->cxgrd1->view()->model();
+        int column = -1, row = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == "出生日期")
+                column = c;
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->index(r, c).data().toString() == "C002")
+                    row = r;
+        QVERIFY(column >= 0 && row >= 0);
+        QCOMPARE(model->index(row, column).data().toString(), QString());
+        const QString path = m_db->filePath("members.txt");
+        QVERIFY(GridExport::write(path, model, {column}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+        QCOMPARE(lines.mid(1, 3).join('|'), QString("||1990-12-31"));
     }
 
     // The wallet buttons: a stopped card is refused; a top-up through the dialog.
@@ -390,6 +422,55 @@ private slots:
             QCOMPARE(q.value(4).toInt(), 2);
         }
         QTEST(log.join('|'), "log");
+    }
+
+    // The amount boxes of the wallet dialog and the redemption take no text
+    // that is not a plain number in range; full-width digits are digits.
+    void hostileTextInTheAmountBoxes()
+    {
+        t_dm->member->open("select * from t_member where memberid=1");
+        Dialogs::Script script;
+        for (int mode : {1, 2, 3, 4}) {
+            memberczmode = mode;
+            for (const QString &text : hostileNumberTexts()) {
+                auto form = openForm<Tt_member_cz>();
+                form->cxclcdt2->clear();
+                typeText(form->cxclcdt2, text);
+                if (mode == 4) {
+                    form->cxclcdt1->clear();
+                    typeText(form->cxclcdt1, "5");
+                }
+                QTest::keyClick(form->cxclcdt2, Qt::Key_F2);
+                QVERIFY2(form->isVisible(), qPrintable(QString::number(mode) + ' ' + text));
+            }
+        }
+        memberzpmode = 1;
+        for (const QString &text : hostileNumberTexts()) {
+            for (const char *box : {"cxclcdt3", "cxclcdt4"}) {
+                auto form = openForm<Tt_member_zp>();
+                form->cxtxtdt3->setText("水杯");
+                auto *input = form->findChild<QLineEdit *>(box);
+                input->clear();
+                typeText(input, text);
+                // An empty box is the redemption's 0 points or 1 piece: the
+                // box took none of the text.
+                if (input->text().isEmpty())
+                    continue;
+                QTest::mouseClick(form->btn1, Qt::LeftButton);
+                QVERIFY2(form->isVisible(), qPrintable(QString(box) + ' ' + text));
+            }
+        }
+        QCOMPARE(number("select count(*) from t_member_gz"), 0.0);
+        QCOMPARE(Sql::scalar("select jf || '|' || dzqb from t_member where memberid=1").toString(), QString("120.0|35.5"));
+
+        memberczmode = 1;
+        auto form = openForm<Tt_member_cz>();
+        form->cxclcdt2->clear();
+        typeText(form->cxclcdt2, fullWidthDigits("50.5"));
+        QCOMPARE(form->cxclcdt2->text(), QString("50.5"));
+        QTest::keyClick(form->cxclcdt2, Qt::Key_F2);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(number("select dzqb from t_member where memberid=1"), 86.0);
     }
 
     // The level list and dialog: add, edit (the dialog stays open), delete.

@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include "common/datetext.h"
+#include "hostiletexts.h"
 #include "memberfixture.h"
+#include "rowstext.h"
 #include "platform/sqlexec.h"
 #include "promotions/memberrecords.h"
 #include "promotions/memberwallet.h"
@@ -77,16 +79,17 @@ private slots:
         const QString c002 = "jf=10 dzqb=0 czcs=0 ydjf=0";
         QTest::newRow("deposit") << 1 << "50" << "" << ""
                                  << "jf=120 dzqb=85.5 czcs=3 ydjf=0" << "会员充值 - 50 u2" << c002 << "";
-        QTest::newRow("deposit of 0 still counts") << 1 << "0" << "" << ""
-                                                   << "jf=120 dzqb=35.5 czcs=3 ydjf=0" << "会员充值 - 0 u2" << c002 << "";
+        QTest::newRow("deposit typed in full-width digits") << 1 << "５０.５" << "" << ""
+                                                            << "jf=120 dzqb=86 czcs=3 ydjf=0" << "会员充值 - 50.5 u2"
+                                                            << c002 << "";
         QTest::newRow("withdraw points below 0") << 2 << "-150" << "" << ""
                                                  << "jf=-30 dzqb=35.5 czcs=2 ydjf=0" << "会员积分调整 -150 - u2" << c002
                                                  << "";
         QTest::newRow("cash reward") << 3 << "4.25" << "" << ""
                                      << "jf=120 dzqb=39.75 czcs=2 ydjf=0" << "会员现金奖励 - 4.25 u2" << c002 << "";
-        QTest::newRow("convert more points than held") << 4 << "200" << "5" << ""
-                                                       << "jf=-80 dzqb=40.5 czcs=2 ydjf=0" << "会员积分转换 -200 5 u2"
-                                                       << c002 << "";
+        QTest::newRow("convert every point held") << 4 << "120" << "5" << ""
+                                                  << "jf=0 dzqb=40.5 czcs=2 ydjf=0" << "会员积分转换 -120 5 u2"
+                                                  << c002 << "";
         QTest::newRow("transfer moves the stored balances") << 5 << "" << "" << " c002 "
                                                              << "jf=0 dzqb=0 czcs=2 ydjf=0"
                                                              << "会员过户 -120 -35.5 to C002 u2"
@@ -132,10 +135,20 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("empty amount") << 1 << " " << "" << "" << "请输入有效数值" << "cxclcdt2";
-        QTest::newRow("amount not a number") << 3 << "12a" << "" << "" << "请输入有效数值" << "cxclcdt2";
-        QTest::newRow("convert 0 points") << 4 << "0" << "5" << "" << "请输入有效积分" << "cxclcdt2";
-        QTest::newRow("convert into no money") << 4 << "100" << "0" << "" << "请输入有效钱包金额" << "cxclcdt1";
+        QTest::newRow("empty amount") << 1 << " " << "" << "" << "请输入充值金额" << "cxclcdt2";
+        QTest::newRow("top-up of 0") << 1 << "0" << "" << "" << "充值金额必须大于0" << "cxclcdt2";
+        QTest::newRow("negative top-up") << 1 << "-50" << "" << "" << "充值金额必须大于0" << "cxclcdt2";
+        QTest::newRow("top-up in thousandths") << 1 << "1.005" << "" << "" << "充值金额最多2位小数" << "cxclcdt2";
+        QTest::newRow("amount not a number") << 3 << "12a" << "" << "" << "奖励金额必须是数字" << "cxclcdt2";
+        QTest::newRow("negative reward") << 3 << "-1" << "" << "" << "奖励金额必须大于0" << "cxclcdt2";
+        QTest::newRow("adjustment of -1e308") << 2 << "-1e308" << "" << "" << "调整积分必须是数字" << "cxclcdt2";
+        QTest::newRow("adjustment past the limit") << 2 << "-100000000" << "" << "" << "调整积分必须小于100000000"
+                                                   << "cxclcdt2";
+        QTest::newRow("convert 0 points") << 4 << "0" << "5" << "" << "转换积分必须大于0" << "cxclcdt2";
+        QTest::newRow("convert into no money") << 4 << "100" << "0" << "" << "转换金额必须大于0" << "cxclcdt1";
+        // The points are compared in the transaction that takes them.
+        QTest::newRow("convert more points than held") << 4 << "150" << "5" << "" << "积分不足，该会员现有积分120"
+                                                       << "cxclcdt2";
         QTest::newRow("transfer to no card") << 5 << "" << "" << "C999" << "过户卡号不存在,请重新输入" << "cxtxtdt6";
         QTest::newRow("transfer to an empty card") << 5 << "" << "" << "" << "过户卡号不存在,请重新输入" << "cxtxtdt6";
         QTest::newRow("transfer to the card itself") << 5 << "" << "" << "c001" << "不能过户到本卡,请重新输入其他卡号"
@@ -163,6 +176,73 @@ private slots:
         QCOMPARE(cardState("C001"), QString("jf=120 dzqb=35.5 czcs=2 ydjf=0"));
         QCOMPARE(cardState("C002"), QString("jf=10 dzqb=0 czcs=0 ydjf=0"));
         QCOMPARE(number("select count(*) from t_member_gz"), 0.0);
+    }
+
+    // No text that is not a plain number in range reaches a balance, in any
+    // operation's boxes.
+    void hostileTextsBookNothing()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        MemberFixture::load();
+        for (int operation = 1; operation <= 4; ++operation) {
+            for (const QString &text : hostileNumberTexts()) {
+                for (bool moneyBox : {false, true}) {
+                    if (moneyBox && operation != 4)
+                        continue;
+                    WalletRequest r{WalletOperation(operation), 1, moneyBox ? "10" : text, moneyBox ? text : "5", ""};
+                    const PromotionResult result = MemberWallet(tdb.db(), 2).run(r, At);
+                    QVERIFY2(result.outcome == PromotionResult::Refused, qPrintable(QString::number(operation) + text));
+                    QCOMPARE(result.focus, QString(moneyBox ? "cxclcdt1" : "cxclcdt2"));
+                }
+            }
+        }
+        for (const QString &text : hostileNumberTexts()) {
+            const PromotionResult points = MemberWallet(tdb.db(), 2).redeem({1, "C001", "水杯", text, "1"}, At);
+            const PromotionResult pieces = MemberWallet(tdb.db(), 2).redeem({1, "C001", "水杯", "10", text}, At);
+            QVERIFY2(points.outcome == PromotionResult::Refused && pieces.outcome == PromotionResult::Refused,
+                     qPrintable(text));
+        }
+        QCOMPARE(cardState("C001"), QString("jf=120 dzqb=35.5 czcs=2 ydjf=0"));
+        QCOMPARE(number("select count(*) from t_member_gz"), 0.0);
+    }
+
+    // A transfer never leaves the receiving card below 0.
+    void transferOfADebtIsRefused()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        MemberFixture::load();
+        Sql::exec("update t_member set jf=-30 where memberid=1").finish();
+        const PromotionResult r = MemberWallet(tdb.db(), 2).run({WalletOperation::Transfer, 1, "", "", "C002"}, At);
+        QCOMPARE(int(r.outcome), int(PromotionResult::Refused));
+        QCOMPARE(r.message, QString("过户后接收卡的积分或电子钱包将小于0,不能过户"));
+        QCOMPARE(cardState("C002"), QString("jf=10 dzqb=0 czcs=0 ydjf=0"));
+        QCOMPARE(number("select count(*) from t_member_gz"), 0.0);
+    }
+
+    // The activity log follows the member: a deleted card's number given to a
+    // new member starts with an empty log, and the old rows stay with the
+    // deleted member.
+    void logFollowsTheMemberNotTheNumber()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        MemberFixture::load();
+        QVERIFY(MemberWallet(tdb.db(), 2).run({WalletOperation::TopUp, 2, "5", "", ""}, At).done());
+        MemberRecords(tdb.db()).remove(2, 2, At);
+        MemberCard card;
+        card.member = "钱七";
+        card.card = "C002";
+        card.hydj = "银卡";
+        qint64 reused = 0;
+        QVERIFY(MemberRecords(tdb.db()).save(card, 0, At.date(), &reused).done());
+        QVERIFY(reused != 2);
+        QCOMPARE(number("select count(*) from t_member_gz_detail where memberid=:m", {{"m", reused}}), 0.0);
+        QCOMPARE(number("select count(*) from t_member_gz_detail where memberid=2"), 1.0);
+        QVERIFY(MemberWallet(tdb.db(), 2).run({WalletOperation::TopUp, reused, "7", "", ""}, At).done());
+        QCOMPARE(rowsText("select member, xfqb from t_member_gz_detail where memberid=:m", {{"m", reused}}),
+                 QString("钱七|7"));
     }
 
     void deletedCardDoesNothing()

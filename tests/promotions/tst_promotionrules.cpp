@@ -221,7 +221,10 @@ private slots:
         QTest::newRow("store-wide 90") << true << 1 << "90" << "70" << "1|1|90|饮料" << "";
         QTest::newRow("class takes the second box") << true << 2 << "90" << "85" << "1|2|85|饮料" << "";
         QTest::newRow("off still stores what is shown") << false << 1 << "95" << "" << "0|1|95|饮料" << "";
-        QTest::newRow("neither type: switch and class only") << true << 0 << "abc" << "" << "1|1|100|饮料" << "";
+        QTest::newRow("off, neither type: switch and class only") << false << 0 << "abc" << "" << "0|1|100|饮料" << "";
+        // Switched on, a discount needs its type.
+        QTest::newRow("on, neither type") << true << 0 << "90" << "" << "启用全场折扣时请选择【全场打折】或【分类打折】"
+                                          << "rb5";
         QTest::newRow("0 and 100 are the bounds") << true << 2 << "" << "0" << "1|2|0|饮料" << "";
         QTest::newRow("100") << true << 1 << "100" << "" << "1|1|100|饮料" << "";
         QTest::newRow("above 100") << true << 1 << "101" << "" << "【全场打折】的折扣请输入0到100之间的整数" << "cxclcdt7";

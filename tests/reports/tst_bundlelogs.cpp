@@ -36,15 +36,7 @@ bool postBundleAndSplit(Posted *p, QString *error)
     PromotionFixture::load();
     PromotionFixture::addComponent(11, 2, "仓库X");
     PromotionFixture::addComponent(12, 1, "仓库Y");
-    BundleRequest r;
-    r.name = "礼盒";
-    r.quantityText = "10";
-    r.priceText = "9.9";
-    r.warehouse = "仓库Z";
-    r.handler = "张三";
-    r.remark = "节日礼盒";
-    r.operatorId = 1;
-    const PromotionResult bundle = BundlePosting(Sql::connection()).approve(r);
+    const PromotionResult bundle = BundlePosting(Sql::connection()).approve(PromotionFixture::giftBox());
     if (!bundle.done()) {
         *error = bundle.message + " " + bundle.error;
         return false;
