@@ -1,10 +1,15 @@
 #include "app/categorytree.h"
 
 #include <QSet>
+#include <QSignalBlocker>
+#include <functional>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include "app/formkit.h"
+#include "app/rights.h"
+#include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
 const char *const CategoryRootName = "全部";
@@ -14,6 +19,27 @@ CategoryTable CategoryTable::partnerClasses() { return {QStringLiteral("t_kh_cla
 CategoryTable CategoryTable::departments() { return {QStringLiteral("t_bmfl"), QStringLiteral("bmmc")}; }
 CategoryTable CategoryTable::warehouses() { return {QStringLiteral("t_store_info"), QStringLiteral("store")}; }
 CategoryTable CategoryTable::reasons() { return {QStringLiteral("t_ydyy"), QStringLiteral("ydyy")}; }
+
+QString CategoryTable::maintenanceRight() const
+{
+    if (table == goodsClasses().table)
+        return QStringLiteral("商品信息");
+    if (table == partnerClasses().table)
+        return QStringLiteral("客户管理");
+    if (table == departments().table)
+        return QStringLiteral("用户维护");
+    return QStringLiteral("仓库维护");  // warehouses and the reasons of stock movements
+}
+
+bool CategoryTable::newClassesBelowRoot() const
+{
+    return table == goodsClasses().table || table == partnerClasses().table;
+}
+
+bool MayMaintainTree(const CategoryTable &table, QWidget *parent)
+{
+    return Rights::require(table.maintenanceRight(), Rights::Wording::A, parent);
+}
 
 namespace {
 
@@ -120,6 +146,36 @@ void LoadCategoryTree(QTreeWidget *view, const QSqlDatabase &db, const CategoryT
         addNodes(item, node.children);
     }
     view->expandAll();
+}
+
+QStringList CategoryNames(const QSqlDatabase &db, const CategoryTable &table)
+{
+    QStringList names;
+    std::function<void(const QVector<CategoryNode> &)> collect = [&](const QVector<CategoryNode> &nodes) {
+        for (const CategoryNode &node : nodes) {
+            names << node.name;
+            collect(node.children);
+        }
+    };
+    collect(ReadCategoryTree(db, table));
+    return names;
+}
+
+DropDownComboBox *CategoryCombo(const QString &objectName, const CategoryTable &table)
+{
+    auto *box = named(new DropDownComboBox, objectName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->aboutToDropDown = [box, table] {
+        const QStringList names = CategoryNames(Sql::connection(), table);
+        const QString text = box->currentText();
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(names);
+        box->setCurrentIndex(names.indexOf(text));
+        box->setEditText(text);
+    };
+    return box;
 }
 
 QStringList ReadChilTree(const QTreeWidgetItem *node)
@@ -271,6 +327,50 @@ TreeEditResult CategoryTreeEditor::add(const QString &nameText, const QString &p
     return r;
 }
 
+TreeEditResult CategoryTreeEditor::addNode(const QString &name, const QString &parent, const QString &remark)
+{
+    const bool topLevel = parent.trimmed().isEmpty() || parent == QStringLiteral("无");
+    const QString root = QString::fromUtf8(CategoryRootName);
+    // add covers the other trees, the first row, an empty name, a named
+    // parent and a tree whose root has been renamed away (the class then
+    // stands at the top).
+    if (!m_table.newClassesBelowRoot() || !topLevel || name.trimmed().isEmpty()
+        || !Sql::scalar(m_db, sql(QStringLiteral("select 1 from {t} limit 1"))).isValid() || !exists(root))
+        return add(name, parent, remark);
+
+    TreeEditResult r;
+    if (exists(name.trimmed())) {
+        r.message = QStringLiteral("\n该类型已经存在！");
+        return r;
+    }
+    Sql::exec(m_db, sql(QStringLiteral("insert into {t} ({n}, IsBase, parentname, bz) values (:name, 0, :parent, :bz)")),
+              {{"name", name.trimmed()}, {"parent", root}, {"bz", remark.trimmed()}});
+    r.written = true;
+    r.resetButton = true;
+    r.clearParent = true;
+    return r;
+}
+
+// Rows outside the tree that name a warehouse and move with stock: its stock
+// rows, and the lines of any workstation waiting to be posted from or into it.
+QString CategoryTreeEditor::warehouseInUse(const QString &name) const
+{
+    if (m_table.table != CategoryTable::warehouses().table)
+        return QString();
+    if (Sql::scalar(m_db, QStringLiteral("select 1 from t_store where store=:name and (total<>0 or amount<>0) limit 1"),
+                    {{"name", name}})
+            .isValid())
+        return QStringLiteral("仓库[%1]中还有库存，不能改名").arg(name);
+    QStringList pending = WorkstationLines::tables();
+    pending << QStringLiteral("t_goods_kb");  // the bundle page's list
+    for (const QString &lines : qAsConst(pending)) {
+        if (Sql::scalar(m_db, QStringLiteral("select 1 from %1 where store=:name limit 1").arg(lines), {{"name", name}})
+                .isValid())
+            return QStringLiteral("仓库[%1]中还有未处理的单据明细，不能改名").arg(name);
+    }
+    return QString();
+}
+
 TreeEditResult CategoryTreeEditor::modify(const QString &oldNameText, const QString &newNameText,
                                           const QString &parentText, const QString &remarkText)
 {
@@ -294,6 +394,14 @@ TreeEditResult CategoryTreeEditor::modify(const QString &oldNameText, const QStr
     }
 
     Sql::Transaction transaction(m_db);
+    // Read inside the transaction that renames, so no posting of another
+    // workstation can put stock under the old name in between.
+    if (newName != oldName) {
+        r.message = warehouseInUse(oldName);
+        r.resetButton = !r.message.isEmpty();  // the operator starts again from the tree
+        if (r.resetButton)
+            return r;
+    }
     if (underParent) {
         if (newName != oldName
             && Sql::scalar(m_db, sql(QStringLiteral("select count(*) from {t} where {n}=:new and not ({n}=:old)")),

@@ -7,6 +7,8 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
+class DropDownComboBox;
 
 // One of the five category trees: its table and node-name column. Nodes are
 // keyed by name; `parentname` names the parent, `IsBase` 1 marks a top-level
@@ -18,6 +20,14 @@ struct CategoryTable
 
     // The reasons tree has its own wording in the maintenance messages.
     bool isReasons() const { return table == QLatin1String("t_ydyy"); }
+    // The right that adding, modifying and deleting nodes asks for: the right
+    // of the main-menu form that keeps the records the tree classifies
+    // (商品信息, 客户管理, 用户维护, 仓库维护; the reasons of the other stock
+    // movements are warehouse upkeep too).
+    QString maintenanceRight() const;
+    // A class made without a parent goes below "全部", so that "全部" in the
+    // goods and partner lists (which filter by the root's subtree) covers it.
+    bool newClassesBelowRoot() const;
 
     static CategoryTable goodsClasses();   // t_goods_class.class
     static CategoryTable partnerClasses(); // t_kh_class.khmc
@@ -53,6 +63,18 @@ void treefind(const QSqlDatabase &db, const CategoryTable &table, const QString 
               QTreeWidgetItem *parentNode);
 // Clears the view, adds the top-level rows and their subtrees, expands all.
 void LoadCategoryTree(QTreeWidget *view, const QSqlDatabase &db, const CategoryTable &table);
+// Every node name of the tree in display order (depth first), as the items
+// of a combo box that shows the tree's entries.
+QStringList CategoryNames(const QSqlDatabase &db, const CategoryTable &table);
+
+// An editable combo box whose list holds the tree's node names, read again
+// each time it drops down; the text stays what was typed or picked. Its list
+// opens like any combo's, so Esc closes the list and not the form.
+DropDownComboBox *CategoryCombo(const QString &objectName, const CategoryTable &table);
+
+// The check every form runs before it lets the operator add, modify or delete
+// a node: the table's maintenance right, refused with the standard message.
+bool MayMaintainTree(const CategoryTable &table, QWidget *parent);
 
 // The names of every node below the given one, depth first in display order
 // (each child, then its own children, then the next child).
@@ -92,7 +114,13 @@ public:
 
     // The second press of "新增": a node below parent ("" or "无": top level).
     TreeEditResult add(const QString &name, const QString &parent, const QString &remark);
+    // What the maintenance forms save: add, except that in a tree whose
+    // newClassesBelowRoot() holds, a node without a parent goes below "全部"
+    // (while "全部" exists).
+    TreeEditResult addNode(const QString &name, const QString &parent, const QString &remark);
     // The second press of "修改": the node oldName gets newName, parent and remark.
+    // A warehouse is not renamed while it holds stock or lines waiting to be
+    // posted name it: those rows would stay under a name the tree no longer has.
     TreeEditResult modify(const QString &oldName, const QString &newName, const QString &parent,
                           const QString &remark);
     // Deletes the selected node. refuseRoot: "全部" cannot be deleted (the
@@ -107,6 +135,7 @@ public:
 
 private:
     QString sql(const QString &statement) const;  // fills in table and column
+    QString warehouseInUse(const QString &name) const;  // the refusal, empty when free
 
     QSqlDatabase m_db;
     CategoryTable m_table;

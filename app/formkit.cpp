@@ -13,6 +13,13 @@
 
 #include "platform/dialogs.h"
 
+void DropDownComboBox::showPopup()
+{
+    if (aboutToDropDown)
+        aboutToDropDown();
+    QComboBox::showPopup();
+}
+
 namespace {
 
 // Keys that put text into a box other than by typing it.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,17 @@ W *keepingItsPlace(W *widget)
     }
     return widget;
 }
+
+// A combo box that tells its owner before its list drops down, so that the
+// list can be read again from the database.
+class DropDownComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aboutToDropDown;
+    void showPopup() override;
+};
 
 inline bool isEnterKey(int key)
 {

@@ -91,7 +91,7 @@ QVector<Item> buildItems()
       << form("N2", "N201", "采购退货", "采购退货", A, "Tt_buy_th", "", 0, {b("btn21", "采购退货")})
       << separator("N2")
       << form("N2", "N206", "采购调价", "采购调价", B, "Tt_bill_zk", "", 0, {b("btn109", "采购调价")})
-      << form("N2", "N205", "新增入库", "", A, "Tt_goods_wh", "goodswhmode", 5, {b("btn94", "新增入库"), b("btn86", "新增入库")});
+      << form("N2", "N205", "新增入库", "直接入库", A, "Tt_goods_wh", "goodswhmode", 5, {b("btn94", "新增入库"), b("btn86", "新增入库")});
 
     // [C]销售业务
     v << form("N3", "N303", "零售(POS)出库", "零售出库", A, "TFrmLogin", "", 0, {b("btn39", "POS零售"), b("btn48", "POS零售")})

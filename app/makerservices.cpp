@@ -76,7 +76,7 @@ void CheckNewVersion(QWidget *parent, const QString &vernum, const QString &vert
     Http::Result r;
     if (!url.isEmpty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        r = Http::get(url, settings.timeoutSeconds);
+        r = Http::get(url, settings.timeoutSeconds, settings.smtp.caFile, VersionFileMaxBytes);
         QApplication::restoreOverrideCursor();
     }
     Dialogs::showMessage(versionMessage(r.body, r.ok, vernum, vertext, settings), parent);
@@ -89,7 +89,7 @@ bool FetchUpdateLog(QWidget *parent, QString *text)
     if (url.isEmpty() || !Http::networkReachable(url))
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Http::Result r = Http::get(url, settings.timeoutSeconds);
+    const Http::Result r = Http::get(url, settings.timeoutSeconds, settings.smtp.caFile, UpdateLogMaxBytes);
     QApplication::restoreOverrideCursor();
     if (!r.ok) {
         Dialogs::message(parent, QStringLiteral("下载更新日志失败：") + r.error, Dialogs::applicationTitle(),

@@ -10,14 +10,15 @@ class QWidget;
 // in config.ini [MAKER]; without them the services report no connection.
 struct MakerSettings
 {
-    QString website;     // WEBSITE, e.g. "https://example.com/" (the files are fetched from its root)
+    QString website;     // WEBSITE, e.g. "https://example.com/" (the files are fetched from its root, over https only)
     QString supportQq;   // QQ
     QString telephone;   // TELEPHONE
     QString company;     // COMPANY
     QString support;     // SUPPORT
     QString mailFrom;    // MAILFROM
     QString mailTo;      // MAILTO
-    Smtp::Settings smtp; // SMTPHOST, SMTPPORT, SMTPTLS ("SMTPS" or "STARTTLS"), SMTPUSER, SMTPPASSWORD, CAFILE
+    Smtp::Settings smtp; // SMTPHOST, SMTPPORT, SMTPTLS ("SMTPS" or "STARTTLS"), SMTPUSER, SMTPPASSWORD,
+                         // CAFILE (also trusted for the https site)
     int timeoutSeconds = 15;  // TIMEOUT, for every request
 
     static MakerSettings read();
@@ -27,6 +28,10 @@ struct MakerSettings
 namespace MakerServices {
 
 extern const char *const NoConnectionMessage;  // "未连接到Internet或者无法连接到服务器"
+
+// The most the two files may hold: a version number, and a text log.
+constexpr qint64 VersionFileMaxBytes = 64;
+constexpr qint64 UpdateLogMaxBytes = 1024 * 1024;
 
 // The message of the version check for the body of the version file, or the
 // no-connection message when the body is not a whole number.

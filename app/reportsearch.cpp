@@ -1,4 +1,5 @@
 #include "app/reportsearch.h"
+#include "platform/sqllike.h"
 
 SearchCondition BuildSearchCondition(const QList<SearchField> &fields, const SearchRequest &request,
                                      EmptyKeyRule rule, const QString &param)
@@ -17,8 +18,8 @@ SearchCondition BuildSearchCondition(const QList<SearchField> &fields, const Sea
             c.sql = field.column + QLatin1Char('=') + param;
             c.params.insert(param, text);
         } else {
-            c.sql = field.column + QStringLiteral(" like ") + param;
-            c.params.insert(param, QLatin1Char('%') + text + QLatin1Char('%'));
+            c.sql = SqlLike::contains(field.column, param);
+            c.params.insert(param, SqlLike::pattern(text));
         }
         return c;
     }

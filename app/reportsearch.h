@@ -34,13 +34,14 @@ struct SearchCondition
 {
     bool runs = true;        // false: nothing may run (no field, or a bad key)
     QString error;           // set when a numeric key is not a whole number
-    QString sql;             // e.g. "pym like :c"; empty: no search condition
+    QString sql;             // e.g. "pym like :c escape '\'"; empty: no search condition
     QVariantMap params;      // e.g. {":c": "%abc%"}
     bool boxChanged = false; // the search box must show boxText
     QString boxText;
 };
 
-// Fuzzy text: "column like :c" with "%" + text + "%"; exact text: "column=:c"
+// Fuzzy text: SqlLike::contains(column, ":c") with SqlLike::pattern(text)
+// ("%", "_" and "\" taken literally); exact text: "column=:c"
 // with the text. A numeric key is converted to a whole number and compared by
 // "like" (fuzzy) or "=" (exact) without wildcards; an empty key follows rule.
 // param is ":c", or ":a" in forms without a date range.

@@ -15,13 +15,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-void DropDownComboBox::showPopup()
-{
-    if (aboutToDropDown)
-        aboutToDropDown();
-    QComboBox::showPopup();
-}
-
 namespace SaleStrategy {
 
 QStringList names(const QSqlDatabase &db)

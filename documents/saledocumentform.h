@@ -1,19 +1,9 @@
 #pragma once
 #include "documents/documentform.h"
+#include "app/formkit.h"
 
 #include <QComboBox>
 #include <functional>
-
-// A combo box that tells its owner before its list drops down, so that the
-// list can be read again from the database.
-class DropDownComboBox : public QComboBox
-{
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> aboutToDropDown;
-    void showPopup() override;
-};
 
 // What the two wholesale forms (delivery and return) set differently around
 // their common parts: the price strategy, the account picker and the

@@ -136,12 +136,15 @@ Outcome EmployeeRules::add(const Employee &e, const QString &password, const QSt
     o.written = false;
     if (nameExists(e.name))
         return refused(quoted(e.name.trimmed()) + QStringLiteral("已经存在,请重新输入"), Outcome::Field::Name);
-    if (password.isEmpty())
+    // Trimmed, as the log-in and the password change trim what is typed:
+    // " ab " is the password "ab", and one of blanks only is none.
+    const QString typed = password.trimmed();
+    if (typed.isEmpty())
         return refused(QStringLiteral("请输入员工的初始密码"), Outcome::Field::Password);
-    if (password != repeat)
+    if (typed != repeat.trimmed())
         return refused(QStringLiteral("两次密码输入不一致，请重新输入！"), Outcome::Field::Password);
 
-    const QString hash = Passwords::hash(password);
+    const QString hash = Passwords::hash(typed);
     Sql::Transaction tx(m_db);
     const int id = NextUserId();
     Sql::exec(m_db,

@@ -1,5 +1,6 @@
 #include "masterdata/f_company_fz.h"
 #include "app/formkit.h"
+#include "app/categorytree.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -41,8 +42,7 @@ Tt_company_fz::Tt_company_fz(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt6 = named(new QLineEdit, QStringLiteral("cxtxtdt6"));
     cxtxtdt7 = named(new QLineEdit, QStringLiteral("cxtxtdt7"));
     cxtxtdt4 = named(new QLineEdit, QStringLiteral("cxtxtdt4"));
-    cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
-    cbb2->setEditable(true);
+    cbb2 = CategoryCombo(QStringLiteral("cbb2"), CategoryTable::departments());
     pickerOnly(cbb2);  // departments come from the picker
     cbb3 = named(new QComboBox, QStringLiteral("cbb3"));
     cbb3->setEditable(true);

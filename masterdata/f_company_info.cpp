@@ -383,8 +383,8 @@ void Tt_company_info::openPartnerEditor(int mode)
     FormRegistry::openModal(QStringLiteral("Tt_company_wh"), this);
 }
 
-// The maintenance buttons reached from a document's picker ask for the
-// right of the partner list of the main menu.
+// The maintenance buttons reached from a document's picker (partners,
+// contacts, classes) ask for the right of the partner list of the main menu.
 bool Tt_company_info::mayMaintain()
 {
     if (!isPickerMode(m_mode))
@@ -490,14 +490,15 @@ void Tt_company_info::cxgrd1CellClick()
 
 void Tt_company_info::btn4Click()
 {
+    if (partnersEmpty() || !mayMaintain())
+        return;
     companyfzmode = 1;
-    if (!partnersEmpty())
-        FormRegistry::openModal(QStringLiteral("Tt_company_fz"), this);
+    FormRegistry::openModal(QStringLiteral("Tt_company_fz"), this);
 }
 
 void Tt_company_info::btn16Click()
 {
-    if (contactsEmpty())
+    if (contactsEmpty() || !mayMaintain())
         return;
     companyfzmode = 2;
     FormRegistry::openModal(QStringLiteral("Tt_company_fz"), this);
@@ -505,7 +506,7 @@ void Tt_company_info::btn16Click()
 
 void Tt_company_info::btn17Click()
 {
-    if (contactsEmpty())
+    if (contactsEmpty() || !mayMaintain())
         return;
     Dataset *list = contacts();
     const QString company = list->asString(QStringLiteral("company"));
@@ -587,6 +588,8 @@ void Tt_company_info::btn11Click()
 
 void Tt_company_info::btn20Click()
 {
+    if (!mayMaintain())
+        return;
     setPanelEditable(true);
     if (btn20->text() != QStringLiteral("保存")) {
         focusForTyping(edt11);
@@ -594,7 +597,8 @@ void Tt_company_info::btn20Click()
         return;
     }
     guarded([this] {
-        const TreeEditResult r = AddPartnerClass(Sql::connection(), edt11->text(), edt17->text(), edt18->text());
+        const TreeEditResult r = CategoryTreeEditor(Sql::connection(), CategoryTable::partnerClasses())
+                                     .addNode(edt11->text(), edt17->text(), edt18->text());
         if (!r.message.isEmpty())
             Dialogs::showMessage(r.message, this);
         if (r.clearParent)
@@ -608,6 +612,8 @@ void Tt_company_info::btn20Click()
 
 void Tt_company_info::btn18Click()
 {
+    if (!mayMaintain())
+        return;
     setPanelEditable(true);
     if (btn18->text() != QStringLiteral("保存")) {
         focusForTyping(edt11);
@@ -632,7 +638,7 @@ void Tt_company_info::btn18Click()
 void Tt_company_info::btn19Click()
 {
     QTreeWidgetItem *node = tv1->currentItem();
-    if (!node || !node->isSelected())
+    if (!node || !node->isSelected() || !mayMaintain())
         return;
     if (edt11->text().trimmed().isEmpty()) {
         Dialogs::showMessage(QStringLiteral("\n请选择将要删除的分类！"), this);

@@ -1,5 +1,6 @@
 #include "masterdata/f_company_wh.h"
 #include "app/formkit.h"
+#include "app/categorytree.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -49,8 +50,7 @@ Tt_company_wh::Tt_company_wh(QWidget *parent) : Tt_base_1(parent)
     setObjectName(QStringLiteral("t_company_wh"));
     resize(520, 400);
 
-    cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
-    cbb2->setEditable(true);
+    cbb2 = CategoryCombo(QStringLiteral("cbb2"), CategoryTable::partnerClasses());
     pickerOnly(cbb2);  // classes come from the picker
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
     cxtxtdt9 = named(new QLineEdit, QStringLiteral("cxtxtdt9"));

@@ -12,7 +12,6 @@
 
 #include "app/callermodes.h"
 #include "database/f_dm.h"
-#include "masterdata/partners.h"
 #include "app/formregistry.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
@@ -239,28 +238,26 @@ void Tt_flwh::tv1Click()
 
 void Tt_flwh::btn1Click()
 {
+    Mode mode;
+    if (!modeInfo(flwhmode, &mode) || !MayMaintainTree(mode.table, this))
+        return;
     setBoxesEditable(true);
     if (btn1->text() != QStringLiteral("保存")) {
         focusForTyping(edt11);
         setSaving(btn1, true, QStringLiteral("新增"));
         return;
     }
-    Mode mode;
-    if (!modeInfo(flwhmode, &mode))
-        return;
     guarded([&] {
-        // A partner class without a parent goes below "全部", as in the
-        // partner list, so that "全部" there covers it.
-        const bool partnerClasses = mode.table.table == CategoryTable::partnerClasses().table;
-        const TreeEditResult r =
-            partnerClasses ? AddPartnerClass(Sql::connection(), edt11->text(), edt17->text(), edt18->text())
-                           : CategoryTreeEditor(Sql::connection(), mode.table).add(edt11->text(), edt17->text(), edt18->text());
-        showEditResult(r, mode, btn1, QStringLiteral("新增"));
+        showEditResult(CategoryTreeEditor(Sql::connection(), mode.table).addNode(edt11->text(), edt17->text(), edt18->text()),
+                       mode, btn1, QStringLiteral("新增"));
     });
 }
 
 void Tt_flwh::btn2Click()
 {
+    Mode mode;
+    if (!modeInfo(flwhmode, &mode) || !MayMaintainTree(mode.table, this))
+        return;
     setBoxesEditable(true);
     if (btn2->text() != QStringLiteral("保存")) {
         focusForTyping(edt11);
@@ -268,9 +265,6 @@ void Tt_flwh::btn2Click()
         setSaving(btn2, true, QStringLiteral("修改"));
         return;
     }
-    Mode mode;
-    if (!modeInfo(flwhmode, &mode))
-        return;
     guarded([&] {
         showEditResult(CategoryTreeEditor(Sql::connection(), mode.table)
                            .modify(m_oldName, edt11->text(), edt17->text(), edt18->text()),
@@ -294,7 +288,7 @@ void Tt_flwh::showEditResult(const TreeEditResult &r, const Mode &mode, QPushBut
 void Tt_flwh::btn3Click()
 {
     Mode mode;
-    if (!modeInfo(flwhmode, &mode))
+    if (!modeInfo(flwhmode, &mode) || !MayMaintainTree(mode.table, this))
         return;
     QTreeWidgetItem *node = tv1->currentItem();
     if (edt11->text().trimmed().isEmpty() || !node || !node->isSelected()) {

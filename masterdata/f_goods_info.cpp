@@ -560,8 +560,8 @@ void Tt_goods_info::pick()
 
 // --- maintenance -------------------------------------------------------------------
 
-// The maintenance buttons reached from a document's picker ask for the same
-// right as the goods list of the main menu.
+// The maintenance buttons (goods and class panel) reached from a document's
+// picker ask for the same right as the goods list of the main menu.
 bool Tt_goods_info::mayMaintain()
 {
     if (!m_picker)
@@ -750,6 +750,8 @@ void Tt_goods_info::showClassEdit(const TreeEditResult &r, QPushButton *button, 
 
 void Tt_goods_info::btn17Click()
 {
+    if (!mayMaintain())
+        return;
     if (btn17->text() != QStringLiteral("保存")) {
         setClassBoxesEditable(true);
         focusForTyping(edt11);
@@ -757,13 +759,15 @@ void Tt_goods_info::btn17Click()
         return;
     }
     guarded([&] {
-        showClassEdit(CategoryTreeEditor(Sql::connection(), CategoryTable::goodsClasses()).add(edt11->text(), edt17->text(), edt18->text()),
+        showClassEdit(CategoryTreeEditor(Sql::connection(), CategoryTable::goodsClasses()).addNode(edt11->text(), edt17->text(), edt18->text()),
                       btn17, QStringLiteral("新增"));
     });
 }
 
 void Tt_goods_info::btn18Click()
 {
+    if (!mayMaintain())
+        return;
     if (btn18->text() != QStringLiteral("保存")) {
         setClassBoxesEditable(true);
         focusForTyping(edt11);
@@ -780,6 +784,8 @@ void Tt_goods_info::btn18Click()
 
 void Tt_goods_info::btn19Click()
 {
+    if (!mayMaintain())
+        return;
     QTreeWidgetItem *node = tv1->currentItem();
     if (edt11->text().trimmed().isEmpty() || !node || !node->isSelected()) {
         Dialogs::showMessage(QStringLiteral("\n请选择将要删除的分类！"), this);

@@ -17,6 +17,7 @@
 #include "app/callermodes.h"
 #include "app/fmain.h"
 #include "app/formkit.h"
+#include "app/categorytree.h"
 #include "app/formregistry.h"
 #include "app/session.h"
 #include "common/datetext.h"
@@ -109,8 +110,7 @@ Tt_goods_wh::Tt_goods_wh(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt4 = box("cxtxtdt4");
     cxtxtdt8 = box("cxtxtdt8");
     cxtxtdt5 = box("cxtxtdt5");
-    cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
-    cbb2->setEditable(true);  // filled by the class picker; typing is refused
+    cbb2 = CategoryCombo(QStringLiteral("cbb2"), CategoryTable::goodsClasses());  // picked; typing is refused
     btn8 = namedButton(QStringLiteral("..."), QStringLiteral("btn8"));
     btn8->setToolTip(QStringLiteral("模糊查询"));
     cxtxtdt7 = box("cxtxtdt7");

@@ -391,8 +391,8 @@ void Tt_user_info::setSaving(QPushButton *button, bool saving, const QString &fi
 
 // --- employees ----------------------------------------------------------------
 
-// The maintenance buttons reached from a picker ask for the right of the
-// employee list of the main menu.
+// The maintenance buttons reached from a picker (employees, contacts,
+// departments) ask for the right of the employee list of the main menu.
 bool Tt_user_info::mayMaintain()
 {
     if (!isPickerMode(m_mode))
@@ -506,25 +506,25 @@ void Tt_user_info::cxgrd1DblClick()
 
 void Tt_user_info::btn4Click()
 {
-    userfzmode = 1;
-    if (currentUserId() == 0)
+    if (currentUserId() == 0 || !mayMaintain())
         return;
+    userfzmode = 1;
     FormRegistry::openModal(QStringLiteral("Tt_user_fz"), this);
 }
 
 void Tt_user_info::btn16Click()
 {
-    userfzmode = 2;
     Dataset *fz = t_dm->qryuserfz;
-    if (!fz->isActive() || fz->isEmpty())
+    if (!fz->isActive() || fz->isEmpty() || !mayMaintain())
         return;
+    userfzmode = 2;
     FormRegistry::openModal(QStringLiteral("Tt_user_fz"), this);
 }
 
 void Tt_user_info::btn17Click()
 {
     Dataset *fz = t_dm->qryuserfz;
-    if (!fz->isActive() || fz->isEmpty())
+    if (!fz->isActive() || fz->isEmpty() || !mayMaintain())
         return;
     if (!Dialogs::askYesNo(this,
                            QStringLiteral("确定删除员工\"") + fz->asString(QStringLiteral("name"))
@@ -589,6 +589,8 @@ void Tt_user_info::btn11Click()
 
 void Tt_user_info::btn1Click()
 {
+    if (!mayMaintain())
+        return;
     setPanelEditable(true);
     if (btn1->text() != QStringLiteral("保存")) {
         edt11->clear();
@@ -613,6 +615,8 @@ void Tt_user_info::btn1Click()
 
 void Tt_user_info::btn18Click()
 {
+    if (!mayMaintain())
+        return;
     setPanelEditable(true);
     if (btn18->text() != QStringLiteral("保存")) {
         m_oldDepartment = edt11->text();
@@ -636,6 +640,8 @@ void Tt_user_info::btn18Click()
 
 void Tt_user_info::btn19Click()
 {
+    if (!mayMaintain())
+        return;
     QTreeWidgetItem *node = tv1->currentItem();
     if (!node || !node->isSelected()) {
         Dialogs::showMessage(QStringLiteral("\r请选择将要删除的分类！"), this);

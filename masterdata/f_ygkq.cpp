@@ -39,19 +39,6 @@ namespace {
 
 const QString Notice = QStringLiteral("温馨提示");
 
-// The approver list of the overtime tab is filled each time it drops down.
-class DropDownCombo : public QComboBox
-{
-public:
-    std::function<void()> onDropDown;
-    void showPopup() override
-    {
-        if (onDropDown)
-            onDropDown();
-        QComboBox::showPopup();
-    }
-};
-
 QDateTimeEdit *rangeBox(const QString &name)
 {
     auto *box = named(new QDateTimeEdit, name);
@@ -247,8 +234,9 @@ Tt_ygkq::Tt_ygkq(QWidget *parent) : Tt_base_1(parent)
         rzpgcntrl1->addTab(tab, caption);
         return layout;
     };
-    auto *approverList = new DropDownCombo;
-    approverList->onDropDown = [this] { cbb4DropDown(); };
+    // The approver list of the overtime tab is filled each time it drops down.
+    auto *approverList = new DropDownComboBox;
+    approverList->aboutToDropDown = [this] { cbb4DropDown(); };
     cbb4 = approverList;
     auto *t2 = approvalTab("rztbshtTabSheet2", QStringLiteral("加班管理"), &dtp9, "dtp9", &cxclcdt1, "cxclcdt1", &edt5,
                            "edt5", &cbb4, "cbb4", &btn20, "btn20", QStringLiteral("批准加班"), &cxGrid1, "cxGrid1",

@@ -1,4 +1,5 @@
 #include "masterdata/goodslist.h"
+#include "platform/sqllike.h"
 
 #include "common/datetext.h"
 #include "common/sharedroutines.h"
@@ -121,17 +122,19 @@ GoodsQuery callerQuery(const GoodsPickerMode &mode, int kind, const QString &raw
     const QString text = rawText.trimmed();
     switch (mode.listing) {
     case GoodsPickerMode::Listing::Barcode:
-        q.sql = All + QStringLiteral(" where tm like :a");
-        q.params.insert(QStringLiteral(":a"), QLatin1Char('%') + text + QLatin1Char('%'));
+        q.sql = All + QStringLiteral(" where ") + SqlLike::contains(QStringLiteral("tm"), QStringLiteral(":a"));
+        q.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
         return q;
     case GoodsPickerMode::Listing::Combined: {
         if (text.isEmpty()) {
             q.sql = All;
             return q;
         }
-        q.sql = All + QStringLiteral(" where (goods like :a) or (pym like :b) or (tm=:c) or (zbtm=:d)");
-        q.params.insert(QStringLiteral(":a"), QLatin1Char('%') + text + QLatin1Char('%'));
-        q.params.insert(QStringLiteral(":b"), QLatin1Char('%') + text + QLatin1Char('%'));
+        q.sql = All + QStringLiteral(" where (%1) or (%2) or (tm=:c) or (zbtm=:d)")
+                          .arg(SqlLike::contains(QStringLiteral("goods"), QStringLiteral(":a")),
+                               SqlLike::contains(QStringLiteral("pym"), QStringLiteral(":b")));
+        q.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
+        q.params.insert(QStringLiteral(":b"), SqlLike::pattern(text));
         q.params.insert(QStringLiteral(":c"), text);
         q.params.insert(QStringLiteral(":d"), text);
         // Digits also search the goods key, as long as they make one: a
@@ -153,12 +156,12 @@ GoodsQuery callerQuery(const GoodsPickerMode &mode, int kind, const QString &raw
     switch (kind) {
     case 0: condition = QStringLiteral("tm=:a"); break;
     case 1:
-        condition = QStringLiteral("pym like :a");
-        value = QLatin1Char('%') + text + QLatin1Char('%');
+        condition = SqlLike::contains(QStringLiteral("pym"), QStringLiteral(":a"));
+        value = SqlLike::pattern(text);
         break;
     case 2:
-        condition = QStringLiteral("goods like :a");
-        value = QLatin1Char('%') + text + QLatin1Char('%');
+        condition = SqlLike::contains(QStringLiteral("goods"), QStringLiteral(":a"));
+        value = SqlLike::pattern(text);
         break;
     case 3: condition = QStringLiteral("zbtm=:a"); break;
     case 4: {

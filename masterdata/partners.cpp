@@ -298,28 +298,3 @@ PartnerSearch BuildPartnerSearch(int field, bool exact, const QString &text)
     s.params = c.params;
     return s;
 }
-
-TreeEditResult AddPartnerClass(const QSqlDatabase &db, const QString &name, const QString &parent,
-                               const QString &remark)
-{
-    CategoryTreeEditor editor(db, CategoryTable::partnerClasses());
-    const bool topLevel = parent.trimmed().isEmpty() || parent == QStringLiteral("无");
-    const bool emptyTree = !Sql::scalar(db, QStringLiteral("select 1 from t_kh_class limit 1")).isValid();
-    const QString root = QString::fromUtf8(CategoryRootName);
-    // The tree editor covers the first row, an empty name, a named parent and
-    // a tree whose root has been renamed away (the class then stands at the top).
-    if (!topLevel || emptyTree || name.trimmed().isEmpty() || !editor.exists(root))
-        return editor.add(name, parent, remark);
-
-    TreeEditResult r;
-    if (editor.exists(name.trimmed())) {
-        r.message = QStringLiteral("\n该类型已经存在！");
-        return r;
-    }
-    Sql::exec(db, QStringLiteral("insert into t_kh_class (khmc, IsBase, parentname, bz) values (:name, 0, :parent, :bz)"),
-              {{"name", name.trimmed()}, {"parent", root}, {"bz", remark.trimmed()}});
-    r.written = true;
-    r.resetButton = true;
-    r.clearParent = true;
-    return r;
-}

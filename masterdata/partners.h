@@ -112,9 +112,3 @@ struct PartnerSearch
 QStringList PartnerSearchFields();  // the combo items, in order
 PartnerSearch BuildPartnerSearch(int field, bool exact, const QString &text);
 
-// The partner-class panel of the partner list: the tree editor's add, with
-// one difference: a class added without a parent goes below the root "全部"
-// (a class of its own, not a second top-level node). Modify and delete are
-// the tree editor's.
-TreeEditResult AddPartnerClass(const QSqlDatabase &db, const QString &name, const QString &parent,
-                               const QString &remark);

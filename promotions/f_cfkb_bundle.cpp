@@ -3,6 +3,7 @@
 
 #include "app/callermodes.h"
 #include "app/formkit.h"
+#include "app/categorytree.h"
 #include "app/formregistry.h"
 #include "app/rights.h"
 #include "app/session.h"
@@ -51,8 +52,7 @@ QWidget *Tt_cfkb::buildBundlePage()
     cxdtdt2 = named(new QDateTimeEdit, QStringLiteral("cxdtdt2"));
     cxdtdt2->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     cxdtdt2->setReadOnly(true);
-    cbb1 = named(new QComboBox, QStringLiteral("cbb1"));
-    cbb1->setEditable(true);
+    cbb1 = CategoryCombo(QStringLiteral("cbb1"), CategoryTable::warehouses());
     cbb1->setMinimumWidth(120);
     btn9 = pickerButton("btn9", QStringLiteral("选择存放仓库"));
     cxtxtdt4 = named(new QLineEdit, QStringLiteral("cxtxtdt4"));

@@ -1,4 +1,5 @@
 #include "promotions/memberrecords.h"
+#include "platform/sqllike.h"
 
 #include "app/f_login.h"
 #include "app/formkit.h"
@@ -63,19 +64,22 @@ QString MemberRecords::searchStatement(int field, bool exact)
     const QList<SearchField> fields = searchFields();
     if (field < 0 || field >= fields.size())
         return QString();
-    return QStringLiteral("select * from t_member where %1%2").arg(fields.at(field).column,
-                                                                  exact ? QStringLiteral("=:a") : QStringLiteral(" like :a"));
+    const QString column = fields.at(field).column;
+    return QStringLiteral("select * from t_member where ")
+           + (exact ? column + QStringLiteral("=:a") : SqlLike::contains(column, QStringLiteral(":a")));
 }
 
 QString MemberRecords::searchValue(const QString &text, bool exact)
 {
-    return exact ? text.trimmed() : QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    return exact ? text.trimmed() : SqlLike::pattern(text.trimmed());
 }
 
 QString MemberRecords::pickerStatement()
 {
-    return QStringLiteral("select * from t_member where member like :a or card like :a or sj like :a or sfz like :a "
-                          "or pym like :a");
+    QStringList terms;
+    for (const char *column : {"member", "card", "sj", "sfz", "pym"})
+        terms << SqlLike::contains(QLatin1String(column), QStringLiteral(":a"));
+    return QStringLiteral("select * from t_member where ") + terms.join(QStringLiteral(" or "));
 }
 
 QString MemberRecords::birthdayStatement()

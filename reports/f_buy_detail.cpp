@@ -1,4 +1,5 @@
 #include "reports/f_buy_detail.h"
+#include "platform/sqllike.h"
 #include "reports/goodscolumns.h"
 
 #include <QComboBox>
@@ -173,12 +174,12 @@ void Tt_buy_detail::runPickerQuery()
 {
     auto *mode = qobject_cast<QComboBox *>(Pick::findControl(Host, QStringLiteral("cbb3")));
     const QString text = controlText(Host, QStringLiteral("cxtxtdt4")).trimmed();
-    const QString like = QLatin1Char('%') + text + QLatin1Char('%');
+    const QString like = SqlLike::pattern(text);
     const QString c = QStringLiteral(":c");
     switch (mode ? mode->currentIndex() : -1) {
     case 0: runModeQuery(QStringLiteral("tm=:c and ") + ReceiptKind, {{c, text}}); break;
-    case 1: runModeQuery(QStringLiteral("pym like :c and ") + ReceiptKind, {{c, like}}); break;
-    case 2: runModeQuery(QStringLiteral("goods like :c and ") + ReceiptKind, {{c, like}}); break;
+    case 1: runModeQuery(SqlLike::contains(QStringLiteral("pym"), c) + QStringLiteral(" and ") + ReceiptKind, {{c, like}}); break;
+    case 2: runModeQuery(SqlLike::contains(QStringLiteral("goods"), c) + QStringLiteral(" and ") + ReceiptKind, {{c, like}}); break;
     case 3: runModeQuery(QStringLiteral("zbtm=:c and ") + ReceiptKind, {{c, text}}); break;
     case 4:
         if (text.isEmpty())

@@ -1,4 +1,5 @@
 #include "reports/f_goods_price_detail.h"
+#include "platform/sqllike.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -105,8 +106,8 @@ void Tt_goods_price_detail::btn8Click()
         if (!text.isEmpty()) {
             search.error.clear();
             search.runs = true;
-            search.sql = QStringLiteral("goodsid like :c");
-            search.params = {{QStringLiteral(":c"), QLatin1Char('%') + text + QLatin1Char('%')}};
+            search.sql = SqlLike::contains(QStringLiteral("goodsid"), QStringLiteral(":c"));
+            search.params = {{QStringLiteral(":c"), SqlLike::pattern(text)}};
         }
     }
     if (!search.error.isEmpty() || !search.runs) {

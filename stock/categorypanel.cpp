@@ -65,6 +65,8 @@ void CategoryPanel::apply(const TreeEditResult &r, QPushButton *button, const QS
 
 void CategoryPanel::addClick()
 {
+    if (!MayMaintainTree(m_table, m_form))
+        return;
     setEditable(true);
     if (m_c.add->text() != QString::fromUtf8(Saving)) {
         focusForTyping(m_c.name);
@@ -72,12 +74,14 @@ void CategoryPanel::addClick()
         return;
     }
     const TreeEditResult r = CategoryTreeEditor(t_dm->connection(), m_table)
-                                 .add(m_c.name->text(), m_c.parent->text(), m_c.remark->text());
+                                 .addNode(m_c.name->text(), m_c.parent->text(), m_c.remark->text());
     apply(r, m_c.add, QStringLiteral("新增"));
 }
 
 void CategoryPanel::modifyClick()
 {
+    if (!MayMaintainTree(m_table, m_form))
+        return;
     setEditable(true);
     if (m_c.modify->text() != QString::fromUtf8(Saving)) {
         m_oldName = m_c.name->text();
@@ -92,6 +96,8 @@ void CategoryPanel::modifyClick()
 
 void CategoryPanel::removeClick()
 {
+    if (!MayMaintainTree(m_table, m_form))
+        return;
     // The selected node is the one deleted; whether it has children is asked
     // of the table, not of the (possibly older) view.
     QTreeWidgetItem *node = m_c.tree->currentItem();

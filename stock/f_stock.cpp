@@ -189,8 +189,12 @@ void Tt_stock::btn3Click()
     });
 }
 
+// The goods editor creates goods and posts opening stock: the right of the
+// main menu's 新增入库.
 void Tt_stock::btn5Click()
 {
+    if (!Rights::require(QStringLiteral("直接入库"), Rights::Wording::A, this))
+        return;
     goodswhmode = 4;
     FormRegistry::openModal(QStringLiteral("Tt_goods_wh"), this);
 }

@@ -14,7 +14,7 @@ namespace StockLists {
 QStringList searchItems();
 
 // The condition of a search on one of the five goods fields: fuzzy
-// "like :a" with "%" + text + "%", exact "=:a". The goods code (item 1)
+// SqlLike::contains with SqlLike::pattern(text), exact "=:a". The goods code (item 1)
 // compares a whole number: fuzzy without wildcards (an empty text: no
 // condition), exact with 0 for an empty text. A code that is not a whole
 // number gives runs == false and the message in error.

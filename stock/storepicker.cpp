@@ -1,4 +1,5 @@
 #include "stock/storepicker.h"
+#include "platform/sqllike.h"
 
 #include "masterdata/pricecascade.h"
 
@@ -118,12 +119,12 @@ Statement listStatement(int fieldIndex, const QString &textTyped, bool byWarehou
         s.params.insert(QStringLiteral(":a"), text);
         break;
     case 1:
-        condition = QStringLiteral("pym like :a");
-        s.params.insert(QStringLiteral(":a"), QLatin1Char('%') + text + QLatin1Char('%'));
+        condition = SqlLike::contains(QStringLiteral("pym"), QStringLiteral(":a"));
+        s.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
         break;
     case 2:
-        condition = QStringLiteral("goods like :a");
-        s.params.insert(QStringLiteral(":a"), QLatin1Char('%') + text + QLatin1Char('%'));
+        condition = SqlLike::contains(QStringLiteral("goods"), QStringLiteral(":a"));
+        s.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
         break;
     case 3:
         condition = QStringLiteral("zbtm=:a");

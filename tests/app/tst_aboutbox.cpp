@@ -102,7 +102,7 @@ private slots:
 
     void updateLog()
     {
-        LoopbackHttpServer http;
+        LoopbackHttpServer http(true);
         QVERIFY(http.start());
         http.writeFile("mrvlog.txt", QString("2.7.0 修正了零售找零\r\n2.6.9 新增会员积分").toUtf8());
         TestProgramFolder folder;
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(dialog.mmo1->toPlainText(), QString("旧"));
         QVERIFY(script.shown.isEmpty());
 
-        folder.writeConfig(maker(http.url()));
+        folder.writeConfig(maker(http.url()) + "CAFILE=" + http.certificateFile() + "\n");
         dialog.btn1->click();
         QCOMPARE(dialog.mmo1->toPlainText(), QString("2.7.0 修正了零售找零\n2.6.9 新增会员积分"));
         QVERIFY(script.shown.isEmpty());

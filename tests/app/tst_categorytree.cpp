@@ -79,6 +79,9 @@ private slots:
     void addMessages_data();
     void addMessages();
     void addTrimsNames();
+    void addNodePlacesParentlessClassesBelowTheRoot_data();
+    void addNodePlacesParentlessClassesBelowTheRoot();
+    void namesForACombo();
     void renameMovesChildrenButNotRecords();
     void modifyRefusals_data();
     void modifyRefusals();
@@ -302,6 +305,64 @@ void TestCategoryTree::addMessages()
         QCOMPARE(Sql::scalar(QStringLiteral("select IsBase from %1 where %2='新类'").arg(table.table, table.column)).toInt(),
                  top ? 1 : 0);
     }
+}
+
+// What the maintenance forms save: a goods or partner class without a parent
+// (or "无") goes below "全部", because the goods and partner lists' "全部"
+// covers only its own subtree; the other trees keep the node at the top.
+void TestCategoryTree::addNodePlacesParentlessClassesBelowTheRoot_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("placed");  // name|parentname|IsBase of the new row
+    const struct
+    {
+        const char *table;
+        bool belowRoot;
+    } trees[] = {{"t_goods_class", true}, {"t_kh_class", true}, {"t_bmfl", false}, {"t_store_info", false},
+                 {"t_ydyy", false}};
+    for (const auto &t : trees) {
+        for (const char *parent : {"", "无"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, parent '%2'").arg(t.table, parent)))
+                << t.table << parent << (t.belowRoot ? "新类|全部|0" : "新类||1");
+        QTest::newRow(qPrintable(QStringLiteral("%1, under a class").arg(t.table))) << t.table << "饮料" << "新类|饮料|0";
+    }
+}
+
+void TestCategoryTree::addNodePlacesParentlessClassesBelowTheRoot()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, parent);
+    QFETCH(QString, placed);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    CategoryTable tree;
+    for (const CategoryTable &t : {CategoryTable::goodsClasses(), CategoryTable::partnerClasses(),
+                                   CategoryTable::departments(), CategoryTable::warehouses(), CategoryTable::reasons()})
+        if (t.table == table)
+            tree = t;
+    Sql::exec(QStringLiteral("delete from %1").arg(table));
+    addClass(Root, QString(), table, tree.column);
+    addClass("饮料", Root, table, tree.column);
+    const TreeEditResult r = CategoryTreeEditor(tdb.db(), tree).addNode(" 新类 ", parent, "");
+    QVERIFY2(r.written, qPrintable(r.message));
+    QCOMPARE(Sql::scalar(QStringLiteral("select %2 || '|' || coalesce(parentname,'') || '|' || IsBase from %1 where %2='新类'")
+                             .arg(table, tree.column))
+                 .toString(),
+             placed);
+    // A second class of the same name is refused like any other.
+    QVERIFY(!CategoryTreeEditor(tdb.db(), tree).addNode("新类", parent, "").written);
+}
+
+// The entries of a tree's combo box: every name in display order.
+void TestCategoryTree::namesForACombo()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addClass("饮料", Root);
+    addClass("果汁", "饮料");
+    addClass("零食", Root);
+    QCOMPARE(CategoryNames(tdb.db(), CategoryTable::goodsClasses()), (QStringList{"全部", "零食", "饮料", "果汁"}));
 }
 
 void TestCategoryTree::addTrimsNames()

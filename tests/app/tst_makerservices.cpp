@@ -12,15 +12,23 @@ using namespace MakerServices;
 class TestMakerServices : public QObject
 {
     Q_OBJECT
-    LoopbackHttpServer http;
+    LoopbackHttpServer http{true};
+    LoopbackHttpServer plain;  // the same files over plain http
 
-    static QString config(const QString &site, int timeout = 3)
+    QString config(const QString &site, int timeout = 3) const
     {
-        return QStringLiteral("[MAKER]\nWEBSITE=%1\nQQ=800012345\nTIMEOUT=%2\n").arg(site).arg(timeout);
+        return QStringLiteral("[MAKER]\nWEBSITE=%1\nQQ=800012345\nTIMEOUT=%2\nCAFILE=%3\n")
+            .arg(site)
+            .arg(timeout)
+            .arg(http.certificateFile());
     }
 
 private slots:
-    void initTestCase() { QVERIFY(http.start()); }
+    void initTestCase()
+    {
+        QVERIFY(http.start());
+        QVERIFY(plain.start());
+    }
 
     void versionCheck_data()
     {
@@ -67,7 +75,7 @@ private slots:
 
         QTcpServer silent;  // accepts connections (in the kernel) and never answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        folder.writeConfig(config(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()), 1));
+        folder.writeConfig(config(QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort()), 1));
         QElapsedTimer t;
         t.start();
         CheckNewVersion(nullptr, "270", " Ver 2.7.0");
@@ -91,6 +99,66 @@ private slots:
         QVERIFY(!FetchUpdateLog(nullptr, &text));
         QCOMPARE(script.shown.size(), 1);  // the download error is shown, not swallowed
         QVERIFY2(script.lastText().startsWith("下载更新日志失败："), qPrintable(script.lastText()));
+    }
+
+    // Only https: a plain http site, a redirect to http and a body above the
+    // limit are refused, for the version check and the update log alike.
+    void refusedDownloads_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("plain http site") << "plain" << "只能通过https连接";
+        QTest::newRow("redirect to http") << "redirect" << "服务器转向了非https地址，已拒绝";
+        QTest::newRow("body above the limit") << "large" << "内容超过";
+    }
+    void refusedDownloads()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        TestProgramFolder folder;
+        const QByteArray log = QString("2.7.0 修正了零售找零").toUtf8();
+        for (LoopbackHttpServer *server : {&http, &plain}) {
+            server->writeFile("mrvupdate.txt", "271");
+            server->writeFile("mrvlog.txt", log);
+        }
+        if (kind == "plain") {
+            folder.writeConfig(config(plain.url()));
+        } else if (kind == "redirect") {
+            folder.writeConfig(config(http.url()));
+            http.redirect("mrvupdate.txt", plain.url() + "mrvupdate.txt");
+            http.redirect("mrvlog.txt", plain.url() + "mrvlog.txt");
+        } else {
+            folder.writeConfig(config(http.url()));
+            http.writeFile("mrvupdate.txt", QByteArray(int(VersionFileMaxBytes), '0') + "271");
+            http.writeFile("mrvlog.txt", QByteArray(int(UpdateLogMaxBytes) + 1, 'x'));
+        }
+        Dialogs::Script script;
+        CheckNewVersion(nullptr, "270", " Ver 2.7.0");
+        QCOMPARE(script.texts(), QStringList{QString(NoConnectionMessage)});
+        QString text = "旧";
+        QVERIFY(!FetchUpdateLog(nullptr, &text));
+        QCOMPARE(text, QString("旧"));
+        QCOMPARE(script.shown.size(), 2);
+        QVERIFY2(script.lastText().startsWith("下载更新日志失败：" + error), qPrintable(script.lastText()));
+        http.removeFile("mrvupdate.txt");
+        http.removeFile("mrvlog.txt");
+    }
+
+    // A redirect that stays on https is followed; a body of exactly the limit is read.
+    void httpsRedirectAndLimitAccepted()
+    {
+        TestProgramFolder folder;
+        folder.writeConfig(config(http.url()));
+        http.writeFile("new/mrvupdate.txt", "271");
+        http.redirect("mrvupdate.txt", http.url() + "new/mrvupdate.txt");
+        Dialogs::Script script;
+        CheckNewVersion(nullptr, "270", " Ver 2.7.0");
+        QVERIFY2(script.lastText().contains("【Ver 2.7.1】"), qPrintable(script.lastText()));
+        http.removeFile("mrvupdate.txt");
+        http.writeFile("mrvlog.txt", QByteArray(int(UpdateLogMaxBytes), 'x'));
+        QString text;
+        QVERIFY(FetchUpdateLog(nullptr, &text));
+        QCOMPARE(text.size(), int(UpdateLogMaxBytes));
     }
 
     void feedbackBody_data()

@@ -80,9 +80,9 @@ void TestReportRules::searchCondition_data()
     QTest::addColumn<QString>("boxText");  // null: the box is left alone
 
     const auto none = EmptyKeyRule::NoCondition;
-    QTest::newRow("text, fuzzy") << 0 << false << " abc " << none << true << "pym like :c" << QVariant("%abc%") << QString();
+    QTest::newRow("text, fuzzy") << 0 << false << " abc " << none << true << "pym like :c escape '\\'" << QVariant("%abc%") << QString();
     QTest::newRow("text, exact") << 2 << true << " 可乐 " << none << true << "goods=:c" << QVariant("可乐") << QString();
-    QTest::newRow("text, fuzzy, empty") << 3 << false << "" << none << true << "tm like :c" << QVariant("%%") << QString();
+    QTest::newRow("text, fuzzy, empty") << 3 << false << "" << none << true << "tm like :c escape '\\'" << QVariant("%%") << QString();
     QTest::newRow("text, exact, empty") << 3 << true << "  " << none << true << "tm=:c" << QVariant("") << QString();
     QTest::newRow("key, fuzzy") << 1 << false << " 12 " << none << true << "goodsid like :c" << QVariant(12) << QString();
     QTest::newRow("key, exact") << 1 << true << "12" << none << true << "goodsid=:c" << QVariant(12) << QString();

@@ -78,7 +78,7 @@ private slots:
             {"N200", "采购入库", "采购入库", 0, "Tt_buy_rk", "", 0},
             {"N201", "采购退货", "采购退货", 0, "Tt_buy_th", "", 0},
             {"N206", "采购调价", "采购调价", 1, "Tt_bill_zk", "", 0},
-            {"N205", "新增入库", "", -1, "Tt_goods_wh", "goodswhmode", 5},
+            {"N205", "新增入库", "直接入库", 0, "Tt_goods_wh", "goodswhmode", 5},
             {"N303", "零售(POS)出库", "零售出库", 0, "TFrmLogin", "", 0},
             {"N309", "零售(POS)退回", "零售退回", 1, "Tt_sale_ls_th", "salelsthmode", 1},
             {"N312", "POS钱箱款出入", "钱箱款出入", 1, "Tt_qxjb", "", 0},

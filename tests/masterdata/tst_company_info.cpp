@@ -24,6 +24,7 @@
 #include "platform/printmenu.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 namespace {
@@ -182,6 +183,7 @@ private slots:
     void exportAndPrint();
     void summariesCheckRights();
     void maintenanceInPickerNeedsTheRight();
+    void classListOpensAndEscClosesOnlyIt();
     void openedFromTheMenu();
 };
 
@@ -405,6 +407,21 @@ void TestCompanyInfo::addRefusesTakenName()
     QCOMPARE(editor.cxtxtdt2->text(), QString());
     QCOMPARE(editor.cxtxtdt9->text(), QString("李四"));
     QVERIFY(editor.isVisible());
+}
+
+// The class combo lists the partner classes: opening it and pressing Esc
+// closes the list, not the editor with what was typed.
+void TestCompanyInfo::classListOpensAndEscClosesOnlyIt()
+{
+    PartnerShop tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    companywhmode = 1;
+    Tt_company_wh editor;
+    editor.show();
+    editor.cxtxtdt1->setText("华联");
+    const QStringList classes = escapeFromOpenList(&editor, editor.cbb2);
+    QVERIFY2(classes.size() > 1 && classes.first() == "全部", qPrintable(classes.join(',')));
+    QCOMPARE(editor.cxtxtdt1->text(), QString("华联"));
 }
 
 void TestCompanyInfo::editorInputChecks()
@@ -1120,8 +1137,9 @@ void TestCompanyInfo::summariesCheckRights()
     QCOMPARE(opened, QStringList{"Tt_company_xs"});
 }
 
-// From a document's picker, 新增, 修改, 复制 and 删除 need the right of the
-// partner list of the main menu; from the menu they need none.
+// From a document's picker, 新增, 修改, 复制 and 删除 of partners, the contact
+// buttons and the class panel need the right of the partner list of the main
+// menu; from the menu they need none.
 void TestCompanyInfo::maintenanceInPickerNeedsTheRight()
 {
     PartnerShop tdb;
@@ -1133,15 +1151,26 @@ void TestCompanyInfo::maintenanceInPickerNeedsTheRight()
     FormRegistry::setModalRunner([&](QDialog *d) { opened << QString("%1 %2").arg(d->metaObject()->className()).arg(companywhmode); });
     Dialogs::Script script;
     companyinfomode = 1;
+    Sql::exec("insert into t_company_fz (companyid, company) values (1, '华联')");
     Tt_company_info form;
     form.show();
-    for (QPushButton *b : {form.btn5, form.btn6, form.btn1, form.btn7}) {
+    form.cxgrd1CellClick();  // the partner's contacts
+    form.tv1->setCurrentItem(form.tv1->topLevelItem(0));
+    // The partners, their contacts (联系信息 新增/修改/删除) and the class
+    // panel (新增/修改/删除).
+    for (QPushButton *b : {form.btn5, form.btn6, form.btn1, form.btn7, form.btn4, form.btn16, form.btn17, form.btn20,
+                           form.btn18, form.btn19}) {
         script.shown.clear();
         b->click();
-        QCOMPARE(script.lastText(), QString("您没有[客户管理]权限，请联系系统管理赋予权限"));
+        QCOMPARE(script.texts(), QStringList{"您没有[客户管理]权限，请联系系统管理赋予权限"});
+        QVERIFY(form.edt11->isReadOnly());
     }
     QVERIFY(opened.isEmpty());
     QCOMPARE(listedNames(), QStringList{"华联"});
+    QCOMPARE(count("select count(*) from t_company_fz"), 1);
+    const int classes = count("select count(*) from t_kh_class");
+
+    QCOMPARE(count("select count(*) from t_kh_class"), classes);
 
     Sql::exec("insert into t_user_qx (userid, qxmc) values (5, '客户管理')");
     form.btn1->click();

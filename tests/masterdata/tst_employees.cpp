@@ -179,6 +179,21 @@ private slots:
         QVERIFY(FirstLogin::passwordChangeRequired(tdb.db(), 2));
     }
 
+    // The log-in trims what is typed; so does the initial password: " ab "
+    // typed at either place is "ab".
+    void initialPasswordIsTrimmedAsAtTheLogIn()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        const Outcome o = EmployeeRules(tdb.db()).add(person("张三", "z01"), " ab ", "ab ");
+        QVERIFY2(o.written, qPrintable(o.message));
+        for (const char *typed : {" ab ", "ab"})
+            QCOMPARE(LoginRules::attempt(tdb.path(), "z01", typed, QDate::currentDate()).outcome,
+                     LoginRules::Result::LoggedIn);
+        QCOMPARE(LoginRules::attempt(tdb.path(), "z01", "a b", QDate::currentDate()).outcome,
+                 LoginRules::Result::WrongUser);
+    }
+
     void addRefusals_data()
     {
         QTest::addColumn<QString>("name");
@@ -201,6 +216,7 @@ private slots:
         QTest::newRow("the administrator's code") << "李四" << "全部" << "ADMIN" << "p" << "p"
                                                   << "编号\"ADMIN\"已经被员工\"系统管理员\"使用,请重新输入" << code;
         QTest::newRow("no password") << "李四" << "全部" << "n1" << "" << "" << "请输入员工的初始密码" << pass;
+        QTest::newRow("blanks only") << "李四" << "全部" << "n1" << "   " << "   " << "请输入员工的初始密码" << pass;
         QTest::newRow("passwords differ") << "李四" << "全部" << "n1" << "p1" << "p2"
                                           << "两次密码输入不一致，请重新输入！" << pass;
     }
@@ -414,8 +430,9 @@ private slots:
             editor->cxclcdt2->setValue(2500);
             Tt_user_wh::setDate(editor->cxdtdt2, QDate(2024, 3, 1));
             editor->cxtxtdt3->setText("新人");
-            editor->cxtxtdt5->setText("start1");
-            editor->cxtxtdt6->setText("start1");
+            // Blanks around the initial password go, as at every log-in.
+            editor->cxtxtdt5->setText(" start1 ");
+            editor->cxtxtdt6->setText("start1  ");
             editor->btn1->click();
             // The editor stays open for the next employee, person boxes emptied.
             QCOMPARE(editor->cxtxtdt1->text(), QString());
@@ -598,8 +615,9 @@ private slots:
             QCOMPARE(opener.focusWidget(), opener.findChild<QWidget *>(focus));
     }
 
-    // From a document's picker, 新增, 修改 and 删除 need the right of the
-    // employee list of the main menu; from the menu they need none.
+    // From a document's picker, 新增, 修改 and 删除 of employees, contacts and
+    // departments need the right of the employee list of the main menu; from
+    // the menu they need none.
     void maintenanceInPickerNeedsTheRight()
     {
         TestDatabase tdb;
@@ -611,15 +629,24 @@ private slots:
         opener.show();
         userinfomode = 1;
         Dialogs::Script script;
+        Sql::exec("insert into t_user_fz (userid, name, bgdh) values (6, '李四', '010-1')");
         Tt_user_info picker(&opener);
         picker.show();
         selectEmployee(picker, 6);
-        for (QPushButton *b : {picker.btn5, picker.btn6, picker.btn7}) {
+        QCOMPARE(t_dm->qryuserfz->recordCount(), 1);
+        picker.tv1->setCurrentItem(picker.tv1->topLevelItem(0));
+        // The records, their contacts (联系信息 新增/修改/删除) and the
+        // department panel (新增/修改/删除).
+        for (QPushButton *b : {picker.btn5, picker.btn6, picker.btn7, picker.btn4, picker.btn16, picker.btn17,
+                               picker.btn1, picker.btn18, picker.btn19}) {
             script.shown.clear();
             b->click();
-            QCOMPARE(script.lastText(), QStringLiteral("您没有[用户维护]权限，请联系系统管理赋予权限"));
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("您没有[用户维护]权限，请联系系统管理赋予权限")});
+            QVERIFY(picker.edt11->isReadOnly());
         }
         QVERIFY(opened.isEmpty());
+        QCOMPARE(Sql::scalar("select count(*) from t_user_fz").toInt(), 1);
+        QCOMPARE(Sql::scalar("select group_concat(bmmc) from t_bmfl").toString(), QStringLiteral("全部"));
         Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '用户维护')");
         picker.btn5->click();
         QCOMPARE(opened, QStringList{"Tt_user_wh"});

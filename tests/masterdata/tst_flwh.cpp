@@ -9,6 +9,7 @@
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
+#include "app/session.h"
 #include "masterdata/f_flwh.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
@@ -69,7 +70,11 @@ class TestFlwh : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { flwhmode = 0; }
+    void init()
+    {
+        flwhmode = 0;
+        Session::start(1, "系统管理员", QString(), QString());  // holds every right
+    }
     void modes_data();
     void modes();
     void modeZeroLoadsNothing();
@@ -88,6 +93,9 @@ private slots:
     void mainMenuModeDoesNotPick();
     void escCloses();
     void openedByName();
+    void maintenanceNeedsTheTreeRight_data();
+    void maintenanceNeedsTheTreeRight();
+    void warehouseRenameRefusedWhileInUse();
 };
 
 void TestFlwh::modes_data()
@@ -202,8 +210,8 @@ void TestFlwh::twoPressAdd()
 
 // Two nodes added one after the other: 新增 selects the name box's text, so
 // the second name typed replaces the first instead of joining it. A partner
-// class without a parent goes below "全部"; the other trees keep the new node
-// at the top level.
+// or goods class without a parent goes below "全部", so that 全部 in their
+// lists covers it; the other trees keep the new node at the top level.
 void TestFlwh::secondNameReplacesTheFirst_data()
 {
     QTest::addColumn<int>("mode");
@@ -211,7 +219,7 @@ void TestFlwh::secondNameReplacesTheFirst_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("placed");  // IsBase|parentname of a new node
     QTest::newRow("warehouses") << 2 << "t_store_info" << "store" << "1|";
-    QTest::newRow("goods classes") << 5 << "t_goods_class" << "class" << "1|";
+    QTest::newRow("goods classes") << 5 << "t_goods_class" << "class" << "0|全部";
     QTest::newRow("partner classes") << 3 << "t_kh_class" << "khmc" << "0|全部";
 }
 
@@ -483,6 +491,109 @@ void TestFlwh::openedByName()
     QVERIFY(FormRegistry::openModal("Tt_flwh", nullptr));
     FormRegistry::setModalRunner(nullptr);
     QCOMPARE(caption, QStringLiteral("仓库维护"));
+}
+
+// An operator holding only 零售退回 reaches the warehouse tree from the return
+// screen's picker (and the other trees from their editors' pickers): picking
+// works, but adding, modifying and deleting ask for the tree's menu right and
+// change nothing.
+void TestFlwh::maintenanceNeedsTheTreeRight_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("right");
+    QTest::newRow("return screen's warehouses") << 13 << "t_store_info" << "store" << "仓库维护";
+    QTest::newRow("goods editor's classes") << 5 << "t_goods_class" << "class" << "商品信息";
+    QTest::newRow("partner editor's classes") << 3 << "t_kh_class" << "khmc" << "客户管理";
+    QTest::newRow("contact's departments") << 4 << "t_bmfl" << "bmmc" << "用户维护";
+    QTest::newRow("stock-in reasons") << 19 << "t_ydyy" << "ydyy" << "仓库维护";
+}
+
+void TestFlwh::maintenanceNeedsTheTreeRight()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, right);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode(table, column, "一号", "全部");
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (7, '零售退回')");
+    Session::start(7, "收银员", tdb.path(), QString());
+    const QString before = Sql::scalar(QStringLiteral("select group_concat(%1 || '<' || ifnull(parentname, ''), ',') from %2")
+                                           .arg(column, table))
+                               .toString();
+    flwhmode = mode;
+    Tt_flwh form;
+    form.show();
+    Dialogs::Script script;
+    const QString refusal = QStringLiteral("您没有[%1]权限，请联系系统管理赋予权限").arg(right);
+    select(form, "一号");
+    for (QPushButton *button : {form.btn1, form.btn2, form.btn3}) {
+        script.shown.clear();
+        const QString caption = button->text();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList{refusal});
+        QCOMPARE(button->text(), caption);  // no second press armed
+        QVERIFY(form.edt11->isReadOnly() && form.edt17->isReadOnly() && form.edt18->isReadOnly());
+    }
+    QCOMPARE(Sql::scalar(QStringLiteral("select group_concat(%1 || '<' || ifnull(parentname, ''), ',') from %2")
+                             .arg(column, table))
+                 .toString(),
+             before);
+    QCOMPARE(treeNames(form.tv1), (QStringList{"全部", "一号"} + (table == "t_kh_class" ? QStringList{"期初新增"} : QStringList{})));
+
+    // With the right the same press arms the save.
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (7, :r)", {{"r", right}});
+    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    QCOMPARE(form.btn1->text(), QStringLiteral("保存"));
+    QVERIFY(!form.edt11->isReadOnly());
+}
+
+// A warehouse that holds stock, or that lines waiting to be posted name,
+// keeps its name: those rows would stay under a name the tree no longer has.
+// Its remark and parent may change; an empty warehouse is renamed.
+void TestFlwh::warehouseRenameRefusedWhileInUse()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode("t_store_info", "store", "一号仓", "全部");
+    addNode("t_store_info", "store", "货架", "一号仓");
+    addNode("t_store_info", "store", "二号仓", "全部");
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('一号仓', 5, 10, 25, 2.5)");
+    Sql::exec("insert into t_sale_ls_th (goodsid, goods, store, price, total, amount, workstation) "
+              "values (5, '盐', '二号仓', 2.5, 1, 2.5, 'another')");
+    flwhmode = 2;
+    Tt_flwh form;
+    form.show();
+    Dialogs::Script script;
+    const auto rename = [&](const QString &from, const QString &to, const QString &remark) {
+        select(form, from);
+        QTest::mouseClick(form.btn2, Qt::LeftButton);
+        form.edt11->setText(to);
+        form.edt18->setText(remark);
+        QTest::mouseClick(form.btn2, Qt::LeftButton);
+    };
+    rename("一号仓", "二号库", "");
+    QCOMPARE(script.lastText(), QStringLiteral("仓库[一号仓]中还有库存，不能改名"));
+    QCOMPARE(form.btn2->text(), QStringLiteral("修改"));
+    rename("二号仓", "三号仓", "");
+    QCOMPARE(script.lastText(), QStringLiteral("仓库[二号仓]中还有未处理的单据明细，不能改名"));
+    QCOMPARE(Sql::scalar("select group_concat(store || '<' || ifnull(parentname, ''), ',') from t_store_info").toString(),
+             QStringLiteral("全部<,一号仓<全部,货架<一号仓,二号仓<全部"));
+    QCOMPARE(Sql::scalar("select store from t_store").toString(), QStringLiteral("一号仓"));
+
+    script.shown.clear();
+    rename("一号仓", "一号仓", "主仓");
+    QVERIFY(script.shown.isEmpty());
+    QCOMPARE(Sql::scalar("select bz from t_store_info where store='一号仓'").toString(), QStringLiteral("主仓"));
+
+    // Stock sold down to zero: nothing stays behind, the rename goes ahead.
+    Sql::exec("update t_store set total=0, amount=0");
+    rename("一号仓", "总仓", "");
+    QVERIFY(script.shown.isEmpty());
+    QCOMPARE(Sql::scalar("select parentname from t_store_info where store='货架'").toString(), QStringLiteral("总仓"));
 }
 
 QTEST_MAIN(TestFlwh)

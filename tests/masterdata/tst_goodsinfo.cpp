@@ -691,14 +691,19 @@ void TestGoodsInfo::maintenanceInPickerNeedsTheRight()
     goodsinfomode = 1;
     Tt_goods_info form;
     form.show();
+    form.tv1->setCurrentItem(form.tv1->topLevelItem(0));
+    const QString classes = Sql::scalar("select group_concat(class) from t_goods_class").toString();
     Dialogs::Script script;
-    for (QPushButton *b : {form.btn5, form.btn6, form.btn1, form.btn7}) {
+    // The goods and the class panel (新增/修改/删除).
+    for (QPushButton *b : {form.btn5, form.btn6, form.btn1, form.btn7, form.btn17, form.btn18, form.btn19}) {
         script.shown.clear();
         b->click();
-        QCOMPARE(script.lastText(), QStringLiteral("您没有[商品信息]权限，请联系系统管理赋予权限"));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("您没有[商品信息]权限，请联系系统管理赋予权限")});
+        QVERIFY(form.edt11->isReadOnly());
     }
     QVERIFY(opened.isEmpty());
     QCOMPARE(Sql::scalar("select count(*) from t_goods_info").toInt(), 5);
+    QCOMPARE(Sql::scalar("select group_concat(class) from t_goods_class").toString(), classes);
     grant("商品信息");
     form.btn5->click();
     QCOMPARE(opened, QStringList{"Tt_goods_wh"});
@@ -860,7 +865,17 @@ void TestGoodsInfo::menuItemAndButtonsOpenWithTheirRight()
     goodsinfomode = 0;
     QVERIFY(MainMenu::open("N103", nullptr));
     main.findChild<QAbstractButton *>("btn34")->click();
-    // "新增入库" opens the editor for every operator.
+    // "新增入库" (menu, tool bar, dashboard) creates goods and posts opening
+    // stock: it opens the editor only with the right 直接入库.
+    const int before = opened.size();
+    for (const char *button : {"btn94", "btn86"}) {
+        script.shown.clear();
+        main.findChild<QAbstractButton *>(button)->click();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("您没有[直接入库]权限，请联系系统管理赋予权限")});
+    }
+    QVERIFY(!MainMenu::open("N205", nullptr));
+    QCOMPARE(opened.size(), before);
+    grant("直接入库");
     for (const char *button : {"btn94", "btn86"})
         main.findChild<QAbstractButton *>(button)->click();
     QVERIFY(MainMenu::open("N205", nullptr));

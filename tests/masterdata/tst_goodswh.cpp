@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "masterdata/f_flwh.h"
+#include "masterdata/f_goods_info.h"
 #include "masterdata/f_goods_wh.h"
 #include "masterdata/goodsphoto.h"
 #include "masterdata/pricecascade.h"
@@ -22,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "platform/videocap.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 namespace {
@@ -104,6 +106,8 @@ private slots:
     void refusedSaves();
     void failedCommitIsReportedAsFailure();
     void keys();
+    void classMadeInThePickerGoesBelowTheRoot();
+    void classListOpensAndEscClosesOnlyIt();
     void stockEntryNewThenMatchedGoods();
     void stockEntryRefusals();
     void barcodeLookUp();
@@ -459,6 +463,68 @@ void TestGoodsWh::failedCommitIsReportedAsFailure()
     form.btn1->click();
     QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
     QCOMPARE(count("t_goods_info"), 1);
+}
+
+// A class made through the editor's "..." without a parent goes below
+// "全部", so 全部 in the goods list still shows every goods.
+void TestGoodsWh::classMadeInThePickerGoesBelowTheRoot()
+{
+    TestDatabase tdb;
+    addClasses();
+    Session::start(1, "系统管理员", tdb.path(), QString());
+    Sql::exec("insert into t_goods_info (goodsid, goods, pym, class) values (7, '可乐', 'kl', '饮料')");
+    FormRegistry::setModalRunner([](QDialog *d) {
+        auto *picker = qobject_cast<Tt_flwh *>(d);
+        QVERIFY(picker);
+        activateWindow(picker);
+        QTest::mouseClick(picker->btn1, Qt::LeftButton);  // 新增
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("日用品"));
+        QApplication::sendEvent(picker->edt11, &typed);
+        QTest::mouseClick(picker->btn1, Qt::LeftButton);  // 保存, no parent
+        const auto items = picker->tv1->findItems(QStringLiteral("日用品"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->parent() ? items.first()->parent()->text(0) : QString(), QStringLiteral("全部"));
+        picker->tv1->setCurrentItem(items.first());
+        QTest::mouseClick(picker->btn5, Qt::LeftButton);  // 选择
+    });
+    goodswhmode = 1;
+    Tt_goods_wh form;
+    form.show();
+    Dialogs::Script script;
+    QTest::mouseClick(form.btn8, Qt::LeftButton);
+    FormRegistry::setModalRunner(nullptr);
+    QCOMPARE(form.cbb2->currentText(), QStringLiteral("日用品"));
+    QCOMPARE(Sql::scalar("select IsBase || '|' || parentname from t_goods_class where class='日用品'").toString(),
+             QStringLiteral("0|全部"));
+    form.cxtxtdt1->setText("牙刷");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+
+    goodsinfomode = 2;
+    Tt_goods_info list;
+    list.show();
+    list.tv1->setCurrentItem(list.tv1->topLevelItem(0));
+    list.tv1Click();
+    QCOMPARE(list.tv1->topLevelItemCount(), 1);
+    QCOMPARE(t_dm->goodsinfo->recordCount(), 2);  // 可乐 and 牙刷
+}
+
+// The class combo lists the classes: the operator who opens it and presses
+// Esc closes the list and keeps the editor with everything typed.
+void TestGoodsWh::classListOpensAndEscClosesOnlyIt()
+{
+    TestDatabase tdb;
+    addClasses();
+    goodswhmode = 1;
+    Tt_goods_wh form;
+    form.show();
+    form.cxtxtdt1->setText("牙刷");
+    QCOMPARE(escapeFromOpenList(&form, form.cbb2), (QStringList{"全部", "饮料"}));
+    QCOMPARE(form.cxtxtdt1->text(), QStringLiteral("牙刷"));
+    QVERIFY(form.isVisible());
+    // An Esc without the list open still closes the editor.
+    QTest::keyClick(form.cbb2, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
 }
 
 void TestGoodsWh::keys()

@@ -364,17 +364,22 @@ void TestPartners::search_data()
     QTest::addColumn<QStringList>("found");
 
     const QString all = "select * from t_company_info";
-    QTest::newRow("pinyin fuzzy") << 0 << false << " hl " << all + " where pym like :a" << QVariant("%hl%") << QStringList{"华联", "华联超市"};
+    QTest::newRow("pinyin fuzzy") << 0 << false << " hl " << all + " where pym like :a escape '\\'" << QVariant("%hl%") << QStringList{"华联", "华联超市"};
     QTest::newRow("pinyin exact") << 0 << true << "hl" << all + " where pym=:a" << QVariant("hl") << QStringList{"华联"};
     QTest::newRow("code fuzzy") << 1 << false << "2" << all + " where companyid like :a" << QVariant(2) << QStringList{"华联超市"};
     QTest::newRow("code exact") << 1 << true << "12" << all + " where companyid=:a" << QVariant(12) << QStringList{"北方物资"};
     QTest::newRow("empty code fuzzy: everyone") << 1 << false << "" << all << QVariant() << QStringList{"华联", "华联超市", "北方物资"};
     QTest::newRow("empty code exact: key 0") << 1 << true << "" << all + " where companyid=:a" << QVariant(0) << QStringList{};
-    QTest::newRow("name fuzzy") << 2 << false << "超市" << all + " where companyinfo like :a" << QVariant("%超市%") << QStringList{"华联超市"};
+    QTest::newRow("name fuzzy") << 2 << false << "超市" << all + " where companyinfo like :a escape '\\'" << QVariant("%超市%") << QStringList{"华联超市"};
     QTest::newRow("name exact") << 2 << true << "华联" << all + " where companyinfo=:a" << QVariant("华联") << QStringList{"华联"};
-    QTest::newRow("province fuzzy") << 3 << false << "京" << all + " where sf like :a" << QVariant("%京%") << QStringList{"华联", "华联超市"};
+    QTest::newRow("province fuzzy") << 3 << false << "京" << all + " where sf like :a escape '\\'" << QVariant("%京%") << QStringList{"华联", "华联超市"};
     QTest::newRow("bank exact") << 4 << true << "工行" << all + " where khh=:a" << QVariant("工行") << QStringList{"北方物资"};
-    QTest::newRow("quote in the text") << 2 << false << "a'b" << all + " where companyinfo like :a" << QVariant("%a'b%") << QStringList{};
+    QTest::newRow("quote in the text") << 2 << false << "a'b" << all + " where companyinfo like :a escape '\\'" << QVariant("%a'b%") << QStringList{};
+    // The wildcards of "like" typed by the operator mean themselves: "%" and
+    // "_" would otherwise list every partner.
+    QTest::newRow("percent sign") << 2 << false << "%" << all + " where companyinfo like :a escape '\\'" << QVariant("%\\%%") << QStringList{};
+    QTest::newRow("underscore") << 0 << false << "_" << all + " where pym like :a escape '\\'" << QVariant("%\\_%") << QStringList{};
+    QTest::newRow("backslash") << 2 << false << "\\" << all + " where companyinfo like :a escape '\\'" << QVariant("%\\\\%") << QStringList{};
 }
 
 void TestPartners::search()
@@ -408,6 +413,10 @@ void TestPartners::classAddedWithoutParentGoesUnderRoot()
     PartnerShop tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Sql::exec("delete from t_kh_class");
+    const auto AddPartnerClass = [](const QSqlDatabase &db, const QString &name, const QString &parent,
+                                    const QString &remark) {
+        return CategoryTreeEditor(db, CategoryTable::partnerClasses()).addNode(name, parent, remark);
+    };
 
     // An empty tree: the first save makes the root only, whatever was typed.
     TreeEditResult r = AddPartnerClass(tdb.db(), "批发商", "", "");

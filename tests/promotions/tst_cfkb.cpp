@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -476,6 +477,29 @@ private slots:
     }
 
     // A failure in the middle: the operator is told, the list stays.
+    // The bundle page's warehouse combo lists the warehouses: opening it and
+    // pressing Esc closes the list, not the window with what was typed.
+    void warehouseListOpensAndEscClosesOnlyIt()
+    {
+        TestDatabase tdb;
+        setUp();
+        auto form = openForm();
+        form->rzpgcntrl1->setCurrentIndex(1);
+        form->cxtxtdt7->setText("礼盒");
+        form->cbb1->setEditText("仓库Z");
+        form->cbb1->setFocus();
+        QTest::mouseClick(form->cbb1, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(form->cbb1->width() - 6, form->cbb1->height() / 2));
+        QWidget *list = form->cbb1->view()->window();
+        QVERIFY(list->isVisible());
+        QVERIFY(form->cbb1->findText("仓库Z") >= 0);
+        QTest::keyClick(form->cbb1->view(), Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->cbb1->currentText(), QString("仓库Z"));
+        QCOMPARE(form->cxtxtdt7->text(), QString("礼盒"));
+    }
+
     void bundleFailureIsSaid()
     {
         TestDatabase tdb;

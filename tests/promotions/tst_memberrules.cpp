@@ -507,6 +507,9 @@ private slots:
         QTest::newRow("mobile does not match an ID number") << 3 << false << "1101011990" << "";
         QTest::newRow("ID searches the ID column") << 4 << false << "220101" << "C002";
         QTest::newRow("quote in the text") << 1 << false << "'\"" << "";
+        // "%" and "_" typed are searched for, not wildcards listing everyone.
+        QTest::newRow("percent sign") << 1 << false << "%" << "";
+        QTest::newRow("underscore") << 0 << false << "_" << "";
     }
     void searches()
     {

@@ -328,6 +328,7 @@ private slots:
     void classMaintenanceWithHostileNames()
     {
         TestDatabase tdb;
+        logIn(1);
         Sql::exec("delete from t_goods_class");
         Dialogs::Script script;
         Tt_stock form;
@@ -392,6 +393,7 @@ private slots:
     void deleteActsOnTheSelectedNodeNotTheTypedName()
     {
         TestDatabase tdb;
+        logIn(1);
         addNode("t_goods_class", "class", "饮料", "全部");
         addNode("t_goods_class", "class", "零食", "全部");
         Dialogs::Script script;
@@ -451,6 +453,43 @@ private slots:
             form.btn7->click();
             QCOMPARE(script.lastText(), QString("您没有[价格维护]权限，请联系系统管理赋予权限"));
         }
+    }
+
+    // 库存新增 opens the goods editor, which creates goods and posts opening
+    // stock: only with 直接入库. The class panel asks for 商品信息.
+    void stockEntryAndClassUpkeepNeedTheirRights()
+    {
+        TestDatabase tdb;
+        threeGoods();
+        logIn(6);
+        grant(6, "库存查询");
+        QStringList opened;
+        FormRegistry::setModalRunner([&](QDialog *d) { opened << d->metaObject()->className(); });
+        Dialogs::Script script;
+        Tt_stock form;
+        form.show();
+        QVERIFY(form.btn5->isEnabled());
+        goodswhmode = 0;
+        form.btn5->click();
+        QCOMPARE(script.texts(), QStringList{"您没有[直接入库]权限，请联系系统管理赋予权限"});
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(goodswhmode, 0);
+
+        form.btn11->click();
+        clickNode(form, "全部");
+        const QString classes = Sql::scalar("select group_concat(class) from t_goods_class").toString();
+        for (QPushButton *b : {form.btn17, form.btn18, form.btn19}) {
+            script.shown.clear();
+            b->click();
+            QCOMPARE(script.texts(), QStringList{"您没有[商品信息]权限，请联系系统管理赋予权限"});
+            QVERIFY(form.edt11->isReadOnly());
+        }
+        QCOMPARE(Sql::scalar("select group_concat(class) from t_goods_class").toString(), classes);
+
+        grant(6, "直接入库");
+        form.btn5->click();
+        QCOMPARE(opened, QStringList{"Tt_goods_wh"});
+        QCOMPARE(goodswhmode, 4);
     }
 
     void buttonsOfUnregisteredFormsAreDisabled()

@@ -234,6 +234,7 @@ private slots:
     void warehouseMaintenance()
     {
         TestDatabase tdb;
+        logIn(1);
         Sql::exec("delete from t_store_info");
         Dialogs::Script script;
         storefbmode = 2;
@@ -263,7 +264,18 @@ private slots:
         clickNode(form, hostile);
         QCOMPARE(listed(), QStringList({"A1:1", hostile + ":1"}));
 
-        // Renaming moves the children; stock rows keep the old name.
+        // A warehouse that holds stock keeps its name (its stock rows would
+        // stay under a name the tree no longer has); once its stock is gone
+        // the rename goes ahead and moves the children.
+        form.btn18->click();
+        form.edt11->setText("B仓");
+        form.btn18->click();
+        QCOMPARE(script.lastText(), QString("仓库[%1]中还有库存，不能改名").arg(hostile));
+        QCOMPARE(count("select count(*) from t_store_info where store=:s", {{"s", hostile}}), 1);
+        QCOMPARE(count("select count(*) from t_store_info where store='A1' and parentname=:s", {{"s", hostile}}), 1);
+        Sql::exec("update t_store set total=0, amount=0 where store=:s", {{"s", hostile}});
+        QCOMPARE(form.btn18->text(), QString("修改"));
+        clickNode(form, hostile);
         form.btn18->click();
         form.edt11->setText("B仓");
         form.btn18->click();

@@ -1,7 +1,8 @@
 #pragma once
 // Driving forms in the tests: a new form shown as the active window, Enter on
-// a control, typing over a box, the focused control's name, and choosing a
-// row on the real goods-from-stock picker.
+// a control, typing over a box, Esc on a combo's open list, the focused
+// control's name, and choosing a row on the real goods-from-stock picker.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -44,6 +45,27 @@ inline void retype(QWidget &form, const char *name, const QString &text)
     b->selectAll();
     for (const QChar c : text)
         QTest::keyClick(b, c.toLatin1());
+}
+
+// The operator opens a combo box's list (a click on its arrow) and presses Esc. Returns
+// the entries the list showed; the list must have opened, and the Esc must
+// have closed only the list: the form stays open with the combo's text.
+inline QStringList escapeFromOpenList(QWidget *form, QComboBox *box)
+{
+    activateWindow(form);
+    const QString text = box->currentText();
+    box->setFocus();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+    QWidget *list = box->view()->window();
+    if (!list->isVisible())
+        return {};
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    if (list->isVisible() || !form->isVisible() || box->currentText() != text)
+        return {QStringLiteral("<Esc did not close only the list>")};
+    return entries;
 }
 
 // The objectName of the control with the focus; a combo box's line edit

@@ -5,21 +5,30 @@
 
 // Servers on 127.0.0.1 that a test starts and stops itself.
 
-// python3 -m http.server on a folder of the test's.
+// A web server on a folder of the test's: python3 -m http.server, or with
+// tls an HTTPS server (scripts/https_server.py) with a self-signed
+// certificate made for the test (trust certificateFile()).
 class LoopbackHttpServer
 {
 public:
-    LoopbackHttpServer();
+    explicit LoopbackHttpServer(bool tls = false);
     ~LoopbackHttpServer();
     bool start();
     int port() const { return m_port; }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString url() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/").arg(QLatin1String(m_tls ? "https" : "http")).arg(m_port);
+    }
+    QString certificateFile() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
     void writeFile(const QString &name, const QByteArray &content) const;
     void removeFile(const QString &name) const;
+    // GET /name answers 302 with this Location (TLS server only).
+    void redirect(const QString &name, const QString &location) const;
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir;  // the certificate and key; the files served are in www/
     QProcess m_process;
+    bool m_tls = false;
     int m_port = 0;
 };
 
@@ -43,6 +52,9 @@ private:
     bool m_implicitTls = false;
     int m_port = 0;
 };
+
+// A self-signed certificate for 127.0.0.1 and its key, written to the two files.
+bool makeCertificate(const QString &certFile, const QString &keyFile);
 
 // The first line "PORT n" (or "... port n ...") that a started server prints.
 int waitForPort(QProcess &process, int timeoutMs = 15000);
