@@ -39,6 +39,7 @@ QString sessionDatabase()
 Tt_bfhf::Tt_bfhf(QWidget *parent) : Tt_base_1(parent)
 {
     setObjectName(QStringLiteral("t_bfhf"));
+    setWindowTitle(QStringLiteral("备份恢复"));
     resize(520, 330);
     auto *layout = new QVBoxLayout(this);
 

@@ -134,6 +134,8 @@ QString numberRefusal(const QString &text, const QString &caption, const NumberR
     case TypedNumber::NotANumber:
         return QStringLiteral("%1必须是数字").arg(caption);
     case TypedNumber::TooManyDecimals:
+        if (rule.decimals == 0)
+            return QStringLiteral("%1必须是整数").arg(caption);
         return QStringLiteral("%1最多%2位小数").arg(caption).arg(rule.decimals);
     case TypedNumber::OutOfRange:
         return QStringLiteral("%1必须小于%2").arg(caption, QString::number(rule.limit, 'f', 0));

@@ -189,13 +189,9 @@ void Tt_store_info::btn2Click()
     }
     const QString name = StoreInfo::reprintTemplate(ywlx);
     if (name.isEmpty())
-        return;  // bundles, splits and unknown kinds have no voucher
-    Dataset *lines = t_dm->detail;
-    Voucher::open(lines, bseqid);
-    if (lines->isEmpty())
-        return;
+        return;  // unknown kinds have no voucher
     // The same template the posting prints its voucher with.
-    PrintTemplate(this, lines, name);
+    Voucher::print(this, bseqid, name);
 }
 
 void Tt_store_info::btn3Click()

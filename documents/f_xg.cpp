@@ -152,6 +152,7 @@ QString Tt_xg::discountRight()
 Tt_xg::Tt_xg(QWidget *parent) : Tt_base_1(parent)
 {
     setObjectName(QStringLiteral("t_xg"));
+    setWindowTitle(QStringLiteral("修改单据明细"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(581, 491);
 

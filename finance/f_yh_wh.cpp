@@ -23,6 +23,7 @@ Tt_yh_wh::Tt_yh_wh(QWidget *parent) : Tt_base_1(parent)
 {
     setObjectName(QStringLiteral("t_yh_wh"));
     m_mode = yhwhmode;
+    setWindowTitle(m_mode == 2 ? QStringLiteral("修改账户") : QStringLiteral("新增账户"));
     resize(380, 240);
 
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));

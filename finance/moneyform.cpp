@@ -26,6 +26,7 @@ MoneyForm::MoneyForm(const QString &formName, QWidget *parent) : Tt_base_1(paren
     m_info = *i;
     setObjectName(formName.mid(1).toLower());  // "t_dwjr"
 
+    setWindowTitle(m_info.title);
     cxlbl5 = named(new QLabel(m_info.title), QStringLiteral("cxlbl5"));
     QFont titleFont = formFont();
     titleFont.setPixelSize(21);

@@ -18,6 +18,7 @@ enum : quint16 {
     RecCodepage = 0x0042,
     RecWindow1 = 0x003D,
     RecFont = 0x0031,
+    RecFormat = 0x041E,
     RecXf = 0x00E0,
     RecStyle = 0x0293,
     RecBoundsheet = 0x0085,
@@ -32,8 +33,13 @@ enum : quint16 {
 
 // The largest record body; longer data continues in CONTINUE records.
 constexpr int MaxRecordData = 8224;
-// The one cell format: XF 15, the default cell XF after the 15 style XFs.
+// The default cell format: XF 15, the default cell XF after the 15 style
+// XFs; cells with a number format of their own use the XFs after it.
 constexpr quint16 CellXf = 15;
+// Number formats of our own are numbered from 164, after the built-in ones.
+constexpr quint16 FirstCustomFormat = 164;
+// XF indexes are 12 bits in a style's parent field; stay well below.
+constexpr int MaxNumberFormats = 3000;
 
 void put8(QByteArray &b, quint8 v) { b.append(char(v)); }
 void put16(QByteArray &b, quint16 v)
@@ -122,16 +128,18 @@ QByteArray font()
     return d;
 }
 
-QByteArray xf(bool style, quint16 fontIndex)
+QByteArray xf(bool style, quint16 fontIndex, quint16 format = 0)
 {
     QByteArray d;
     put16(d, fontIndex);
-    put16(d, 0);                         // "General"
+    put16(d, format);                    // 0: "General"
     put16(d, style ? 0xFFF5 : 0x0001);   // locked; style XFs have parent 0xFFF
     put8(d, 0x20);                       // bottom aligned
     put8(d, 0);                          // no rotation
     put8(d, 0);
-    put8(d, style ? 0xF4 : 0x00);        // which attributes a style leaves open
+    // Which attributes a style leaves open; a cell XF with a format of its
+    // own says that it sets the number format.
+    put8(d, style ? 0xF4 : (format ? 0x04 : 0x00));
     put32(d, 0);                         // no borders
     put32(d, 0);
     put16(d, 0x20C0);                    // pattern colours 64 and 65 (automatic)
@@ -224,14 +232,29 @@ bool Biff8Writer::setText(int row, int column, const QString &text)
     return true;
 }
 
-bool Biff8Writer::setNumber(int row, int column, double value)
+quint16 Biff8Writer::xfOfFormat(const QString &format)
+{
+    if (format.isEmpty())
+        return CellXf;
+    auto it = m_formatXf.constFind(format);
+    if (it != m_formatXf.constEnd())
+        return it.value();
+    if (m_formats.size() >= MaxNumberFormats)
+        return CellXf;
+    const quint16 xf = quint16(CellXf + 1 + m_formats.size());
+    m_formats.append(format);
+    m_formatXf.insert(format, xf);
+    return xf;
+}
+
+bool Biff8Writer::setNumber(int row, int column, double value, const QString &format)
 {
     if (!place(row, column))
         return false;
     QByteArray d;
     put16(d, quint16(row));
     put16(d, quint16(column));
-    put16(d, CellXf);
+    put16(d, xfOfFormat(format));
     putDouble(d, value);
     record(m_sheets.last().cells, RecNumber, d);
     return true;
@@ -270,10 +293,22 @@ QByteArray Biff8Writer::workbookStream() const
     // Fonts 0 to 3 (Excel numbers the next one 5, skipping 4).
     for (int i = 0; i < 4; ++i)
         record(globals, RecFont, font());
-    // The 15 style XFs Excel expects, then the one cell XF.
+    // The number formats of the cells: index and XLUnicodeString.
+    for (int i = 0; i < m_formats.size(); ++i) {
+        QByteArray d;
+        put16(d, quint16(FirstCustomFormat + i));
+        put16(d, quint16(m_formats.at(i).size()));
+        put8(d, 1);  // UTF-16
+        putChars(d, m_formats.at(i), 0, m_formats.at(i).size(), true);
+        record(globals, RecFormat, d);
+    }
+    // The 15 style XFs Excel expects, the default cell XF, then one cell XF
+    // per number format.
     for (int i = 0; i < 15; ++i)
         record(globals, RecXf, xf(true, 0));
     record(globals, RecXf, xf(false, 0));
+    for (int i = 0; i < m_formats.size(); ++i)
+        record(globals, RecXf, xf(false, 0, quint16(FirstCustomFormat + i)));
     {
         QByteArray d;
         put16(d, 0x8000);  // built-in style on XF 0

@@ -6,8 +6,9 @@
 #include <QVector>
 
 // Writes an Excel 97-2003 workbook: BIFF8 records in the "Workbook" stream of
-// an OLE2 compound document. It knows worksheets of text and number cells and
-// nothing else (no formats, formulas, widths or styles beyond the defaults).
+// an OLE2 compound document. It knows worksheets of text and number cells,
+// number cells with a number format ("0.00", "#,##0.00", "\"记录:\"0"), and
+// nothing else (no formulas, widths or styles beyond the defaults).
 // Texts go into the shared string table in UTF-16, so any language survives.
 //
 // Add a sheet, then its cells row by row (Excel expects cell records in row
@@ -31,7 +32,9 @@ public:
     // Cells of the current sheet. False (nothing written) when the cell lies
     // outside the sheet's limits or no sheet was added.
     bool setText(int row, int column, const QString &text);
-    bool setNumber(int row, int column, double value);
+    // The value is stored exactly; format is an Excel number format the cell
+    // shows it in (empty: General).
+    bool setNumber(int row, int column, double value, const QString &format = QString());
 
     // The BIFF8 workbook stream and the whole .xls file. A workbook without
     // sheets gets one empty sheet, as Excel needs at least one.
@@ -53,9 +56,12 @@ private:
     };
     bool place(int row, int column);
     quint32 stringIndex(const QString &text);
+    quint16 xfOfFormat(const QString &format);
 
     QVector<Sheet> m_sheets;
     QStringList m_strings;           // the shared string table, unique texts
     QHash<QString, quint32> m_stringIndex;
     quint32 m_stringUses = 0;        // cells that refer to the table
+    QStringList m_formats;           // number formats, in the order of their XFs
+    QHash<QString, quint16> m_formatXf;
 };

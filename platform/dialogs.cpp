@@ -1,11 +1,17 @@
 #include "platform/dialogs.h"
+#include "platform/messagebox.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <memory>
 
 namespace Dialogs {
 
@@ -44,12 +50,19 @@ static Answer scripted(const Shown &box)
     return (box.buttons == Buttons::YesNo || box.buttons == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok;
 }
 
-Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon, Buttons buttons)
+int titleBarWidth(const QString &caption, const QFont &font)
 {
-    const Shown shown{text, caption, icon, buttons};
-    if (activeScript)
-        return scripted(shown);
+    // Title bars set the caption in a bold face beside the window's icon and
+    // its buttons.
+    QFont title = font;
+    title.setBold(true);
+    constexpr int iconAndButtons = 130;
+    return QFontMetrics(title).horizontalAdvance(caption) + iconAndButtons;
+}
 
+QMessageBox *createMessageBox(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                              Buttons buttons)
+{
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
     case Icon::None: break;
@@ -65,8 +78,35 @@ Answer message(QWidget *parent, const QString &text, const QString &caption, Ico
     case Buttons::YesNo: qbuttons = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: qbuttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
-    QMessageBox box(qicon, caption, text, qbuttons, parent);
-    switch (box.exec()) {
+    auto *box = new QMessageBox(qicon, caption, text, qbuttons, parent);
+    // A short text would leave the box narrower than its title bar needs, and
+    // the window manager would cut the caption ("Me… 存"). QMessageBox sizes
+    // itself to its layout's least width, which this empty row raises. A
+    // caption wider than the screen is shortened with "…" to fit it.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() - 40 : 1000;
+    if (titleBarWidth(caption, box->font()) > limit) {
+        QFont title = box->font();
+        title.setBold(true);
+        const int room = limit - titleBarWidth(QString(), box->font());
+        box->setWindowTitle(QFontMetrics(title).elidedText(caption, Qt::ElideRight, room));
+    }
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const int width = qMin(titleBarWidth(box->windowTitle(), box->font()), limit);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+    return box;
+}
+
+Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon, Buttons buttons)
+{
+    const Shown shown{text, caption, icon, buttons};
+    if (activeScript)
+        return scripted(shown);
+
+    std::unique_ptr<QMessageBox> box(createMessageBox(parent, text, caption, icon, buttons));
+    switch (box->exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;

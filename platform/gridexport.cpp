@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/excelformat.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -59,6 +60,15 @@ public:
     QString caption(int i) const
     {
         return m_model->headerData(m_columns.at(i), Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+
+    // The Excel number format that shows the column's numbers as the grid
+    // does; empty for General (a model that is no grid's has none).
+    QString numberFormat(int i) const
+    {
+        const QString grid =
+            m_model->headerData(m_columns.at(i), Qt::Horizontal, DatasetModel::FormatRole).toString();
+        return GridFormat::excelNumberFormat(grid);
     }
 
     // Every row, depth first: a row, then its children.
@@ -160,6 +170,9 @@ bool writeXls(const QString &fileName, const Source &src, QString *error)
     }
     Biff8Writer book;
     const QString title = titleFor(fileName);
+    QStringList formats;
+    for (int i = 0; i < src.columnCount(); ++i)
+        formats << src.numberFormat(i);
     int row = 0;
     auto startSheet = [&]() {
         book.addSheet(title);
@@ -174,7 +187,7 @@ bool writeXls(const QString &fileName, const Source &src, QString *error)
         for (int i = 0; i < cells.size(); ++i) {
             const Cell &c = cells.at(i);
             if (c.isNumber)
-                book.setNumber(row, i, c.number);
+                book.setNumber(row, i, c.number, formats.at(i));
             else if (!c.text.isEmpty())
                 book.setText(row, i, c.text);
         }

@@ -8,8 +8,10 @@ class DataGrid;
 
 // Export of a grid's rows to a file whose extension chooses the format:
 //   .xls   Excel 97-2003 workbook (Biff8Writer); a cell whose Qt::EditRole
-//          value is a number is written as a number, every other cell as its
-//          text. Past 65,536 rows the rows go on in further sheets, each
+//          value is a number is written as that exact number, shown in the
+//          column's display format (the header's DatasetModel::FormatRole,
+//          GridFormat::excelNumberFormat), every other cell as its text.
+//          Past 65,536 rows the rows go on in further sheets, each
 //          starting with the caption row again.
 //   .xml   Excel 2003 XML spreadsheet, UTF-8.
 //   .txt   one line per row (CR LF), the cells' texts with no separator and

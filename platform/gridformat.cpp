@@ -3,6 +3,7 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "platform/dataset.h"
+#include "platform/excelformat.h"
 
 #include <cmath>
 
@@ -141,6 +142,33 @@ int decimalsOf(const QString &format)
     return decimals;
 }
 
+// Literal text as an Excel format writes it.
+QString quotedLiteral(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    QString escaped = text;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// One section of a grid format as an Excel section: the digit placeholders
+// as they are, the text around them quoted (so "%" does not scale).
+QString excelSection(const QString &section)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < section.size(); ++i)
+        if (section.at(i) == QLatin1Char('0') || section.at(i) == QLatin1Char('#')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0)
+        return quotedLiteral(section);
+    return quotedLiteral(section.left(first)) + section.mid(first, last - first + 1)
+           + quotedLiteral(section.mid(last + 1));
+}
+
 } // namespace
 
 QString text(const QVariant &value, const QString &format)
@@ -184,6 +212,23 @@ QString text(const QVariant &value, const QString &format)
     if (number < 0 && !sections.at(1).isEmpty())
         return through(-number, sections.at(1));
     return through(number, positive);
+}
+
+QString excelNumberFormat(const QString &format)
+{
+    if (format.isEmpty() || isDateFormat(format))
+        return QString();
+    QStringList sections = sectionsOf(format);
+    // An empty section of the grid's stands for the first one (a negative
+    // value keeping its sign); in Excel it would show nothing.
+    if (sections.size() > 1 && sections.at(1).isEmpty())
+        sections[1] = QLatin1Char('-') + sections.at(0);
+    if (sections.size() > 2 && sections.at(2).isEmpty())
+        sections[2] = sections.at(0);
+    QStringList out;
+    for (const QString &section : sections.mid(0, 3))
+        out << excelSection(section);
+    return out.join(QLatin1Char(';'));
 }
 
 } // namespace GridFormat

@@ -2,10 +2,8 @@
 
 #include "app/formkit.h"
 #include "app/formregistry.h"
-#include "database/f_dm.h"
+#include "documents/voucher.h"
 #include "platform/config.h"
-#include "platform/dataset.h"
-#include "platform/printtemplates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,10 +71,7 @@ void showSlipKinds(const SlipKinds &kinds, bool posSet, bool dotSet)
 
 void printThroughTemplate(QWidget *parent, int bseqid, const QString &name)
 {
-    Dataset *lines = t_dm->detail;
-    lines->open(QStringLiteral("select * from t_detail where bseqid=:a"), {{QStringLiteral("a"), bseqid}});
-    if (!lines->isEmpty())
-        PrintTemplate(parent, lines, name);
+    Voucher::print(parent, bseqid, name);
 }
 
 } // namespace CounterKit

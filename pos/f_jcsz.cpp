@@ -11,6 +11,7 @@
 #include "pos/counterdisplay.h"
 #include "pos/shopsettings.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,15 +117,20 @@ void setComboText(QComboBox *box, const QString &text)
     }
 }
 
-// The text of a number box as a number; false when it is empty or not a number.
-bool numberOf(const QLineEdit *box, double *value)
-{
-    bool ok = false;
-    *value = box->text().trimmed().toDouble(&ok);
-    return ok;
-}
+// What the points boxes may hold: yuan per point like an amount, the
+// multipliers a sane factor; both above 0 (a 0 ratio divides by zero, a
+// negative one takes points away).
+const NumberRule PointsRule = NumberRule::money(NumberRule::Positive);
+const NumberRule MultiplierRule = {2, 1000, NumberRule::Positive};
+// The spoken amount's places: a whole number 0 to 2.
+const NumberRule VoiceDecimalsRule = {0, 3, NumberRule::NotNegative};
 
-QString numberText(double value) { return DisplayFormat::number(value, QString()); }
+// A points box shows the stored value; what it may not hold (nothing stored,
+// 0 or less) shows the initial 1, which a save then keeps.
+QString pointsText(double value)
+{
+    return value > 0 ? DisplayFormat::number(value, QString()) : QStringLiteral("1");
+}
 
 } // namespace
 
@@ -159,6 +165,7 @@ Tt_jcsz::Tt_jcsz(QWidget *parent) : Tt_base_1(parent)
     connect(cxColorComboBox2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Tt_jcsz::cxColorComboBox2PropertiesChange);
 
+    trackEdits();
     resize(qMax(int(ClientWidth), sizeHint().width()), qMax(int(ClientHeight), sizeHint().height()));
 }
 
@@ -226,7 +233,7 @@ QWidget *Tt_jcsz::buildCashierTab()
     m_voiceGroup = new QButtonGroup(this);
     m_voiceGroup->addButton(RzRadioButton5);
     m_voiceGroup->addButton(RzRadioButton6);
-    edt1 = textBox(QStringLiteral("edt1"), voice);
+    edt1 = numberEdit(QStringLiteral("edt1"), voice, 0);
     edt1->setText(QStringLiteral("1"));
     edt1->setMaximumWidth(60);
     voiceRow->addWidget(new QLabel(QStringLiteral("报价声音"), voice));
@@ -245,9 +252,9 @@ QWidget *Tt_jcsz::buildCashierTab()
     m_pointsGroup = new QButtonGroup(this);
     m_pointsGroup->addButton(RzRadioButton7);
     m_pointsGroup->addButton(RzRadioButton8);
-    edt2 = textBox(QStringLiteral("edt2"), points);
-    edt3 = textBox(QStringLiteral("edt3"), points);
-    edt4 = textBox(QStringLiteral("edt4"), points);
+    edt2 = numberEdit(QStringLiteral("edt2"), points, PointsRule.decimals);
+    edt3 = numberEdit(QStringLiteral("edt3"), points, MultiplierRule.decimals);
+    edt4 = numberEdit(QStringLiteral("edt4"), points, MultiplierRule.decimals);
     for (QLineEdit *box : {edt2, edt3, edt4}) {
         box->setText(QStringLiteral("1"));
         box->setMaximumWidth(70);
@@ -403,6 +410,7 @@ void Tt_jcsz::FormShow()
 
     guarded(QStringLiteral("读取基础设置失败"), [this] { loadRow(); });
     lbl1->hide();
+    m_edited.clear();
     m_loading = false;
 }
 
@@ -422,11 +430,12 @@ void Tt_jcsz::loadRow()
     setRadioPair(m_drawerGroup, RzRadioButton3, s.drawerOnPrinter, RzRadioButton4, s.drawerOnPort);
     setComboText(cbb6, s.drawerPort);
     setRadioPair(m_voiceGroup, RzRadioButton5, s.maleVoice, RzRadioButton6, s.femaleVoice);
-    edt1->setText(s.voiceDecimals);
+    // Nothing stored (the new database's empty text) shows the initial 1.
+    edt1->setText(s.voiceDecimals.trimmed().isEmpty() ? QStringLiteral("1") : s.voiceDecimals);
     setRadioPair(m_pointsGroup, RzRadioButton7, s.wholeSlipPoints, RzRadioButton8, s.perGoodsPoints);
-    edt2->setText(numberText(s.yuanPerPoint));
-    edt3->setText(numberText(s.wholeSlipMultiplier));
-    edt4->setText(numberText(s.perGoodsMultiplier));
+    edt2->setText(pointsText(s.yuanPerPoint));
+    edt3->setText(pointsText(s.wholeSlipMultiplier));
+    edt4->setText(pointsText(s.perGoodsMultiplier));
     chk2->setChecked(s.scannerMode);
 
     edt6->setText(s.header1);
@@ -455,19 +464,72 @@ void Tt_jcsz::showPasswordState(bool set)
     lbl2->setText(set ? QStringLiteral("已设置钱箱密码。") : QStringLiteral("未设置钱箱密码，开钱箱时不需输入密码。"));
 }
 
+void Tt_jcsz::trackEdits()
+{
+    for (int tab = 0; tab < RzPageControl1->count(); ++tab) {
+        QWidget *page = RzPageControl1->widget(tab);
+        const auto edited = [this, tab] {
+            if (!m_loading)
+                m_edited.insert(tab);
+        };
+        for (QLineEdit *box : page->findChildren<QLineEdit *>())
+            if (!box->isReadOnly() && !qobject_cast<QComboBox *>(box->parentWidget()))
+                connect(box, &QLineEdit::textChanged, this, edited);
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>())
+            if (button->isCheckable())
+                connect(button, &QAbstractButton::toggled, this, edited);
+        for (QComboBox *box : page->findChildren<QComboBox *>())
+            connect(box, &QComboBox::currentTextChanged, this, edited);
+    }
+}
+
+QSet<int> Tt_jcsz::tabsToSave() const
+{
+    QSet<int> tabs = m_edited;
+    tabs.insert(RzPageControl1->currentIndex());
+    return tabs;
+}
+
+std::optional<double> Tt_jcsz::readCashierBox(QLineEdit *box, const QString &caption, const NumberRule &rule)
+{
+    // The refusal shows the box it names.
+    if (!numberRefusal(box->text(), caption, rule).isEmpty())
+        RzPageControl1->setCurrentIndex(Cashier);
+    return readNumberBox(box, caption, rule);
+}
+
 void Tt_jcsz::RzBitBtn1Click()
 {
-    const int tab = RzPageControl1->currentIndex();
-    // A whole-slip ratio of 0 or less would fail every sale with a member.
-    double ratio = 0;
-    if (tab == Cashier && RzRadioButton7->isChecked() && numberOf(edt2, &ratio) && ratio <= 0) {
-        Dialogs::showMessage(QStringLiteral("整单积分比例必须大于0，请重新输入！"), this);
-        edt2->selectAll();
-        edt2->setFocus();
+    // Every tab the operator changed is saved, the one on screen too, so no
+    // tab keeps showing an edit that was not kept. Checks come first: nothing
+    // is written while a box holds what cannot be kept.
+    const QSet<int> tabs = tabsToSave();
+    ShopSettings s;
+    const std::optional<double> voiceDecimals = readCashierBox(edt1, QStringLiteral("报价位数"), VoiceDecimalsRule);
+    if (!voiceDecimals)
         return;
+    if (tabs.contains(Cashier)) {
+        const std::optional<double> ratio = readCashierBox(edt2, QStringLiteral("整单积分比例"), PointsRule);
+        if (!ratio)
+            return;
+        const std::optional<double> wholeSlip = readCashierBox(edt3, QStringLiteral("整单倍积分"), MultiplierRule);
+        if (!wholeSlip)
+            return;
+        const std::optional<double> perGoods = readCashierBox(edt4, QStringLiteral("单品倍积分"), MultiplierRule);
+        if (!perGoods)
+            return;
+        s.yuanPerPoint = *ratio;
+        s.wholeSlipMultiplier = *wholeSlip;
+        s.perGoodsMultiplier = *perGoods;
+    }
+    const QString places = QString::number(int(*voiceDecimals));
+    if (edt1->text() != places) {
+        m_loading = true;  // "02" shown as "2" is no edit
+        edt1->setText(places);
+        m_loading = false;
     }
     writeConfigBoxes();
-    if (saveRow(tab))
+    if (saveRow(tabs, s))
         Dialogs::showMessage(QStringLiteral("收银设置保存成功！"), this);
 }
 
@@ -484,12 +546,10 @@ bool Tt_jcsz::writeConfigBoxes()
     return ok;
 }
 
-bool Tt_jcsz::saveRow(int tab)
+bool Tt_jcsz::saveRow(const QSet<int> &tabs, ShopSettings s)
 {
-    ShopSettings s;
     QStringList columns;
-    switch (tab) {
-    case Cashier:
+    if (tabs.contains(Cashier)) {
         s.printerName = cbb3->currentText().trimmed();
         s.parallelReceipt = RzRadioButton1->isChecked();
         s.parallelPort = cbb1->currentText().trimmed();
@@ -507,17 +567,9 @@ bool Tt_jcsz::saveRow(int tab)
         s.wholeSlipPoints = RzRadioButton7->isChecked();
         s.perGoodsPoints = RzRadioButton8->isChecked();
         s.scannerMode = chk2->isChecked();
-        if (!numberOf(edt2, &s.yuanPerPoint) || !numberOf(edt3, &s.wholeSlipMultiplier)
-            || !numberOf(edt4, &s.perGoodsMultiplier)) {
-            Dialogs::showMessage(QString::fromUtf8(SaveFailed), this);
-            return false;
-        }
-        // Opens the display at once, without restarting the counter.
-        if (s.displayEnabled)
-            CounterDisplay::open(s.displayPort, s.displayRate, this);
-        columns = ShopSettings::cashierColumns();
-        break;
-    case Receipt:
+        columns += ShopSettings::cashierColumns();
+    }
+    if (tabs.contains(Receipt)) {
         s.feed = cbb7->currentText().trimmed();
         s.header1 = edt6->text().trimmed();
         s.header2 = edt7->text().trimmed();
@@ -528,9 +580,9 @@ bool Tt_jcsz::saveRow(int tab)
         s.printNumber = chk4->isChecked();
         s.showSaving = chk5->isChecked();
         s.showAllowance = chk6->isChecked();
-        columns = ShopSettings::receiptColumns();
-        break;
-    case Company:
+        columns += ShopSettings::receiptColumns();
+    }
+    if (tabs.contains(Company)) {
         s.companyName = edt12->text().trimmed();
         s.address = edt13->text().trimmed();
         s.personInCharge = edt14->text().trimmed();
@@ -539,27 +591,32 @@ bool Tt_jcsz::saveRow(int tab)
         s.bank = edt17->text().trimmed();
         s.bankAccount = edt18->text().trimmed();
         s.accountName = edt19->text().trimmed();
-        columns = ShopSettings::companyColumns();
-        break;
-    case DrawerPassword:
-        s.setDrawerPassword(edt20->text());
-        columns = ShopSettings::passwordColumns();
-        break;
-    default:
-        break;  // "开机提醒" and the colours keep nothing in the row
+        columns += ShopSettings::companyColumns();
     }
+    if (tabs.contains(DrawerPassword)) {
+        s.setDrawerPassword(edt20->text());
+        columns += ShopSettings::passwordColumns();
+    }
+    // "开机提醒" and the colours keep nothing in the row. All tabs go in one
+    // transaction: either every edit is kept or none.
     if (!guarded(QString::fromUtf8(SaveFailed), [&] { s.saveColumns(Sql::connection(), columns); }))
         return false;
 
-    if (tab == Company) {
+    m_loading = true;  // what the save itself shows is no edit
+    // Opens the display at once, without restarting the counter.
+    if (tabs.contains(Cashier) && s.displayEnabled)
+        CounterDisplay::open(s.displayPort, s.displayRate, this);
+    if (tabs.contains(Company)) {
         // The company name is the shop's name everywhere.
         SetShopName(s.companyName, this);
         edt5->setText(CounterOptions::read().title);
     }
-    if (tab == DrawerPassword) {
+    if (tabs.contains(DrawerPassword)) {
         edt20->clear();
         showPasswordState(s.drawerPasswordSet());
     }
+    m_loading = false;
+    m_edited.clear();
     return true;
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 #include "app/f_base_1.h"
+#include "pos/shopsettings.h"
 
+#include <QSet>
+
+#include <optional>
+
+struct NumberRule;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -11,14 +17,16 @@ class QRadioButton;
 class QTabWidget;
 
 // "基础设置": the shop-wide settings row t_jbsz and some workstation keys of
-// config.ini, on six tabs. "保存" writes the config.ini boxes (print or
-// preview, start-up reminders, the voice) whatever tab is active, then the
-// columns of the active tab only. A colour is written, and shown on an open
+// config.ini, on six tabs. "保存" checks the number boxes first, writes the
+// config.ini boxes (print or preview, start-up reminders, the voice), then
+// the columns of the active tab and of every tab the operator changed, in
+// one transaction, so no tab shows an edit that was not kept. A colour is written, and shown on an open
 // cashier screen, the moment it is chosen. Saving the company data also sets
 // the shop's name (main window caption, counter caption, receipts).
 //
-// Opened through the main menu's guarded opener (MainMenu::open("N110")),
-// also by the cashier screen's "收银设置", so both check "基础设置".
+// Opened only through the main menu's guarded opener (MainMenu::open("N110")):
+// the menu item, the main window's button and the cashier screen's
+// "收银设置" all check "基础设置".
 class Tt_jcsz : public Tt_base_1
 {
     Q_OBJECT
@@ -47,8 +55,11 @@ private:
     QWidget *buildPasswordTab();
     void loadRow();
     void showPasswordState(bool set);
+    void trackEdits();
+    QSet<int> tabsToSave() const;
+    std::optional<double> readCashierBox(QLineEdit *box, const QString &caption, const NumberRule &rule);
     bool writeConfigBoxes();
-    bool saveRow(int tab);
+    bool saveRow(const QSet<int> &tabs, ShopSettings s);
 
     QTabWidget *RzPageControl1 = nullptr;
 
@@ -120,4 +131,5 @@ private:
 
     bool m_loading = false;
     bool m_shown = false;
+    QSet<int> m_edited;  // tabs the operator changed since the last load or save
 };

@@ -4,6 +4,7 @@
 #include "app/fmain.h"
 #include "app/formkit.h"
 #include "app/formregistry.h"
+#include "app/mainmenu.h"
 #include "app/rights.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
@@ -371,7 +372,9 @@ void TFrmLogin::connectControls()
             rightThenOpen("会员消费明细", "您没有[会员消费明细]权限，请联系系统管理员赋予权限", "Tt_member_xs_detail",
                           &memberxsdetailmode, 4));
     CounterKit::openOnClick(button("rzbtbtn10"), this, QStringLiteral("Tt_member_zp"), &memberzpmode, 2);
-    CounterKit::openOnClick(button("rzbtbtn6"), this, QStringLiteral("Tt_jcsz"));
+    // The settings guard the drawer password and the points rules: the same
+    // guarded opener as the menu item "基础设置".
+    connect(button("rzbtbtn6"), &QPushButton::clicked, this, [this] { MainMenu::open(QStringLiteral("N110"), this); });
     CounterKit::openOnClick(button("rzbtbtn13"), this, QStringLiteral("Tt_rc"), &rcmode, 1);
     CounterKit::openOnClick(btn2, this, QStringLiteral("Tt_member"), &membermode, 2);
     CounterKit::openOnClick(btn3, this, QStringLiteral("Tt_price_cl"), &priceclmode, 3);

@@ -6,6 +6,7 @@
 #include "app/rights.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
+#include "documents/voucher.h"
 #include "masterdata/f_goods_price.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -268,10 +269,7 @@ void Tt_cfkb::btn12Click()
         return;
     // The template of the special-price approval, fed by the records' query.
     Dataset *records = t_dm->goodscxdetaildetail;
-    if (!records->isActive() && !guarded([&] {
-            records->open(QStringLiteral("select * from t_goods_cx_detail_detail where czrq=:a"),
-                          {{QStringLiteral("a"), DateText::now()}});
-        }))
+    if (!records->isActive() && !guarded([&] { Voucher::openSpecialPrices(records, DateText::now()); }))
         return;
     DesignTemplate(this, records, QStringLiteral("促销特价单"));
 }

@@ -8,6 +8,7 @@
 #include "app/rights.h"
 #include "app/session.h"
 #include "database/f_dm.h"
+#include "documents/voucher.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
@@ -271,8 +272,12 @@ void Tt_cfkb::btn8Click()
     PromotionResult r;
     if (!guarded([&] { r = BundlePosting(Sql::connection()).approve(request, hooks); }))
         return;
-    if (PromotionFeedback::report(this, r))
+    if (PromotionFeedback::report(this, r)) {
         clearStatus();
+        // "打印票据": the bundle voucher, components out and the bundle goods in.
+        if (cxchckbx1->isChecked())
+            guarded([&] { Voucher::print(this, r.bseqid, QStringLiteral("捆绑")); });
+    }
     guarded([] { PendingList::bundle().reopen(t_dm->goodskb); });
 }
 

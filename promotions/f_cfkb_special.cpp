@@ -5,6 +5,7 @@
 #include "app/formkit.h"
 #include "app/formregistry.h"
 #include "database/f_dm.h"
+#include "documents/voucher.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
@@ -251,10 +252,8 @@ void Tt_cfkb::btn23Click()
         return;
     if (approved && cxchckbx2->isChecked()) {
         Dataset *records = t_dm->goodscxdetaildetail;
-        if (guarded([&] {
-                records->open(QStringLiteral("select * from t_goods_cx_detail_detail where czrq=:a"),
-                              {{QStringLiteral("a"), SpecialPrices::approvalTime(now)}});
-            }) && !records->isEmpty())
+        if (guarded([&] { Voucher::openSpecialPrices(records, SpecialPrices::approvalTime(now)); })
+            && !records->isEmpty())
             PrintTemplate(this, records, QStringLiteral("促销特价单"));
     }
     guarded([] { PendingList::specialPrices().reopen(t_dm->goodscx); });

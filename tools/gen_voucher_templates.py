@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Writes the default voucher templates resources/prints/<name>.kreport.
 
-One A4 portrait template per document kind: the shop's name and the title,
-number, date, handler and partner (or warehouses) of the document in the page
-header, one framed row per line, the sums and the document's remark at the
-end. The data is what Voucher::open gives: the lines of t_detail plus dwmc,
-djbz, dcck, drck and sptotal.
+One A4 portrait template per voucher a partner or customer receives: the
+shop's name and the title, number, date, handler and partner (or warehouses)
+of the document in the page header, one framed row per line, the sums and the
+document's remark at the end. Document vouchers (every document kind, the
+counter's sale and return slips, bundles and splits) read what Voucher::open
+gives: the lines of t_detail plus dwmc, djbz, dcck, drck, sptotal, czy and cxy. The
+special-price notice reads what PromotionVouchers::openSpecialPrices gives:
+the records of t_goods_cx_detail_detail plus dwmc. A voucher never shows the
+shop's cost or margin, nor keys or search codes.
 
 Run it after changing the layouts below:  python3 tools/gen_voucher_templates.py
 (--check tells whether the committed files are current).
@@ -48,6 +52,19 @@ def trade(price="单价"):
 
 ORDER = widen([CODE, NAME, SPEC, UNIT, number("数量", "total", 60), number("单价", "price", 60),
                number("金额", "amount", 70)])
+# The counter's slips: the customer's goods, no keys.
+RETAIL = widen([NAME, SPEC, UNIT, number("数量", "total", 60), number("单价", "price", 60),
+                number("金额", "amount", 70)], name_index=0)
+# Bundles and splits move goods at cost: quantities only, signed (out is negative).
+BUNDLE = widen([NAME, (SPEC[0], SPEC[1], 90, "left"), UNIT, (STORE[0], STORE[1], 90, "left"),
+                number("数量", "total", 70)], name_index=0)
+SPECIAL = widen([("条码", "tm", 78, "left"), NAME, (SPEC[0], SPEC[1], 50, "left"), (UNIT[0], UNIT[1], 30, "center"),
+                 number("特价", "price", 50), number("限量", "total", 44),
+                 ("起始时间", "qstime|yyyy-mm-dd hh:nn", 88, "center"),
+                 ("终止时间", "zztime|yyyy-mm-dd hh:nn", 88, "center")], name_index=1)
+
+DOCUMENT_ROW = [("单号", "bseqid"), ("日期", "fsrq|yyyy-mm-dd"), ("经办人", "name")]
+SLIP_ROW = [("单号", "bseqid"), ("时间", "czrq|yyyy-mm-dd hh:nn:ss"), ("收银员", "czy")]
 TRANSFER = widen([CODE, NAME, (SPEC[0], SPEC[1], 90, "left"), UNIT, number("数量", "total", 70)])
 COUNT = widen([CODE, NAME, SPEC, UNIT, number("账面数量", "pdqtotal", 62), number("实盘数量", "sptotal", 62),
                number("盈亏数量", "total", 62)])
@@ -70,6 +87,12 @@ VOUCHERS = {
     "异动移入": ("移库调拨单", [("调出仓库", "dcck"), ("调入仓库", "drck")], TRANSFER, ["total"], False),
     "库存盈亏": ("库存盈亏单", [("盘点仓库", "store")], COUNT, ["total"], True),
     "库存报溢": ("库存报溢单", [("报溢仓库", "store")], SURPLUS, ["total"], True),
+    "零售出库": ("零售销售单", [("销售员", "cxy")], RETAIL, ["total", "amount"], False, SLIP_ROW),
+    "零售退回": ("零售退货单", [("销售员", "cxy")], RETAIL, ["total", "amount"], False, SLIP_ROW),
+    "捆绑": ("商品捆绑单", [], BUNDLE, [], True),
+    "拆分": ("商品拆分单", [], BUNDLE, [], True),
+    "促销特价单": ("促销特价单", [], SPECIAL, [], "bz",
+              [("审核时间", "czrq|yyyy-mm-dd hh:nn:ss"), ("经办人", "name")]),
 }
 
 
@@ -129,12 +152,11 @@ def section(kind, height, items):
             % (kind, pt(height)) + "".join("    %s\n" % line for line in items.lines) + "   </report:section>\n")
 
 
-def page_header(title, partner_row, columns):
+def page_header(title, partner_row, columns, first_row):
     items = Items()
     items.field("dwmc", 0, 0, WIDTH, 20, "center", size=14, bold=True)
     items.label(title, 0, 22, WIDTH, 24, "center", size=16, bold=True)
     third = WIDTH / 3
-    first_row = [("单号", "bseqid"), ("日期", "fsrq|yyyy-mm-dd"), ("经办人", "name")]
     for row, pairs in enumerate([first_row, partner_row]):
         y = 52 + row * 16
         width = third if len(pairs) == 3 or row == 0 else (WIDTH / 2 if len(pairs) == 2 else WIDTH)
@@ -161,25 +183,30 @@ def detail(columns):
 
 
 def report_footer(columns, sums, remark):
+    """The sums row (when something is summed) and the remark (a field name;
+    True for the document's remark djbz)."""
     items = Items()
-    first_sum = min(i for i, c in enumerate(columns) if c[1].split("|")[0] in sums)
-    caption_w = sum(c[2] for c in columns[:first_sum])
-    items.label("合计", 0, 0, caption_w, ROW, "center", bold=True, framed=True)
-    x = caption_w
-    for _caption, source, w, _align in columns[first_sum:]:
-        field = source.split("|")[0]
-        items.cell("sum(%s)|0.00" % field if field in sums else "", x, 0, w, ROW, "right", bold=True)
-        x += w
-    height = ROW
+    height = 0
+    if sums:
+        first_sum = min(i for i, c in enumerate(columns) if c[1].split("|")[0] in sums)
+        caption_w = sum(c[2] for c in columns[:first_sum])
+        items.label("合计", 0, 0, caption_w, ROW, "center", bold=True, framed=True)
+        x = caption_w
+        for _caption, source, w, _align in columns[first_sum:]:
+            field = source.split("|")[0]
+            items.cell("sum(%s)|0.00" % field if field in sums else "", x, 0, w, ROW, "right", bold=True)
+            x += w
+        height = ROW
     if remark:
-        items.label("备注：", 0, ROW + 4, 40, 16, bold=True)
-        items.field("djbz", 40, ROW + 4, WIDTH - 40, 16, wrap=True)
-        height = ROW + 24
+        items.label("备注：", 0, height + 4, 40, 16, bold=True)
+        items.field("djbz" if remark is True else remark, 40, height + 4, WIDTH - 40, 16, wrap=True)
+        height += 24
     return section("footer-report", height, items)
 
 
 def template(name, spec):
-    title, partner_row, columns, sums, remark = spec
+    title, partner_row, columns, sums, remark = spec[:5]
+    first_row = spec[5] if len(spec) > 5 else DOCUMENT_ROW
     assert abs(sum(c[2] for c in columns) - WIDTH) < 0.01, name
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<report:content xmlns:report="http://kexi-project.org/report/2.0" '
@@ -197,7 +224,7 @@ def template(name, spec):
             '%s'
             ' </report:body>\n'
             '</report:content>\n'
-            % (name, pt(MARGIN), pt(MARGIN), pt(MARGIN), pt(MARGIN), page_header(title, partner_row, columns),
+            % (name, pt(MARGIN), pt(MARGIN), pt(MARGIN), pt(MARGIN), page_header(title, partner_row, columns, first_row),
                detail(columns), report_footer(columns, sums, remark)))
 
 

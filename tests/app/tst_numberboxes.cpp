@@ -67,6 +67,15 @@ private slots:
         QCOMPARE(numberRefusal(text, QStringLiteral("数量"), rule), refusal);
     }
 
+    // A box for a whole number refuses a fraction as such.
+    void wholeNumbers()
+    {
+        const NumberRule places{0, 3, NumberRule::NotNegative};
+        QCOMPARE(numberRefusal("1.5", QStringLiteral("报价位数"), places), QStringLiteral("报价位数必须是整数"));
+        QCOMPARE(numberRefusal("2", QStringLiteral("报价位数"), places), QString());
+        QCOMPARE(numberRefusal("3", QStringLiteral("报价位数"), places), QStringLiteral("报价位数必须小于3"));
+    }
+
     // The box refuses as it is typed what can never become a number.
     void validatorShapesTyping()
     {

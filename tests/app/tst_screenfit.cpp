@@ -19,6 +19,7 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/messagebox.h"
 #include "platform/printtemplates.h"
 #include "platform/templatedesigner.h"
 #include "platform/windowsize.h"
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -271,6 +273,71 @@ private slots:
         form->show();
         QVERIFY(!report->cxlbl5->text().isEmpty());
         QCOMPARE(form->windowTitle(), report->cxlbl5->text());
+    }
+
+    // Every window carries its own title, never only the program's name
+    // (which a window without a title would show). Editors titled by the
+    // mode they are opened in ("新增", "修改") are opened in one.
+    void everyWindowCarriesItsOwnTitle_data() { reportWindowsShowTheirTitle_data(); }
+    void everyWindowCarriesItsOwnTitle()
+    {
+        QFETCH(QString, name);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        Dialogs::Script script;
+        const QHash<QString, int *> openedInAMode = {{"Tt_company_fz", &companyfzmode}, {"Tt_company_wh", &companywhmode},
+                                                     {"Tt_user_fz", &userfzmode},       {"Tt_user_wh", &userwhmode},
+                                                     {"Tt_goods_wh", &goodswhmode},     {"Tt_flwh", &flwhmode}};
+        int *mode = openedInAMode.value(name);
+        const int modeWas = mode ? *mode : 0;
+        if (mode)
+            *mode = name == "Tt_flwh" ? 2 : 1;
+        std::unique_ptr<QDialog> form(FormRegistry::create(name, nullptr));
+        if (mode)
+            *mode = modeWas;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QString title = form->windowHandle()->title();
+        QVERIFY2(!title.trimmed().isEmpty() && title != Dialogs::applicationTitle(), qPrintable(title));
+    }
+
+    // A message box is as wide as its title bar needs for the caption, also
+    // when its text is one character; a caption wider than the screen is
+    // shortened with "…" and the box stays on the screen.
+    void messageBoxShowsItsWholeCaption_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("program's name") << "好" << Dialogs::applicationTitle() << true;
+        QTest::newRow("long caption") << "确定删除吗？" << "您没有[会员消费明细]权限，请联系系统管理员赋予权限" << true;
+        QTest::newRow("long text") << QString(300, QChar(0x5E93)) << "保存" << true;
+        QTest::newRow("caption wider than the screen") << "是" << QString(120, QChar(0x5E93)) << false;
+    }
+    void messageBoxShowsItsWholeCaption()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(bool, whole);
+        std::unique_ptr<QMessageBox> box(
+            Dialogs::createMessageBox(nullptr, text, caption, Dialogs::Icon::Warning, Dialogs::Buttons::YesNo));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QApplication::processEvents();
+        const QString shown = box->windowTitle();
+        if (whole) {
+            QCOMPARE(shown, caption);
+        } else {
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && caption.startsWith(shown.chopped(1)), qPrintable(shown));
+        }
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        // The caption in a title bar's bold face, the window's icon and a close button.
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(shown) + 2 * 24;
+        QVERIFY2(box->width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(needed)));
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY2(screen.adjusted(-1, -1, 1, 1).contains(box->frameGeometry()),
+                 qPrintable(rectText(box->frameGeometry())));
     }
 };
 

@@ -15,6 +15,10 @@
 #include "documents/posting.h"
 #include "documents/storeinfo.h"
 #include "documents/voucher.h"
+#include "counterpostings.h"
+#include "pos/counterkit.h"
+#include "promotions/bundleposting.h"
+#include "promotions/specialprices.h"
 #include "platform/config.h"
 #include "platform/dataset.h"
 #include "platform/datasetreportsource.h"
@@ -30,7 +34,8 @@ const QString Shop = QStringLiteral("街角便利店");
 
 // Every voucher a document can print or the register reprints.
 const QStringList VoucherNames = {"购进入库", "购进退货", "销售出库", "销售退回", "采购订单", "销售订单", "购进调价",
-                                  "异动入库", "异动出库", "期初入库", "异动移出", "异动移入", "库存盈亏", "库存报溢"};
+                                  "异动入库", "异动出库", "期初入库", "异动移出", "异动移入", "库存盈亏", "库存报溢",
+                                  "零售出库", "零售退回", "捆绑",     "拆分",     "促销特价单"};
 
 void shop()
 {
@@ -239,6 +244,119 @@ private slots:
         QVERIFY(QFile::exists(PrintTemplates::templatePath(kind->voucher)));
     }
 
+    // The vouchers a customer takes home from the counter and the promotion
+    // pages, each printed as its place prints it and read back from the PDF:
+    // the shop, the title, Chinese captions and the lines; never the shop's
+    // cost or margin, keys or search codes.
+    void counterAndPromotionVouchers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("absent");
+        // 2 of 商品甲 at 8, bought in at 5: cost 10.00, margin 6.00 (37.5%).
+        QTest::newRow("retail sale") << "sale"
+            << QStringList{"零售销售单", "时间：", "收银员：", "销售员：", "张三", "商品名称", "规格", "单位", "数量", "单价",
+                           "金额", "商品甲", "500ml", "瓶", "2.00", "8.00", "16.00", "合计"}
+            << QStringList{"10.00", "6.00", "37.5", "5.00", "仓库A", "散客"};
+        QTest::newRow("retail return") << "return"
+            << QStringList{"零售退货单", "商品甲", "1.00", "8.00", "合计"} << QStringList{"5.00", "3.00"};
+        QTest::newRow("special prices") << "special"
+            << QStringList{"促销特价单", "审核时间：", "经办人：", "张三", "条码", "特价", "限量", "起始时间",
+                           "终止时间", "商品甲", "6900001", "6.50", "20.00", "2030-05-01 08:00", "备注：", "周末特价"}
+            << QStringList{"yx"};
+        // 商品甲 at 5 from 仓库A and 商品丙 at 9 from 仓库B: each bundle costs 19.
+        QTest::newRow("bundle") << "bundle"
+            << QStringList{"商品捆绑单", "经办人：", "张三", "礼盒", "商品甲", "商品丙", "仓库A", "仓库B", "-4.00",
+                           "-2.00", "2.00", "节日礼盒"}
+            << QStringList{"20.00", "18.00", "19.00", "38.00", "30.00", "5.00", "9.00"};
+        QTest::newRow("split") << "split"
+            << QStringList{"商品拆分单", "礼盒", "商品甲", "商品丙", "-1.00", "2.00", "1.00"}
+            << QStringList{"19.00", "10.00", "9.00", "5.00"};
+    }
+    void counterAndPromotionVouchers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_goods_info set tm='6900001' where goodsid=1");
+        QVERIFY(Config::ini().writeBool(QStringLiteral("PRINTS"), QStringLiteral("PRINTS"), true));
+        Session::start(1, QStringLiteral("系统管理员"), tdb.path(), QString());
+        QTemporaryDir dir;
+        Recorder recorder;
+        recorder.pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+        PrintTemplates::setPresenter(&recorder);
+        Dialogs::Script script;
+
+        QString name;
+        if (kind == "sale" || kind == "return") {
+            CounterPostings::Visit at;
+            at.salesman = QStringLiteral("张三");
+            const int bseqid = kind == "sale" ? CounterPostings::sell(at, {{1, "仓库A", 2, 8}})
+                                              : CounterPostings::takeBack(at, {{1, "仓库A", 1, 8}});
+            QVERIFY(bseqid > 0);
+            // What the counter prints for "针式票据".
+            name = kind == "sale" ? QStringLiteral("零售出库") : QStringLiteral("零售退回");
+            CounterKit::printThroughTemplate(nullptr, bseqid, name);
+        } else if (kind == "special") {
+            const QDateTime now = QDateTime::currentDateTime();
+            SpecialPriceEntry entry;
+            entry.goodsKey = QStringLiteral("1");
+            entry.priceText = QStringLiteral("6.5");
+            entry.limitText = QStringLiteral("20");
+            entry.start = QDateTime(QDate(2030, 5, 1), QTime(8, 0));
+            entry.end = QDateTime(QDate(2030, 5, 3), QTime(22, 0));
+            const SpecialPrices prices(tdb.db());
+            QVERIFY(prices.add(entry, now).done());
+            QVERIFY(prices.approve(QStringLiteral("张三"), QStringLiteral("周末特价"), now).done());
+            // What the approval prints when "打印票据" is ticked.
+            name = QStringLiteral("促销特价单");
+            Dataset *records = t_dm->goodscxdetaildetail;
+            Voucher::openSpecialPrices(records, SpecialPrices::approvalTime(now));
+            QCOMPARE(records->recordCount(), 1);
+            PrintTemplate(nullptr, records, name);
+        } else {
+            const BundlePosting bundles(tdb.db());
+            QVERIFY(bundles.addComponent("1", "仓库A", "2", "").done());
+            QVERIFY(bundles.addComponent("3", "仓库B", "1", "").done());
+            BundleRequest request;
+            request.name = QStringLiteral("礼盒");
+            request.quantityText = QStringLiteral("2");
+            request.priceText = QStringLiteral("30");
+            request.warehouse = QStringLiteral("仓库A");
+            request.handler = QStringLiteral("张三");
+            request.remark = QStringLiteral("节日礼盒");
+            request.operatorId = 1;
+            PromotionResult r = bundles.approve(request);
+            QVERIFY2(r.done(), qPrintable(r.message + r.error));
+            if (kind == "split") {
+                SplitRequest split;
+                split.bundleGoods = QString::number(r.goodsid);
+                split.bundleNumber = QString::number(r.bseqid);
+                split.quantityText = QStringLiteral("1");
+                split.warehouse = QStringLiteral("仓库A");
+                split.handler = QStringLiteral("张三");
+                split.operatorId = 1;
+                r = bundles.split(split);
+                QVERIFY2(r.done(), qPrintable(r.message + r.error));
+            }
+            // The voucher the bundle page prints, and the register reprints.
+            name = StoreInfo::reprintTemplate(kind == "bundle" ? QStringLiteral("捆绑") : QStringLiteral("拆分"));
+            Voucher::print(nullptr, r.bseqid, name);
+        }
+        PrintTemplates::setPresenter(nullptr);
+        Session::clear();
+        QCOMPARE(recorder.calls, QStringList{"print " + name});
+        const QString text = recorder.text;
+        for (const QString &s : expected + QStringList{Shop})
+            QVERIFY2(text.contains(s), qPrintable(s + " missing in:\n" + text));
+        const QStringList internal = {"ID", "pym", "cb", "ml", "mll", "jbrid", "memberid", "userid", "qstime", "dwmc"};
+        for (const QString &s : absent + Forbidden + internal)
+            QVERIFY2(!text.contains(standingAlone(s)), qPrintable(s + " printed in:\n" + text));
+    }
+
     // Each voucher template: A4 portrait, every item inside the printable
     // width, every data source one the voucher's data provides.
     void templatesFitAndReadTheirData_data()
@@ -265,7 +383,10 @@ private slots:
                               - page.attribute("fo:margin-right").remove("pt").toDouble();
 
         Dataset voucher;
-        Voucher::open(&voucher, 0);
+        if (name == QStringLiteral("促销特价单"))
+            Voucher::openSpecialPrices(&voucher, QString());
+        else
+            Voucher::open(&voucher, 0);
         DatasetReportSource source(&voucher);
         QStringList known;
         for (const QString &f : source.fieldNames())

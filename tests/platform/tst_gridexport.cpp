@@ -2,6 +2,7 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/excelformat.h"
 #include "platform/gridexport.h"
 #include "platform/sqlexec.h"
 #include "testenv.h"
@@ -34,6 +35,7 @@ public:
     int rows = 0;
     std::function<QVariant(int, int)> value;
     std::function<QString(int, int)> display;
+    QStringList formats;  // the grid's display format per column, as DatasetModel gives it
     bool lazy = false;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
@@ -74,6 +76,8 @@ public:
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole)
             return captions.value(section);
+        if (o == Qt::Horizontal && role == DatasetModel::FormatRole)
+            return formats.value(section);
         return QAbstractTableModel::headerData(section, o, role);
     }
 
@@ -185,6 +189,22 @@ for sh in book.sheets():
 print(json.dumps(out))
 )";
 
+// xlrd's reading of chosen cells with their formats: per cell [sheet, row,
+// column, type, value, number format].
+const char *const XlrdFormats = R"(
+import sys, json, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+out = []
+for spec in sys.argv[2].split(';'):
+    s, r = (int(x) for x in spec.split(','))
+    sh = book.sheet_by_index(s)
+    for c in range(sh.ncols):
+        cell = sh.cell(r, c)
+        fmt = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
+        out.append([s, r, c, cell.ctype, cell.value, fmt])
+print(json.dumps(out))
+)";
+
 bool xlrdAvailable()
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
@@ -204,6 +224,24 @@ QJsonArray readWithXlrd(const QString &path, int limit)
         return QJsonArray();
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+// Cells of the given rows ("sheet,row;sheet,row"), each as "type|value|format".
+QStringList readFormatsWithXlrd(const QString &path, const QString &rows)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(XlrdFormats), path, rows});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return {};
+    }
+    QStringList out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        const QJsonArray a = v.toArray();
+        const QString value = a.at(3).toInt() == 2 ? QString::number(a.at(4).toDouble(), 'g', QLocale::FloatingPointShortest) : a.at(4).toString();
+        out << QStringLiteral("%1|%2|%3").arg(a.at(3).toInt()).arg(value, a.at(5).toString());
+    }
+    return out;
 }
 
 QString readUtf8(const QString &path)
@@ -400,6 +438,7 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::newRow("70000") << 70000;
+        QTest::newRow("70007") << 70007;
         QTest::newRow("100000") << 100000;
     }
 
@@ -412,6 +451,7 @@ private slots:
                                  QStringLiteral("金额"), QStringLiteral("厂家/产地")};
         m.rows = rows;
         m.lazy = true;
+        m.formats = QStringList{QString(), QString(), QString(), QStringLiteral("0.00"), QString()};
         m.value = [](int r, int c) -> QVariant {
             switch (c) {
             case 0: return r + 1;
@@ -454,6 +494,14 @@ private slots:
             const QJsonArray lastRow = last.value("rows").toArray().last().toArray().at(1).toArray();
             QCOMPARE(lastRow.at(0).toArray().at(1).toDouble(), double(rows));
             QCOMPARE(lastRow.at(1).toArray().at(1).toString(), m.value(rows - 1, 1).toString());
+            // The amounts keep their format on every sheet, to the last row.
+            const int lastSheetRow = rows - perSheet * (sheets.size() - 1);
+            const QStringList cells =
+                readFormatsWithXlrd(path, QStringLiteral("0,1;%1,%2").arg(sheets.size() - 1).arg(lastSheetRow));
+            QCOMPARE(cells.size(), 10);
+            QCOMPARE(cells.at(3), QStringLiteral("2|0|0.00"));
+            QCOMPARE(cells.at(0), QStringLiteral("2|1|General"));
+            QCOMPARE(cells.at(8), QStringLiteral("2|%1|0.00").arg(QString::number((rows - 1) * 0.25, 'g', QLocale::FloatingPointShortest)));
         }
     }
 
@@ -793,6 +841,47 @@ private slots:
         QCOMPARE(script.lastCaption(), QStringLiteral("温馨提示"));
     }
 
+    // Numbers go out exact, each in the Excel format that shows it as the
+    // grid does (1234.567 as 1234.57, -14.2857142857143 as -14.29); texts,
+    // dates and columns without a format stay General.
+    void xlsCarriesTheGridsNumberFormats_data()
+    {
+        QTest::addColumn<QString>("gridFormat");
+        QTest::addColumn<QString>("excelFormat");
+        QTest::newRow("two places") << "0.00" << "0.00";
+        QTest::newRow("whole") << "0" << "0";
+        QTest::newRow("thousands") << "#,##0.00" << "#,##0.00";
+        QTest::newRow("percentage not scaled") << "0.00%" << "0.00\"%\"";
+        QTest::newRow("caption before") << "记录:0" << "\"记录:\"0";
+        QTest::newRow("sections") << "数量:0.00;数量:-0.00" << "\"数量:\"0.00;\"数量:-\"0.00";
+        QTest::newRow("empty negative section") << "0.00;;零" << "0.00;\"-\"0.00;\"零\"";
+        QTest::newRow("none") << "" << "General";
+        QTest::newRow("date") << "yyyy-mm-dd" << "General";
+    }
+    void xlsCarriesTheGridsNumberFormats()
+    {
+        QFETCH(QString, gridFormat);
+        QFETCH(QString, excelFormat);
+        QCOMPARE(GridFormat::excelNumberFormat(gridFormat), excelFormat == "General" ? QString() : excelFormat);
+        if (!xlrdAvailable())
+            QSKIP("python3-xlrd is not installed");
+        QTemporaryDir dir;
+        TableModel m;
+        m.captions = QStringList{QStringLiteral("金额"), QStringLiteral("名称")};
+        m.formats = QStringList{gridFormat, QString()};
+        const QList<double> values{1234.567, -14.2857142857143, 0};
+        m.rows = values.size();
+        m.value = [&](int r, int c) -> QVariant { return c == 0 ? QVariant(values.at(r)) : QVariant("可乐"); };
+        const QString path = dir.filePath(QStringLiteral("格式.xls"));
+        QString error;
+        QVERIFY2(GridExport::write(path, &m, {}, &error), qPrintable(error));
+        const QStringList cells = readFormatsWithXlrd(path, QStringLiteral("0,0;0,1;0,2;0,3"));
+        QCOMPARE(cells, (QStringList{"1|金额|General", "1|名称|General",
+                                     "2|1234.567|" + excelFormat, "1|可乐|General",
+                                     "2|-14.2857142857143|" + excelFormat, "1|可乐|General",
+                                     "2|0|" + excelFormat, "1|可乐|General"}));
+    }
+
     // A grid exports its shown columns in their shown order and its rows as
     // sorted; numbers stay numbers, dates go out as the grid shows them.
     void dataGridExportsWhatItShows()
@@ -844,6 +933,11 @@ private slots:
             QVERIFY(isNumberCell(s.cells[2][2]));
             QCOMPARE(s.cells[2][2].number, 2.5);
             QCOMPARE(s.cells[2][3].text, QStringLiteral("2024-01-02"));
+            if (xlrdAvailable()) {
+                // The grid's "0.00" goes with the price; the key and the date have none.
+                const QStringList cells = readFormatsWithXlrd(folder.filePath(QStringLiteral("商品.xls")), "0,2");
+                QCOMPARE(cells, (QStringList{"2|10|General", "1|雪碧|General", "2|2.5|0.00", "1|2024-01-02|General"}));
+            }
 
             const QStringList lines = readUtf8(folder.filePath(QStringLiteral("商品.txt"))).split(QStringLiteral("\r\n"));
             QCOMPARE(lines.mid(0, 4), (QStringList{QStringLiteral("代号商品名称单价日期"),

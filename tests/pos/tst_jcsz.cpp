@@ -11,10 +11,14 @@
 #include "pos/cashiercolours.h"
 #include "pos/counterdisplay.h"
 #include "pos/f_jcsz.h"
+#include "pos/login.h"
 #include "pos/shopsettings.h"
+#include "hostiletexts.h"
+#include "modaloperator.h"
 #include "printerdevices.h"
 #include "testdatabase.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -83,24 +87,48 @@ private slots:
         Session::clear();
     }
 
-    // The menu item and the cashier screen's "收银设置" use the one guarded
-    // opener: without "基础设置" nothing opens.
+    // Every opener (the menu item, the main window's button, the cashier
+    // screen's "收银设置") checks "基础设置": without it nothing opens and
+    // the operator reads why.
+    void opensOnlyWithTheRight_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("menu item") << "N110";
+        QTest::newRow("main window button") << "btn29";
+        QTest::newRow("cashier screen") << "rzbtbtn6";
+    }
     void opensOnlyWithTheRight()
     {
+        QFETCH(QString, opener);
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-        Session::start(1, "系统管理员", tdb.path(), QString());
+        Session::start(2, "收银员", tdb.path(), QString());
+        Sql::exec("insert into t_user_qx (userid, qxmc) select 2, qxmc from t_user_qx where userid=1");
         QStringList opened;
         FormRegistry::setModalRunner([&](QDialog *d) { opened << d->metaObject()->className(); });
         Dialogs::Script script;
-        QVERIFY(MainMenu::isLive(*MainMenu::find("N110")));
-        QVERIFY(MainMenu::open("N110", nullptr));
+        Tt_main main;
+        main.loginRunner = [](Tt_main *) { return Tt_main::LoginOutcome::LoggedIn; };
+        std::unique_ptr<TFrmLogin> screen;
+        const auto open = [&] {
+            if (opener == "N110")
+                MainMenu::open("N110", nullptr);
+            else if (opener == "btn29")
+                main.findChild<QAbstractButton *>("btn29")->click();
+            else {
+                if (!screen)
+                    screen.reset(new TFrmLogin);
+                screen->findChild<QAbstractButton *>("rzbtbtn6")->click();
+            }
+        };
+        open();
         QCOMPARE(opened, QStringList{"Tt_jcsz"});
 
-        Sql::exec("delete from t_user_qx where qxmc='基础设置'");
-        QVERIFY(!MainMenu::open("N110", nullptr));
+        Sql::exec("delete from t_user_qx where userid=2 and qxmc='基础设置'");
+        script.shown.clear();
+        open();
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(script.lastText(), QString("您没有[基础设置]权限，请联系系统管理赋予权限"));
+        QCOMPARE(script.texts(), QStringList{"您没有[基础设置]权限，请联系系统管理赋予权限"});
     }
 
     // Every control takes its column; the printer name is shown even when no
@@ -136,7 +164,7 @@ private slots:
         QVERIFY(radio("RzRadioButton8")->isChecked());
         QCOMPARE(edit("edt2")->text(), QString("12.5"));
         QCOMPARE(edit("edt3")->text(), QString("2"));
-        QCOMPARE(edit("edt4")->text(), QString("0"));
+        QCOMPARE(edit("edt4")->text(), QString("1"));  // nothing stored
         QVERIFY(check("chk2")->isChecked());
         QVERIFY(!check("chk3")->isChecked());
         QVERIFY(check("chk7")->isChecked());
@@ -194,7 +222,7 @@ private slots:
         type(edit("edt1"), "0");
         radio("RzRadioButton7")->click();
         type(edit("edt2"), "10");
-        type(edit("edt3"), " 2 ");
+        type(edit("edt3"), "2");
         type(edit("edt4"), "3");
         check("chk2")->click();
         check("chk3")->click();  // printed directly
@@ -232,7 +260,8 @@ private slots:
     }
 
     // The voice is written to config.ini on every save, whatever tab is
-    // active, while the row keeps the old choice the dialog shows next time.
+    // active, and the row keeps the same choice, which the dialog shows next
+    // time.
     void voiceIsSavedFromAnyTab()
     {
         TestDatabase tdb;
@@ -247,40 +276,62 @@ private slots:
         QCOMPARE(Config::ini().readString("SALE", "YUNYINNV"), QString("0"));
         QVERIFY(!CounterOptions::read().femaleSpeech());
         open();
-        QVERIFY(radio("RzRadioButton6")->isChecked());
+        QVERIFY(radio("RzRadioButton5")->isChecked());
     }
 
-    // "POS小票内容设置" and "单位信息" store only their own columns: header
-    // lines typed and then saved from "单位信息" are lost.
-    void savesOnlyTheActiveTab()
+    // Three tabs filled and 保存 pressed once on a fourth: every edit is
+    // kept, in one save, and the dialog opened again shows them all. A tab
+    // nobody touched is not written, so what another workstation saved there
+    // meanwhile stays.
+    void savesEveryEditedTab()
     {
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         open();
         Dialogs::Script script;
+        onTab(Tt_jcsz::Cashier);
+        check("chk2")->click();
+        type(edit("edt2"), "20");
+        onTab(Tt_jcsz::Receipt);
         type(edit("edt6"), " 欢迎光临 ");
         type(edit("edt11"), "谢谢");
         combo("cbb7")->setCurrentText("3");
         check("chk4")->click();
         check("chk6")->click();
+        onTab(Tt_jcsz::Company);
         type(edit("edt12"), "  东门便利店 ");
         type(edit("edt15"), "0571-8888");
-        onTab(Tt_jcsz::Company);
+        Sql::exec("update t_jbsz set QIANXIANGJIEKOU='USB003'");  // another workstation
+        onTab(Tt_jcsz::Reminder);
         save();
-        QCOMPARE(script.lastText(), QString("收银设置保存成功！"));
-        QCOMPARE(column("DANWEIMINGCHEN").toString(), QString("东门便利店"));
-        QCOMPARE(column("DIANHUA").toString(), QString("0571-8888"));
-        QCOMPARE(column("TAITOUONE").toString(), QString());
-        QCOMPARE(column("BSEQID").toInt(), 0);
-
-        onTab(Tt_jcsz::Receipt);
-        save();
+        QCOMPARE(script.texts(), QStringList{"收银设置保存成功！"});
+        QCOMPARE(column("TIAOMAQIANG").toInt(), 1);
+        QCOMPARE(column("ZHENGDANJIFEN").toDouble(), 20.0);
         QCOMPARE(column("TAITOUONE").toString(), QString("欢迎光临"));
         QCOMPARE(column("YEWEIFOUR").toString(), QString("谢谢"));
         QCOMPARE(column("ZOUZHI").toString(), QString("3"));
         QCOMPARE(column("BSEQID").toInt(), 1);
         QCOMPARE(column("ZHERANG").toInt(), 1);
         QCOMPARE(column("YOUHUI").toInt(), 0);
+        QCOMPARE(column("DANWEIMINGCHEN").toString(), QString("东门便利店"));
+        QCOMPARE(column("DIANHUA").toString(), QString("0571-8888"));
+        // The cashier tab was saved and wrote its drawer port; the password
+        // tab was not touched and keeps its column.
+        QCOMPARE(column("QIANXIANGJIEKOU").toString(), QString());
+        QCOMPARE(column("QIANXIANGMIMA").toString(), QString());
+
+        // A second save writes nothing new: every tab is as saved.
+        Sql::exec("update t_jbsz set TAITOUONE='别处改的'");
+        save();
+        QCOMPARE(column("TAITOUONE").toString(), QString("别处改的"));
+
+        open();
+        QVERIFY(check("chk2")->isChecked());
+        QCOMPARE(edit("edt2")->text(), QString("20"));
+        QCOMPARE(edit("edt6")->text(), QString("别处改的"));
+        QCOMPARE(edit("edt11")->text(), QString("谢谢"));
+        QCOMPARE(edit("edt12")->text(), QString("东门便利店"));
+        QCOMPARE(edit("edt15")->text(), QString("0571-8888"));
     }
 
     // Saving the company data sets the shop's name: the main window's
@@ -306,7 +357,8 @@ private slots:
     }
 
     // "开机提醒" and the colours keep nothing in the row: only config.ini is
-    // written; on an empty table a row with every flag off is appended.
+    // written; on an empty table a row is appended, with the edited receipt
+    // line and every flag off.
     void configOnlyTabs_data()
     {
         QTest::addColumn<int>("tab");
@@ -322,78 +374,88 @@ private slots:
         open();
         Dialogs::Script script;
         check("chk7")->click();
-        type(edit("edt6"), "不保存");
+        type(edit("edt6"), "也保存");
         onTab(tab);
         save();
         QCOMPARE(Sql::scalar("select count(*) from t_jbsz").toInt(), 1);
-        QCOMPARE(column("TAITOUONE").toString(), QString());
+        QCOMPARE(column("TAITOUONE").toString(), QString("也保存"));
         QVERIFY(!ShopSettings::read(tdb.db()).drawerOnPort);
         QCOMPARE(Config::ini().readString("DATAQUIV", "KAIJITIXING"), QString("1"));
     }
 
-    // A number box that is empty or not a number fails the save after the
-    // config.ini keys are written; the row is unchanged and the form open.
-    void numberBoxesMustHoldNumbers_data()
+    // The points boxes take finite numbers above 0 and below their bound,
+    // 报价位数 a whole number 0 to 2. Anything else is refused before
+    // anything is written (config.ini included), naming the box, which gets
+    // the focus on its tab; the row and the form stay as they were.
+    void numberBoxesRefuse_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty ratio") << "edt2" << "";
-        QTest::newRow("ratio not a number") << "edt2" << "十";
-        QTest::newRow("multiplier not a number") << "edt3" << "2x";
-        QTest::newRow("per-goods multiplier empty") << "edt4" << " ";
+        QTest::addColumn<QString>("refusal");
+        const QList<QPair<QString, QString>> boxes = {
+            {"edt2", "整单积分比例"}, {"edt3", "整单倍积分"}, {"edt4", "单品倍积分"}, {"edt1", "报价位数"}};
+        for (const auto &b : boxes)
+            for (const QString &text : hostileNumberTexts())
+                QTest::newRow(qPrintable(b.first + " " + text.left(20))) << b.first << text << QString();
+        QTest::newRow("ratio 0") << "edt2" << "0" << "整单积分比例必须大于0";
+        QTest::newRow("ratio negative") << "edt2" << "-5" << "整单积分比例必须大于0";
+        QTest::newRow("ratio empty") << "edt2" << "" << "请输入整单积分比例";
+        QTest::newRow("multiplier -2") << "edt3" << "-2" << "整单倍积分必须大于0";
+        QTest::newRow("multiplier 0") << "edt4" << "0" << "单品倍积分必须大于0";
+        QTest::newRow("multiplier 1000") << "edt3" << "1000" << "整单倍积分必须小于1000";
+        QTest::newRow("places 3") << "edt1" << "3" << "报价位数必须小于3";
+        QTest::newRow("places -1") << "edt1" << "-1" << "报价位数不能小于0";
+        QTest::newRow("places 1.5") << "edt1" << "1.5" << "请输入报价位数";  // the box takes no point
     }
-    void numberBoxesMustHoldNumbers()
+    void numberBoxesRefuse()
     {
         QFETCH(QString, box);
         QFETCH(QString, text);
+        QFETCH(QString, refusal);
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         open();
         Dialogs::Script script;
         check("chk2")->click();
         radio("RzRadioButton5")->click();
-        type(edit(qPrintable(box)), text);
+        edit(qPrintable(box))->clear();
+        typeText(edit(qPrintable(box)), text);
+        onTab(Tt_jcsz::Company);
         save();
-        QCOMPARE(script.texts(), QStringList{"收银设置保存失败"});
+        QCOMPARE(script.shown.size(), 1);
+        if (!refusal.isEmpty())
+            QCOMPARE(script.lastText(), refusal);
         QCOMPARE(column("TIAOMAQIANG").toInt(), 0);
-        QCOMPARE(Config::ini().readString("SALE", "YUNYINNAN"), QString("1"));
+        QCOMPARE(column("ZHENGDANJIFEN").toDouble(), 1.0);
+        QVERIFY(!Config::ini().fileExists());
         QVERIFY(m_form->isVisible());
+        QCOMPARE(control<QTabWidget>("RzPageControl1")->currentIndex(), int(Tt_jcsz::Cashier));
+        QCOMPARE(QApplication::focusWidget(), edit(qPrintable(box)));
     }
 
-    // A whole-slip ratio of 0 or less is refused before anything is saved,
-    // the box named and focused; with per-goods points it does not matter.
-    void wholeSlipRatioMustBePositive_data()
+    // What the boxes keep: full-width digits from a Chinese input method
+    // read as digits, fractions of a point, the places 0 to 2.
+    void numberBoxesKeep()
     {
-        QTest::addColumn<QString>("ratio");
-        QTest::addColumn<bool>("wholeSlip");
-        QTest::addColumn<bool>("saved");
-        QTest::newRow("0") << "0" << true << false;
-        QTest::newRow("negative") << "-5" << true << false;
-        QTest::newRow("positive") << "0.5" << true << true;
-        QTest::newRow("per-goods points") << "0" << false << true;
-    }
-    void wholeSlipRatioMustBePositive()
-    {
-        QFETCH(QString, ratio);
-        QFETCH(bool, wholeSlip);
-        QFETCH(bool, saved);
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         open();
         Dialogs::Script script;
-        radio(wholeSlip ? "RzRadioButton7" : "RzRadioButton8")->click();
-        type(edit("edt2"), ratio);
-        check("chk7")->click();
+        radio("RzRadioButton8")->click();
+        for (const char *name : {"edt1", "edt2", "edt3", "edt4"})
+            edit(name)->clear();
+        typeText(edit("edt2"), fullWidthDigits("12.5"));
+        typeText(edit("edt3"), "0.5");
+        typeText(edit("edt4"), "999.99");
+        typeText(edit("edt1"), fullWidthDigits("2"));
         save();
-        QCOMPARE(column("ZHENGDAN").toInt(), saved && wholeSlip ? 1 : 0);
-        QCOMPARE(column("ZHENGDANJIFEN").toDouble(), saved ? ratio.toDouble() : 1.0);
-        if (saved) {
-            QCOMPARE(script.lastText(), QString("收银设置保存成功！"));
-        } else {
-            QCOMPARE(script.texts(), QStringList{"整单积分比例必须大于0，请重新输入！"});
-            QCOMPARE(QApplication::focusWidget(), edit("edt2"));
-            QVERIFY(!Config::ini().fileExists());
-        }
+        QCOMPARE(script.texts(), QStringList{"收银设置保存成功！"});
+        QCOMPARE(column("ZHENGDANJIFEN").toDouble(), 12.5);
+        QCOMPARE(column("ZHENGDANBEISHU").toDouble(), 0.5);
+        QCOMPARE(column("DANPINBEISHU").toDouble(), 999.99);
+        QCOMPARE(column("YUNYINWEISHU").toString(), QString("2"));
+        QCOMPARE(Config::ini().readString("SALE", "YUNYINWEISHU"), QString("2"));
+        QCOMPARE(CounterOptions::read().voiceDecimals, QString("2"));
     }
 
     // Saving with "3、启用顾显" opens the display on the chosen port at once;
