@@ -13,7 +13,7 @@
 #include "platform/workstation.h"
 #include "postingfixture.h"
 #include "testdatabase.h"
-#include "workstationcopies.h"
+#include "workstations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -127,7 +127,7 @@ int runChild(int argc, char **argv)
 
 QProcess *startWorkstation(int child, const QString &database, const QString &programFolder)
 {
-    return WorkstationCopies::start(programFolder, {"--child", QString::number(child), database});
+    return Workstations::start({QString::number(child), database}, programFolder);
 }
 
 QStringList linesOf(int bseqid)
@@ -286,12 +286,21 @@ private slots:
         QCOMPARE(Workstation::id(), id);
         QCOMPARE(Config::ini().readSection("WORKSTATION").size(), 1);
 
-        QCOMPARE(WorkstationCopies::idIn(tdb.folder().path()), id);
+        auto idIn = [](const QString &folder) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("MEROVAN_HOME", folder);
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), {"--id"});
+            p.waitForFinished(30000);
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        QCOMPARE(idIn(tdb.folder().path()), id);
         QTemporaryDir other;
-        const QString otherId = WorkstationCopies::idIn(other.path());
+        const QString otherId = idIn(other.path());
         QVERIFY(!otherId.isEmpty());
         QVERIFY(otherId != id);
-        QCOMPARE(WorkstationCopies::idIn(other.path()), otherId);
+        QCOMPARE(idIn(other.path()), otherId);
         QVERIFY(!QFile::exists(other.filePath("config.ini")));
     }
 };
@@ -300,8 +309,11 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
         return runChild(argc, argv);
-    if (WorkstationCopies::answerIdRequest(argc, argv))
+    if (argc > 1 && qstrcmp(argv[1], "--id") == 0) {
+        QCoreApplication app(argc, argv);
+        std::printf("%s\n", Workstation::id().toUtf8().constData());
         return 0;
+    }
     QApplication app(argc, argv);
     TestSharedPosting test;
     QTEST_SET_MAIN_SOURCE_PATH
