@@ -28,6 +28,11 @@ struct TableDef
 // index search without a visit to the table row (database/schema.h).
 #define GOODS_LOOKUP "goodsid,goods,spec,unit,company,color,class,pym,tm,zbtm"
 #define PARTNER_LOOKUP "companyid,companyinfo,khmc"
+// The summaries add up the lines of some business types in a date range by
+// goods, person, partner or day: this index holds every column they read, so
+// a year of lines is read from it alone, without a visit to each line's row.
+// It stands in for the plain (ywlx, fsrq) index.
+#define LINE_SUMS "ywlx,fsrq,goodsid,total,amount,ml,cb,price,jjtc,jbrid,userid,cxyid,companyid"
 #define HANDLER_LOOKUP "userid,name"
 
 // The common shape of the scratch tables that hold the lines of a document
@@ -62,13 +67,13 @@ const TableDef Tables[] = {
      "gtbh:text jjtc:real kcsx:real kcxx:real dpjfqy:bit dpjf:int spjr:bit spjx:bit fkc:bit ckjj:real cksj:real "
      "bz:text jpg:blob jpgbs:text zp:bit ty:bit kb:bit hg:bit hgamount:real hgprice:real hsunit:text "
      "hstotal:real batch:text validdate:date productiondate:text approval:text",
-     "goodsid;tm;zbtm;pym;goods;class;" GOODS_LOOKUP},
+     "!goodsid;tm;zbtm;pym;goods;class;" GOODS_LOOKUP},
     {"t_price_cl", "jgclid:int jgcl:text bz:text", "jgclid;jgcl"},
     {"t_goods_price", "ID:key goodsid:int jgclid:int jgcl:text price:real bz:text", "goodsid,jgcl;jgclid"},
     {"t_company_info",
      "companyid:int companyinfo:text khmc:text pym:text name:text address:text sf:text khh:text zh:text "
      "khxm:text sh:text bz:text amountys:real ysyjs:real yswjs:real amountyf:real yfyjs:real yfwjs:real",
-     "companyid;companyinfo;khmc;pym;" PARTNER_LOOKUP},
+     "!companyid;companyinfo;khmc;pym;" PARTNER_LOOKUP},
     {"t_company_fz",
      "ID:key companyid:int company:text name:text bgdh:text yddh:text czdh:text zzdh:text email:text bm:text "
      "zw:text bz:text",
@@ -78,7 +83,7 @@ const TableDef Tables[] = {
     {"t_user_info",
      "userid:int name:text userbh:text pass:hash pym:text bm:text zw:text sex:text age:int sfz:text csrq:date "
      "sgrq:date jbgz:real jt:real bz:text xgmm:bit",
-     "userid;userbh;name;" HANDLER_LOOKUP},
+     "!userid;userbh;name;" HANDLER_LOOKUP},
     {"t_user_fz",
      "ID:key userid:int name:text bgdh:text yddh:text czdh:text zzdh:text email:text byyx:text xl:text bz:text",
      "userid"},
@@ -109,7 +114,7 @@ const TableDef Tables[] = {
      // The goods' texts, written when the goods record is deleted, so that
      // the history still names what was traded.
      "goods:text spec:text unit:text company:text color:text class:text pym:text tm:text zbtm:text",
-     "bseqid;goodsid,fsrq;ywlx,fsrq;fsrq;companyid;userid;jbrid;cxyid;memberid"},
+     "bseqid;goodsid,fsrq;" LINE_SUMS ";fsrq;companyid;userid;jbrid;cxyid;memberid"},
 
     // Scratch lines of the documents being entered.
     {"t_buy_rk", SCRATCH_LINE, "goodsid"},
@@ -341,11 +346,24 @@ QStringList indexStatements(const QString &table)
     return result;
 }
 
+QList<QPair<QString, QString>> uniqueKeys()
+{
+    return {{QStringLiteral("t_goods_info"), QStringLiteral("goodsid")},
+            {QStringLiteral("t_company_info"), QStringLiteral("companyid")},
+            {QStringLiteral("t_user_info"), QStringLiteral("userid")}};
+}
+
 QList<QPair<QString, QString>> lookupIndexes()
 {
     return {{QStringLiteral("t_goods_info"), QStringLiteral(GOODS_LOOKUP)},
             {QStringLiteral("t_company_info"), QStringLiteral(PARTNER_LOOKUP)},
-            {QStringLiteral("t_user_info"), QStringLiteral(HANDLER_LOOKUP)}};
+            {QStringLiteral("t_user_info"), QStringLiteral(HANDLER_LOOKUP)},
+            {QStringLiteral("t_bill_detail"), QStringLiteral(LINE_SUMS)}};
+}
+
+QStringList supersededIndexes()
+{
+    return {QStringLiteral("ix_t_bill_detail_ywlx_fsrq")};
 }
 
 } // namespace Schema
