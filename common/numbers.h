@@ -20,8 +20,9 @@ double MovingAverageCost(double amount, double total);
 // Money that is rounded to whole cents is computed in integer cents, so that a
 // product such as 25 % of 1.14 gives 0.29 and not 0.28.
 namespace Cents {
-// The largest amount whose cents are still exact in a double (9e13 yuan).
-constexpr double largestAmount = 9e13;
+// Amounts are counted in cents below 10 trillion: up to 15 significant
+// digits, which a double holds exactly in decimal.
+constexpr double largestAmount = 1e13;
 // 1.145 -> 115 (decimal value, half away from zero); nullopt for an amount
 // that is not finite or not below largestAmount in size.
 std::optional<qint64> tryFromAmount(double amount);

@@ -76,7 +76,8 @@ private slots:
             QVERIFY2(!Cents::tryFromAmount(v), qPrintable(QString::number(v)));
             QVERIFY_EXCEPTION_THROWN(Cents::fromAmount(v), std::range_error);
         }
-        QCOMPARE(*Cents::tryFromAmount(89999999999999.99), qint64(8999999999999999));
+        QCOMPARE(*Cents::tryFromAmount(9999999999999.99), qint64(999999999999999));
+        QCOMPARE(*Cents::tryFromAmount(-0.005), qint64(-1));
     }
 
     void typedNumbers_data()
