@@ -37,11 +37,6 @@ QString indexStatement(const QString &table, QString columns);
 QList<QPair<QString, QString>> lookupIndexes();
 // Indexes of older files that a lookup index stands in for; the upgrade drops them.
 QStringList supersededIndexes();
-// The keys (table, column) the views join goods, partners and handlers by,
-// each under a unique index ("ux_<table>_<column>"): a join whose names a
-// statement does not read then drops out of its plan. Files made before get
-// them at the upgrade unless their rows repeat a key.
-QList<QPair<QString, QString>> uniqueKeys();
 // Column names of one table in creation order, and one column's definition
 // ("kb INTEGER NOT NULL DEFAULT 0") for "alter table <table> add <definition>".
 QStringList columnNames(const QString &table);

@@ -67,13 +67,13 @@ const TableDef Tables[] = {
      "gtbh:text jjtc:real kcsx:real kcxx:real dpjfqy:bit dpjf:int spjr:bit spjx:bit fkc:bit ckjj:real cksj:real "
      "bz:text jpg:blob jpgbs:text zp:bit ty:bit kb:bit hg:bit hgamount:real hgprice:real hsunit:text "
      "hstotal:real batch:text validdate:date productiondate:text approval:text",
-     "!goodsid;tm;zbtm;pym;goods;class;" GOODS_LOOKUP},
+     "goodsid;tm;zbtm;pym;goods;class;" GOODS_LOOKUP},
     {"t_price_cl", "jgclid:int jgcl:text bz:text", "jgclid;jgcl"},
     {"t_goods_price", "ID:key goodsid:int jgclid:int jgcl:text price:real bz:text", "goodsid,jgcl;jgclid"},
     {"t_company_info",
      "companyid:int companyinfo:text khmc:text pym:text name:text address:text sf:text khh:text zh:text "
      "khxm:text sh:text bz:text amountys:real ysyjs:real yswjs:real amountyf:real yfyjs:real yfwjs:real",
-     "!companyid;companyinfo;khmc;pym;" PARTNER_LOOKUP},
+     "companyid;companyinfo;khmc;pym;" PARTNER_LOOKUP},
     {"t_company_fz",
      "ID:key companyid:int company:text name:text bgdh:text yddh:text czdh:text zzdh:text email:text bm:text "
      "zw:text bz:text",
@@ -83,7 +83,7 @@ const TableDef Tables[] = {
     {"t_user_info",
      "userid:int name:text userbh:text pass:hash pym:text bm:text zw:text sex:text age:int sfz:text csrq:date "
      "sgrq:date jbgz:real jt:real bz:text xgmm:bit",
-     "!userid;userbh;name;" HANDLER_LOOKUP},
+     "userid;userbh;name;" HANDLER_LOOKUP},
     {"t_user_fz",
      "ID:key userid:int name:text bgdh:text yddh:text czdh:text zzdh:text email:text byyx:text xl:text bz:text",
      "userid"},
@@ -344,13 +344,6 @@ QStringList indexStatements(const QString &table)
     for (const QString &cols : indexes)
         result << indexStatement(QLatin1String(t->name), cols);
     return result;
-}
-
-QList<QPair<QString, QString>> uniqueKeys()
-{
-    return {{QStringLiteral("t_goods_info"), QStringLiteral("goodsid")},
-            {QStringLiteral("t_company_info"), QStringLiteral("companyid")},
-            {QStringLiteral("t_user_info"), QStringLiteral("userid")}};
 }
 
 QList<QPair<QString, QString>> lookupIndexes()

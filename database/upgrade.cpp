@@ -131,29 +131,6 @@ QStringList missingLookupIndexes(const QSqlDatabase &db, const QSet<QString> &pr
     return statements;
 }
 
-// The unique key indexes a file lacks and its rows allow (no key repeats),
-// as statements; the plain index they replace is dropped with them.
-QStringList missingUniqueKeys(const QSqlDatabase &db, const QSet<QString> &present)
-{
-    QStringList statements;
-    for (const auto &key : Schema::uniqueKeys()) {
-        if (!present.contains(key.first.toLower()))
-            continue;
-        const QString unique = Schema::indexName(key.first, QLatin1Char('!') + key.second);
-        if (Sql::scalar(db, QStringLiteral("select count(*) from sqlite_master where type='index' and name=:n"),
-                        {{QStringLiteral("n"), unique}})
-                .toInt() > 0)
-            continue;
-        const QString repeats = QStringLiteral("select 1 from %1 where %2 is not null group by %2 having count(*)>1 limit 1")
-                                    .arg(key.first, key.second);
-        if (Sql::scalar(db, repeats).isValid())
-            continue;
-        statements << QStringLiteral("drop index if exists %1").arg(Schema::indexName(key.first, key.second))
-                   << Schema::indexStatement(key.first, QLatin1Char('!') + key.second);
-    }
-    return statements;
-}
-
 } // namespace
 
 QString columnDefinition(const QString &table, const QString &column, const QString &jetType)
@@ -191,8 +168,6 @@ bool isNeeded(const QSqlDatabase &db)
             return true;
     if (!missingLookupIndexes(db, present).isEmpty())
         return true;
-    if (!missingUniqueKeys(db, present).isEmpty())
-        return true;
     return Schema::temporaryPartnerMissing(db);
 }
 
@@ -228,8 +203,6 @@ void run(const QSqlDatabase &db)
         Sql::exec(db, index).finish();
     for (const QString &index : Schema::supersededIndexes())
         Sql::exec(db, QStringLiteral("drop index if exists %1").arg(index)).finish();
-    for (const QString &statement : missingUniqueKeys(db, userTables(db)))
-        Sql::exec(db, statement).finish();
 
     // Views may name the tables and columns just added.
     Schema::createViews(db);

@@ -111,7 +111,6 @@ private slots:
     void newDatabaseNeedsNoUpgrade();
     void currentStampWithMissingColumnIsUpgraded();
     void missingLookupIndexesAreAdded();
-    void uniqueKeysWhereTheRowsAllow();
     void temporaryPartnerTakesAFreeKeyOne_data();
     void temporaryPartnerTakesAFreeKeyOne();
 };
@@ -349,55 +348,9 @@ void TestUpgrade::missingLookupIndexesAreAdded()
     QStringList steps;
     while (plan.next())
         steps << plan.value(3).toString();
-    // Each join is one search of a key index (the unique key, where the
-    // planner prefers it to the covering one).
-    for (const char *table : {"SEARCH g USING", "SEARCH c USING", "SEARCH u USING"})
+    for (const char *table : {"SEARCH g USING COVERING INDEX", "SEARCH c USING COVERING INDEX",
+                              "SEARCH u USING COVERING INDEX"})
         QVERIFY2(steps.join(QLatin1Char('|')).contains(QLatin1String(table)), qPrintable(steps.join(QLatin1Char('|'))));
-}
-
-// An older file gets the unique key indexes of goods, partners and handlers,
-// except where its rows repeat a key (the plain index then stays); a listing
-// of lines no longer joins the goods and handlers it does not read.
-void TestUpgrade::uniqueKeysWhereTheRowsAllow()
-{
-    TestDatabase tdb;
-    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-    for (const auto &key : Schema::uniqueKeys()) {
-        Sql::exec(QStringLiteral("drop index %1").arg(Schema::indexName(key.first, "!" + key.second)));
-        Sql::exec(Schema::indexStatement(key.first, key.second));
-    }
-    Sql::exec("insert into t_user_info (userid, name) values (7, '甲'), (7, '乙')");
-    QVERIFY(Upgrade::isNeeded(tdb.db()));
-    Upgrade::run(tdb.db());
-    QVERIFY(!Upgrade::isNeeded(tdb.db()));
-    const auto indexes = [](const QString &table) {
-        QStringList names;
-        QSqlQuery q = Sql::exec("select name from sqlite_master where type='index' and tbl_name=:t and "
-                                "(name like 'ux%' or name like 'ix%') and sql like '%(' || :c || ')'",
-                                {{"t", table}, {"c", table == "t_goods_info" ? "goodsid"
-                                                     : table == "t_company_info" ? "companyid" : "userid"}});
-        while (q.next())
-            names << q.value(0).toString();
-        return names;
-    };
-    QCOMPARE(indexes("t_goods_info"), QStringList{"ux_t_goods_info_goodsid"});
-    QCOMPARE(indexes("t_company_info"), QStringList{"ux_t_company_info_companyid"});
-    QCOMPARE(indexes("t_user_info"), QStringList{"ix_t_user_info_userid"});
-
-    Sql::exec("delete from t_user_info where userid=7 and name='乙'");
-    QVERIFY(Upgrade::isNeeded(tdb.db()));
-    Upgrade::run(tdb.db());
-    QCOMPARE(indexes("t_user_info"), QStringList{"ux_t_user_info_userid"});
-    // (SQLite drops unused joins of a listing; an aggregate keeps them, which
-    // is why the summaries read t_bill_detail itself.)
-    QSqlQuery plan = Sql::exec("explain query plan select bseqid, amount, companyinfo from t_detail_detail "
-                               "where fsrq between '2024-01-01' and '2024-01-31'");
-    QStringList steps;
-    while (plan.next())
-        steps << plan.value(3).toString();
-    const QString text = steps.join(QLatin1Char('|'));
-    QVERIFY2(text.contains("SEARCH c "), qPrintable(text));
-    QVERIFY2(!text.contains("SEARCH g ") && !text.contains("SEARCH u "), qPrintable(text));
 }
 
 // Partner key 1 belongs to the documents without a partner. An older file
