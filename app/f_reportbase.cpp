@@ -2,10 +2,12 @@
 #include "app/formkit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include "platform/printtemplates.h"
 #include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -73,6 +77,43 @@ QPushButton *button(const QString &caption, const char *name, int width = 0)
     if (width)
         b->setFixedSize(width, 23);
     return b;
+}
+
+// While a report's statement runs, SQLite asks about every millisecond of
+// work whether to go on: the wait window's poll (painting it, and "停止").
+class StatementProgress
+{
+public:
+    explicit StatementProgress(StoppableWait *wait) : m_handle(Sql::handle(Sql::connection()))
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 4000, &StatementProgress::goOn, wait);
+    }
+    ~StatementProgress()
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+    }
+    StatementProgress(const StatementProgress &) = delete;
+    StatementProgress &operator=(const StatementProgress &) = delete;
+
+private:
+    static int goOn(void *wait) { return static_cast<StoppableWait *>(wait)->poll() ? 0 : 1; }
+    sqlite3 *m_handle;
+};
+
+// Closes a closed report's shared query, unless another window's grid shows
+// it too (the main window's reminder and member tabs).
+void releaseRows(Dataset *dataset, const QWidget *form)
+{
+    if (!dataset || !dataset->isActive())
+        return;
+    for (QWidget *w : QApplication::allWidgets()) {
+        const auto *grid = qobject_cast<const DataGrid *>(w);
+        if (grid && grid->dataset() == dataset && !form->isAncestorOf(grid))
+            return;
+    }
+    dataset->close();
 }
 
 } // namespace
@@ -210,7 +251,12 @@ Tt_reportbase::Tt_reportbase(QWidget *parent) : Tt_base_1(parent)
     connect(btn9, &QPushButton::clicked, this, &Tt_reportbase::btn9Click);
 }
 
-Tt_reportbase::~Tt_reportbase() = default;
+Tt_reportbase::~Tt_reportbase()
+{
+    // A shown report gives its rows back however it ends.
+    if (m_shown)
+        releaseRows(m_dataset, this);
+}
 
 // --- configuration -----------------------------------------------------------
 
@@ -351,6 +397,10 @@ void Tt_reportbase::hideEvent(QHideEvent *event)
     if (!m_helpBox.isEmpty())
         HelpBox::hide(m_helpBox);
     Tt_base_1::hideEvent(event);
+    // A closed report gives its rows back (the window system hiding it, as
+    // when the main window is minimised, is no close).
+    if (!event->spontaneous() && m_shown)
+        releaseRows(m_dataset, this);
 }
 
 void Tt_reportbase::FormShow()
@@ -371,6 +421,10 @@ void Tt_reportbase::FormShow()
         btn8->setFocus();
     else
         cxtxtdt1->setFocus();
+    // The shared query may still hold another report's rows: this form starts
+    // from an empty result, whatever its first query finds or fails to run.
+    if (m_dataset)
+        m_dataset->close();
     FirstQuery();
 }
 
@@ -537,7 +591,12 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
         return false;
     if (!m_waitText.isEmpty())
         ShowWait(m_waitText);
+    bool stopped = false;
     const bool ok = guarded([&] {
+        // A statement that runs long gets the wait window with "停止"; a
+        // stopped one leaves the grid empty, with no message.
+        StoppableWait wait(m_waitText.isEmpty() ? QStringLiteral("正在查询,请稍候...") : m_waitText);
+        const StatementProgress progress(&wait);
         try {
             m_dataset->close();
             m_dataset->setSql(sql);
@@ -547,15 +606,17 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
                 m_dataset->setParam(it.key(), it.value());
             m_dataset->open();
         } catch (...) {
+            stopped = wait.stopped();
             m_dataset->close();
             if (!m_waitText.isEmpty())
                 ShowWait(QString());
-            throw;
+            if (!stopped)
+                throw;
         }
     });
-    if (ok && !m_waitText.isEmpty())
+    if (ok && !stopped && !m_waitText.isEmpty())
         ShowWait(QString());
-    return ok;
+    return ok && !stopped;
 }
 
 bool Tt_reportbase::runSearch(const SubtreeCondition &classCondition)

@@ -19,6 +19,7 @@
 #include "reports/movementreports.h"
 #include "reports/partnersummaries.h"
 #include "bench/support/benchdata.h"
+#include "bench/support/reportfigures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,11 +33,6 @@
 using BenchData::Figure;
 
 namespace {
-
-const QDate YearStart(2024, 1, 1);
-const QDate YearEnd(2024, 12, 31);
-const QDate MonthStart(2024, 3, 1);
-const QDate MonthEnd(2024, 3, 31);
 
 void addMovements()
 {
@@ -61,58 +57,6 @@ void addMovements()
     t.commit();
 }
 
-// The plan's lines; a full scan of the line or log tables is reported.
-void checkPlan(const QString &what, const QString &sql)
-{
-    QSqlQuery q(Sql::connection());
-    q.prepare(QStringLiteral("explain query plan ") + sql);
-    for (const QString &p : {QStringLiteral(":a"), QStringLiteral(":b"), QStringLiteral(":c")})
-        if (sql.contains(p))
-            q.bindValue(p, p == QLatin1String(":c") ? QVariant(1) : QVariant(QStringLiteral("2024-03-01 00:00:00")));
-    if (!q.exec()) {
-        std::printf("  plan of %s failed\n", qPrintable(what));
-        return;
-    }
-    QStringList steps;
-    bool scan = false;
-    while (q.next()) {
-        const QString detail = q.value(3).toString();
-        steps << detail;
-        if (detail.startsWith(QLatin1String("SCAN d")) || detail.startsWith(QLatin1String("SCAN k")) ||
-            detail.startsWith(QLatin1String("SCAN f")))
-            scan = true;
-    }
-    std::printf("  plan %-44s %s%s\n", qPrintable(what), scan ? "FULL SCAN: " : "",
-                qPrintable(steps.join(QStringLiteral(" | "))));
-}
-
-int runRange(Tt_reportbase &form, const QDate &start, const QDate &end)
-{
-    form.setRange(start, end);
-    form.btn8Click();
-    QCoreApplication::processEvents();
-    return form.dataset() && form.dataset()->isActive() ? form.dataset()->recordCount() : 0;
-}
-
-QString onlyForm;  // measure only the form whose name starts with this
-
-// "查询" over a month and over the year, and the plan of the statement.
-void measureForm(const QString &what, Tt_reportbase &form)
-{
-    if (!what.startsWith(onlyForm))
-        return;
-    form.show();
-    QCoreApplication::processEvents();
-    const QByteArray month = (what + QStringLiteral(", one month")).toUtf8();
-    const QByteArray year = (what + QStringLiteral(", the year")).toUtf8();
-    BenchData::print(month.constData(),
-                     BenchData::measure(5, [&](int) { return runRange(form, MonthStart, MonthEnd); }), 200);
-    BenchData::print(year.constData(),
-                     BenchData::measure(3, [&](int) { return runRange(form, YearStart, YearEnd); }), 1000);
-    checkPlan(what, form.dataset()->sql());
-    form.close();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -126,7 +70,7 @@ int main(int argc, char *argv[])
     if (!BenchData::open(path))
         return 1;
     if (argc > 2)
-        onlyForm = QString::fromLocal8Bit(argv[2]);
+        ReportFigures::setOnly(QString::fromLocal8Bit(argv[2]));
     std::printf("database %s, %.0f MB\n\n", qPrintable(path), QFileInfo(path).size() / 1048576.0);
 
     try {
@@ -135,29 +79,29 @@ int main(int argc, char *argv[])
 
         for (const MovementReportKind &kind : MovementReportKinds()) {
             Tt_movement_hz summary(kind);
-            measureForm(QString::fromLatin1(kind.summaryForm), summary);
+            ReportFigures::measureForm(QString::fromLatin1(kind.summaryForm), summary);
             *kind.detailMode = 1;
             Tt_movement_detail detail(kind);
-            measureForm(QString::fromLatin1(kind.detailForm), detail);
+            ReportFigures::measureForm(QString::fromLatin1(kind.detailForm), detail);
         }
         for (auto side : {Tt_partner_summary::Side::Purchases, Tt_partner_summary::Side::Sales}) {
             Tt_partner_summary summary(side);
-            measureForm(summary.objectName(), summary);
+            ReportFigures::measureForm(summary.objectName(), summary);
         }
         for (auto kind : {Tt_bundle_log::Kind::Bundling, Tt_bundle_log::Kind::Splitting}) {
             Tt_bundle_log log(kind);
             log.cbb2->setCurrentIndex(1);  // 按[代号], empty: every posting
-            measureForm(log.objectName(), log);
+            ReportFigures::measureForm(log.objectName(), log);
         }
         kcfbmode = 2;
         Tt_kcfb tracking;
         tracking.cbb2->setCurrentIndex(1);
-        measureForm(QStringLiteral("Tt_kcfb (grouped)"), tracking);
+        ReportFigures::measureForm(QStringLiteral("Tt_kcfb (grouped)"), tracking);
         for (QCheckBox *box : tracking.typeChecks)
             box->setChecked(true);
-        measureForm(QStringLiteral("Tt_kcfb (grouped, every type ticked)"), tracking);
+        ReportFigures::measureForm(QStringLiteral("Tt_kcfb (grouped, every type ticked)"), tracking);
 
-        if (onlyForm.isEmpty()) {
+        if (argc <= 2) {
             // No date range: every goods, every price.
             BenchData::print("Tt_jxc opening, every goods", BenchData::measure(3, [&](int) {
                                  std::unique_ptr<Tt_jxc> form(new Tt_jxc);
@@ -171,7 +115,7 @@ int main(int argc, char *argv[])
                                  QCoreApplication::processEvents();
                                  return form->dataset()->recordCount();
                              }), 1000);
-            checkPlan(QStringLiteral("Tt_jxc 按[代号] 1"),
+            ReportFigures::checkPlan(QStringLiteral("Tt_jxc 按[代号] 1"),
                       QStringLiteral("select * from t_jxc_detail where goodsid=:a").replace(":a", ":c"));
         }
     } catch (const SqlError &e) {

@@ -1,7 +1,7 @@
 // Speed of the purchase reports on a busy shop's year (see benchdata.h):
-// opening the purchase line list and listing one month of purchase lines
-// through its "查询" (statement, grid reload, footer and first paint), and
-// the two purchase summaries over the same months.
+// opening the purchase line list, and "查询" of one month and of the year
+// (statement, grid reload, footer and first paint) of the purchase line list
+// and the two purchase summaries.
 //
 //   bench_reportbench [database file]
 //
@@ -9,6 +9,7 @@
 // afterwards.
 
 #include "bench/support/benchdata.h"
+#include "bench/support/reportfigures.h"
 #include "app/callermodes.h"
 #include "database/f_dm.h"
 #include "platform/dataset.h"
@@ -28,20 +29,6 @@
 #include <memory>
 
 using namespace BenchData;
-
-namespace {
-
-// One month of 2024 on the form's pickers, then "查询" and a paint.
-int queryMonth(Tt_reportbase &form, int i)
-{
-    const QDate start(2024, 3 + i % 8, 1);
-    form.setRange(start, start.addMonths(1).addDays(-1));
-    form.btn8->click();
-    QApplication::processEvents();
-    return form.dataset()->recordCount();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -66,18 +53,15 @@ int main(int argc, char *argv[])
               }), 200);
         {
             Tt_buy_detail form;
-            form.show();
-            print("采购明细: 查询 of one month", measure(8, [&](int i) { return queryMonth(form, i); }), 200);
+            ReportFigures::measureForm(QStringLiteral("Tt_buy_detail 采购明细"), form);
         }
         {
             Tt_buy_hz form;
-            form.show();
-            print("采购进货排行: 查询 of one month", measure(8, [&](int i) { return queryMonth(form, i); }), 200);
+            ReportFigures::measureForm(QStringLiteral("Tt_buy_hz 采购进货排行"), form);
         }
         {
             Tt_jb_cg_detail form;
-            form.show();
-            print("经办人采购汇总: 查询 of one month", measure(8, [&](int i) { return queryMonth(form, i); }), 200);
+            ReportFigures::measureForm(QStringLiteral("Tt_jb_cg_detail 经办人采购汇总"), form);
         }
     } catch (const SqlError &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -1,9 +1,11 @@
-// The wholesale sales reports over one month of the benchmark database: the
-// sales detail as the operator opens it ("查询" over a month: statement, grid,
-// footer sums and the repaint), the three summaries and the document-line
-// query over the same month. Runs headless.
+// The sales reports on the benchmark database: the wholesale sales detail,
+// ranking, daily and handler summaries, the retail ranking, daily summary and
+// line list, the cashier, promoter and till summaries, and the document-line
+// query, each "查询" over one month and over the year on the shown form
+// (statement, grid, footer sums and the repaint). Runs headless.
 //
-//   bench_salereportbench [data.mdb]   (the database is made when missing)
+//   bench_salereportbench [data.mdb [form]]   (the database is made when missing;
+//                                            with a form class, only that form)
 #include "app/callermodes.h"
 #include "database/f_dm.h"
 #include "platform/dataset.h"
@@ -13,7 +15,10 @@
 #include "reports/f_rxs_detail.h"
 #include "reports/f_sale_detail.h"
 #include "reports/f_sale_hz.h"
+#include "reports/cashierreports.h"
+#include "reports/retailreports.h"
 #include "bench/support/benchdata.h"
+#include "bench/support/reportfigures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,15 +61,6 @@ void measure(const char *what, int runs, F run, double target = 0)
 const QDate MonthStart(2024, 3, 1);
 const QDate MonthEnd(2024, 3, 31);
 
-// "查询" over the month on a shown form, including the repaint of the grid.
-int runMonth(Tt_reportbase &form)
-{
-    form.setRange(MonthStart, MonthEnd);
-    form.btn8Click();
-    QCoreApplication::processEvents();
-    return form.dataset()->recordCount();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,6 +73,8 @@ int main(int argc, char *argv[])
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("data.mdb"));
     if (!BenchData::open(path))
         return 1;
+    if (argc > 2)
+        ReportFigures::setOnly(QString::fromLocal8Bit(argv[2]));
     std::printf("database %s, %.0f MB\n\n", qPrintable(path), QFileInfo(path).size() / 1048576.0);
 
     try {
@@ -91,36 +89,40 @@ int main(int argc, char *argv[])
                   return plain.recordCount();
               });
 
+        // Every report of the sales side: a month and the year, the rows each produced.
         saledetailmode = 1;
         Tt_sale_detail detail;
-        detail.show();
-        QCoreApplication::processEvents();
-        measure("Tt_sale_detail 查询, one month (with grid)", 10, [&](int) { return runMonth(detail); }, 200);
-        detail.close();
-
+        ReportFigures::measureForm(QStringLiteral("Tt_sale_detail 销售出库明细"), detail);
         Tt_sale_hz ranking;
-        ranking.show();
-        measure("Tt_sale_hz 查询, one month", 10, [&](int) { return runMonth(ranking); }, 200);
-        ranking.close();
-
+        ReportFigures::measureForm(QStringLiteral("Tt_sale_hz 销售出库排行"), ranking);
         Tt_rxs_detail days;
-        days.show();
-        measure("Tt_rxs_detail 查询, one month", 10, [&](int) { return runMonth(days); }, 200);
-        days.close();
-
+        ReportFigures::measureForm(QStringLiteral("Tt_rxs_detail 销售出库日汇总"), days);
         Tt_jb_detail handlers;
-        handlers.show();
-        measure("Tt_jb_detail 查询, one month", 10, [&](int) { return runMonth(handlers); }, 200);
-        handlers.close();
+        ReportFigures::measureForm(QStringLiteral("Tt_jb_detail 经办人销售汇总"), handlers);
+
+        Tt_sale_ls_hz retailRanking;
+        ReportFigures::measureForm(QStringLiteral("Tt_sale_ls_hz 零售出库排行"), retailRanking);
+        Tt_rxs_ls_detail retailDays;
+        ReportFigures::measureForm(QStringLiteral("Tt_rxs_ls_detail 零售日汇总"), retailDays);
+        salelsdetailmode = 1;
+        Tt_sale_ls_detail retailLines;
+        ReportFigures::measureForm(QStringLiteral("Tt_sale_ls_detail 零售出库明细"), retailLines);
+        const QList<QPair<Tt_cashier_summary::Kind, const char *>> cashierKinds = {
+            {Tt_cashier_summary::Kind::Cashiers, "Tt_sy_detail 收银员汇总"},
+            {Tt_cashier_summary::Kind::Promoters, "Tt_cx_detail 促销员汇总"},
+            {Tt_cashier_summary::Kind::TillDays, "Tt_sy_rhz 收银日汇总"},
+            {Tt_cashier_summary::Kind::TillCashiers, "Tt_syy_hz 收银员收银汇总"}};
+        for (const auto &k : cashierKinds) {
+            Tt_cashier_summary summary(k.first);
+            ReportFigures::measureForm(QString::fromUtf8(k.second), summary);
+        }
 
         billdetailmode = 1;
         Tt_bill_detail lines;
-        lines.show();
         lines.cbb2->setCurrentIndex(1);  // 按[代号], empty: every line of the range
-        measure("Tt_bill_detail 查询, one month, every type", 5, [&](int) { return runMonth(lines); });
+        ReportFigures::measureForm(QStringLiteral("Tt_bill_detail 单据明细, every type"), lines, 3, 1);
         lines.typeChecks.at(5)->setChecked(true);  // 销售出库
-        measure("Tt_bill_detail 查询, one month, 销售出库", 10, [&](int) { return runMonth(lines); }, 200);
-        lines.close();
+        ReportFigures::measureForm(QStringLiteral("Tt_bill_detail 单据明细, 销售出库"), lines);
     } catch (const SqlError &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

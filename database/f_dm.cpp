@@ -277,10 +277,12 @@ bool Tt_dm::connectDatabase(const QString &path, QString *error)
                         .arg(fi.absolutePath()));
     try {
         SqliteFile::makeDurable(db);
-        // A larger page cache and memory-mapped reads: the month and year
-        // reports read tens of thousands of joined lines.
-        Sql::exec(db, QStringLiteral("pragma cache_size=-65536")).finish();
-        Sql::exec(db, QStringLiteral("pragma mmap_size=268435456")).finish();
+        // The year reports read a year of lines (a busy shop's file is 400 to
+        // 600 MB): the whole file memory-mapped, so pages are read in place,
+        // and up to 256 MB of page cache, so that the year's index and line
+        // pages are not thrown out between two reports. Both only take what is read.
+        Sql::exec(db, QStringLiteral("pragma cache_size=-262144")).finish();
+        Sql::exec(db, QStringLiteral("pragma mmap_size=2147483648")).finish();
     } catch (const SqlError &e) {
         qWarning("Cannot set up %s: %s", qPrintable(m_path), e.what());
         return fail(QStringLiteral("无法打开数据库文件：%1").arg(m_path));

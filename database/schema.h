@@ -35,6 +35,8 @@ QString indexStatement(const QString &table, QString columns);
 // the document-line views join by key: with them each join is one index
 // search. Files made before them get them at the upgrade.
 QList<QPair<QString, QString>> lookupIndexes();
+// Indexes of older files that a lookup index stands in for; the upgrade drops them.
+QStringList supersededIndexes();
 // Column names of one table in creation order, and one column's definition
 // ("kb INTEGER NOT NULL DEFAULT 0") for "alter table <table> add <definition>".
 QStringList columnNames(const QString &table);

@@ -28,6 +28,11 @@ struct TableDef
 // index search without a visit to the table row (database/schema.h).
 #define GOODS_LOOKUP "goodsid,goods,spec,unit,company,color,class,pym,tm,zbtm"
 #define PARTNER_LOOKUP "companyid,companyinfo,khmc"
+// The summaries add up the lines of some business types in a date range by
+// goods, person, partner or day: this index holds every column they read, so
+// a year of lines is read from it alone, without a visit to each line's row.
+// It stands in for the plain (ywlx, fsrq) index.
+#define LINE_SUMS "ywlx,fsrq,goodsid,total,amount,ml,cb,price,jjtc,jbrid,userid,cxyid,companyid"
 #define HANDLER_LOOKUP "userid,name"
 
 // The common shape of the scratch tables that hold the lines of a document
@@ -109,7 +114,7 @@ const TableDef Tables[] = {
      // The goods' texts, written when the goods record is deleted, so that
      // the history still names what was traded.
      "goods:text spec:text unit:text company:text color:text class:text pym:text tm:text zbtm:text",
-     "bseqid;goodsid,fsrq;ywlx,fsrq;fsrq;companyid;userid;jbrid;cxyid;memberid"},
+     "bseqid;goodsid,fsrq;" LINE_SUMS ";fsrq;companyid;userid;jbrid;cxyid;memberid"},
 
     // Scratch lines of the documents being entered.
     {"t_buy_rk", SCRATCH_LINE, "goodsid"},
@@ -346,7 +351,13 @@ QList<QPair<QString, QString>> lookupIndexes()
 {
     return {{QStringLiteral("t_goods_info"), QStringLiteral(GOODS_LOOKUP)},
             {QStringLiteral("t_company_info"), QStringLiteral(PARTNER_LOOKUP)},
-            {QStringLiteral("t_user_info"), QStringLiteral(HANDLER_LOOKUP)}};
+            {QStringLiteral("t_user_info"), QStringLiteral(HANDLER_LOOKUP)},
+            {QStringLiteral("t_bill_detail"), QStringLiteral(LINE_SUMS)}};
+}
+
+QStringList supersededIndexes()
+{
+    return {QStringLiteral("ix_t_bill_detail_ywlx_fsrq")};
 }
 
 } // namespace Schema

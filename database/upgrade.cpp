@@ -224,6 +224,8 @@ void run(const QSqlDatabase &db)
 
     for (const QString &index : missingLookupIndexes(db, userTables(db)))
         Sql::exec(db, index).finish();
+    for (const QString &index : Schema::supersededIndexes())
+        Sql::exec(db, QStringLiteral("drop index if exists %1").arg(index)).finish();
 
     // Views may name the tables and columns just added.
     Schema::createViews(db);

@@ -18,7 +18,9 @@ void Dataset::close()
     if (!m_active && m_rows.isEmpty())
         return;
     m_active = false;
-    m_rows.clear();
+    // Swapped, not cleared: clear() keeps the row array's capacity, and a
+    // closed report must give back the memory of every row it held.
+    QVector<DatasetRow>().swap(m_rows);
     m_fields.clear();
     m_state = State::Browse;
     setCurrent(-1);

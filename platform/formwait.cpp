@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
@@ -79,11 +80,21 @@ TFrmWait::TFrmWait(QWidget *parent)
     pal.setColor(QPalette::WindowText, Qt::blue);
     m_lbl1->setPalette(pal);
 
+    m_lbl2 = new QLabel(this);
+    m_lbl2->setObjectName(QStringLiteral("lbl2"));
+    m_lbl2->setVisible(false);
+    m_btnStop = new QPushButton(QStringLiteral("停止"), this);
+    m_btnStop->setObjectName(QStringLiteral("btnStop"));
+    m_btnStop->setFixedSize(59, 25);
+    m_btnStop->setVisible(false);
+
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->setSpacing(8);
     layout->addWidget(m_ani1);
     layout->addWidget(m_lbl1, 1);
+    layout->addWidget(m_lbl2);
+    layout->addWidget(m_btnStop);
 }
 
 QString TFrmWait::text() const
@@ -145,4 +156,63 @@ void ShowWait(const QString &text)
     // system show it, but take no input meanwhile.
     w->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---------------------------------------------------------------------------
+
+StoppableWait::StoppableWait(const QString &text, int delayMs) : m_text(text), m_delayMs(delayMs)
+{
+    m_clock.start();
+}
+
+StoppableWait::~StoppableWait()
+{
+    if (!m_shown || !g_frmWait)
+        return;
+    TFrmWait *w = g_frmWait;
+    w->progressLabel()->setVisible(false);
+    w->stopButton()->setVisible(false);
+    QObject::disconnect(w->stopButton(), nullptr, nullptr, nullptr);
+    w->hide();
+    w->setWindowModality(Qt::NonModal);
+    ShowWait(QString());
+}
+
+void StoppableWait::showNow()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    // A wait text already standing (the caller's own) stays.
+    const bool standing = g_frmWait && g_frmWait->isVisible() && !g_frmWait->text().isEmpty();
+    ShowWait(standing ? g_frmWait->text() : m_text);
+    TFrmWait *w = g_frmWait;
+    // Modal while it stands: the form under it must not start another
+    // statement while this one runs; only "停止" takes input.
+    w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->progressLabel()->setVisible(true);
+    w->stopButton()->setVisible(true);
+    QObject::connect(w->stopButton(), &QPushButton::clicked, w, [this] { m_stopped = true; });
+    w->show();
+    w->raise();
+    m_lastPaint = -1;
+}
+
+bool StoppableWait::poll()
+{
+    if (m_stopped)
+        return false;
+    const qint64 ms = m_clock.elapsed();
+    if (!m_shown && ms < m_delayMs)
+        return true;
+    showNow();
+    // Painted and asked for input a few times a second, not at every call.
+    if (m_lastPaint >= 0 && ms - m_lastPaint < 100)
+        return !m_stopped;
+    m_lastPaint = ms;
+    TFrmWait *w = g_frmWait;
+    w->progressLabel()->setText(QStringLiteral("已用时 %1 秒").arg(ms / 1000.0, 0, 'f', 1));
+    QCoreApplication::processEvents();
+    return !m_stopped;
 }

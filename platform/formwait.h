@@ -2,7 +2,10 @@
 #include <QFrame>
 #include <QString>
 
+#include <QElapsedTimer>
+
 class QLabel;
+class QPushButton;
 class QTimer;
 
 // The small animation at the left of the wait window: eight dots, one lit,
@@ -35,6 +38,9 @@ public:
     QString text() const;
     void setText(const QString &text);
     WaitAnimation *animation() const { return m_ani1; }
+    // The time so far (lbl2) and "停止" (btnStop), shown only for work that can stop.
+    QLabel *progressLabel() const { return m_lbl2; }
+    QPushButton *stopButton() const { return m_btnStop; }
 
     // Centres the window over the program's main window, or the screen.
     void placeOverMainWindow();
@@ -42,6 +48,8 @@ public:
 private:
     WaitAnimation *m_ani1;
     QLabel *m_lbl1;
+    QLabel *m_lbl2;
+    QPushButton *m_btnStop;
 };
 
 // Shows the wait window with the text, painted at once although the caller
@@ -50,3 +58,30 @@ private:
 void ShowWait(const QString &text);
 // The wait window; null before the first ShowWait.
 TFrmWait *FrmWait();
+
+// Long work the operator may stop (a report's statement). The work calls
+// poll() now and then; once `delayMs` have passed the wait window shows the
+// text, the seconds so far and "停止", and no other window takes input while
+// it stands. poll() answers false from the moment "停止" was pressed.
+// A wait text already standing stays; destroying it takes the window down.
+class StoppableWait
+{
+public:
+    explicit StoppableWait(const QString &text, int delayMs = 500);
+    ~StoppableWait();
+    StoppableWait(const StoppableWait &) = delete;
+    StoppableWait &operator=(const StoppableWait &) = delete;
+
+    bool poll();
+    bool stopped() const { return m_stopped; }
+    // The wait stands from now on (tests, and work that knows it is long).
+    void showNow();
+
+private:
+    QString m_text;
+    int m_delayMs;
+    QElapsedTimer m_clock;
+    qint64 m_lastPaint = -1;
+    bool m_shown = false;
+    bool m_stopped = false;
+};

@@ -6,13 +6,22 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
+#include "reports/linesums.h"
 #include "reports/retailreports.h"
 
 namespace {
 
-const char *const TillSums = "sum(amount) as xsje,sum(zkje) as zkhj,sum(mlje) as mlhj,sum(xjje) as xsxj,"
-                             "sum(ylje) as xsyl,sum(czje) as xscz,sum(ssje) as xsss,sum(zlje) as xszl,"
-                             "sum(kdsl) as kdhj from t_header";
+// The till sums over the document headers.
+LineSums::Sums tillSums()
+{
+    LineSums::Sums sums;
+    const QList<QPair<const char *, const char *>> columns = {
+        {"amount", "xsje"}, {"zkje", "zkhj"}, {"mlje", "mlhj"}, {"xjje", "xsxj"}, {"ylje", "xsyl"},
+        {"czje", "xscz"},   {"ssje", "xsss"}, {"zlje", "xszl"}, {"kdsl", "kdhj"}};
+    for (const auto &c : columns)
+        sums.append({QStringLiteral("sum(%1)").arg(QLatin1String(c.first)), QLatin1String(c.second)});
+    return sums;
+}
 
 void addTillColumns(DataGrid *g, bool discountSum)
 {
@@ -43,10 +52,11 @@ Tt_cashier_summary::Tt_cashier_summary(Kind kind, QWidget *parent) : Tt_reportba
         title = QStringLiteral("收银员汇总");
         mode = 4;
         setDataset(t_dm->detaildetail);
-        setStatement({QStringLiteral("select userid,name,sum(total) as cgsl,sum(amount) as cgje,sum(ml) as xsml "
-                                     "from t_detail_detail"),
-                      {range, kinds},
-                      QStringLiteral(" group by userid,name")});
+        setStatement(LineSums::perPerson(QStringLiteral("userid"),
+                                         {{QStringLiteral("sum(total)"), QStringLiteral("cgsl")},
+                                          {QStringLiteral("sum(amount)"), QStringLiteral("cgje")},
+                                          {QStringLiteral("sum(ml)"), QStringLiteral("xsml")}},
+                                         {range, kinds}));
         g->addColumn(QStringLiteral("代号"), QStringLiteral("userid"));
         g->addColumn(QStringLiteral("收银员"), QStringLiteral("name"), QString(), 120);
         g->addColumn(QStringLiteral("数量"), QStringLiteral("cgsl"), QStringLiteral("0.00"));
@@ -61,10 +71,13 @@ Tt_cashier_summary::Tt_cashier_summary(Kind kind, QWidget *parent) : Tt_reportba
         mode = 5;
         setDataset(t_dm->cxydetail);
         // Promoters whose lines cancel out to the cent leave no row.
-        setStatement({QStringLiteral("select userid,name,sum(total) as cgsl,sum(amount) as cgje,sum(jjtc) as xsjj,"
-                                     "sum(ml) as xsml,sum(ml)/sum(amount)*100 as xsmll from t_cxy_detail"),
-                      {range, kinds},
-                      QStringLiteral(" group by userid,name having round(sum(amount),2)<>0")});
+        setStatement(LineSums::perPerson(QStringLiteral("cxyid"),
+                                         {{QStringLiteral("sum(total)"), QStringLiteral("cgsl")},
+                                          {QStringLiteral("sum(amount)"), QStringLiteral("cgje")},
+                                          {QStringLiteral("sum(jjtc)"), QStringLiteral("xsjj")},
+                                          {QStringLiteral("sum(ml)"), QStringLiteral("xsml")},
+                                          {QStringLiteral("sum(ml)/sum(amount)*100"), QStringLiteral("xsmll")}},
+                                         {range, kinds}, QStringLiteral("round(sum(amount),2)<>0")));
         g->addColumn(QStringLiteral("代号"), QStringLiteral("userid"));
         g->addColumn(QStringLiteral("促销员"), QStringLiteral("name"), QString(), 120);
         g->addColumn(QStringLiteral("数量"), QStringLiteral("cgsl"), QStringLiteral("0.00"));
@@ -80,7 +93,9 @@ Tt_cashier_summary::Tt_cashier_summary(Kind kind, QWidget *parent) : Tt_reportba
         title = QStringLiteral("收银日汇总");
         mode = 6;
         setDataset(t_dm->billheader);
-        setStatement({QStringLiteral("select fsrq,") + QLatin1String(TillSums), {range, kinds},
+        setStatement({QStringLiteral("select fsrq,") + LineSums::selectList(tillSums()) +
+                          QStringLiteral(" from t_bill_header"),
+                      {range, kinds},
                       QStringLiteral(" group by fsrq")});
         g->addColumn(QStringLiteral("日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 100);
         g->addFooterItem(SummaryKind::Count, QStringLiteral("fsrq"), QStringLiteral("0"));
@@ -91,8 +106,8 @@ Tt_cashier_summary::Tt_cashier_summary(Kind kind, QWidget *parent) : Tt_reportba
         title = QStringLiteral("收银员收银汇总");
         mode = 7;
         setDataset(t_dm->billheader);
-        setStatement({QStringLiteral("select userid,name,") + QLatin1String(TillSums), {range, kinds},
-                      QStringLiteral(" group by userid,name")});
+        setStatement(LineSums::perPerson(QStringLiteral("userid"), tillSums(), {range, kinds}, QString(),
+                                         QStringLiteral("t_bill_header")));
         g->addColumn(QStringLiteral("代号"), QStringLiteral("userid"));
         g->addColumn(QStringLiteral("收银员"), QStringLiteral("name"), QString(), 100);
         addTillColumns(g, true);

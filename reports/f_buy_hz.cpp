@@ -1,4 +1,5 @@
 #include "reports/f_buy_hz.h"
+#include "reports/linesums.h"
 #include "reports/goodscolumns.h"
 
 #include "app/callermodes.h"
@@ -10,10 +11,12 @@ Tt_buy_hz::Tt_buy_hz(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("采购进货排行"));
     setDataset(t_dm->detaildetail);
-    setStatement({QStringLiteral("select goodsid,goods,spec,unit,company,color,sum(total) as sl,sum(amount) as je,"
-                                 "min(price) as zdjj,max(price) as zgjj from t_detail_detail"),
-                  {QStringLiteral("(fsrq between :a and :b)"), QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')")},
-                  QStringLiteral(" group by goodsid,goods,spec,unit,company,color")});
+    setStatement(LineSums::perGoods({{QStringLiteral("sum(total)"), QStringLiteral("sl")},
+                                     {QStringLiteral("sum(amount)"), QStringLiteral("je")},
+                                     {QStringLiteral("min(price)"), QStringLiteral("zdjj")},
+                                     {QStringLiteral("max(price)"), QStringLiteral("zgjj")}},
+                                    {QStringLiteral("(fsrq between :a and :b)"),
+                                     QStringLiteral("ywlx in ('购进入库','购进退货')")}));
     setHelpBox(QStringLiteral("rzgrpbx18"));
     setTemplate(QStringLiteral("采购排行"), QStringLiteral("采购排行"));
 

@@ -4,15 +4,18 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
+#include "reports/linesums.h"
 
 Tt_jb_cg_detail::Tt_jb_cg_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("经办人采购汇总"));
     setDataset(t_dm->jbrdetail);
-    // userid of t_jbr_detail is the line's handler (jbrid).
-    setStatement({QStringLiteral("select userid,name,sum(total) as cgsl,sum(amount) as cgje from t_jbr_detail"),
-                  {QStringLiteral("(fsrq between :a and :b)"), QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')")},
-                  QStringLiteral(" group by userid,name")});
+    // userid is the line's handler (jbrid).
+    setStatement(LineSums::perPerson(QStringLiteral("jbrid"),
+                                     {{QStringLiteral("sum(total)"), QStringLiteral("cgsl")},
+                                      {QStringLiteral("sum(amount)"), QStringLiteral("cgje")}},
+                                     {QStringLiteral("(fsrq between :a and :b)"),
+                                      QStringLiteral("ywlx in ('购进入库','购进退货')")}));
     setHelpBox(QStringLiteral("rzgrpbx19"));
     setTemplate(QStringLiteral("经办人采购汇总"), QStringLiteral("经办人采购汇总"));
 

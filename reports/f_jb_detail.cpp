@@ -3,16 +3,19 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
+#include "reports/linesums.h"
 #include "reports/salereports.h"
 
 Tt_jb_detail::Tt_jb_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("经办人销售汇总"));
     setDataset(t_dm->jbrdetail);
-    setStatement({QStringLiteral("select userid,name,sum(total) as cgsl,sum(amount) as cgje,sum(ml) as xsml "
-                                 "from t_jbr_detail"),
-                  {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
-                  QStringLiteral(" group by userid,name")});
+    setStatement(LineSums::perPerson(QStringLiteral("jbrid"),
+                                     {{QStringLiteral("sum(total)"), QStringLiteral("cgsl")},
+                                      {QStringLiteral("sum(amount)"), QStringLiteral("cgje")},
+                                      {QStringLiteral("sum(%1)").arg(SaleReports::netted(QStringLiteral("ml"))),
+                                       QStringLiteral("xsml")}},
+                                     {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()}));
 
     cxgrd1->addColumn(QStringLiteral("代号"), QStringLiteral("userid"));
     cxgrd1->addColumn(QStringLiteral("经办人"), QStringLiteral("name"), QString(), 120);

@@ -20,6 +20,22 @@ QDate dayOf(const Dataset *record, const QString &field)
     return DateText::parse(record->asString(field)).date();
 }
 
+// The opener's query whose current row a caller mode reads.
+const Dataset *openerRecord(int mode)
+{
+    switch (mode) {
+    case 1: return t_dm->stockdetail;
+    case 3: return t_dm->jxcdetail;
+    case 4: return t_dm->detaildetail;
+    case 5:
+    case 8: return t_dm->goodskbdetaildetail;
+    case 6:
+    case 9: return t_dm->goodscfdetail;
+    case 7: return t_dm->goodscxdetaildetail;
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 Tt_kcfb::Tt_kcfb(QWidget *parent) : Tt_bill_detail(parent)
@@ -57,6 +73,11 @@ Tt_kcfb::Tt_kcfb(QWidget *parent) : Tt_bill_detail(parent)
 void Tt_kcfb::FirstQuery()
 {
     // FormShow has set both pickers to today.
+    // An opener without a current row (its search failed or found nothing)
+    // leaves the list empty.
+    const Dataset *opener = openerRecord(kcfbmode);
+    if (opener && (!opener->isActive() || opener->recNo() < 0))
+        return;
     const QString columns = QLatin1String(Columns);
     const QString goodsLines = columns + QStringLiteral(" where goodsid=:a");
     auto goodsOf = [](const Dataset *record) { return record->asInteger(QStringLiteral("goodsid")); };
@@ -103,9 +124,7 @@ void Tt_kcfb::FirstQuery()
         break;
     }
     default:
-        // An unknown opener lists nothing, not the shared query's last rows.
-        dataset()->close();
-        break;
+        break;  // an unknown opener lists nothing
     }
 }
 

@@ -11,8 +11,9 @@ Tt_rxs_detail::Tt_rxs_detail(QWidget *parent) : Tt_reportbase(parent)
     setDataset(t_dm->detaildetail);
     // Postings keep the business date at 00:00:00, so each fsrq is one day.
     // The commission sum xstc goes to the template only.
-    setStatement({QStringLiteral("select fsrq,sum(total) as xssl,sum(amount) as xsje,sum(ml) as xsml,sum(cb) as xscb,"
-                                 "sum(jjtc) as xstc from t_detail_detail"),
+    setStatement({QStringLiteral("select fsrq,sum(total) as xssl,sum(amount) as xsje,sum(%1) as xsml,sum(%2) as xscb,"
+                                 "sum(jjtc) as xstc from t_bill_detail")
+                      .arg(SaleReports::netted(QStringLiteral("ml")), SaleReports::netted(QStringLiteral("cb"))),
                   {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
                   QStringLiteral(" group by fsrq")});
     setFirstRangeDays(6);

@@ -17,8 +17,13 @@
 
 namespace {
 
-const char *const Columns = "select goodsid,goods,spec,unit,company,total,price,amount,ml,mll,store,companyinfo,"
-                            "bseqid,fsrq,color,bz from t_detail";
+// A return line shows its margin netted, as the footer and the overall rate add it.
+QString columns()
+{
+    return QStringLiteral("select goodsid,goods,spec,unit,company,total,price,amount,%1 as ml,mll,store,companyinfo,"
+                          "bseqid,fsrq,color,bz from t_detail")
+        .arg(SaleReports::netted(QStringLiteral("ml")));
+}
 
 // The document form whose partner box a mode reads.
 QString partnerForm(int mode)
@@ -37,7 +42,7 @@ Tt_sale_detail::Tt_sale_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("销售出库明细"));
     setDataset(t_dm->detail);
-    setStatement({QLatin1String(Columns),
+    setStatement({columns(),
                   {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
                   QString()});
     setSearch(goodsSearchFields(), EmptyKeyRule::NoCondition, QStringLiteral("SALEDETAILCHAXUN"));
@@ -70,7 +75,7 @@ Tt_sale_detail::Tt_sale_detail(QWidget *parent) : Tt_reportbase(parent)
 
 QString Tt_sale_detail::linesStatement(const QString &conditions)
 {
-    return QLatin1String(Columns) + QStringLiteral(" where ") + conditions + QStringLiteral(" and ") +
+    return columns() + QStringLiteral(" where ") + conditions + QStringLiteral(" and ") +
            SaleReports::kindsCondition();
 }
 

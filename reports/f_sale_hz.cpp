@@ -4,6 +4,7 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
+#include "reports/linesums.h"
 #include "reports/salereports.h"
 
 Tt_sale_hz::Tt_sale_hz(QWidget *parent) : Tt_reportbase(parent)
@@ -13,11 +14,15 @@ Tt_sale_hz::Tt_sale_hz(QWidget *parent) : Tt_reportbase(parent)
     // The net amount is compared in whole cents: a sale and its return that
     // cancel out leave no row, even when the sum of the doubles is a hair
     // off zero. The rate is the margin in percent of the net amount.
-    setStatement({QStringLiteral("select goodsid,goods,spec,unit,company,color,sum(total) as sl,sum(amount) as je,"
-                                 "sum(ml) as xsml,sum(ml)/sum(amount)*100 as xsmll,min(price) as zdjj,"
-                                 "max(price) as zgjj from t_detail_detail"),
-                  {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
-                  QStringLiteral(" group by goodsid,goods,spec,unit,company,color having round(sum(amount),2)<>0")});
+    const QString margin = QStringLiteral("sum(%1)").arg(SaleReports::netted(QStringLiteral("ml")));
+    setStatement(LineSums::perGoods({{QStringLiteral("sum(total)"), QStringLiteral("sl")},
+                                     {QStringLiteral("sum(amount)"), QStringLiteral("je")},
+                                     {margin, QStringLiteral("xsml")},
+                                     {margin + QStringLiteral("/sum(amount)*100"), QStringLiteral("xsmll")},
+                                     {QStringLiteral("min(price)"), QStringLiteral("zdjj")},
+                                     {QStringLiteral("max(price)"), QStringLiteral("zgjj")}},
+                                    {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
+                                    QStringLiteral("round(sum(amount),2)<>0")));
 
     addGoodsColumns(cxgrd1, 140);
     cxgrd1->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);

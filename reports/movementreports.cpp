@@ -1,5 +1,6 @@
 #include "reports/movementreports.h"
 #include "reports/goodscolumns.h"
+#include "reports/linesums.h"
 
 #include <QLabel>
 
@@ -54,12 +55,20 @@ const QList<MovementReportKind> &MovementReportKinds()
 
 // --- summary -------------------------------------------------------------------
 
+namespace {
+
+ReportStatement summaryOf(const MovementReportKind &kind)
+{
+    return LineSums::perGoods({{QStringLiteral("sum(total)"), QStringLiteral("sl")},
+                               {QStringLiteral("sum(amount)"), QStringLiteral("je")}},
+                              {QStringLiteral("(fsrq between :a and :b)"), QString::fromUtf8(kind.kinds)});
+}
+
+} // namespace
+
 QString Tt_movement_hz::summaryStatement(const MovementReportKind &kind)
 {
-    return QStringLiteral("select goodsid,goods,spec,unit,company,color,sum(total) as sl,sum(amount) as je "
-                          "from t_detail_detail where (fsrq between :a and :b) and %1 "
-                          "group by goodsid,goods,spec,unit,company,color")
-        .arg(QString::fromUtf8(kind.kinds));
+    return ComposeStatement(summaryOf(kind), {}, {});
 }
 
 Tt_movement_hz::Tt_movement_hz(const MovementReportKind &kind, QWidget *parent) : Tt_reportbase(parent), m_kind(kind)
@@ -68,10 +77,7 @@ Tt_movement_hz::Tt_movement_hz(const MovementReportKind &kind, QWidget *parent) 
     const QString title = QString::fromUtf8(kind.summaryTitle);
     setTitle(title);
     setDataset(t_dm->detaildetail);
-    setStatement({QStringLiteral("select goodsid,goods,spec,unit,company,color,sum(total) as sl,sum(amount) as je "
-                                 "from t_detail_detail"),
-                  {QStringLiteral("(fsrq between :a and :b)"), QString::fromUtf8(kind.kinds)},
-                  QStringLiteral(" group by goodsid,goods,spec,unit,company,color")});
+    setStatement(summaryOf(kind));
     setTemplate(title, templateOf(kind.summaryTemplate, kind.summaryTitle));
 
     DataGrid *g = grid();

@@ -7,20 +7,24 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
+#include "reports/salereports.h"
 
 namespace {
 
 ReportStatement statementOf(Tt_partner_summary::Side side)
 {
+    // The lines with only the partner joined (its class narrows the rows),
+    // grouped by the partner's key.
     const bool sales = side == Tt_partner_summary::Side::Sales;
-    return {sales ? QStringLiteral("select companyid,companyinfo,sum(total) as xssl,sum(amount) as xsje,sum(ml) as xsml,"
-                                   "sum(cb) as xscb from t_detail_detail")
-                  : QStringLiteral("select companyid,companyinfo,sum(total) as cgsl,sum(amount) as cgje "
-                                   "from t_detail_detail"),
-            {QStringLiteral("(fsrq between :a and :b)"),
-             sales ? QStringLiteral("(ywlx='销售出库' or ywlx='销售退回')")
-                   : QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')")},
-            QStringLiteral(" group by companyid,companyinfo")};
+    const QString partner = QStringLiteral("select d.companyid as companyid,c.companyinfo as companyinfo,");
+    const QString lines = QStringLiteral(" from t_bill_detail d left join t_company_info c on c.companyid=d.companyid");
+    return {sales ? partner + QStringLiteral("sum(d.total) as xssl,sum(d.amount) as xsje,sum(%1) as xsml,sum(%2) as xscb")
+                                  .arg(SaleReports::netted(QStringLiteral("d.ml")), SaleReports::netted(QStringLiteral("d.cb"))) +
+                        lines
+                  : partner + QStringLiteral("sum(d.total) as cgsl,sum(d.amount) as cgje") + lines,
+            {QStringLiteral("(d.fsrq between :a and :b)"),
+             sales ? SaleReports::kindsCondition() : QStringLiteral("d.ywlx in ('购进入库','购进退货')")},
+            QStringLiteral(" group by d.companyid")};
 }
 
 } // namespace

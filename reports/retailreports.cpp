@@ -1,5 +1,6 @@
 #include "reports/retailreports.h"
 #include "reports/goodscolumns.h"
+#include "reports/linesums.h"
 
 #include <QPushButton>
 
@@ -17,7 +18,7 @@ namespace RetailReports {
 
 QString kindsCondition()
 {
-    return QStringLiteral("(ywlx='零售出库' or ywlx='零售退回')");
+    return QStringLiteral("ywlx in ('零售出库','零售退回')");
 }
 
 QString CombinedMarginMessage(int rows, double amount, double margin, const QDate &start, const QDate &end)
@@ -53,11 +54,15 @@ Tt_sale_ls_hz::Tt_sale_ls_hz(QWidget *parent) : Tt_reportbase(parent)
     setTitle(QStringLiteral("零售出库排行"));
     setDataset(t_dm->detaildetail);
     // Goods whose sales and returns cancel out to the cent leave no row.
-    setStatement({QStringLiteral("select goodsid,goods,spec,unit,company,color,sum(total) as sl,sum(amount) as je,"
-                                 "sum(ml) as mlhj,sum(ml)/sum(amount)*100 as mllhj,sum(jjtc) as xsjj,"
-                                 "min(price) as zdjj,max(price) as zgjj from t_detail_detail"),
-                  {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()},
-                  QStringLiteral(" group by goodsid,goods,spec,unit,company,color having round(sum(amount),2)<>0")});
+    setStatement(LineSums::perGoods({{QStringLiteral("sum(total)"), QStringLiteral("sl")},
+                                     {QStringLiteral("sum(amount)"), QStringLiteral("je")},
+                                     {QStringLiteral("sum(ml)"), QStringLiteral("mlhj")},
+                                     {QStringLiteral("sum(ml)/sum(amount)*100"), QStringLiteral("mllhj")},
+                                     {QStringLiteral("sum(jjtc)"), QStringLiteral("xsjj")},
+                                     {QStringLiteral("min(price)"), QStringLiteral("zdjj")},
+                                     {QStringLiteral("max(price)"), QStringLiteral("zgjj")}},
+                                    {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()},
+                                    QStringLiteral("round(sum(amount),2)<>0")));
     setTemplate(QStringLiteral("零售出库排行"), QStringLiteral("零售出库排行"));
 
     DataGrid *g = grid();
@@ -86,7 +91,7 @@ Tt_rxs_ls_detail::Tt_rxs_ls_detail(QWidget *parent) : Tt_reportbase(parent)
     // Postings keep the business date at 00:00:00, so each fsrq is one day.
     setStatement({QStringLiteral("select fsrq,sum(total) as xssl,sum(amount) as xsje,sum(ml) as xsml,"
                                  "sum(ml)/sum(amount)*100 as mllhj,sum(cb) as xscb,sum(jjtc) as xstc "
-                                 "from t_detail_detail"),
+                                 "from t_bill_detail"),
                   {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()},
                   QStringLiteral(" group by fsrq having round(sum(amount),2)<>0")});
     setFirstRangeDays(6);

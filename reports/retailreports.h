@@ -9,7 +9,7 @@ class QPushButton;
 // together; returns are posted negative, so sums and rates are net.
 namespace RetailReports {
 
-// "(ywlx='零售出库' or ywlx='零售退回')"
+// "ywlx in ('零售出库','零售退回')": searched by type and date range
 QString kindsCondition();
 
 // The message of "综合毛利率" over the amount and margin sums of the rows

@@ -7,7 +7,15 @@ namespace SaleReports {
 
 QString kindsCondition()
 {
-    return QStringLiteral("(ywlx='销售出库' or ywlx='销售退回')");
+    return QStringLiteral("ywlx in ('销售出库','销售退回')");
+}
+
+QString netted(const QString &column)
+{
+    // The business type of the same table as the column ("d.ml": d.ywlx).
+    const int dot = column.lastIndexOf(QLatin1Char('.'));
+    const QString ywlx = dot < 0 ? QStringLiteral("ywlx") : column.left(dot + 1) + QStringLiteral("ywlx");
+    return QStringLiteral("(case when %2='销售退回' then -%1 else %1 end)").arg(column, ywlx);
 }
 
 void openDetail(int mode, QWidget *parent)

@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/callermodes.h"
@@ -250,6 +252,7 @@ private slots:
     void helpAndCalculator();
     void calculatorMissingIsReported();
     void databaseErrorIsShown();
+    void longStatementCanBeStopped();
     void groupedReport();
 };
 
@@ -705,6 +708,48 @@ void TestReportBase::databaseErrorIsShown()
     // The wait window came up for the statement and is gone again.
     QVERIFY(FrmWait());
     QVERIFY(!FrmWait()->isVisible());
+}
+
+// A statement that runs on gets the wait window with the time so far and
+// "停止"; pressing it ends the statement, the grid stays empty and no error is
+// shown; the next statement runs as usual.
+void TestReportBase::longStatementCanBeStopped()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    fixture();
+    SaleRanking form;
+    form.show();
+    Dialogs::Script script;
+    QString progress;
+    bool modal = false;
+    // The operator presses 停止 once the window has shown a second.
+    QTimer stopper;
+    stopper.setInterval(50);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        TFrmWait *w = FrmWait();
+        if (!w || !w->isVisible() || !w->stopButton()->isVisible())
+            return;
+        progress = w->progressLabel()->text();
+        modal = w->isModal();
+        if (progress.startsWith("已用时 1"))
+            QTest::mouseClick(w->stopButton(), Qt::LeftButton);
+    });
+    stopper.start();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!form.runQuery("with recursive n(x) as (select 1 union all select x + 1 from n) "
+                           "select x from n where x < 0"));
+    stopper.stop();
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY2(progress.startsWith("已用时 1"), qPrintable(progress));
+    QVERIFY(modal);
+    QVERIFY(script.shown.isEmpty());
+    QVERIFY(!form.dataset()->isActive());
+    QVERIFY(!FrmWait()->isVisible());
+    QVERIFY(!FrmWait()->isModal());
+    QVERIFY(form.runQuery("select * from t_detail"));
+    QVERIFY(form.dataset()->recordCount() > 0);
 }
 
 void TestReportBase::groupedReport()

@@ -79,6 +79,7 @@ private slots:
     void searchByKey();
     void noFieldWithoutConfig();
     void openers();
+    void failedSearchLeavesTrackingEmpty();
 };
 
 void TestBundleLogs::logsListTodaysPostings_data()
@@ -224,6 +225,44 @@ void TestBundleLogs::openers()
     splitting.btn30->click();
     QCOMPARE(recorder.opened.size(), before);
     QCOMPARE(script.texts(), QStringList{"您没有[商品跟踪]权限，请联系系统管理赋予权限"});
+}
+
+// A report gives its rows back when it closes and starts from its own empty
+// result: after a search that cannot run (letters under 按[代号]) 商品跟踪
+// opens empty, without another report's lines and without an error.
+void TestBundleLogs::failedSearchLeavesTrackingEmpty()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Posted p;
+    QString error;
+    QVERIFY2(postBundleAndSplit(&p, &error), qPrintable(error));
+    OpenRecorder recorder(goodsAndTotals);
+    Tt_bundle_log bundling(Tt_bundle_log::Kind::Bundling);
+    bundling.show();
+    doubleClickRow(bundling.grid(), 0);
+    QCOMPARE(recorder.opened.size(), 1);
+    QCOMPARE(recorder.opened[0].rows.size(), 2);
+    // 单据明细 closed: the shared line query holds nothing.
+    QVERIFY(!t_dm->detail->isActive());
+    QCOMPARE(t_dm->detail->recordCount(), 0);
+    // Lines another report left in it.
+    t_dm->detail->open("select * from t_detail");
+    QVERIFY(t_dm->detail->recordCount() > 0);
+
+    bundling.cbb2->setCurrentIndex(bundling.cbb2->findText("按[代号]"));
+    bundling.cxtxtdt1->setText("abc");  // pasted: typed letters are dropped in a key field
+    Dialogs::Script script;
+    QTest::keyClick(bundling.cxtxtdt1, Qt::Key_Return);
+    QCOMPARE(script.texts().size(), 1);
+    QCOMPARE(bundling.dataset()->recordCount(), 0);
+
+    bundling.btn30->click();
+    QCOMPARE(recorder.opened.size(), 2);
+    QCOMPARE(recorder.opened[1].form, QStringLiteral("Tt_kcfb"));
+    QVERIFY(recorder.opened[1].rows.isEmpty());
+    QCOMPARE(script.texts().size(), 1);  // no message of a missing field
+    QCOMPARE(t_dm->detail->recordCount(), 0);
 }
 
 QTEST_MAIN(TestBundleLogs)

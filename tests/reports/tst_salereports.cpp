@@ -230,7 +230,8 @@ void TestSaleReports::daySummaryCoversTheLastWeek()
     QCOMPARE(cell(form.grid(), yesterday, "xssl"), QStringLiteral("1.00"));
     QCOMPARE(cell(form.grid(), yesterday, "xsje"), QStringLiteral("10.00"));
     const QString cost = QString::number(
-        Sql::scalar("select sum(cb) from t_bill_detail where ywlx in ('销售出库','销售退回') and fsrq>=:d",
+        Sql::scalar("select sum(case when ywlx='销售退回' then -cb else cb end) from t_bill_detail "
+                    "where ywlx in ('销售出库','销售退回') and fsrq>=:d",
                     {{"d", day(6).toString("yyyy-MM-dd")}}).toDouble(), 'f', 2);
     QCOMPARE(form.grid()->footerText("xscb"), cost);
     QCOMPARE(form.grid()->footerText("fsrq"), QStringLiteral("记录:2"));
@@ -246,7 +247,8 @@ void TestSaleReports::handlerSummaryCarriesTheMargin()
     QString error;
     QVERIFY2(postSales(&error), qPrintable(error));
     const auto margin = [](int jbrid, int from) {
-        return QString::number(Sql::scalar("select sum(ml) from t_bill_detail where jbrid=:j and fsrq>=:d and "
+        return QString::number(Sql::scalar("select sum(case when ywlx='销售退回' then -ml else ml end) from t_bill_detail "
+                                           "where jbrid=:j and fsrq>=:d and "
                                            "ywlx in ('销售出库','销售退回')",
                                            {{"j", jbrid}, {"d", day(from).toString("yyyy-MM-dd")}})
                                    .toDouble(),
