@@ -284,7 +284,9 @@ private slots:
         clickNode(form, "B仓");
         QCOMPARE(listed(), QStringList({"A1:1", "B仓:1"}));
 
-        // A top-level rename may take a name already in use.
+        // A top-level rename may take a name already in use (of a warehouse
+        // whose stock is gone).
+        Sql::exec("update t_store set total=0, amount=0 where store='A1'");
         clickNode(form, "A1");
         form.btn18->click();
         form.edt11->setText("全部");
