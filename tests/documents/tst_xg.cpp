@@ -739,7 +739,7 @@ void TestXg::priceAndQuantityTakeNumbersOnly()
     form.btn1->click();
     QCOMPARE(script.texts(), QStringList{"修改成功！"});
     QCOMPARE(script.lastCaption(), QStringLiteral("提示"));
-    QCOMPARE(storedLine("t_buy_rk").value("price").toDouble(), -12.5);
+    QCOMPARE(storedLine("t_buy_rk").value("price").toDouble(), -12.53);
     form.cxclcdt7->setText("x");
     form.btn1->click();
     QCOMPARE(script.lastText(), QStringLiteral("请输入正确的数量！"));

@@ -10,11 +10,12 @@
 #include "platform/workstation.h"
 #include "pos/retailsale.h"
 #include "pos/settlement.h"
-#include "startbarrier.h"
+#include "workstations.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -48,7 +49,7 @@ int payAsChild(int counter, const QString &path)
     in.pay.cashChanged();
     in.card = QStringLiteral("8001");
     in.operatorId = counter;
-    StartBarrier::wait();
+    Workstations::awaitRelease();
     const RetailSaleResult r = RetailSale::post(t_dm->connection(), in);
     if (r.posted)
         std::printf("posted %d\n", r.bseqid);
@@ -56,14 +57,6 @@ int payAsChild(int counter, const QString &path)
         std::printf("refused %s\n", r.message.toUtf8().constData());
     std::fflush(stdout);
     return 0;
-}
-
-QProcess *startCounter(int counter, const QString &database)
-{
-    auto *p = new QProcess;
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pay"), QString::number(counter), database});
-    return p;
 }
 
 double scalar(const char *sql)
@@ -95,15 +88,16 @@ private slots:
             const int headersBefore = int(scalar("select count(*) from t_bill_header"));
             const int logBefore = int(scalar("select count(*) from t_member_gz"));
 
-            QScopedPointer<QProcess> one(startCounter(1, tdb.path()));
-            QScopedPointer<QProcess> two(startCounter(2, tdb.path()));
-            QVERIFY(StartBarrier::release({one.data(), two.data()}));
+            QTemporaryDir folderOne, folderTwo;
+            QScopedPointer<QProcess> one(Workstations::start({"1", tdb.path()}, folderOne.path()));
+            QScopedPointer<QProcess> two(Workstations::start({"2", tdb.path()}, folderTwo.path()));
+            QVERIFY(Workstations::releaseTogether({one.data(), two.data()}));
             QVERIFY(one->waitForFinished(60000));
             QVERIFY(two->waitForFinished(60000));
 
             QStringList said;
             for (QProcess *p : {one.data(), two.data()})
-                said << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+                said << Workstations::outputLines(p).join(' ');
             said.sort();
             QCOMPARE(said.size(), 2);
             QVERIFY2(said.at(0).startsWith("posted "), qPrintable(said.join(" / ")));
@@ -124,7 +118,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--pay") == 0) {
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
         QCoreApplication app(argc, argv);
         return payAsChild(QString::fromLatin1(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
     }
