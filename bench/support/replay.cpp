@@ -151,13 +151,16 @@ bool Replay::identical() const
     QFile a(m_path), b(m_copyPath);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
         return false;
-    const qint64 chunk = 1 << 20;
-    while (!a.atEnd()) {
-        const QByteArray x = a.read(chunk), y = b.read(chunk);
-        if (x != y)
-            return false;
-    }
-    return true;
+    if (a.size() == 0)
+        return true;
+    uchar *x = a.map(0, a.size());
+    uchar *y = b.map(0, b.size());
+    const bool same = x && y && std::memcmp(x, y, size_t(a.size())) == 0;
+    if (x)
+        a.unmap(x);
+    if (y)
+        b.unmap(y);
+    return same;
 }
 
 double median(std::vector<double> v)
