@@ -136,7 +136,7 @@ const TableDef Tables[] = {
     {"t_sale_gdqd",
      "ID:key fsrq:date goodsid:int goods:text spec:text unit:text company:text store:text color:text "
      "price:real total:real bqj:real amount:real bz:text dpzk:int card:text jgcl:text cxyname:text ywlx:text "
-     "workstation:text",
+     "workstation:text gdid:int",
      "fsrq;goodsid"},
     {"t_sale_ls_th", SCRATCH_LINE, "goodsid"},
     {"t_qxjb",

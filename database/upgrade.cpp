@@ -42,6 +42,8 @@ QVector<AddedColumn> addedColumns()
         {"t_sale", "bqj", "double"},
         {"t_sale_gdqd", "bqj", "double"},
         {"t_sale_gdqd", "ywlx", "varchar(20)"},
+        // The number of a held slip: two holds in one second stay two slips.
+        {"t_sale_gdqd", "gdid", "integer"},
         {"t_rc", "mr", "bit"},
         {"t_goods_info", "jpgbs", "varchar(2)"},
         {"t_goods_info", "kb", "bit"},

@@ -32,20 +32,38 @@ QString zeroWhenEmpty(const QString &text)
     return text.trimmed().isEmpty() ? QStringLiteral("0") : text;
 }
 
-} // namespace
 
-HandOverBoxes opening(const QSqlDatabase &db)
+// The figures of the documents waiting, up to document number `upTo`
+// (all of them when negative), and of the last hand-over.
+HandOverBoxes figures(const QSqlDatabase &db, qint64 upTo)
 {
+    QString waiting = QString::fromUtf8(Waiting);
+    QVariantMap params;
+    if (upTo >= 0) {
+        waiting += QStringLiteral(" and bseqid<=:upto");
+        params.insert(QStringLiteral("upto"), upTo);
+    }
     QSqlQuery q = Sql::exec(db, QStringLiteral("select coalesce(sum(yhje),0), coalesce(sum(mlje),0), coalesce(sum(xjje),0), "
                                                "coalesce(sum(ylje),0), coalesce(sum(ssje),0), coalesce(sum(zlje),0), "
                                                "coalesce(sum(zkje),0), coalesce(sum(czje),0), coalesce(sum(kdsl),0), "
                                                "coalesce(max(bseqid),0) from t_header where %1")
-                                    .arg(QString::fromUtf8(Waiting)));
+                                    .arg(waiting),
+                            params);
     q.next();
     const double cash = q.value(2).toDouble();
     const int maxNumber = q.value(9).toInt();
     HandOverBoxes b;
     b.lastNumber = QString::number(maxNumber);
+    b.discount = money(q.value(0).toDouble());
+    b.roundOff = money(q.value(1).toDouble());
+    b.tendered = money(q.value(4).toDouble());
+    b.markdown = money(q.value(6).toDouble());
+    b.bankCard = money(q.value(3).toDouble());
+    b.change = money(q.value(5).toDouble());
+    b.storedValue = money(q.value(7).toDouble());
+    b.tickets = QString::asprintf("%.0f", q.value(8).toDouble());
+    b.cash = money(cash);
+    q.finish();
     QSqlQuery s = Sql::exec(db, QStringLiteral("select QIANXIANGYUE, JZBSEQID from t_jbsz limit 1"));
     if (s.next()) {
         const double last = s.value(0).toDouble();
@@ -59,17 +77,28 @@ HandOverBoxes opening(const QSqlDatabase &db)
     }
     b.out = b.drawer;
     b.in = QStringLiteral("0");
-    b.cash = money(cash);
-    b.discount = money(q.value(0).toDouble());
-    b.roundOff = money(q.value(1).toDouble());
-    b.tendered = money(q.value(4).toDouble());
-    b.markdown = money(q.value(6).toDouble());
-    b.bankCard = money(q.value(3).toDouble());
-    b.change = money(q.value(5).toDouble());
-    b.storedValue = money(q.value(7).toDouble());
-    b.tickets = QString::asprintf("%.0f", q.value(8).toDouble());
     b.balance = balance(b.drawer, b.out, b.in);
     return b;
+}
+
+// Thrown inside the settling transaction when the documents' figures are no
+// longer what the window showed; the transaction is rolled back.
+struct FiguresChanged
+{
+};
+
+// The figures the window showed that the hand-over books, as texts.
+QStringList counted(const HandOverBoxes &b)
+{
+    return {b.drawer,   b.lastBalance, b.cash,     b.lastNumber, b.bankCard, b.storedValue,
+            b.tickets,  b.discount,    b.roundOff, b.markdown,   b.tendered, b.change};
+}
+
+} // namespace
+
+HandOverBoxes opening(const QSqlDatabase &db)
+{
+    return figures(db, -1);
 }
 
 QString balance(const QString &drawer, const QString &out, const QString &in)
@@ -77,8 +106,8 @@ QString balance(const QString &drawer, const QString &out, const QString &in)
     return money(number(drawer) - number(out) + number(in));
 }
 
-bool settle(const QSqlDatabase &db, const HandOverBoxes &given, bool outToCashAccount, int operatorId,
-            const QDateTime &moment, const HandOverHooks &hooks)
+HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &given, bool outToCashAccount, int operatorId,
+                      const QDateTime &moment, const HandOverHooks &hooks)
 {
     HandOverBoxes b = given;
     for (QString *box : {&b.drawer, &b.out, &b.in, &b.lastBalance, &b.cash, &b.tickets, &b.discount, &b.roundOff,
@@ -86,8 +115,18 @@ bool settle(const QSqlDatabase &db, const HandOverBoxes &given, bool outToCashAc
         *box = zeroWhenEmpty(*box);
     const QDateTime now = moment.addMSecs(-moment.time().msec());
     const QString stamp = DateText::stored(now);
+    const qint64 upTo = b.lastNumber.trimmed().toLongLong();
+    HandOverResult result;
+    result.outcome = HandOverResult::Settled;
     try {
         Sql::Transaction transaction(db);
+        // The documents are summed again under the write lock, up to the
+        // highest number the window counted: a sale posted since at another
+        // counter has a higher number and waits for the next hand-over; a
+        // hand-over settled meanwhile elsewhere changes the figures, and this
+        // one is refused rather than booking what the window did not show.
+        if (counted(figures(db, upTo)) != counted(b))
+            throw FiguresChanged();
         PostingSteps steps(db);
         steps.insertRow(QStringLiteral("t_qxjb"),
                         {{QStringLiteral("fsrq"), stamp},
@@ -101,12 +140,13 @@ bool settle(const QSqlDatabase &db, const HandOverBoxes &given, bool outToCashAc
                          {QStringLiteral("ssje"), number(b.tendered)},
                          {QStringLiteral("zlje"), number(b.change)},
                          {QStringLiteral("czje"), number(b.storedValue)},
-                         {QStringLiteral("jzbseqid"), b.lastNumber.trimmed().toLongLong()},
+                         {QStringLiteral("jzbseqid"), upTo},
                          {QStringLiteral("kdl"), b.tickets.trimmed().toLongLong()},
                          {QStringLiteral("userid"), operatorId},
                          {QStringLiteral("bz"), b.note}});
-        Sql::exec(db, QStringLiteral("update t_bill_header set qxjb=1, qxfsrq=:a where %1").arg(QString::fromUtf8(Waiting)),
-                  {{QStringLiteral("a"), stamp}});
+        Sql::exec(db, QStringLiteral("update t_bill_header set qxjb=1, qxfsrq=:a where %1 and bseqid<=:upto")
+                          .arg(QString::fromUtf8(Waiting)),
+                  {{QStringLiteral("a"), stamp}, {QStringLiteral("upto"), upTo}});
 
         if (outToCashAccount) {
             const double o = number(b.out);
@@ -131,17 +171,29 @@ bool settle(const QSqlDatabase &db, const HandOverBoxes &given, bool outToCashAc
 
         if (Sql::scalar(db, QStringLiteral("select count(*) from t_jbsz")).toInt() == 0)
             steps.insertRow(QStringLiteral("t_jbsz"), {{QStringLiteral("QIANXIANGYUE"), number(b.balance)},
-                                                      {QStringLiteral("JZBSEQID"), b.lastNumber.trimmed().toLongLong()}});
+                                                      {QStringLiteral("JZBSEQID"), upTo}});
         else
             Sql::exec(db, QStringLiteral("update t_jbsz set QIANXIANGYUE=:a, JZBSEQID=:b where rowid=(select min(rowid) from t_jbsz)"),
-                      {{QStringLiteral("a"), number(b.balance)}, {QStringLiteral("b"), b.lastNumber.trimmed().toLongLong()}});
+                      {{QStringLiteral("a"), number(b.balance)}, {QStringLiteral("b"), upTo}});
         if (hooks.beforeCommit)
             hooks.beforeCommit();
         transaction.commit();
-    } catch (const SqlError &) {
-        return false;
+    } catch (const FiguresChanged &) {
+        result.outcome = HandOverResult::Changed;
+    } catch (const SqlError &e) {
+        result.outcome = HandOverResult::Failed;
+        result.reason = e.message();
+        return result;
     }
-    return true;
+    if (result.outcome == HandOverResult::Changed) {
+        try {
+            result.fresh = opening(db);
+        } catch (const SqlError &e) {
+            result.outcome = HandOverResult::Failed;
+            result.reason = e.message();
+        }
+    }
+    return result;
 }
 
 } // namespace DrawerHandOver

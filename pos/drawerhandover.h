@@ -34,6 +34,14 @@ struct HandOverHooks
     std::function<void()> beforeCommit;
 };
 
+struct HandOverResult
+{
+    enum Outcome { Settled, Changed, Failed };
+    Outcome outcome = Failed;
+    QString reason;        // Failed: why, for the operator
+    HandOverBoxes fresh;   // Changed: the figures as they are now
+};
+
 namespace DrawerHandOver {
 
 // The boxes as the window opens: the sums since the last hand-over, the last
@@ -43,9 +51,14 @@ HandOverBoxes opening(const QSqlDatabase &db);
 // 钱箱结余 := 钱箱金额 − 本次出款 + 本次入款, "%.2f".
 QString balance(const QString &drawer, const QString &out, const QString &in);
 
-// Settles in one transaction. True when committed; false when anything
-// failed, with nothing written.
-bool settle(const QSqlDatabase &db, const HandOverBoxes &boxes, bool outToCashAccount, int operatorId,
-            const QDateTime &now = QDateTime::currentDateTime(), const HandOverHooks &hooks = {});
+// Settles in one transaction. The documents are summed again inside it, up
+// to the number 截止流水 (lastNumber) the window counted, and exactly those are
+// marked: a sale posted meanwhile at another counter has a higher number and
+// is left for the next hand-over. When the figures no longer match the
+// window's (another hand-over settled these documents meanwhile, or the
+// window never read them), nothing is written and the result carries the
+// fresh figures to show instead.
+HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &boxes, bool outToCashAccount, int operatorId,
+                      const QDateTime &now = QDateTime::currentDateTime(), const HandOverHooks &hooks = {});
 
 } // namespace DrawerHandOver

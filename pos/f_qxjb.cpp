@@ -92,8 +92,19 @@ void Tt_qxjb::showEvent(QShowEvent *event)
     Tt_base_1::showEvent(event);
     HelpBox::show(QLatin1String(HelpBoxName));
     HandOverBoxes b;
-    if (!guarded([&] { b = DrawerHandOver::opening(Sql::connection()); }))
+    // Without the figures there is nothing to settle: 结款 stays off, and
+    // the operator is told why.
+    btn1->setEnabled(false);
+    if (!guarded(QStringLiteral("读取待结款单据失败，不能结款"), [&] { b = DrawerHandOver::opening(Sql::connection()); }))
         return;
+    showFigures(b);
+    btn1->setEnabled(true);
+    box("cxclcdt13")->setFocus();
+    box("cxclcdt13")->selectAll();
+}
+
+void Tt_qxjb::showFigures(const HandOverBoxes &b)
+{
     m_filling = true;
     box("cxclcdt14")->setText(b.in);
     m_filling = false;
@@ -110,8 +121,6 @@ void Tt_qxjb::showEvent(QShowEvent *event)
     box("cxclcdt11")->setText(b.tendered);
     box("cxclcdt12")->setText(b.change);
     box("cxclcdt13")->setText(b.out);
-    box("cxclcdt13")->setFocus();
-    box("cxclcdt13")->selectAll();
 }
 
 void Tt_qxjb::closeEvent(QCloseEvent *event)
@@ -136,6 +145,11 @@ void Tt_qxjb::amountChanged(QLineEdit *changed)
 
 void Tt_qxjb::btn1Click()
 {
+    if (!btn1->isEnabled())
+        return;
+    if (!readNumberBox(box("cxclcdt13"), QStringLiteral("本次出款"), NumberRule::money())
+        || !readNumberBox(box("cxclcdt14"), QStringLiteral("本次入款"), NumberRule::money()))
+        return;
     HandOverBoxes b;
     b.drawer = box("cxclcdt1")->text();
     b.lastBalance = box("cxclcdt2")->text();
@@ -154,14 +168,26 @@ void Tt_qxjb::btn1Click()
     b.balance = box("cxclcdt15")->text();
     b.note = cxmm1->text();
     ShowWait(QStringLiteral("正在处理钱箱金额，请稍候..."));
-    const bool settled = DrawerHandOver::settle(Sql::connection(), b, cxchckbx1->isChecked(), Session::userId());
+    const HandOverResult r = DrawerHandOver::settle(Sql::connection(), b, cxchckbx1->isChecked(), Session::userId());
     ShowWait(QString());
-    if (!settled) {
-        Dialogs::showMessage(QStringLiteral("结算失败"), this);
+    switch (r.outcome) {
+    case HandOverResult::Settled:
+        Dialogs::showMessage(QStringLiteral("结算成功"), this);
+        close();
+        return;
+    case HandOverResult::Changed:
+        // What the window showed is no longer what waits: book nothing,
+        // show the figures as they are now for the operator to count again.
+        showFigures(r.fresh);
+        Dialogs::showMessage(QStringLiteral("待结款单据已有变动（其他收款机已结款），未结款。\n已显示最新金额，请核对后重新结款。"),
+                             this);
+        box("cxclcdt13")->setFocus();
+        box("cxclcdt13")->selectAll();
+        return;
+    case HandOverResult::Failed:
+        Dialogs::message(this, QStringLiteral("结算失败\n") + r.reason, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return;
     }
-    Dialogs::showMessage(QStringLiteral("结算成功"), this);
-    close();
 }
 
 void Tt_qxjb::btn3Click()

@@ -1,6 +1,8 @@
 #pragma once
 #include "app/f_base_1.h"
 
+#include "pos/drawerhandover.h"
+
 #include <QMap>
 
 class QCheckBox;
@@ -10,8 +12,10 @@ class QPushButton;
 // "钱箱款出入": the drawer hand-over at the end of a shift. It shows the
 // sums since the last hand-over (DrawerHandOver::opening), lets the operator
 // change the cash taken out and put in, and settles in one transaction; the
-// success message comes after the commit, a failure says only "结算失败" and
-// leaves the window open.
+// success message comes after the commit. A failure says "结算失败" with the
+// reason and leaves the window open; figures that changed since the window
+// read them (another counter's hand-over) are shown afresh and nothing is
+// booked; a window that could not read them cannot settle.
 class Tt_qxjb : public Tt_base_1
 {
     Q_OBJECT
@@ -30,6 +34,7 @@ protected:
 private:
     QLineEdit *box(const char *name) const { return m_boxes.value(QLatin1String(name)); }
     void amountChanged(QLineEdit *changed);
+    void showFigures(const HandOverBoxes &b);
 
     QMap<QString, QLineEdit *> m_boxes;
     QLineEdit *cxmm1 = nullptr;  // 备注

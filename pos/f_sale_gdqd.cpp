@@ -78,11 +78,25 @@ void Tt_sale_gdqd::readList()
     showLines();
 }
 
+HeldSlip Tt_sale_gdqd::selected() const
+{
+    HeldSlip held;
+    if (t_dm->salegdqd1->isEmpty() || t_dm->salegdqd1->recNo() < 0)
+        return held;
+    held.fssj = t_dm->salegdqd1->asString(QStringLiteral("fssj"));
+    held.gdid = t_dm->salegdqd1->asString(QStringLiteral("gdid")).toLongLong();
+    held.cxyname = t_dm->salegdqd1->asString(QStringLiteral("cxyname"));
+    held.jgcl = t_dm->salegdqd1->asString(QStringLiteral("jgcl"));
+    held.card = t_dm->salegdqd1->asString(QStringLiteral("card"));
+    return held;
+}
+
 void Tt_sale_gdqd::showLines()
 {
-    const QString fssj = t_dm->salegdqd1->isEmpty() ? QString() : t_dm->salegdqd1->asString(QStringLiteral("fssj"));
+    const HeldSlip held = selected();
     guarded([&] {
-        t_dm->salegdqd2->open(Slip::heldLinesStatement(), WorkstationLines::params({{QStringLiteral(":a"), fssj}}));
+        t_dm->salegdqd2->open(Slip::heldLinesStatement(),
+                              WorkstationLines::params({{QStringLiteral(":a"), held.fssj}, {QStringLiteral(":g"), held.gdid}}));
     });
 }
 
@@ -99,11 +113,7 @@ void Tt_sale_gdqd::btnRecallClick()
 {
     if (t_dm->salegdqd1->isEmpty() || t_dm->salegdqd1->recNo() < 0)
         return;
-    HeldSlip held;
-    held.fssj = t_dm->salegdqd1->asString(QStringLiteral("fssj"));
-    held.cxyname = t_dm->salegdqd1->asString(QStringLiteral("cxyname"));
-    held.jgcl = t_dm->salegdqd1->asString(QStringLiteral("jgcl"));
-    held.card = t_dm->salegdqd1->asString(QStringLiteral("card"));
+    const HeldSlip held = selected();
     Slip slip(Sql::connection());
     bool hasLines = false;
     if (!guarded([&] { hasLines = !slip.isEmpty(); }))

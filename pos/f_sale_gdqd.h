@@ -1,5 +1,6 @@
 #pragma once
 #include "app/f_base_1.h"
+#include "pos/slip.h"
 
 class DataGrid;
 class QPushButton;
@@ -26,6 +27,7 @@ protected:
 
 private:
     void readList();
+    HeldSlip selected() const;  // the held slip of the list's current row
 
     DataGrid *cxgrd1 = nullptr;   // held slips
     DataGrid *cxgrd2 = nullptr;   // lines of the selected one

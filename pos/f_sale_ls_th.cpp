@@ -106,11 +106,11 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
     cbb1->addItems({QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"), QStringLiteral("按[商品名称]模糊查询"),
                     QStringLiteral("按[自编码]精确查询"), QStringLiteral("按[商品代号]精确查询")});
     cxtxtdt4 = named(new QLineEdit(this), QStringLiteral("cxtxtdt4"));
-    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"), this);
-    cxclcdt2 = numberEdit(QStringLiteral("cxclcdt2"), this);
+    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"), this, NumberRule::quantity().decimals);
+    cxclcdt2 = numberEdit(QStringLiteral("cxclcdt2"), this, NumberRule::price().decimals);
     lbl3 = named(new QLabel(this), QStringLiteral("lbl3"));
     lbl3->hide();
-    lbl2 = named(new QLabel(this), QStringLiteral("lbl2"));
+    lbl2 = keepingItsPlace(named(new QLabel(this), QStringLiteral("lbl2")));
     lbl2->hide();
     cxtxtdt8 = readOnly(QStringLiteral("cxtxtdt8"));
     cxtxtdt9 = readOnly(QStringLiteral("cxtxtdt9"));
@@ -392,6 +392,9 @@ void Tt_sale_ls_th::rzbtbtn7Click()
         cxclcdt2->setText(QStringLiteral("0"));
     if (cxclcdt1->text().trimmed().isEmpty() || cxclcdt1->text().trimmed() == QLatin1String("0"))
         cxclcdt1->setText(QStringLiteral("1"));
+    if (!readNumberBox(cxclcdt1, QStringLiteral("数量"), NumberRule::quantity())
+        || !readNumberBox(cxclcdt2, QStringLiteral("单价"), NumberRule::price()))
+        return;
     QString message;
     bool added = false;
     ReturnSlip slip(Sql::connection());
@@ -399,12 +402,7 @@ void Tt_sale_ls_th::rzbtbtn7Click()
         return;
     if (!added) {
         Dialogs::showMessage(message, this);
-        if (message.startsWith(QStringLiteral("数量")))
-            cxclcdt1->setFocus();
-        else if (message.startsWith(QStringLiteral("单价")))
-            cxclcdt2->setFocus();
-        else
-            cxtxtdt4->setFocus();
+        cxtxtdt4->setFocus();
         if (!message.startsWith(QStringLiteral("请检查")))
             return;
     } else {

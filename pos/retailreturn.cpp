@@ -1,5 +1,6 @@
 #include "pos/retailreturn.h"
 
+#include "app/formkit.h"
 #include "common/numbers.h"
 #include "database/keyalloc.h"
 #include "database/workstationlines.h"
@@ -12,8 +13,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <cmath>
-
 namespace {
 
 const QString Kind = QStringLiteral("零售退回");
@@ -25,17 +24,12 @@ QString totalText(double value)
     return value == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", value);
 }
 
-// A box's text as a number: empty means the default; anything else must be a
-// number. False (and *message naming the box) otherwise.
-bool numberOf(const QString &text, const QString &caption, double *value, QString *message)
+// A box's text by its rule; false with the refusal naming the box.
+bool readBoxText(const QString &text, const QString &caption, const NumberRule &rule, double *value, QString *message)
 {
-    bool ok = false;
-    *value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(*value)) {
-        *message = caption + QStringLiteral("不是有效的数字：") + text;
-        return false;
-    }
-    return true;
+    *message = numberRefusal(text, caption, rule);
+    *value = TypedNumber::read(text, rule.decimals, rule.limit).value;
+    return message->isEmpty();
 }
 
 } // namespace
@@ -89,13 +83,27 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
     QString qty, price;
     if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
         return false;
+    // Goods come back in a plain positive quantity at a price in range: a
+    // negative line would take stock out through the return screen.
     double q = 0, p = 0;
-    if (!numberOf(qty, QStringLiteral("数量"), &q, message) || !numberOf(price, QStringLiteral("单价"), &p, message))
+    if (!readBoxText(qty, QStringLiteral("数量"), NumberRule::quantity(), &q, message)
+        || !readBoxText(price, QStringLiteral("单价"), NumberRule::price(), &p, message))
         return false;
-    QSqlQuery g = Sql::exec(m_db, QStringLiteral("select goods, spec, unit, company, color, bz from t_goods_info "
-                                                 "where goodsid=:a limit 1"),
-                            {{QStringLiteral("a"), goodsid}});
-    if (!g.next()) {
+    // The goods record is read to its end before the insert asks for the
+    // write lock: a read still open on this connection would make SQLite
+    // refuse the lock at once ("数据库正忙") instead of waiting for another
+    // counter's commit.
+    QVariantList goods;
+    {
+        QSqlQuery g = Sql::exec(m_db, QStringLiteral("select goods, spec, unit, company, color, bz from t_goods_info "
+                                                     "where goodsid=:a limit 1"),
+                                {{QStringLiteral("a"), goodsid}});
+        if (g.next())
+            for (int i = 0; i < 6; ++i)
+                goods << g.value(i);
+        g.finish();
+    }
+    if (goods.isEmpty()) {
         *message = QStringLiteral("请检查商品信息后重新录入！");
         return false;
     }
@@ -104,16 +112,16 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
                              "amount, bz, workstation) values (:g, :goods, :spec, :unit, :company, :color, :store, :p, "
                              ":q, :m, :bz, :workstation)"),
               WorkstationLines::params({{QStringLiteral("g"), goodsid},
-                                 {QStringLiteral("goods"), g.value(0)},
-                                 {QStringLiteral("spec"), g.value(1)},
-                                 {QStringLiteral("unit"), g.value(2)},
-                                 {QStringLiteral("company"), g.value(3)},
-                                 {QStringLiteral("color"), g.value(4)},
+                                 {QStringLiteral("goods"), goods.at(0)},
+                                 {QStringLiteral("spec"), goods.at(1)},
+                                 {QStringLiteral("unit"), goods.at(2)},
+                                 {QStringLiteral("company"), goods.at(3)},
+                                 {QStringLiteral("color"), goods.at(4)},
                                  {QStringLiteral("store"), store.trimmed()},
                                  {QStringLiteral("p"), RoundTo6(p)},
                                  {QStringLiteral("q"), RoundTo6(q)},
                                  {QStringLiteral("m"), RoundTo6(q * p)},
-                                 {QStringLiteral("bz"), g.value(5)}}));
+                                 {QStringLiteral("bz"), goods.at(5)}}));
     return true;
 }
 

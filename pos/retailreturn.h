@@ -38,9 +38,10 @@ public:
     QString quantityText() const;
 
     // "加入退回单": the goods chosen for the entry row and the row's texts.
-    // An empty or "0" quantity means 1, an empty price 0; a text that is not a
-    // number is refused naming its box. False with *message when nothing was
-    // added.
+    // An empty or "0" quantity means 1, an empty price 0; otherwise the
+    // quantity is a plain number above 0 and below a million, the price not
+    // negative and below 100 million (NumberRule), else refused naming its
+    // box. False with *message when nothing was added.
     bool add(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
              QString *message);
     void deleteLine(qint64 id);

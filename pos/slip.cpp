@@ -243,14 +243,16 @@ bool Slip::hold(const QString &card, const QString &strategy, const QString &sal
         return false;
     const QString fsrq = DateText::stored(moment);  // whole seconds
     Sql::Transaction t(m_db);
-    Sql::Prepared insert(m_db, QStringLiteral("insert into t_sale_gdqd (fsrq, %1, card, jgcl, cxyname, ywlx, %2) values "
-                                              "(:fsrq, :goodsid, :goods, :spec, :unit, :company, :color, :store, "
+    const qint64 gdid = Sql::scalar(m_db, QStringLiteral("select coalesce(max(gdid),0)+1 from t_sale_gdqd")).toLongLong();
+    Sql::Prepared insert(m_db, QStringLiteral("insert into t_sale_gdqd (fsrq, gdid, %1, card, jgcl, cxyname, ywlx, %2) values "
+                                              "(:fsrq, :gdid, :goodsid, :goods, :spec, :unit, :company, :color, :store, "
                                               ":price, :total, :amount, :bqj, :dpzk, :bz, :card, :jgcl, :cxyname, "
                                               "'零售出库', :workstation)")
                                    .arg(QLatin1String(LineColumns), WorkstationLines::column()));
     for (const SlipLine &l : current) {
         QVariantMap v = WorkstationLines::params(lineValues(l));
         v.insert(QStringLiteral("fsrq"), fsrq);
+        v.insert(QStringLiteral("gdid"), gdid);
         v.insert(QStringLiteral("card"), card.trimmed());
         v.insert(QStringLiteral("jgcl"), strategy.trimmed());
         v.insert(QStringLiteral("cxyname"), salesman.trimmed());
@@ -263,14 +265,14 @@ bool Slip::hold(const QString &card, const QString &strategy, const QString &sal
 
 QString Slip::heldSlipsStatement()
 {
-    return QStringLiteral("select fsrq as fssj, cxyname, jgcl, card from t_sale_gdqd where %1 "
-                          "group by fsrq, cxyname, jgcl, card order by fsrq")
+    return QStringLiteral("select fsrq as fssj, cxyname, jgcl, card, coalesce(gdid,0) as gdid from t_sale_gdqd where %1 "
+                          "group by fsrq, coalesce(gdid,0), cxyname, jgcl, card order by fsrq, coalesce(gdid,0)")
         .arg(WorkstationLines::condition());
 }
 
 QString Slip::heldLinesStatement()
 {
-    return QStringLiteral("select * from t_sale_gdqd where fsrq=:a and %1 order by ID").arg(WorkstationLines::condition());
+    return QStringLiteral("select * from t_sale_gdqd where fsrq=:a and coalesce(gdid,0)=:g and %1 order by ID").arg(WorkstationLines::condition());
 }
 
 QString Slip::heldCountStatement()
@@ -283,14 +285,16 @@ QVector<HeldSlip> Slip::heldSlips() const
     QVector<HeldSlip> v;
     QSqlQuery q = Sql::exec(m_db, heldSlipsStatement(), WorkstationLines::params());
     while (q.next())
-        v << HeldSlip{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+        v << HeldSlip{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                      q.value(4).toLongLong()};
     return v;
 }
 
-QVector<SlipLine> Slip::heldLines(const QString &fssj) const
+QVector<SlipLine> Slip::heldLines(const HeldSlip &slip) const
 {
     QVector<SlipLine> v;
-    QSqlQuery q = Sql::exec(m_db, heldLinesStatement(), WorkstationLines::params({{QStringLiteral(":a"), fssj}}));
+    QSqlQuery q = Sql::exec(m_db, heldLinesStatement(),
+                            WorkstationLines::params({{QStringLiteral(":a"), slip.fssj}, {QStringLiteral(":g"), slip.gdid}}));
     while (q.next())
         v << readLine(q);
     return v;
@@ -316,7 +320,7 @@ MemberBoxes Slip::recall(const HeldSlip &slip)
 {
     Sql::Transaction t(m_db);
     QVector<qint64> taken;
-    for (const SlipLine &l : heldLines(slip.fssj)) {
+    for (const SlipLine &l : heldLines(slip)) {
         append(l);
         taken << l.id;
     }

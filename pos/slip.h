@@ -41,6 +41,7 @@ struct HeldSlip
 {
     QString fssj;   // its fsrq, the moment of holding
     QString cxyname, jgcl, card;
+    qint64 gdid = 0;  // its number: two holds in one second are two slips
 };
 
 // The member of a card, as the screen's boxes show it; all empty and "0"
@@ -96,17 +97,20 @@ public:
     void clear();
 
     // Held slips. hold() moves every line into t_sale_gdqd under one moment
-    // (whole seconds) with the card, strategy and salesman, in one
-    // transaction; false when the slip is empty. Throws SqlError (nothing changed).
+    // (whole seconds) and a number of its own (gdid, the highest held + 1,
+    // taken inside the transaction), with the card, strategy and salesman,
+    // in one transaction; false when the slip is empty. Throws SqlError
+    // (nothing changed). Lines held before slips were numbered have no
+    // number and are one slip per moment, as they were.
     bool hold(const QString &card, const QString &strategy, const QString &salesman,
               const QDateTime &moment = QDateTime::currentDateTime());
     // A held slip belongs to the workstation that held it, as the open slip
     // does: another counter on the same database neither lists nor recalls it.
     QVector<HeldSlip> heldSlips() const;
-    // Lines of a held slip, as HeldSlip::fssj names it.
-    QVector<SlipLine> heldLines(const QString &fssj) const;
-    // The statements behind heldSlips(), heldLines() (":a" the slip's fssj)
-    // and the held-line count; each binds WorkstationLines::params().
+    // Lines of a held slip, by its moment and number.
+    QVector<SlipLine> heldLines(const HeldSlip &slip) const;
+    // The statements behind heldSlips(), heldLines() (":a" the slip's fssj,
+    // ":g" its gdid) and the held-line count; each binds WorkstationLines::params().
     static QString heldSlipsStatement();
     static QString heldLinesStatement();
     static QString heldCountStatement();

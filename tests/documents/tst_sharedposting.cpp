@@ -13,6 +13,7 @@
 #include "platform/workstation.h"
 #include "postingfixture.h"
 #include "testdatabase.h"
+#include "workstations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -126,13 +127,7 @@ int runChild(int argc, char **argv)
 
 QProcess *startWorkstation(int child, const QString &database, const QString &programFolder)
 {
-    auto *p = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MEROVAN_HOME", programFolder);
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QCoreApplication::applicationFilePath(), {"--child", QString::number(child), database});
-    return p;
+    return Workstations::start({QString::number(child), database}, programFolder);
 }
 
 QStringList linesOf(int bseqid)

@@ -187,14 +187,16 @@ private slots:
         QVERIFY(control<QCheckBox>(screen, "cxchckbx1")->isChecked());
         QCOMPARE(control<QLabel>(screen, "lbl1")->text(), QString("您的单位名称-POS零售出库单"));
         QCOMPARE(screen.focusWidget(), box(screen, "cxtxtdt4"));
-        QCOMPARE(display.read(12), QByteArray("\x1bs0\x1bQA0.00\r"));
+        const QByteArray idle("\x1bs0\x1bQA0.00\r");
+        QCOMPARE(display.readLike(idle), idle);
 
         // Two scans of one barcode: two lines of quantity 1.
         typeAndEnter(screen, "cxtxtdt4", "111");
         typeAndEnter(screen, "cxtxtdt4", "111");
         QCOMPARE(count("select count(*) from t_sale"), 2);
         QCOMPARE(slipLine(1, "goodsid, total, price, amount, bqj, dpzk, bz, store"), QString("1|1|3|3|3|100|零售价|仓库A"));
-        QCOMPARE(display.read(18), QByteArray("\x1bs1\x1bQA3\r\x1bs1\x1bQA3\r"));
+        const QByteArray twoPrices("\x1bs1\x1bQA3\r\x1bs1\x1bQA3\r");
+        QCOMPARE(display.readLike(twoPrices), twoPrices);
         QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("6.00"));
         QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("2.00"));
         // A goods not for sale is refused; an unknown barcode too.
@@ -219,7 +221,8 @@ private slots:
         QTest::keyClick(box(screen, "cxclcdt2"), Qt::Key_Return);
         QTest::keyClick(control<QPushButton>(screen, "rzbtbtn7"), Qt::Key_Return);
         QCOMPARE(slipLine(2, "goodsid, total, price, amount, bqj, dpzk"), QString("2|2|5|10|5|100"));
-        QCOMPARE(display.read(12), QByteArray("\x1bs1\x1bQA5.00\r"));
+        const QByteArray entered("\x1bs1\x1bQA5.00\r");
+        QCOMPARE(display.readLike(entered), entered);
         QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("16.00"));
         QVERIFY(control<QLabel>(screen, "lbl2")->text().isEmpty());
 
@@ -246,7 +249,8 @@ private slots:
         control<QComboBox>(screen, "cbb1")->setCurrentIndex(0);
         typeAndEnter(screen, "cxtxtdt4", "111");
         QCOMPARE(slipLine(3, "price, bz"), QString("2.7|会员90折扣"));
-        display.read(12);
+        const QByteArray memberPrice("\x1bs1\x1bQA2.7\r");
+        QCOMPARE(display.readLike(memberPrice), memberPrice);
         Pick::writeValue(box(screen, "cxtxtdt5"), "王五");
 
         // Hold: the slip and the customer go, the strategy stays.
@@ -332,7 +336,7 @@ private slots:
 
         // The customer display: the total on opening, the cash on leaving its
         // box, the change, and idle again.
-        const QByteArray shown = display.read(200, 1500);
+        const QByteArray shown = display.readThrough(idle);
         QVERIFY2(shown.contains("\x1bs2\x1bQA16.70\r"), shown.toHex().constData());
         QVERIFY2(shown.contains("\x1bs4\x1bQA3.30\r"), shown.toHex().constData());
         QVERIFY2(shown.endsWith("\x1bs0\x1bQA0.00\r"), shown.toHex().constData());

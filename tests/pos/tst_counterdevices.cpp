@@ -111,7 +111,7 @@ private slots:
         Dialogs::Script script;
         QVERIFY(CounterDisplay::open("COM3", lamp % 2 ? "2400" : "9600"));
         CounterDisplay::show(CounterDisplay::Lamp(lamp), amount);
-        QCOMPARE(pty.read(bytes.size()), bytes);
+        QCOMPARE(pty.readLike(bytes), bytes);
         QVERIFY(script.shown.isEmpty());
     }
 
@@ -147,7 +147,9 @@ private slots:
         CounterDisplay::start(ShopSettings::read(tdb.db()));
         QCOMPARE(CustomerDisplay::isOpen(), opened);
         CounterDisplay::show(CounterDisplay::Idle, "0.00");
-        QCOMPARE(pty.read(12, opened ? 5000 : 300), opened ? QByteArray("\x1bs0\x1bQA0.00\r") : QByteArray());
+        const QByteArray idle = opened ? QByteArray("\x1bs0\x1bQA0.00\r") : QByteArray();
+        // Not opened: nothing comes within 300 ms.
+        QCOMPARE(opened ? pty.readLike(idle) : pty.read(1, 300), idle);
         QVERIFY(script.shown.isEmpty());
     }
 
@@ -220,7 +222,7 @@ private slots:
         QVERIFY(pty.start());
         tdb.folder().writeConfig("[PORTS]\n" + port + "=" + pty.portPath() + "\n");
         CashDrawer::OpenMoneyBox(tdb.db());
-        QCOMPARE(pty.read(5), Pulse);
+        QCOMPARE(pty.readLike(Pulse), Pulse);
     }
 
     // A port that cannot be opened, or none, raises the drawer's error with

@@ -223,28 +223,57 @@ private slots:
         const QDateTime moment(QDate(2024, 5, 6), QTime(7, 8, 9, 500));
         slip.addEntry(1, "仓库A", "2", "9", &m);
         QVERIFY(slip.hold(" 8001 ", "批发价", "李四", moment));
+        // Two more holds in the same second, alike in card, strategy and
+        // salesman: three slips, each with its own number.
         slip.addEntry(2, "仓库A", "1", "5", &m);
-        QVERIFY(slip.hold("", "零售价", "", moment));  // same second, other strategy
+        QVERIFY(slip.hold("", "零售价", "", moment));
+        slip.addEntry(1, "仓库A", "4", "9", &m);
+        slip.addEntry(2, "仓库A", "6", "5", &m);
+        QVERIFY(slip.hold("", "零售价", "", moment));
         QVERIFY(slip.isEmpty());
         QVector<HeldSlip> held = slip.heldSlips();
-        QCOMPARE(held.size(), 2);
+        QCOMPARE(held.size(), 3);
         QCOMPARE(held[0].fssj, QString("2024-05-06 07:08:09"));
-        QCOMPARE(value("select count(*) from t_sale_gdqd where ywlx='零售出库'").toInt(), 2);
+        QCOMPARE(held[1].fssj, held[2].fssj);
+        QVERIFY(held[1].gdid != held[2].gdid);
+        QCOMPARE(slip.heldLines(held[2]).size(), 2);
+        QCOMPARE(value("select count(*) from t_sale_gdqd where ywlx='零售出库'").toInt(), 4);
 
-        // A slip with a line of its own takes the held lines after it; both
-        // slips of that second come back and are deleted.
+        // A slip with a line of its own takes the held lines after it: exactly
+        // the recalled slip's, the others stay held.
         slip.addEntry(2, "仓库B", "3", "5", &m);
-        const HeldSlip member = held[0].card == "8001" ? held[0] : held[1];
-        const MemberBoxes boxes = slip.recall(member);
+        const MemberBoxes boxes = slip.recall(held[0]);
         QVERIFY(boxes.found);
         QCOMPARE(boxes.member, QString("张三"));
         QCOMPARE(boxes.jf, QString("100"));
         QCOMPARE(boxes.djzk, QString("80"));
-        const QVector<SlipLine> lines = slip.lines();
-        QCOMPARE(lines.size(), 3);
+        QVector<SlipLine> lines = slip.lines();
+        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0].store, QString("仓库B"));
         QCOMPARE(lines[1].amount, 18.0);
+        QCOMPARE(slip.heldSlips().size(), 2);
+        slip.recall(held[2]);
+        lines = slip.lines();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[2].total, 4.0);
+        QCOMPARE(lines[3].total, 6.0);
+        held = slip.heldSlips();
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(slip.heldLines(held[0]).size(), 1);
+        QCOMPARE(slip.heldLines(held[0]).first().total, 1.0);
+        slip.recall(held[0]);
         QCOMPARE(slip.heldSlips().size(), 0);
+
+        // Lines held before slips were numbered are one slip per moment.
+        Sql::exec("insert into t_sale_gdqd (fsrq, goodsid, goods, total, workstation) values "
+                  "('2024-05-01 10:00:00', 1, '旧', 1, :w), ('2024-05-01 10:00:00', 2, '旧', 2, :w)",
+                  {{"w", Workstation::id()}});
+        held = slip.heldSlips();
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(slip.heldLines(held[0]).size(), 2);
+        slip.clear();
+        slip.recall(held[0]);
+        QCOMPARE(slip.lines().size(), 2);
 
         // A slip held without a member clears the member.
         QVERIFY(slip.hold("", "零售价", "", moment.addSecs(5)));

@@ -413,7 +413,8 @@ private slots:
         save();
         QVERIFY(CustomerDisplay::isOpen());
         CounterDisplay::show(CounterDisplay::Total, "8.80");
-        QCOMPARE(pty.read(12), QByteArray("\x1bs2\x1bQA8.80\r"));
+        const QByteArray total("\x1bs2\x1bQA8.80\r");
+        QCOMPARE(pty.readLike(total), total);
 
         check("chk1")->click();
         save();

@@ -1,6 +1,7 @@
 #include "app/session.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
+#include "pos/drawerhandover.h"
 #include "pos/f_qxjb.h"
 #include "formdriving.h"
 #include "testdatabase.h"
@@ -105,7 +106,7 @@ private slots:
         QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 120.0);
     }
 
-    // A failure says only "结算失败", writes nothing and keeps the window open.
+    // A failure says "结算失败" and why, writes nothing and keeps the window open.
     void failureLeavesNothing()
     {
         TestDatabase tdb;
@@ -117,12 +118,69 @@ private slots:
         form.findChild<QCheckBox *>("cxchckbx1")->setChecked(true);
         Dialogs::Script script;
         form.findChild<QPushButton *>("btn1")->click();
-        QCOMPARE(script.texts(), QStringList{"结算失败"});
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY2(script.lastText().startsWith("结算失败\n写入失败"), qPrintable(script.lastText()));
         QVERIFY(form.isVisible());
         QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
         QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 0);
         QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 0);
         QCOMPARE(value("select count(*) from t_yh_detail").toInt(), 0);
+    }
+
+    // Another counter settles the same documents while this window is open:
+    // 结款 books nothing and shows the figures as they are now; settled
+    // then, the window hands over what is left (nothing but the balance).
+    void figuresChangedMeanwhile()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Tt_qxjb form;
+        form.show();
+        QCOMPARE(lineBox(form, "cxclcdt3")->text(), QString("470.00"));
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), DrawerHandOver::opening(tdb.db()), false, 6).outcome,
+                 HandOverResult::Settled);
+        retype(form, "cxclcdt13", "600");
+        {
+            Dialogs::Script script;
+            form.findChild<QPushButton *>("btn1")->click();
+            QCOMPARE(script.shown.size(), 1);
+            QVERIFY2(script.lastText().startsWith("待结款单据已有变动"), qPrintable(script.lastText()));
+        }
+        QVERIFY(form.isVisible());
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);
+        QCOMPARE(lineBox(form, "cxclcdt3")->text(), QString("0.00"));
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("0.00"));
+        QCOMPARE(lineBox(form, "cxclcdt13")->text(), QString("0.00"));
+        QCOMPARE(lineBox(form, "cxclcdt7")->text(), QString("0"));
+        {
+            Dialogs::Script script;
+            form.findChild<QPushButton *>("btn1")->click();
+            QCOMPARE(script.texts(), QStringList{"结算成功"});
+        }
+        QCOMPARE(value("select sum(amountsy) || '/' || count(*) from t_qxjb").toString(), QString("470.0/2"));
+    }
+
+    // When the waiting documents cannot be read, the window says why and
+    // offers nothing to settle: 结款 books nothing.
+    void failedReadLeavesNothingToSettle()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("drop view t_header");
+        Sql::exec("create table t_header (bseqid integer)");
+        Tt_qxjb form;
+        Dialogs::Script script;
+        form.show();
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY2(script.lastText().startsWith("读取待结款单据失败，不能结款\n"), qPrintable(script.lastText()));
+        QVERIFY(script.lastText().size() > QString("读取待结款单据失败，不能结款\n").size());
+        QVERIFY(!form.findChild<QPushButton *>("btn1")->isEnabled());
+        form.btn1Click();
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 0);
     }
 };
 

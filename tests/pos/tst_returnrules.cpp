@@ -12,7 +12,11 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+
+#include <future>
+#include <thread>
 
 // The closing of the counter's day without a window: the return slip and its
 // posting, the return receipt, the drawer hand-over and the agenda's rules.
@@ -98,13 +102,21 @@ private slots:
         QTest::newRow("empty quantity means 1") << 1 << " " << "3.5" << "" << 1.0 << 3.5 << 3.5;
         QTest::newRow("quantity 0 means 1") << 1 << "0" << "3" << "" << 1.0 << 3.0 << 3.0;
         QTest::newRow("empty price means 0") << 1 << "2" << "" << "" << 2.0 << 0.0 << 0.0;
-        QTest::newRow("six decimals") << 1 << "1.1234567" << "3" << "" << 1.123457 << 3.0 << 3.370370;
-        QTest::newRow("negative kept") << 1 << "-1" << "3" << "" << -1.0 << 3.0 << -3.0;
+        QTest::newRow("six decimals") << 1 << "1.123457" << "3" << "" << 1.123457 << 3.0 << 3.370371;
+        QTest::newRow("seven decimals") << 1 << "1.1234567" << "3" << "数量最多6位小数" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("full-width digits") << 1 << "\uFF13" << "\uFF12.5" << "" << 3.0 << 2.5 << 7.5;
         QTest::newRow("no goods chosen") << 0 << "1" << "1" << "请重新选择商品信息！" << 0.0 << 0.0 << 0.0;
         QTest::newRow("goods gone") << 99 << "1" << "1" << "请检查商品信息后重新录入！" << 0.0 << 0.0 << 0.0;
-        QTest::newRow("quantity not a number") << 1 << "2x" << "1" << "数量不是有效的数字：2x" << 0.0 << 0.0 << 0.0;
-        QTest::newRow("price not a number") << 1 << "1" << "1,5" << "单价不是有效的数字：1,5" << 0.0 << 0.0 << 0.0;
-        QTest::newRow("price infinite") << 1 << "1" << "inf" << "单价不是有效的数字：inf" << 0.0 << 0.0 << 0.0;
+        // A negative line would take stock out through the return screen.
+        QTest::newRow("negative quantity") << 1 << "-5" << "3" << "数量必须大于0" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("a million") << 1 << "1000000" << "3" << "数量必须小于1000000" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("quantity not a number") << 1 << "2x" << "1" << "数量必须是数字" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("exponent") << 1 << "1e3" << "1" << "数量必须是数字" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("price not a number") << 1 << "1" << "1,5" << "单价必须是数字" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("price infinite") << 1 << "1" << "inf" << "单价必须是数字" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("negative price") << 1 << "1" << "-10" << "单价不能小于0" << 0.0 << 0.0 << 0.0;
+        QTest::newRow("20-digit price") << 1 << "1" << "69012345678901234567" << "单价必须小于100000000" << 0.0 << 0.0
+                                        << 0.0;
     }
     void addLine()
     {
@@ -468,7 +480,9 @@ private slots:
         HandOverHooks failing;
         failing.beforeCommit = [] { throw SqlError(QStringLiteral("注入的失败"), QString()); };
         const QDateTime now(QDate(2024, 3, 5), QTime(18, 30, 15, 640));
-        QVERIFY(!DrawerHandOver::settle(tdb.db(), b, true, 7, now, failing));
+        const HandOverResult failed = DrawerHandOver::settle(tdb.db(), b, true, 7, now, failing);
+        QCOMPARE(failed.outcome, HandOverResult::Failed);
+        QCOMPARE(failed.reason, QString("注入的失败"));
         QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
         QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
         QCOMPARE(value("select count(*) from t_yh_detail").toInt(), 0);
@@ -476,7 +490,7 @@ private slots:
         QCOMPARE(value("select count(*) from t_company_info where companyinfo='账户往来'").toInt(), 0);
         QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 200.0);
 
-        QVERIFY(DrawerHandOver::settle(tdb.db(), b, true, 7, now));
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), b, true, 7, now).outcome, HandOverResult::Settled);
         QSqlQuery q = Sql::exec("select fsrq, amountsy, scjy, amountck, bcjy, yhje, mlje, ylje, ssje, zlje, czje, jzbseqid, "
                                 "kdl, userid, bz from t_qxjb");
         QVERIFY(q.next());
@@ -526,7 +540,7 @@ private slots:
         QCOMPARE(second.drawer, QString("120.00"));
         QCOMPARE(second.lastNumber, QString("7"));
         QCOMPARE(second.tickets, QString("0"));
-        QVERIFY(DrawerHandOver::settle(tdb.db(), second, false, 7, now.addSecs(60)));
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), second, false, 7, now.addSecs(60)).outcome, HandOverResult::Settled);
         QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 1);
         QCOMPARE(value("select amount from t_yh_detail").toDouble(), 600.0);
         QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 0.0);
@@ -553,9 +567,90 @@ private slots:
         QCOMPARE(b.bankCard, QString("4.00"));
         QCOMPARE(b.tendered, QString("46.00"));  // 50 + 6 handed over, 10 paid back
         QCOMPARE(b.change, QString("30.00"));
-        QVERIFY(DrawerHandOver::settle(tdb.db(), b, true, 2, QDateTime(QDate(2024, 3, 5), QTime(18, 0))));
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), b, true, 2, QDateTime(QDate(2024, 3, 5), QTime(18, 0))).outcome,
+                 HandOverResult::Settled);
         QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 3);
         QCOMPARE(value("select sr from t_yh_detail where yhname='现金'").toDouble(), 16.0);
+    }
+
+    // "加入退回单" while another counter holds the write lock to commit: the
+    // addition waits for the commit instead of failing at once with "数据库正忙"
+    // (it reads the goods to the end before it writes).
+    void addingWaitsForAnotherCountersCommit()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        std::promise<void> locked;
+        std::thread other([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "othercounter");
+                db.setDatabaseName(tdb.path());
+                db.open();
+                QSqlQuery q(db);
+                q.exec("begin immediate");
+                q.exec("insert into t_rc (txtime, bz) values ('2024-01-01 00:00:00', 'other counter')");
+                locked.set_value();
+                QThread::msleep(400);
+                q.exec("commit");
+            }
+            QSqlDatabase::removeDatabase("othercounter");
+        });
+        locked.get_future().wait();
+        QString message, error;
+        bool added = false;
+        try {
+            added = ReturnSlip(tdb.db()).add(1, "仓库A", "2", "6", &message);
+        } catch (const SqlError &e) {
+            error = e.message();
+        }
+        other.join();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(added, qPrintable(message));
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 1);
+        QCOMPARE(value("select count(*) from t_rc where bz='other counter'").toInt(), 1);
+    }
+
+    // The hand-over books what its window counted. A sale posted at another
+    // counter after the window read the figures is neither counted nor
+    // marked: it waits for the next hand-over. A hand-over settled meanwhile
+    // elsewhere makes this one find its figures changed: nothing is booked
+    // and the fresh figures come back. A window that never read the figures
+    // (all boxes empty) settles nothing.
+    void handOverBooksWhatItCounted()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        CounterPostings::Visit at;
+        QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 2, 10}}), 1);
+        const HandOverBoxes first = DrawerHandOver::opening(tdb.db());
+        const HandOverBoxes alsoFirst = DrawerHandOver::opening(tdb.db());
+        QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 1, 7}}), 2);  // meanwhile, another counter
+
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), first, false, 2).outcome, HandOverResult::Settled);
+        QCOMPARE(value("select amountsy || '/' || kdl || '/' || jzbseqid from t_qxjb").toString(), QString("20.0/1/1"));
+        QCOMPARE(value("select group_concat(bseqid) from t_bill_header where qxjb=1").toString(), QString("1"));
+        QCOMPARE(value("select QIANXIANGYUE || '/' || JZBSEQID from t_jbsz").toString(), QString("0.0/1"));
+
+        // The second window showed sale 1, which is handed over now.
+        const HandOverResult late = DrawerHandOver::settle(tdb.db(), alsoFirst, true, 2);
+        QCOMPARE(late.outcome, HandOverResult::Changed);
+        QCOMPARE(late.fresh.cash, QString("7.00"));
+        QCOMPARE(late.fresh.lastNumber, QString("2"));
+        QCOMPARE(late.fresh.tickets, QString("1"));
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);
+        QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 0);
+
+        // Settling with nothing read books nothing either.
+        const HandOverResult blind = DrawerHandOver::settle(tdb.db(), HandOverBoxes(), true, 2);
+        QCOMPARE(blind.outcome, HandOverResult::Changed);
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
+
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), late.fresh, false, 2).outcome, HandOverResult::Settled);
+        QCOMPARE(value("select sum(amountsy) || '/' || sum(kdl) from t_qxjb").toString(), QString("27.0/2"));
+        QCOMPARE(value("select count(*) from t_bill_header where coalesce(qxjb,0)=0").toInt(), 0);
     }
 
     // Without a settings row: 上次结余 "0", and settling creates the row.
@@ -572,7 +667,7 @@ private slots:
         b.in.clear();
         b.balance = DrawerHandOver::balance(b.drawer, b.out, b.in);
         QCOMPARE(b.balance, QString("2.50"));
-        QVERIFY(DrawerHandOver::settle(tdb.db(), b, false, 1));
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), b, false, 1).outcome, HandOverResult::Settled);
         QCOMPARE(value("select count(*) from t_jbsz").toInt(), 1);
         QCOMPARE(value("select QIANXIANGYUE || '/' || JZBSEQID from t_jbsz").toString(), QString("2.5/1"));
         QCOMPARE(value("select amountck from t_qxjb").toDouble(), -10.0);

@@ -3,6 +3,8 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "pos/f_sale_ls_th.h"
+#include "hostiletexts.h"
+#include "modaloperator.h"
 #include "testdatabase.h"
 
 #include <QCheckBox>
@@ -209,6 +211,102 @@ private slots:
         QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 0);
         QCOMPARE(child(form, "cxtxtdt8")->text(), QString("0"));
         QCOMPARE(child(form, "cxtxtdt9")->text(), QString("0"));
+    }
+
+    // What reaches a line box of the slip (typed, scanned, pasted or written
+    // by the goods picker) is taken only as a plain number in range: anything
+    // else is refused naming the box, the box keeps the focus, nothing is
+    // written.
+    void lineBoxesTakeOnlyPlainNumbers_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        const QString quantity = "cxclcdt1", price = "cxclcdt2";
+        for (const QString &text : hostileNumberTexts()) {
+            QTest::addRow("数量 %s", qPrintable(text.left(20))) << quantity << text << "数量";
+            QTest::addRow("单价 %s", qPrintable(text.left(20))) << price << text << "单价";
+        }
+        QTest::newRow("negative quantity") << quantity << "-5" << "数量必须大于0";
+        QTest::newRow("a million") << quantity << "1000000" << "数量必须小于1000000";
+        QTest::newRow("minus zero") << quantity << "-0" << "数量必须大于0";
+        QTest::newRow("negative price") << price << "-1" << "单价不能小于0";
+        QTest::newRow("price of 100 million") << price << "100000000" << "单价必须小于100000000";
+    }
+    void lineBoxesTakeOnlyPlainNumbers()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Tt_sale_ls_th form;
+        form.show();
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        deliver("lbl3", "1");
+        typeInto(form, "cxclcdt1", "2");
+        typeInto(form, "cxclcdt2", "10");
+        // Written into the box whole, as the goods picker writes the price.
+        QLineEdit *target = form.findChild<QLineEdit *>(box);
+        target->setText(text);
+        Dialogs::Script script;
+        child<QPushButton>(form, "rzbtbtn7")->click();
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY2(script.lastText().startsWith(refusal), qPrintable(script.lastText()));
+        QCOMPARE(form.focusWidget(), target);
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 0);
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("0"));
+    }
+
+    // Full-width digits from a Chinese input method are digits.
+    void fullWidthDigitsAreDigits()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Tt_sale_ls_th form;
+        form.show();
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        deliver("lbl3", "1");
+        child(form, "cxclcdt1")->setFocus();
+        typeText(child(form, "cxclcdt1"), fullWidthDigits("3"));
+        child(form, "cxclcdt2")->setFocus();
+        typeText(child(form, "cxclcdt2"), fullWidthDigits("2.5"));
+        child<QPushButton>(form, "rzbtbtn7")->click();
+        QCOMPARE(value("select total || '/' || price || '/' || amount from t_sale_ls_th").toString(), QString("3.0/2.5/7.5"));
+    }
+
+    // The goods being entered ("正在入库商品：…") shows in room kept for it
+    // from the start: the grid below does not move when a goods is chosen,
+    // nor when the line is added and the label hides again.
+    void chosenGoodsLabelKeepsItsPlace()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Tt_sale_ls_th form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QWidget *grid = form.findChild<QWidget *>("cxgrd1");
+        QLabel *status = child<QLabel>(form, "lbl2");
+        QVERIFY(!status->isVisible());
+        const QRect before = grid->geometry();
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        deliver("lbl2", "正在入库商品：[1]可乐...");
+        status->show();  // as the goods picker shows it
+        deliver("lbl3", "1");
+        QCoreApplication::processEvents();
+        QVERIFY(status->isVisible());
+        QVERIFY(status->height() >= status->sizeHint().height());
+        QCOMPARE(grid->geometry(), before);
+        typeInto(form, "cxclcdt1", "1");
+        typeInto(form, "cxclcdt2", "6");
+        child<QPushButton>(form, "rzbtbtn7")->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!status->isVisible());
+        QCOMPARE(grid->geometry(), before);
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 1);
     }
 };
 

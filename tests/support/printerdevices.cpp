@@ -44,20 +44,44 @@ bool PtyPair::start()
     return m_reader >= 0;
 }
 
+bool PtyPair::readSome(QByteArray *out, int waitMs)
+{
+    pollfd p{m_reader, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN))
+        return false;
+    char buffer[4096];
+    const ssize_t n = ::read(m_reader, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    out->append(buffer, int(n));
+    return true;
+}
+
 QByteArray PtyPair::read(int size, int timeoutMs)
 {
     QByteArray out;
     QElapsedTimer timer;
     timer.start();
-    while (out.size() < size && timer.elapsed() < timeoutMs) {
-        pollfd p{m_reader, POLLIN, 0};
-        if (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
-            char buffer[4096];
-            const ssize_t n = ::read(m_reader, buffer, sizeof buffer);
-            if (n > 0)
-                out.append(buffer, int(n));
-        }
+    while (out.size() < size && timer.elapsed() < timeoutMs)
+        readSome(&out, 100);
+    return out;
+}
+
+QByteArray PtyPair::readLike(const QByteArray &expected, int timeoutMs)
+{
+    QByteArray out = read(expected.size(), timeoutMs);
+    while (readSome(&out, 0)) {
     }
+    return out;
+}
+
+QByteArray PtyPair::readThrough(const QByteArray &last, int timeoutMs)
+{
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.endsWith(last) && timer.elapsed() < timeoutMs)
+        readSome(&out, 100);
     return out;
 }
 

@@ -21,8 +21,18 @@ public:
     QString readerPath() const { return m_dir.filePath(QStringLiteral("reader")); }
     // Reads from the reader side until `size` bytes came or timeoutMs passed.
     QByteArray read(int size, int timeoutMs = 5000);
+    // Reads as many bytes as `expected` holds (waiting for them at most
+    // timeoutMs) and whatever else has already arrived, without waiting
+    // further: compare the answer with `expected`. Asking for exactly what
+    // should come never waits out the time-out when it does come.
+    QByteArray readLike(const QByteArray &expected, int timeoutMs = 5000);
+    // Reads until what came ends with `last` (or timeoutMs passed).
+    QByteArray readThrough(const QByteArray &last, int timeoutMs = 5000);
 
 private:
+    // Appends what arrives within waitMs; false when nothing did.
+    bool readSome(QByteArray *out, int waitMs);
+
     QTemporaryDir m_dir;
     QProcess m_socat;
     int m_reader = -1;

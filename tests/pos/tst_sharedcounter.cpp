@@ -1,0 +1,294 @@
+// Two counters on one database file, racing at the moments that count money:
+// a drawer hand-over while the other counter sells, two hand-overs at once,
+// and holds in the same second. The other counter is this test program
+// started again as a child with a program folder (and so a workstation id)
+// of its own; the children of a race start at one barrier, round after round.
+#include "database/f_dm.h"
+#include "platform/sqlexec.h"
+#include "pos/drawerhandover.h"
+#include "pos/slip.h"
+#include "counterpostings.h"
+#include "testdatabase.h"
+#include "workstations.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Rounds = 5;
+constexpr int SalesPerRound = 3;
+
+// The moment every hold of the race is made at: all in one second.
+const QDateTime HoldMoment(QDate(2024, 5, 6), QTime(7, 8, 9));
+
+void shop()
+{
+    for (const char *s : {"insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)",
+                          "insert into t_goods_info (goodsid, goods, unit, dpjfqy, bz) values (1, '可乐', '瓶', 0, ''), "
+                          "(2, '面包', '个', 0, '')",
+                          "insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 100000, 600000, 6), "
+                          "('仓库A', 2, 100000, 300000, 3)",
+                          "insert into t_stock (goodsid, total, amount, price) values (1, 100000, 600000, 6), "
+                          "(2, 100000, 300000, 3)",
+                          "insert into t_user_info (userid, name, userbh) values (2, '李四', 'ls')"})
+        Sql::exec(QString::fromUtf8(s));
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString outcomeName(HandOverResult::Outcome o)
+{
+    switch (o) {
+    case HandOverResult::Settled: return QStringLiteral("settled");
+    case HandOverResult::Changed: return QStringLiteral("changed");
+    case HandOverResult::Failed: break;
+    }
+    return QStringLiteral("failed");
+}
+
+// ------------------------------------------------------------ the child roles
+
+// Sells SalesPerRound sales after each release; "sale N" for each.
+int sellRounds(int rounds)
+{
+    for (int r = 0; r < rounds; ++r) {
+        Workstations::awaitRelease();
+        for (int s = 0; s < SalesPerRound; ++s) {
+            CounterPostings::Visit at;
+            at.cashier = 2;
+            const int n = CounterPostings::sell(at, {{1, QStringLiteral("仓库A"), 1, double(1 + r * SalesPerRound + s)}});
+            say(n > 0 ? QStringLiteral("sale %1").arg(n) : QStringLiteral("err sale"));
+        }
+    }
+    return 0;
+}
+
+// Reads the figures, waits at the barrier, settles what it read.
+int handOverRounds(int rounds)
+{
+    for (int r = 0; r < rounds; ++r) {
+        const HandOverBoxes shown = DrawerHandOver::opening(Sql::connection());
+        Workstations::awaitRelease();
+        const HandOverResult result = DrawerHandOver::settle(Sql::connection(), shown, false, 2);
+        say(QStringLiteral("handover %1 %2 %3").arg(outcomeName(result.outcome), shown.lastNumber, result.reason));
+    }
+    return 0;
+}
+
+// Holds twice in the same second after each release (one line, then two,
+// priced child × 1000 + round × 10 + hold), then recalls every held slip
+// alone and says the prices each brought back.
+int holdRounds(int child, int rounds)
+{
+    Slip slip(Sql::connection());
+    QString message;
+    for (int r = 0; r < rounds; ++r) {
+        const double first = child * 1000 + r * 10 + 1, second = first + 1;
+        slip.addEntry(1, QStringLiteral("仓库A"), QStringLiteral("1"), QString::number(first), &message);
+        Workstations::awaitRelease();
+        slip.hold(QString(), QStringLiteral("零售价"), QString(), HoldMoment);
+        slip.addEntry(2, QStringLiteral("仓库A"), QStringLiteral("1"), QString::number(second), &message);
+        slip.addEntry(1, QStringLiteral("仓库A"), QStringLiteral("2"), QString::number(second), &message);
+        slip.hold(QString(), QStringLiteral("零售价"), QString(), HoldMoment);
+    }
+    for (const HeldSlip &held : slip.heldSlips()) {
+        slip.clear();
+        slip.recall(held);
+        QStringList prices;
+        for (const SlipLine &l : slip.lines())
+            prices << QString::number(l.price);
+        say(QStringLiteral("slip ") + prices.join(QLatin1Char(',')));
+    }
+    slip.clear();
+    return 0;
+}
+
+int runChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(2);
+    t_dm = new Tt_dm;
+    QString error;
+    if (!t_dm->connectDatabase(args.value(1), &error)) {
+        say(QStringLiteral("err ") + error);
+        return 1;
+    }
+    const QString role = args.value(0);
+    try {
+        if (role == QLatin1String("sell"))
+            return sellRounds(args.value(2).toInt());
+        if (role == QLatin1String("handover"))
+            return handOverRounds(args.value(2).toInt());
+        if (role == QLatin1String("hold"))
+            return holdRounds(args.value(2).toInt(), args.value(3).toInt());
+    } catch (const SqlError &e) {
+        say(QStringLiteral("err ") + e.message());
+        return 1;
+    }
+    return 2;
+}
+
+// A child counter with a program folder of its own.
+struct Counter
+{
+    QTemporaryDir folder;
+    std::unique_ptr<QProcess> process;
+    explicit Counter(const QStringList &arguments) : process(Workstations::start(arguments, folder.path())) {}
+    bool finished() { return process->waitForFinished(120000) && process->exitCode() == 0; }
+};
+
+QVariant value(const QString &sql, const QVariantMap &params = {})
+{
+    return Sql::scalar(sql, params);
+}
+
+const char *const Retail = "ywlx in ('零售出库', '零售退回')";
+
+// Every hand-over counted exactly the documents above the one before it, up
+// to its own 截止流水; together they counted every retail document once.
+void checkHandOverBooks()
+{
+    QSqlQuery q = Sql::exec("select amountsy, kdl, jzbseqid from t_qxjb order by ID");
+    qint64 previous = 0;
+    while (q.next()) {
+        const qint64 upTo = q.value(2).toLongLong();
+        QVERIFY(upTo >= previous);
+        const QVariantMap range{{"a", previous}, {"b", upTo}};
+        QCOMPARE(q.value(0).toDouble(),
+                 value(QString("select coalesce(sum(xjje),0) from t_bill_header where %1 and bseqid>:a and bseqid<=:b")
+                           .arg(Retail),
+                       range)
+                     .toDouble());
+        QCOMPARE(q.value(1).toInt(),
+                 value(QString("select coalesce(sum(kdsl),0) from t_bill_header where %1 and bseqid>:a and bseqid<=:b")
+                           .arg(Retail),
+                       range)
+                     .toInt());
+        previous = upTo;
+    }
+    QCOMPARE(value(QString("select count(*) from t_bill_header where %1 and coalesce(qxjb,0)=0").arg(Retail)).toInt(), 0);
+    QCOMPARE(value("select sum(amountsy) from t_qxjb").toDouble(),
+             value(QString("select sum(xjje) from t_bill_header where %1").arg(Retail)).toDouble());
+    QCOMPARE(value("select sum(kdl) from t_qxjb").toInt(),
+             value("select count(*) from t_bill_header where ywlx='零售出库'").toInt());
+}
+
+} // namespace
+
+class TestSharedCounter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!t_dm)
+            t_dm = new Tt_dm;
+    }
+
+    // One counter hands over while the other sells: the sales made after
+    // the hand-over read its figures are never marked by it; they wait for
+    // the next one, and every sale is counted exactly once.
+    void handOverWhileTheOtherCounterSells()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Counter seller({"sell", tdb.path(), QString::number(Rounds)});
+        Counter drawer({"handover", tdb.path(), QString::number(Rounds)});
+        for (int r = 0; r < Rounds; ++r)
+            QVERIFY(Workstations::releaseTogether({seller.process.get(), drawer.process.get()}));
+        QVERIFY(seller.finished());
+        QVERIFY(drawer.finished());
+        const QStringList sales = Workstations::outputLines(seller.process.get());
+        QCOMPARE(sales.size(), Rounds * SalesPerRound);
+        for (const QString &line : sales)
+            QVERIFY2(line.startsWith("sale "), qPrintable(line));
+        const QStringList handOvers = Workstations::outputLines(drawer.process.get());
+        QCOMPARE(handOvers.size(), Rounds);
+        for (const QString &line : handOvers)
+            QVERIFY2(line.startsWith("handover settled"), qPrintable(line));
+        // The last sales are handed over here.
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), DrawerHandOver::opening(tdb.db()), false, 2).outcome,
+                 HandOverResult::Settled);
+        checkHandOverBooks();
+    }
+
+    // Two counters hand over the same waiting sales at the same moment:
+    // one books them, the other finds its figures changed and books nothing.
+    void twoHandOversAtOnce()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        CounterPostings::Visit at;
+        for (int r = 0; r < Rounds; ++r) {
+            QVERIFY(CounterPostings::sell(at, {{1, "仓库A", 2, double(10 + r)}}) > 0);
+            QVERIFY(CounterPostings::sell(at, {{2, "仓库A", 1, 5}}) > 0);
+            Counter one({"handover", tdb.path(), "1"});
+            Counter two({"handover", tdb.path(), "1"});
+            QVERIFY(Workstations::releaseTogether({one.process.get(), two.process.get()}));
+            QVERIFY(one.finished());
+            QVERIFY(two.finished());
+            QStringList outcomes = Workstations::outputLines(one.process.get()) + Workstations::outputLines(two.process.get());
+            for (QString &o : outcomes)
+                o = o.section(' ', 0, 1);
+            outcomes.sort();
+            QCOMPARE(outcomes, QStringList({"handover changed", "handover settled"}));
+            QCOMPARE(value("select count(*) from t_qxjb").toInt(), r + 1);
+            QCOMPARE(value("select amountsy from t_qxjb order by ID desc limit 1").toDouble(), 2.0 * (10 + r) + 5);
+        }
+        checkHandOverBooks();
+    }
+
+    // Two counters each hold twice in the same second, round after round:
+    // every hold is a slip of its own, and a recall brings back exactly its
+    // lines, on the counter that held it.
+    void holdsInOneSecond()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Counter one({"hold", tdb.path(), "1", QString::number(Rounds)});
+        Counter two({"hold", tdb.path(), "2", QString::number(Rounds)});
+        for (int r = 0; r < Rounds; ++r)
+            QVERIFY(Workstations::releaseTogether({one.process.get(), two.process.get()}));
+        QVERIFY(one.finished());
+        QVERIFY(two.finished());
+        for (int child : {1, 2}) {
+            QStringList slips = Workstations::outputLines(child == 1 ? one.process.get() : two.process.get());
+            QStringList expected;
+            for (int r = 0; r < Rounds; ++r) {
+                const int first = child * 1000 + r * 10 + 1;
+                expected << QString("slip %1").arg(first) << QString("slip %1,%1").arg(first + 1);
+            }
+            slips.sort();
+            expected.sort();
+            QCOMPARE(slips, expected);
+        }
+        QCOMPARE(value("select count(*) from t_sale_gdqd").toInt(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv);
+    QApplication app(argc, argv);
+    TestSharedCounter test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sharedcounter.moc"
