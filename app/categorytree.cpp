@@ -361,9 +361,11 @@ QString CategoryTreeEditor::warehouseInUse(const QString &name) const
                     {{"name", name}})
             .isValid())
         return QStringLiteral("仓库[%1]中还有库存，不能改名").arg(name);
-    QStringList pending = WorkstationLines::tables();
-    pending << QStringLiteral("t_goods_kb");  // the bundle page's list
-    for (const QString &lines : qAsConst(pending)) {
+    // Every scratch table whose lines name a warehouse (the special-price
+    // list names none).
+    for (const QString &lines : WorkstationLines::tables()) {
+        if (!Sql::columnExists(m_db, lines, QStringLiteral("store")))
+            continue;
         if (Sql::scalar(m_db, QStringLiteral("select 1 from %1 where store=:name limit 1").arg(lines), {{"name", name}})
                 .isValid())
             return QStringLiteral("仓库[%1]中还有未处理的单据明细，不能改名").arg(name);

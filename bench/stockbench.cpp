@@ -74,11 +74,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     try {
-        if (fresh) {
-            Sql::Transaction t;
-            fillMasterData();
-            t.commit();
-        }
+        if (fresh)
+            fillMasterData(); // one transaction of its own
         Session::start(1, QStringLiteral("admin"), path, QString());
         std::printf("database %s: %s goods, %s warehouse rows\n\n", qPrintable(path),
                     qPrintable(Sql::scalar(QStringLiteral("select count(*) from t_stock")).toString()),

@@ -1,5 +1,7 @@
 #include "pos/counterkit.h"
 
+#include "stock/storepicker.h"
+
 #include "app/formkit.h"
 #include "app/formregistry.h"
 #include "documents/voucher.h"
@@ -34,7 +36,7 @@ void connectCodeBox(QLineEdit *box, QComboBox *modes, std::function<void()> sear
             return true;
         }
         // The goods-number lookup takes digits only.
-        return modes->currentIndex() == 4 && isTypedCharacter(e) && holdsNonDigit(e->text());
+        return modes->currentIndex() == int(StorePicker::GoodsLookup::GoodsKey) && isTypedCharacter(e) && holdsNonDigit(e->text());
     }));
 }
 

@@ -1,5 +1,7 @@
 #include "pos/login.h"
 
+#include "stock/storepicker.h"
+
 #include "app/callermodes.h"
 #include "app/fmain.h"
 #include "app/formkit.h"
@@ -55,9 +57,6 @@ const char *const GridViewName = "cxgrdbtblvwGrid1DBTableView1";
 // Footer items, numbered as the line editor and the stock picker read them.
 constexpr int QuantitySumItem = 0;
 constexpr int AmountSumItem = 3;
-
-const char *const LookupModes[] = {"按[条码]精确查询", "按[拼音码]模糊查询", "按[商品名称]模糊查询",
-                                   "按[自编码]精确查询", "按[商品代号]精确查询"};
 
 // Forms of other subsystems the screen opens by name; their buttons are live
 // while the form is registered.
@@ -214,8 +213,7 @@ void TFrmLogin::buildControls()
     auto *entry = new QHBoxLayout(pnl6);
     entry->setContentsMargins(3, 3, 3, 3);
     cbb1 = named(new QComboBox(this), QStringLiteral("cbb1"));
-    for (const char *m : LookupModes)
-        cbb1->addItem(QString::fromUtf8(m));
+    cbb1->addItems(StorePicker::goodsLookupCaptions());
     cbb1->setCurrentIndex(-1);
     cxtxtdt4 = box("cxtxtdt4");
     btn4 = glyph("btn4", QStringLiteral("执行查询"));
@@ -648,7 +646,7 @@ void TFrmLogin::btn4Click()
         cxtxtdt3->setFocus();
         return;
     }
-    if (scanner && cbb1->currentText().trimmed() == QString::fromUtf8(LookupModes[0])) {
+    if (scanner && cbb1->currentText().trimmed() == StorePicker::goodsLookupCaptions().at(int(StorePicker::GoodsLookup::Barcode))) {
         QString message, price;
         bool added = false;
         if (!guarded([&] { added = m_slip.scan(cxtxtdt4->text(), strategy, cxtxtdt7->text(), &message, &price); }))

@@ -36,25 +36,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-// A combo box that refills its list each time it opens.
-class DropDownCombo : public QComboBox
-{
-public:
-    explicit DropDownCombo(std::function<void()> dropDown) : m_dropDown(std::move(dropDown)) {}
-    void showPopup() override
-    {
-        m_dropDown();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_dropDown;
-};
-
-} // namespace
-
 REGISTER_FORM(Tt_cfkb, [](QWidget *parent) -> QDialog * { return new Tt_cfkb(parent); })
 
 Tt_cfkb::Tt_cfkb(QWidget *parent) : Tt_base_1(parent)
@@ -306,7 +287,9 @@ QWidget *Tt_cfkb::buildDiscountPage()
     rb6 = named(new QRadioButton(QStringLiteral("分类打折")), QStringLiteral("rb6"));
     cxclcdt7 = numberEdit(QStringLiteral("cxclcdt7"));
     cxclcdt8 = numberEdit(QStringLiteral("cxclcdt8"));
-    cbb9 = named(new DropDownCombo([this] { cbb9DropDown(); }), QStringLiteral("cbb9"));
+    auto *tradeUpStrategy = named(new DropDownComboBox, QStringLiteral("cbb9"));
+    tradeUpStrategy->aboutToDropDown = [this] { cbb9DropDown(); };
+    cbb9 = tradeUpStrategy;
     cbb9->setEditable(true);
     cbb9->setMinimumWidth(160);
     btn13 = namedButton(QStringLiteral("保存"), QStringLiteral("btn13"));

@@ -212,8 +212,6 @@ private:
     void deletePendingLine(const PendingList &pending, Dataset *lines);
     void voidPending(const PendingList &pending, Dataset *lines, const QString &question);
 
-    // The goods look-up modes of pages 0 and 1, in combo order.
-    static QStringList lookupModes();
     // In the goods-code mode a code box takes digits only (Enter and the
     // editing keys pass): true for a typed character to drop.
     static bool dropNonDigit(const QKeyEvent *event);

@@ -1,5 +1,6 @@
 // Page 1 of the promotion window: bundling.
 #include "promotions/f_cfkb.h"
+#include "stock/storepicker.h"
 
 #include "app/callermodes.h"
 #include "app/formkit.h"
@@ -60,7 +61,7 @@ QWidget *Tt_cfkb::buildBundlePage()
     btn5 = pickerButton("btn5", QStringLiteral("选择经办人"));
     cxtxtdt2 = named(new QLineEdit, QStringLiteral("cxtxtdt2"));
     cbb3 = named(new QComboBox, QStringLiteral("cbb3"));
-    cbb3->addItems(lookupModes());
+    cbb3->addItems(StorePicker::goodsLookupCaptions());
     cbb3->setCurrentIndex(-1);
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
     btn4 = pickerButton("btn4", QStringLiteral("执行查询"));
@@ -139,7 +140,7 @@ QWidget *Tt_cfkb::buildBundlePage()
             btn4Click();
             return true;
         }
-        return cbb3->currentIndex() == 4 && dropNonDigit(e);
+        return cbb3->currentIndex() == int(StorePicker::GoodsLookup::GoodsKey) && dropNonDigit(e);
     }));
     enterMovesTo(cxclcdt3, btn11);
     enterMovesTo(cxclcdt2, cxclcdt4);

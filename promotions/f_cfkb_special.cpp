@@ -1,5 +1,6 @@
 // Page 0 of the promotion window: special prices.
 #include "promotions/f_cfkb.h"
+#include "stock/storepicker.h"
 
 #include "app/callermodes.h"
 #include "app/formkit.h"
@@ -28,13 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QStringList Tt_cfkb::lookupModes()
-{
-    return {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"),
-            QStringLiteral("按[商品名称]模糊查询"), QStringLiteral("按[自编码]精确查询"),
-            QStringLiteral("按[商品代号]精确查询")};
-}
-
 bool Tt_cfkb::dropNonDigit(const QKeyEvent *e)
 {
     return isTypedCharacter(e) && holdsNonDigit(e->text());
@@ -49,7 +43,7 @@ QWidget *Tt_cfkb::buildSpecialPricePage()
     btn32->setToolTip(QStringLiteral("选择经办人"));
     cxtxtdt12 = named(new QLineEdit, QStringLiteral("cxtxtdt12"));
     cbb4 = named(new QComboBox, QStringLiteral("cbb4"));
-    cbb4->addItems(lookupModes());
+    cbb4->addItems(StorePicker::goodsLookupCaptions());
     cbb4->setCurrentIndex(-1);
     cxtxtdt8 = named(new QLineEdit, QStringLiteral("cxtxtdt8"));
     btn15 = named(new FormToolButton, QStringLiteral("btn15"));
@@ -127,7 +121,7 @@ QWidget *Tt_cfkb::buildSpecialPricePage()
             btn15Click();
             return true;
         }
-        return cbb4->currentIndex() == 4 && dropNonDigit(e);
+        return cbb4->currentIndex() == int(StorePicker::GoodsLookup::GoodsKey) && dropNonDigit(e);
     }));
     cxtxtdt10->installEventFilter(new KeyPressHandler(cxtxtdt10, [this](QKeyEvent *e) {
         if (!isEnterKey(e->key()))

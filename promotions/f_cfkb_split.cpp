@@ -1,6 +1,7 @@
 // Page 2 of the promotion window: splitting, with the bundle and split records.
 #include "promotions/f_cfkb.h"
 
+#include "app/categorytree.h"
 #include "app/callermodes.h"
 #include "app/formkit.h"
 #include "app/formregistry.h"
@@ -128,8 +129,7 @@ QWidget *Tt_cfkb::buildSplitPage()
     lbl14->hide();
     lbl16->hide();
     cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"));
-    cbb7 = named(new QComboBox, QStringLiteral("cbb7"));
-    cbb7->setEditable(true);
+    cbb7 = CategoryCombo(QStringLiteral("cbb7"), CategoryTable::warehouses());
     cbb7->setMinimumWidth(110);
     btn18 = named(new FormToolButton, QStringLiteral("btn18"));
     btn18->setText(QStringLiteral("..."));

@@ -108,29 +108,36 @@ bool role(int mode, Role *r)
     return true;
 }
 
+QStringList goodsLookupCaptions()
+{
+    return {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"),
+            QStringLiteral("按[商品名称]模糊查询"), QStringLiteral("按[自编码]精确查询"),
+            QStringLiteral("按[商品代号]精确查询")};
+}
+
 Statement listStatement(int fieldIndex, const QString &textTyped, bool byWarehouse, const QString &warehouse)
 {
     Statement s;
     const QString text = textTyped.trimmed();
     QString condition;
-    switch (fieldIndex) {
-    case 0:
+    switch (GoodsLookup(fieldIndex)) {
+    case GoodsLookup::Barcode:
         condition = QStringLiteral("tm=:a");
         s.params.insert(QStringLiteral(":a"), text);
         break;
-    case 1:
+    case GoodsLookup::Pinyin:
         condition = SqlLike::contains(QStringLiteral("pym"), QStringLiteral(":a"));
         s.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
         break;
-    case 2:
+    case GoodsLookup::Name:
         condition = SqlLike::contains(QStringLiteral("goods"), QStringLiteral(":a"));
         s.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
         break;
-    case 3:
+    case GoodsLookup::OwnCode:
         condition = QStringLiteral("zbtm=:a");
         s.params.insert(QStringLiteral(":a"), text);
         break;
-    case 4:
+    case GoodsLookup::GoodsKey:
         if (!text.isEmpty()) {
             bool ok = false;
             const qint64 key = text.toLongLong(&ok);

@@ -30,9 +30,13 @@ struct Role
 bool isPickerMode(int mode);
 bool role(int mode, Role *role);
 
+// How a goods is looked up at the counter and on the promotion pages, in the
+// order of their lookup combo boxes; listStatement takes the same index.
+enum class GoodsLookup { Barcode, Pinyin, Name, OwnCode, GoodsKey };
+QStringList goodsLookupCaptions();
+
 // The list of a picker mode on opening (modes 3, 5 to 10): by the field index
-// of the caller's combo (0 barcode, 1 pinyin code, 2 goods name, 3 own code,
-// 4 goods code) and its trimmed search text. byWarehouse (mode 9): every
+// of the caller's combo (a GoodsLookup) and its trimmed search text. byWarehouse (mode 9): every
 // statement also requires the stocktaking warehouse. A goods code that is not
 // a whole number gives runs == false.
 struct Statement

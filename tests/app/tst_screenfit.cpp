@@ -293,9 +293,9 @@ private slots:
         if (mode)
             *mode = name == "Tt_flwh" ? 2 : 1;
         std::unique_ptr<QDialog> form(FormRegistry::create(name, nullptr));
+        form->show();  // an editor reads its mode when it shows
         if (mode)
             *mode = modeWas;
-        form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         const QString title = form->windowHandle()->title();
         QVERIFY2(!title.trimmed().isEmpty() && title != Dialogs::applicationTitle(), qPrintable(title));

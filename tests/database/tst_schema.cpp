@@ -266,8 +266,8 @@ void insertFixture(const FreshDatabase &d)
         "fsrq) values (2, '应付', '购进入库', 9, 0, '旧单位', 7, 0, 99, '2024-03-05 00:00:00')",
         "insert into t_sz_detail (jsbseqid, szlb, szxm, bseqid, companyid, sr, srzh, amount, jbrid, fsrq) "
         "values (1, '收入', '销售收款', 1, 10, 3, '现金', 3, 2, '2024-03-05 00:00:00')",
-        "insert into t_member_gz (card, cznr, amount, xfjf, fsrq, userid, bseqid) "
-        "values ('C007', '消费', 20, 20, '2024-03-06 10:00:00', 3, 3)",
+        "insert into t_member_gz (memberid, card, cznr, amount, xfjf, fsrq, userid, bseqid) "
+        "values (7, 'C007', '消费', 20, 20, '2024-03-06 10:00:00', 3, 3)",
         "insert into t_log (czrq, userid, czzy) values ('2024-03-06 10:00:00', 1, '清空库存')",
         "insert into t_rc (txtime, bz, mr) values ('2024-03-05 10:00:00', '盘点', 0)",
     };

@@ -497,7 +497,7 @@ private slots:
         QTest::addColumn<QString>("settled");   // the box afterwards; "typed": 50 as typed
         QTest::addColumn<QString>("message");   // the last box shown
         QTest::newRow("approval refused") << "Tt_buy_rk" << "refused" << "typed" << "请选择有效【经办人】";
-        QTest::newRow("approval failed") << "Tt_buy_rk" << "failed" << "typed" << "入库失败";
+        QTest::newRow("approval failed") << "Tt_buy_rk" << "failed" << "typed" << "入库失败\n数据库操作出错";
         QTest::newRow("line editor closed") << "Tt_buy_rk" << "editor closed" << "typed" << "";
         QTest::newRow("register closed, receipt") << "Tt_buy_rk" << "register closed" << "typed" << "";
         QTest::newRow("register closed, delivery") << "Tt_sale_ck" << "register closed" << "typed" << "";

@@ -617,7 +617,7 @@ void TestStoreInfo::reprint_data()
     QTest::newRow("stocktaking prints 库存盈亏")
         << 140 << "0" << QStringList{"preview 库存盈亏"} << "库存盈亏单" << QStringList{"商品乙"};
     QTest::newRow("without config.ini nothing") << 1 << "none" << QStringList{} << "" << QStringList{};
-    QTest::newRow("bundle: nothing") << 120 << "0" << QStringList{} << "" << QStringList{};
+    QTest::newRow("bundle prints 捆绑") << 120 << "0" << QStringList{"preview 捆绑"} << "商品捆绑单" << QStringList{"商品甲"};
     QTest::newRow("retail sale: not through a template") << 12 << "0" << QStringList{} << "" << QStringList{};
     QTest::newRow("a document without lines: nothing") << 150 << "0" << QStringList{} << "" << QStringList{};
 }

@@ -9,10 +9,14 @@
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
-#include "workstationrace.h"
+#include "workstations.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -37,7 +41,7 @@ int runChild(int argc, char **argv)
             Dataset *accounts = t_dm->yhdetail;
             accounts->open(QStringLiteral("select * from t_yh_detail where yhname='工行'"));
             const qint64 id = accounts->asInteger(QStringLiteral("ID"));
-            waitForGo();
+            Workstations::awaitRelease();
             MoneyAccounts::modify(Sql::connection(), id, QStringLiteral("工行"), args.value(2).toDouble(),
                                   QStringLiteral("基本户"));
             return 0;
@@ -48,7 +52,7 @@ int runChild(int argc, char **argv)
         deposit.account = QStringLiteral("工行");
         deposit.amount = QStringLiteral("200");
         deposit.operatorId = 2;
-        waitForGo();
+        Workstations::awaitRelease();
         const MoneyActionResult r =
             PostMoneyAction(deposit, {{MoneyCheck::Account, QStringLiteral("账户"), QString()},
                                       {MoneyCheck::Amount, QStringLiteral("金额"), QString()}});
@@ -75,11 +79,15 @@ private slots:
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         loadFinanceFixture();  // 工行: opening 1000, balance 1150
         for (int round = 1; round <= Rounds; ++round) {
-            WorkstationRace race;
-            race.start({{"edit", tdb.path(), QString::number(1000 + 50 * round)}, {"deposit", tdb.path()}});
-            QVERIFY(race.allReady());
-            race.go();
-            QVERIFY2(race.finished(), qPrintable(race.output(0) + race.output(1)));
+            QTemporaryDir editFolder, depositFolder;
+            std::unique_ptr<QProcess> edit(Workstations::start(
+                {"edit", tdb.path(), QString::number(1000 + 50 * round)}, editFolder.path()));
+            std::unique_ptr<QProcess> deposit(Workstations::start({"deposit", tdb.path()}, depositFolder.path()));
+            QVERIFY(Workstations::releaseTogether({edit.get(), deposit.get()}));
+            for (QProcess *child : {edit.get(), deposit.get()}) {
+                QVERIFY(child->waitForFinished(120000));
+                QVERIFY2(child->exitCode() == 0, qPrintable(Workstations::outputLines(child).join('\n')));
+            }
             // Each round: the opening amount up by 50, 200 deposited.
             QCOMPARE(rowsText("select qcje, sr, amount from t_yh_detail where yhname='工行'"),
                      QString("%1|%2|%3").arg(1000 + 50 * round).arg(200 + 200 * round).arg(1150 + 250 * round));

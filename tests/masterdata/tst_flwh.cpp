@@ -592,7 +592,7 @@ void TestFlwh::warehouseRenameRefusedWhileInUse()
     // Stock sold down to zero: nothing stays behind, the rename goes ahead.
     Sql::exec("update t_store set total=0, amount=0");
     rename("一号仓", "总仓", "");
-    QVERIFY(script.shown.isEmpty());
+    QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
     QCOMPARE(Sql::scalar("select parentname from t_store_info where store='货架'").toString(), QStringLiteral("总仓"));
 }
 

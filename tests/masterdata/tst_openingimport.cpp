@@ -237,13 +237,14 @@ void TestOpeningImport::goodsIntoGoodsMaster()
              existingPrices);
     QCOMPARE(rowsText("select jgcl, price from t_goods_price where goodsid=9 order by jgcl='会员价'"),
              updatePrices ? s("零售价|9;会员价|2.8") : s("零售价|3;会员价|2.8"));
-    QCOMPARE(rowsText("select count(*) from t_goods_price where goodsid=8"), s("2"));
+    // The empty row has no member price: 0 is stored as no 会员价 at all.
+    QCOMPARE(rowsText("select jgcl, price from t_goods_price where goodsid=8"), s("零售价|0"));
 
     const OpeningImport::GoodsResult again = OpeningImport::importGoods(tdb.db(), updatePrices);
     QCOMPARE(again.created, 0);
     QCOMPARE(again.matched, 4);
     QCOMPARE(rowsText("select count(*) from t_goods_info"), s("3"));
-    QCOMPARE(rowsText("select count(*) from t_goods_price"), s("6"));
+    QCOMPARE(rowsText("select count(*) from t_goods_price"), s("5"));
 }
 
 // A database error in the third row leaves no goods, price or staging key of the first two.

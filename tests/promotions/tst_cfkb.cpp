@@ -477,8 +477,9 @@ private slots:
     }
 
     // A failure in the middle: the operator is told, the list stays.
-    // The bundle page's warehouse combo lists the warehouses: opening it and
-    // pressing Esc closes the list, not the window with what was typed.
+    // The warehouse combos of the bundle and split pages list the warehouses:
+    // opening one and pressing Esc closes the list, not the window with what
+    // was typed.
     void warehouseListOpensAndEscClosesOnlyIt()
     {
         TestDatabase tdb;
@@ -486,17 +487,20 @@ private slots:
         auto form = openForm();
         form->rzpgcntrl1->setCurrentIndex(1);
         form->cxtxtdt7->setText("礼盒");
-        form->cbb1->setEditText("仓库Z");
-        form->cbb1->setFocus();
-        QTest::mouseClick(form->cbb1, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(form->cbb1->width() - 6, form->cbb1->height() / 2));
-        QWidget *list = form->cbb1->view()->window();
-        QVERIFY(list->isVisible());
-        QVERIFY(form->cbb1->findText("仓库Z") >= 0);
-        QTest::keyClick(form->cbb1->view(), Qt::Key_Escape);
-        QVERIFY(!list->isVisible());
-        QVERIFY(form->isVisible());
-        QCOMPARE(form->cbb1->currentText(), QString("仓库Z"));
+        const QList<QPair<int, QComboBox *>> pages{{1, form->cbb1}, {2, form->cbb7}};
+        for (const auto &[page, combo] : pages) {
+            form->rzpgcntrl1->setCurrentIndex(page);
+            combo->setEditText("仓库Z");
+            combo->setFocus();
+            QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, QPoint(combo->width() - 6, combo->height() / 2));
+            QWidget *list = combo->view()->window();
+            QVERIFY(list->isVisible());
+            QVERIFY(combo->findText("仓库Z") >= 0);
+            QTest::keyClick(combo->view(), Qt::Key_Escape);
+            QVERIFY(!list->isVisible());
+            QVERIFY(form->isVisible());
+            QCOMPARE(combo->currentText(), QString("仓库Z"));
+        }
         QCOMPARE(form->cxtxtdt7->text(), QString("礼盒"));
     }
 

@@ -11,7 +11,7 @@
 #include "promotions/memberwallet.h"
 #include "rowstext.h"
 #include "testdatabase.h"
-#include "workstationcopies.h"
+#include "workstations.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -64,17 +64,14 @@ int runChild(int argc, char **argv)
         say("err " + error);
         return 1;
     }
-    say("ready");
-    char line[16];
-    if (!std::fgets(line, sizeof line, stdin))
-        return 1;
+    Workstations::awaitRelease();
     say(operate(args.value(0)));
     return 0;
 }
 
 QProcess *startChild(const QString &role, const QString &database, const QString &folder)
 {
-    return WorkstationCopies::start(folder, {"--child", role, database});
+    return Workstations::start({role, database}, folder);
 }
 
 // Children started together, each waiting at the barrier until released.
@@ -84,17 +81,10 @@ public:
     void add(QProcess *p) { m_children.emplace_back(p); }
     bool release()
     {
-        for (auto &p : m_children) {
-            QElapsedTimer t;
-            t.start();
-            while (!p->canReadLine() && t.elapsed() < 30000)
-                p->waitForReadyRead(50);
-            if (p->readLine().trimmed() != "ready")
-                return false;
-        }
+        QList<QProcess *> children;
         for (auto &p : m_children)
-            p->write("\n");
-        return true;
+            children << p.get();
+        return Workstations::releaseTogether(children, 30000);
     }
     // What each child said after its operation, in the order they were added.
     QStringList outcomes()
@@ -102,7 +92,7 @@ public:
         QStringList out;
         for (auto &p : m_children) {
             p->waitForFinished(60000);
-            out << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+            out << Workstations::outputLines(p.get()).join(QLatin1Char('\n'));
         }
         return out;
     }
@@ -135,7 +125,7 @@ private slots:
             QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
             PromotionFixture::load();
             QTemporaryDir shared, other;
-            const QString one = WorkstationCopies::idIn(shared.path()), two = WorkstationCopies::idIn(other.path());
+            const QString one = Workstations::idIn(shared.path()), two = Workstations::idIn(other.path());
             QVERIFY(!one.isEmpty() && !two.isEmpty() && one != two);
             // 3 of A per bundle on the shared workstation, 2 of B on the other.
             Sql::exec("insert into t_goods_kb (goodsid, goods, total, store, workstation) values "
@@ -199,7 +189,7 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
         return runChild(argc, argv);
-    if (WorkstationCopies::answerIdRequest(argc, argv))
+    if (Workstations::answerIdRequest(argc, argv))
         return 0;
     QCoreApplication app(argc, argv);
     TestPromotionRaces test;

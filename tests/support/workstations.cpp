@@ -7,6 +7,8 @@
 
 #include <QVariant>
 
+#include "platform/workstation.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,6 +77,28 @@ QStringList outputLines(QProcess *child)
         if (!line.trimmed().isEmpty())
             out << QString::fromUtf8(line.trimmed());
     return out;
+}
+
+QString idIn(const QString &programFolder)
+{
+    auto *p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MEROVAN_HOME"), programFolder);
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--id")});
+    p->waitForFinished(30000);
+    const QString id = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+    delete p;
+    return id;
+}
+
+bool answerIdRequest(int argc, char **argv)
+{
+    if (argc < 2 || qstrcmp(argv[1], "--id") != 0)
+        return false;
+    QCoreApplication app(argc, argv);
+    std::printf("%s\n", Workstation::id().toUtf8().constData());
+    return true;
 }
 
 } // namespace Workstations

@@ -31,4 +31,12 @@ bool releaseTogether(const QList<QProcess *> &children, int timeoutMs = 60000);
 // The lines a finished child wrote on stdout, empty lines left out.
 QStringList outputLines(QProcess *child);
 
+// The workstation id a copy in that program folder has (the test program
+// run there with "--id").
+QString idIn(const QString &programFolder);
+
+// For main(): a run with "--id" prints this copy's workstation id; true when
+// it was one (main then returns 0).
+bool answerIdRequest(int argc, char **argv);
+
 } // namespace Workstations
