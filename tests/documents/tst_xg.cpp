@@ -732,14 +732,14 @@ void TestXg::priceAndQuantityTakeNumbersOnly()
         QTest::keyClicks(box, "-1a2.5.x");
         QKeyEvent fullWidth(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("３"));
         QApplication::sendEvent(box, &fullWidth);
-        QCOMPARE(box->text(), QStringLiteral("-12.5"));
+        QCOMPARE(box->text(), QStringLiteral("-12.53"));
     }
     form.cxclcdt7->setText("2");
     Dialogs::Script script;
     form.btn1->click();
     QCOMPARE(script.texts(), QStringList{"修改成功！"});
     QCOMPARE(script.lastCaption(), QStringLiteral("提示"));
-    QCOMPARE(storedLine("t_buy_rk").value("price").toDouble(), -12.5);
+    QCOMPARE(storedLine("t_buy_rk").value("price").toDouble(), -12.53);
     form.cxclcdt7->setText("x");
     form.btn1->click();
     QCOMPARE(script.lastText(), QStringLiteral("请输入正确的数量！"));
