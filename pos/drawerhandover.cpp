@@ -4,6 +4,7 @@
 #include "database/keyalloc.h"
 #include "documents/moneybooking.h"
 #include "documents/postingsteps.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -182,7 +183,7 @@ HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &given, bool o
         result.outcome = HandOverResult::Changed;
     } catch (const SqlError &e) {
         result.outcome = HandOverResult::Failed;
-        result.reason = e.message();
+        result.reason = FailureText::message(QStringLiteral("结算失败"), e);
         return result;
     }
     if (result.outcome == HandOverResult::Changed) {
@@ -190,7 +191,7 @@ HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &given, bool o
             result.fresh = opening(db);
         } catch (const SqlError &e) {
             result.outcome = HandOverResult::Failed;
-            result.reason = e.message();
+            result.reason = FailureText::message(QStringLiteral("结算失败"), e);
         }
     }
     return result;

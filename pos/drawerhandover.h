@@ -38,7 +38,7 @@ struct HandOverResult
 {
     enum Outcome { Settled, Changed, Failed };
     Outcome outcome = Failed;
-    QString reason;        // Failed: why, for the operator
+    QString reason;        // Failed: the operator's message ("结算失败" and why)
     HandOverBoxes fresh;   // Changed: the figures as they are now
 };
 

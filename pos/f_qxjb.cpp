@@ -185,7 +185,7 @@ void Tt_qxjb::btn1Click()
         box("cxclcdt13")->selectAll();
         return;
     case HandOverResult::Failed:
-        Dialogs::message(this, QStringLiteral("结算失败\n") + r.reason, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(this, r.reason, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return;
     }
 }

@@ -482,7 +482,7 @@ private slots:
         const QDateTime now(QDate(2024, 3, 5), QTime(18, 30, 15, 640));
         const HandOverResult failed = DrawerHandOver::settle(tdb.db(), b, true, 7, now, failing);
         QCOMPARE(failed.outcome, HandOverResult::Failed);
-        QCOMPARE(failed.reason, QString("注入的失败"));
+        QCOMPARE(failed.reason, QString("结算失败\n注入的失败"));
         QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
         QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
         QCOMPARE(value("select count(*) from t_yh_detail").toInt(), 0);
