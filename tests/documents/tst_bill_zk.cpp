@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
@@ -115,16 +116,7 @@ std::unique_ptr<Tt_bill_zk> openForm()
     return form;
 }
 
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
 
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    return f ? f->objectName() : QString();
-}
 
 void retype(QLineEdit *box, const QString &text)
 {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/session.h"
@@ -50,13 +51,6 @@ int rowOf(const Dataset *d, const QString &field, const QVariant &value)
     return -1;
 }
 
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    while (f && f != form && f->objectName().isEmpty())
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
-}
 
 void doubleClickCurrentRow(DataGrid *grid)
 {

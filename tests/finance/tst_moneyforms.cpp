@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/session.h"
@@ -57,18 +58,7 @@ int rowOf(const Dataset *d, const QString &field, const QVariant &value)
     return -1;
 }
 
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    while (f && f != form && f->objectName().isEmpty())
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
-}
 
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
 
 // Enter in the focused control, as the operator presses it.
 void enterFocused(QWidget *form)

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/session.h"
@@ -37,13 +38,6 @@ int rowOf(const Dataset *d, const QString &field, const QVariant &value)
     return -1;
 }
 
-QString focusName(QWidget *form)
-{
-    QWidget *f = form->focusWidget();
-    while (f && f != form && f->objectName().isEmpty())
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
-}
 
 // The operator in the pickers: 工行 from the accounts, 张三 from the employees.
 struct Pickers : ModalOperator

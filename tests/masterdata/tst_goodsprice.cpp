@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "faults.h"
 #include "app/callermodes.h"
 #include "app/fmain.h"
 #include "app/formregistry.h"
@@ -110,11 +111,6 @@ int viewRowOf(DataGrid *grid, const QString &field, const QString &value)
     return -1;
 }
 
-void failOn(const QString &event, const QString &table)
-{
-    Sql::exec(QStringLiteral("create trigger fail_%1_%2 before %1 on %2 begin select raise(abort, '写入被拒绝'); end")
-                  .arg(event, table));
-}
 
 // Picks a strategy in the open strategy list by clicking its row and 策略选择.
 ModalForms::Step pickStrategy(const QString &name)

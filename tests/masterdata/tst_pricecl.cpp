@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "faults.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "database/f_dm.h"
@@ -92,11 +93,6 @@ void addShop()
               "(1, 4, '批发价', 3), (2, 4, '批发价', 4), (1, 5, '团购价', 2), (1, 1, '零售价', 5)");
 }
 
-void failOn(const QString &event, const QString &table)
-{
-    Sql::exec(QStringLiteral("create trigger fail_%1_%2 before %1 on %2 begin select raise(abort, '写入被拒绝'); end")
-                  .arg(event, table));
-}
 
 int count(const QString &statement)
 {

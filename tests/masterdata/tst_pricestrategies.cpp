@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "faults.h"
 #include "masterdata/pricestrategies.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
@@ -33,13 +34,6 @@ QStringList strategyNames()
     return names;
 }
 
-// Makes every write of one kind on a table fail, as a full disk or a locked
-// file would.
-void failOn(const QString &event, const QString &table)
-{
-    Sql::exec(QStringLiteral("create trigger fail_%1_%2 before %1 on %2 begin select raise(abort, '写入被拒绝'); end")
-                  .arg(event, table));
-}
 
 } // namespace
 

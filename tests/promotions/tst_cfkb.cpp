@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/mainmenu.h"
@@ -144,10 +145,6 @@ std::unique_ptr<Tt_cfkb> openForm()
     return form;
 }
 
-void enter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
 
 // Text as the operator types it (Chinese arrives as one key event with text).
 void type(QWidget *w, const QString &text)

@@ -68,12 +68,12 @@ inline QStringList escapeFromOpenList(QWidget *form, QComboBox *box)
     return entries;
 }
 
-// The objectName of the control with the focus; a combo box's line edit
-// counts as the combo box.
+// The objectName of the control with the focus; an unnamed part of a control
+// (a combo box's line edit) counts as the control.
 inline QString focusName(QWidget *form)
 {
     QWidget *f = form->focusWidget();
-    if (f && qobject_cast<QComboBox *>(f->parentWidget()))
+    while (f && f != form && f->objectName().isEmpty())
         f = f->parentWidget();
     return f ? f->objectName() : QString();
 }
