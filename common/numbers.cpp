@@ -2,45 +2,50 @@
 
 #include <QLocale>
 #include <QString>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <stdexcept>
 
 namespace {
 
 // Rounds the decimal text of a value half away from zero; exact for every
 // double whose shortest decimal form has fewer than ~17 significant digits.
-QString roundedDecimalText(double value, int decimals)
+// Plain characters, no QString: postings round every figure of every line.
+std::string roundedDecimalText(double value, int decimals)
 {
-    QString s = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    bool negative = s.startsWith(QLatin1Char('-'));
+    char buffer[400];  // the fixed form of the largest double has 309 digits
+    const std::to_chars_result shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::string s(buffer, shortest.ptr);
+    const bool negative = !s.empty() && s.front() == '-';
     if (negative)
-        s.remove(0, 1);
-    int dot = s.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        s += QLatin1Char('.');
+        s.erase(0, 1);
+    std::string::size_type dot = s.find('.');
+    if (dot == std::string::npos) {
+        s += '.';
         dot = s.size() - 1;
     }
-    while (s.size() - dot - 1 <= decimals)
-        s += QLatin1Char('0');
-    const bool up = s.at(dot + 1 + decimals) >= QLatin1Char('5');
-    QString digits = s.left(dot) + s.mid(dot + 1, decimals); // no dot
+    while (s.size() - dot - 1 <= std::string::size_type(decimals))
+        s += '0';
+    const bool up = s[dot + 1 + decimals] >= '5';
+    std::string digits = s.substr(0, dot) + s.substr(dot + 1, decimals);  // no dot
     if (up) {
-        int i = digits.size() - 1;
+        int i = int(digits.size()) - 1;
         for (; i >= 0; --i) {
-            if (digits.at(i) == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
+            if (digits[i] == '9') {
+                digits[i] = '0';
             } else {
-                digits[i] = QChar(digits.at(i).unicode() + 1);
+                ++digits[i];
                 break;
             }
         }
         if (i < 0)
-            digits.prepend(QLatin1Char('1'));
+            digits.insert(digits.begin(), '1');
     }
-    QString out = digits.left(digits.size() - decimals);
+    std::string out = digits.substr(0, digits.size() - decimals);
     if (decimals > 0)
-        out += QLatin1Char('.') + digits.right(decimals);
-    return negative ? QLatin1Char('-') + out : out;
+        out += '.' + digits.substr(digits.size() - decimals);
+    return negative ? '-' + out : out;
 }
 
 } // namespace
@@ -49,7 +54,9 @@ double RoundToDecimals(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    const double r = roundedDecimalText(value, decimals).toDouble();
+    const std::string text = roundedDecimalText(value, decimals);
+    double r = 0;
+    std::from_chars(text.data(), text.data() + text.size(), r);
     return r == 0 ? 0.0 : r; // no negative zero
 }
 
@@ -72,7 +79,11 @@ std::optional<qint64> tryFromAmount(double amount)
 {
     if (!std::isfinite(amount) || std::fabs(amount) >= largestAmount)
         return std::nullopt;
-    return roundedDecimalText(amount, 2).remove(QLatin1Char('.')).toLongLong();
+    std::string digits = roundedDecimalText(amount, 2);
+    digits.erase(digits.find('.'), 1);
+    qint64 cents = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), cents);
+    return cents;
 }
 
 qint64 fromAmount(double amount)

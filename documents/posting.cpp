@@ -140,37 +140,37 @@ private:
 
 bool Posting::readScratch()
 {
-    Dataset *ds = t_dm ? t_dm->query(k.dataset) : nullptr;
-    if (!ds)
+    if (!t_dm || !t_dm->query(k.dataset))
         throw SqlError(QStringLiteral("数据模块未创建"), k.dataset);
-    WorkstationLines::openOwn(ds, k.scratch);
-    lines.reserve(ds->recordCount());
-    for (ds->first(); !ds->eof(); ds->next()) {
+    // The lines of this workstation in the grid's order, each with its goods
+    // record (one of them, should the key repeat), in one read.
+    QStringList fields;
+    QVector<QVector<QVariant>> rows;
+    Sql::select(steps.db(),
+                QStringLiteral("select s.ID, s.goodsid, s.goods, s.store, s.price, s.total, s.amount, "
+                               "g.goodsid is not null, g.bz from %1 s left join t_goods_info g on g.goodsid = s.goodsid "
+                               "where s.%2 group by s.ID order by s.ID")
+                    .arg(k.scratch, WorkstationLines::condition()),
+                WorkstationLines::params(), &fields, &rows);
+    const auto integer = [](const QVariant &v) {
+        bool ok = false;
+        const qint64 i = v.toLongLong(&ok);
+        return ok ? i : qint64(v.toDouble());
+    };
+    lines.reserve(rows.size());
+    for (const QVector<QVariant> &row : qAsConst(rows)) {
         ScratchLine l;
-        l.id = ds->asInteger(QStringLiteral("ID"));
-        l.goodsid = int(ds->asInteger(QStringLiteral("goodsid")));
-        l.goods = ds->asString(QStringLiteral("goods"));
-        l.store = ds->asString(QStringLiteral("store")).trimmed();
-        l.price = ds->asFloat(QStringLiteral("price"));
-        l.total = ds->asFloat(QStringLiteral("total"));
-        l.amount = ds->asFloat(QStringLiteral("amount"));
+        l.id = integer(row.at(0));
+        l.goodsid = int(integer(row.at(1)));
+        l.goods = row.at(2).toString();
+        l.store = row.at(3).toString().trimmed();
+        l.price = row.at(4).toDouble();
+        l.total = row.at(5).toDouble();
+        l.amount = row.at(6).toDouble();
+        l.goodsFound = row.at(7).toInt() != 0;
+        l.goodsRemark = row.at(8).toString();
         amountSum += l.amount;
         lines.append(l);
-    }
-    // Each line's goods record, in one look-up for the whole document.
-    QStringList fields;
-    QVector<QVector<QVariant>> goods;
-    Sql::select(steps.db(),
-                QStringLiteral("select s.ID, g.bz from %1 s join t_goods_info g on g.goodsid = s.goodsid "
-                               "where s.workstation=:workstation group by s.ID")
-                    .arg(k.scratch),
-                WorkstationLines::params(), &fields, &goods);
-    QHash<qint64, QString> remarks;
-    for (const auto &row : goods)
-        remarks.insert(row.at(0).toLongLong(), row.at(1).toString());
-    for (ScratchLine &l : lines) {
-        l.goodsFound = remarks.contains(l.id);
-        l.goodsRemark = remarks.value(l.id);
     }
     return !lines.isEmpty();
 }

@@ -7,6 +7,9 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVarLengthArray>
+
+#include <cmath>
 
 #include <limits>
 
@@ -62,6 +65,13 @@ QVariant storable(const QVariant &value)
     if (value.userType() == QMetaType::QString && value.toString().isNull())
         return QStringLiteral("");
     return value;
+}
+
+bool needsStorable(const QVariant &value)
+{
+    if (value.userType() == QMetaType::Double)
+        return value.toDouble() == 0 && std::signbit(value.toDouble());
+    return value.userType() == QMetaType::QString && value.toString().isNull();
 }
 
 } // namespace
@@ -201,52 +211,74 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, bool
 
 void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, const JxcMargin &m)
 {
-    const bool margin = m.profit != nullptr;
-    const QString profit = QLatin1String(m.profit), sales = QLatin1String(m.sales), rate = QLatin1String(m.rate);
-    QStringList columns;
+    // Every line of a posting comes here: the columns are a few names from
+    // the program, kept in a small array instead of lists and maps of texts.
+    struct Column
+    {
+        const char *name;
+        double value;
+        bool written;
+    };
+    QVarLengthArray<Column, 12> columns;
+    const auto column = [&columns](const char *name, bool written) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (qstrcmp(columns[i].name, name) == 0) {
+                columns[i].written = columns[i].written || written;
+                return i;
+            }
+        columns.append({name, 0.0, written});
+        return int(columns.size()) - 1;
+    };
     for (const JxcChange &c : changes)
-        columns << QLatin1String(c.column);
-    if (margin)
-        columns << profit << sales;
-    columns.removeDuplicates();
+        column(c.column, true);
+    const bool margin = m.profit != nullptr;
+    const int profit = margin ? column(m.profit, true) : -1;
+    const int sales = margin ? column(m.sales, false) : -1;
 
-    QSqlQuery q = run(QStringLiteral("select %1 from t_jxc where goodsid=:a").arg(columns.join(QStringLiteral(", "))),
-                            {{QStringLiteral("a"), goodsid}});
+    QString select = QStringLiteral("select ");
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            select += QLatin1String(", ");
+        select += QLatin1String(columns[i].name);
+    }
+    select += QLatin1String(" from t_jxc where goodsid=:a");
+    QSqlQuery q = run(select, {{QStringLiteral("a"), goodsid}});
     const bool exists = q.next();
-    QVariantMap values;
-    for (int i = 0; i < columns.size(); ++i)
-        values.insert(columns.at(i), exists ? q.value(i).toDouble() : 0.0);
+    if (exists)
+        for (int i = 0; i < columns.size(); ++i)
+            columns[i].value = q.value(i).toDouble();  // NULL reads as 0
     q.finish();
 
     for (const JxcChange &c : changes) {
-        const QString col = QLatin1String(c.column);
-        values.insert(col, RoundTo6(values.value(col).toDouble() + c.delta));
+        Column &col = columns[column(c.column, true)];
+        col.value = RoundTo6(col.value + c.delta);
     }
     if (margin)
-        values.insert(rate, MarginRate(values.value(profit).toDouble(), values.value(sales).toDouble()));
-    // Only the columns that changed are written.
-    QVariantMap written;
-    for (const JxcChange &c : changes)
-        written.insert(QLatin1String(c.column), values.value(QLatin1String(c.column)));
-    if (margin) {
-        written.insert(profit, values.value(profit));
-        written.insert(rate, values.value(rate));
-    }
+        columns.append({m.rate, MarginRate(columns[profit].value, columns[sales].value), true});
 
+    // Only the columns that changed are written.
     if (!exists) {
-        written.insert(QStringLiteral("goodsid"), goodsid);
-        insertRow(QStringLiteral("t_jxc"), written);
+        QVariantMap row{{QStringLiteral("goodsid"), goodsid}};
+        for (const Column &c : qAsConst(columns))
+            if (c.written)
+                row.insert(QLatin1String(c.name), c.value);
+        insertRow(QStringLiteral("t_jxc"), row);
         return;
     }
-    QStringList sets;
-    QVariantMap params;
-    int i = 0;
-    for (auto it = written.constBegin(); it != written.constEnd(); ++it, ++i) {
-        sets << QStringLiteral("%1=:v%2").arg(it.key()).arg(i);
-        params.insert(QStringLiteral("v%1").arg(i), it.value());
+    QString update = QStringLiteral("update t_jxc set ");
+    QVariantMap params{{QStringLiteral("g"), goodsid}};
+    int n = 0;
+    for (const Column &c : qAsConst(columns)) {
+        if (!c.written)
+            continue;
+        const QString name = QLatin1Char('v') + QString::number(n++);
+        if (n > 1)
+            update += QLatin1String(", ");
+        update += QLatin1String(c.name) + QLatin1String("=:") + name;
+        params.insert(name, c.value);
     }
-    params.insert(QStringLiteral("g"), goodsid);
-    run(QStringLiteral("update t_jxc set %1 where goodsid=:g").arg(sets.join(QStringLiteral(", "))), params).finish();
+    update += QLatin1String(" where goodsid=:g");
+    run(update, params).finish();
 }
 
 void PostingSteps::postPackNoPurchase(int goodsid, int number, double price, double cost)
@@ -300,17 +332,23 @@ void PostingSteps::postPackThNo(int goodsid, int number, bool withCost, double c
 
 void PostingSteps::insertRow(const QString &table, const QVariantMap &columns)
 {
-    QStringList names, binds;
-    QVariantMap params;
-    int i = 0;
-    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it, ++i) {
-        names << it.key();
-        binds << QStringLiteral(":v%1").arg(i);
-        params.insert(QStringLiteral("v%1").arg(i), storable(it.value()));
+    // The values bind under the columns' own names (names from the program,
+    // never from input), so the map goes to the statement as it is; it is
+    // copied only when a value needs its stored form.
+    QString statement = QStringLiteral("insert into ") + table + QLatin1String(" (");
+    QString values = QStringLiteral(") values (");
+    QVariantMap params = columns;
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+        if (it != columns.constBegin()) {
+            statement += QLatin1String(", ");
+            values += QLatin1String(", ");
+        }
+        statement += it.key();
+        values += QLatin1Char(':') + it.key();
+        if (needsStorable(it.value()))
+            params.insert(it.key(), storable(it.value()));
     }
-    run(QStringLiteral("insert into %1 (%2) values (%3)")
-                        .arg(table, names.join(QStringLiteral(", ")), binds.join(QStringLiteral(", "))),
-              params).finish();
+    run(statement + values + QLatin1Char(')'), params).finish();
 }
 
 void PostingSteps::addToPartnerBalance(int companyid, bool receivable, double total, double settled, double unsettled)

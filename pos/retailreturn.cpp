@@ -186,7 +186,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             const QString store = steps.warehouseExists(l.store) ? l.store : screenStore;
 
             step("NextPackReturnNo");
-            const int returnNo = NextPackReturnNo(l.goodsid);
+            const int returnNo = steps.nextPackReturnNo(l.goodsid);
 
             const StockMove moved = moveStock(steps, store, l.goodsid, q, step);
             const double v = moved.warehouseCost;

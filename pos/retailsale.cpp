@@ -63,6 +63,10 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         const int number = NextBillSeqId();
         double total = 0;  // T
         Points points(settings, 1);
+        const QString specialSold =
+            QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=("
+                           "select ID from t_goods_cx_detail where %1 and goodsid=:b order by ID limit 1)")
+                .arg(PriceCascade::inForceCondition());
         QVector<qint64> ids;
         for (int i = 0; i < lines.size(); ++i) {
             const SlipLine &l = lines.at(i);
@@ -71,7 +75,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             const double q = l.total;
             const double a = d * l.amount / 100;
             step("NextPackReturnNo");
-            const int returnNo = NextPackReturnNo(l.goodsid);
+            const int returnNo = steps.nextPackReturnNo(l.goodsid);
 
             const StockMove moved = moveStock(steps, l.store, l.goodsid, -q, step);
             const double v = moved.warehouseCost;
@@ -101,11 +105,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             steps.postPackThNo(l.goodsid, returnNo, true, moved.averageCost);
 
             step("PostSpecialSold");
-            Sql::exec(db,
-                      QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=("
-                                     "select ID from t_goods_cx_detail where %1 and goodsid=:b "
-                                     "order by ID limit 1)").arg(PriceCascade::inForceCondition()),
-                      {{QStringLiteral("q"), q}, {QStringLiteral("a"), stamp.czrq}, {QStringLiteral("b"), l.goodsid}});
+            Sql::exec(db, specialSold, {{QStringLiteral("q"), q}, {QStringLiteral("a"), stamp.czrq}, {QStringLiteral("b"), l.goodsid}});
             total += RoundTo6(a);
         }
         const QVariant orderPoints = points.order(total);
