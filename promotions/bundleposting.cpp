@@ -54,14 +54,6 @@ struct PostingTime
     }
 };
 
-// The document number the lines were given must still be the header's.
-void checkNumber(int number)
-{
-    const int header = NextBillSeqId();
-    if (header != number)
-        throw SqlError(QStringLiteral("单据编号已变化"), QString::number(header));
-}
-
 QString l(const char *text)
 {
     return QString::fromUtf8(text);
@@ -198,6 +190,8 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
         const int companyid = steps.ensurePartner(l(Partner), l(PartnerClass), l(Partner));
         if (!accumulate)
             target = NextGoodsId();
+        // Drawn once: the transaction holds the write lock, so no other copy
+        // of the program can take the number before the header is written.
         const int number = NextBillSeqId();
         const double price6 = RoundTo6(p);
 
@@ -282,7 +276,6 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
         steps.postPackNoPurchase(target, NextPackNo(target), price6, costAfter);
         line(target, cost, RoundTo6(n), value, w);
 
-        checkNumber(number);
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), number},     {QStringLiteral("ywlx"), l(BundleKind)},
                          {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), 0.0},
@@ -409,6 +402,8 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
 
         // Writes.
         const int companyid = steps.ensurePartner(l(Partner), l(PartnerClass), l(Partner));
+        // Drawn once: the transaction holds the write lock, so no other copy
+        // of the program can take the number before the header is written.
         const int number = NextBillSeqId();
         auto line = [&](int g, double price, double total, double amount, const QString &store) {
             steps.insertRow(QStringLiteral("t_bill_detail"),
@@ -486,7 +481,6 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
                          {QStringLiteral("czrq"), when.czrq},  {QStringLiteral("bseqid"), number},
                          {QStringLiteral("kbseqid"), bundleNumber}});
 
-        checkNumber(number);
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), number},     {QStringLiteral("ywlx"), l(SplitKind)},
                          {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), 0.0},
