@@ -40,7 +40,6 @@
 namespace {
 
 const int LinesPerSale = 20;
-const double PostingTarget = 1.2;
 
 QString barcode(int g)
 {
@@ -139,42 +138,6 @@ QVector<Sql::StatementLog::Entry> fillSlip(int run, bool sale)
     return log.entries;
 }
 
-// Pairs of a counter posting and the bare replay of what it wrote; prints
-// the medians and the median of the pairs' ratios, which it returns.
-template<typename Post>
-double postingPairs(const char *label, Replay &replay, bool sale, Post post)
-{
-    const int runs = BenchData::rounds(40);
-    const int warmUp = BenchData::shortMode() ? 1 : 5;
-    std::vector<double> posting, bare, ratios;
-    int statements = 0;
-    for (int run = -warmUp; run < runs; ++run) {
-        replay.replay(fillSlip(run + warmUp, sale));
-        if (!replay.identical())
-            throw SqlError(QStringLiteral("the copy differs from the database before a pair"), QString::fromLatin1(label));
-        Sql::StatementLog log(t_dm->connection());
-        QElapsedTimer timer;
-        timer.start();
-        post();
-        const double p = timer.nsecsElapsed() / 1e6;
-        statements = log.entries.size();
-        replay.prepare(log.entries);
-        const double b = replay.run();
-        if (run >= 0) {
-            posting.push_back(p);
-            bare.push_back(b);
-            ratios.push_back(p / b);
-        }
-    }
-    if (!replay.identical())
-        throw SqlError(QStringLiteral("the replay did not write what the posting wrote"), QString::fromLatin1(label));
-    const double ratio = median(ratios);
-    std::printf("%-14s %2d lines: posting %7.2f ms, its %3d statements replayed %7.2f ms, ratio (median of %d pairs) %.2f%s\n",
-                label, LinesPerSale, median(posting), statements, median(bare), runs, ratio,
-                BenchData::shortMode() ? "" : BenchData::over(ratio, PostingTarget) ? "   OVER TARGET (1.2)" : "   ok");
-    return ratio;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -240,7 +203,7 @@ int main(int argc, char *argv[])
         // copy of the file that receives the same slip lines.
         Sql::exec(QStringLiteral("delete from t_sale_ls_th")).finish();
         Replay replay(t_dm->connection(), path, path + QStringLiteral(".replay"));
-        const double saleRatio = postingPairs("retail sale", replay, true, [&] {
+        const double saleRatio = replay.pairs("retail sale", LinesPerSale, [](int run) { return fillSlip(run, true); }, [&] {
             RetailSaleInput in;
             in.pay = Settlement::opening(slip.totals().amountText());
             in.card = QStringLiteral("VIP2");
@@ -249,7 +212,7 @@ int main(int argc, char *argv[])
             if (!r.posted)
                 throw SqlError(r.message, QStringLiteral("retail sale"));
         });
-        const double returnRatio = postingPairs("retail return", replay, false, [&] {
+        const double returnRatio = replay.pairs("retail return", LinesPerSale, [](int run) { return fillSlip(run, false); }, [&] {
             RetailReturnInput in;
             in.store = BenchData::storeName(1);
             in.card = QStringLiteral("VIP2");

@@ -30,7 +30,6 @@
 namespace {
 
 const int LinesPerDocument = 20;
-const double Target = 1.2;
 
 // The scratch lines of one document, outside the timing, in one transaction
 // whose statements the copy receives too.
@@ -62,8 +61,6 @@ int main(int argc, char *argv[])
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("data.mdb"));
     if (!BenchData::open(path))
         return 1;
-    const int runs = BenchData::rounds(40);
-    const int warmUp = BenchData::shortMode() ? 1 : 5;
 
     try {
         BenchData::ensureWarehouses();
@@ -99,42 +96,14 @@ int main(int argc, char *argv[])
             h.operatorId = 1;
             h.partner = k.partner;
             h.remark = QStringLiteral("调整");
-            std::vector<double> ratios, posting, bare;
-            int statements = 0;
-            for (int run = -warmUp; run < runs; ++run) {
-                replay.replay(fillScratch(kind->scratch, run + warmUp));
-                if (!replay.identical()) {
-                    std::fprintf(stderr, "%s: the copy differs from the database before a pair\n", k.label);
-                    return 1;
-                }
-                Sql::StatementLog log(Sql::connection());
-                QElapsedTimer timer;
-                timer.start();
-                const PostingResult r = PostDocument(*kind, h);
-                const double p = timer.nsecsElapsed() / 1e6;
-                if (!r.posted()) {
-                    std::fprintf(stderr, "%s: %s %s\n", k.label, qPrintable(r.message), qPrintable(r.error));
-                    return 1;
-                }
-                statements = log.entries.size();
-                replay.prepare(log.entries);
-                const double b = replay.run();
-                if (run >= 0) {
-                    posting.push_back(p);
-                    bare.push_back(b);
-                    ratios.push_back(p / b);
-                }
-            }
-            if (!replay.identical()) {
-                std::fprintf(stderr, "%s: the replay did not write what the posting wrote\n", k.label);
-                return 1;
-            }
-            const double ratio = median(ratios);
-            std::printf("%-18s %2d lines: posting %7.2f ms, its %3d statements replayed %7.2f ms, "
-                        "ratio (median of %d pairs) %.2f%s\n",
-                        k.label, LinesPerDocument, median(posting), statements, median(bare), runs, ratio,
-                        BenchData::shortMode() ? "" : BenchData::over(ratio, Target) ? "   OVER TARGET (1.2)" : "   ok");
-            ok = ok && !BenchData::over(ratio, Target);
+            const double ratio = replay.pairs(
+                k.label, LinesPerDocument, [&](int run) { return fillScratch(kind->scratch, run); },
+                [&] {
+                    const PostingResult r = PostDocument(*kind, h);
+                    if (!r.posted())
+                        throw SqlError(r.message + QLatin1Char(' ') + r.error, QString::fromLatin1(k.label));
+                });
+            ok = ok && !BenchData::over(ratio, PostingTarget);
         }
         t_dm->disconnectDatabase();
         return ok ? 0 : 2;

@@ -1,11 +1,14 @@
 #include "bench/support/replay.h"
 
+#include "bench/support/benchdata.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -161,6 +164,43 @@ bool Replay::identical() const
     if (y)
         b.unmap(y);
     return same;
+}
+
+double Replay::pairs(const char *label, int lines,
+                     const std::function<QVector<Sql::StatementLog::Entry>(int run)> &fill,
+                     const std::function<void()> &post)
+{
+    const int runs = BenchData::rounds(40);
+    const int warmUp = BenchData::shortMode() ? 1 : 5;
+    const QString what = QString::fromLatin1(label);
+    std::vector<double> posting, bare, ratios;
+    int statements = 0;
+    for (int pair = -warmUp; pair < runs; ++pair) {
+        replay(fill(pair + warmUp));
+        if (!identical())
+            throw SqlError(QStringLiteral("the copy differs from the database before a pair"), what);
+        Sql::StatementLog log(Sql::connection());
+        QElapsedTimer timer;
+        timer.start();
+        post();
+        const double p = timer.nsecsElapsed() / 1e6;
+        statements = log.entries.size();
+        prepare(log.entries);
+        const double b = run();
+        if (pair >= 0) {
+            posting.push_back(p);
+            bare.push_back(b);
+            ratios.push_back(p / b);
+        }
+    }
+    if (!identical())
+        throw SqlError(QStringLiteral("the replay did not write what the posting wrote"), what);
+    const double ratio = median(ratios);
+    std::printf("%-18s %2d lines: posting %7.2f ms, its %3d statements replayed %7.2f ms, "
+                "ratio (median of %d pairs) %.2f%s\n",
+                label, lines, median(posting), statements, median(bare), runs, ratio,
+                BenchData::shortMode() ? "" : BenchData::over(ratio, PostingTarget) ? "   OVER TARGET (1.2)" : "   ok");
+    return ratio;
 }
 
 double median(std::vector<double> v)

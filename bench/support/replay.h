@@ -7,10 +7,14 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// The goal: a posting takes at most this many times its writes replayed bare.
+const double PostingTarget = 1.2;
 
 // The bare side of a posting benchmark: the statements a posting wrote
 // (recorded by Sql::StatementLog with their values), replayed through the
@@ -40,6 +44,18 @@ public:
     // True when the two files hold the same bytes; a benchmark checks it
     // before each pair, so both sides start from the same database.
     bool identical() const;
+
+    // The pairs of one posting kind, interleaved: `fill` writes the posting's
+    // input (scratch or slip lines) through the program's connection, outside
+    // the clock, and returns its statements, which the copy receives too; the
+    // copy is compared byte for byte with the database; `post` (which throws
+    // SqlError when it does not post) is timed while its writes are recorded;
+    // then those writes are replayed bare. The first warm-up pairs are not
+    // counted. Prints one line of medians under `label` and returns the
+    // median of the per-pair ratios. Throws SqlError when the copy differs
+    // before a pair or after the last one.
+    double pairs(const char *label, int lines, const std::function<QVector<Sql::StatementLog::Entry>(int run)> &fill,
+                 const std::function<void()> &post);
 
 private:
     struct Value
