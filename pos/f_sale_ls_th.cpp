@@ -8,10 +8,12 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "database/workstationlines.h"
+#include "masterdata/pricestrategies.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 #include "pos/cashdrawer.h"
 #include "pos/counterkit.h"
@@ -64,7 +66,7 @@ public:
             while (q.next())
                 stores << q.value(0).toString();
         } catch (const SqlError &e) {
-            Dialogs::showMessage(e.message(), this);
+            Dialogs::showMessage(FailureText::message(QStringLiteral("读取仓库失败"), e), this);
         }
         clear();
         addItems(stores);
@@ -311,8 +313,7 @@ void Tt_sale_ls_th::showEvent(QShowEvent *event)
         cxtxtdt3->clear();
         if (!strategy.isEmpty())
             guarded([&] {
-                if (Sql::exec(QStringLiteral("select jgcl from t_price_cl where jgcl=:a"), {{QStringLiteral("a"), strategy}})
-                        .next())
+                if (PriceStrategies(Sql::connection()).exists(strategy))
                     cxtxtdt3->setText(strategy);
             });
     } else {
