@@ -604,7 +604,10 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
             m_dataset->setParam(QStringLiteral("b"), rangeEnd());
             for (auto it = params.constBegin(); it != params.constEnd(); ++it)
                 m_dataset->setParam(it.key(), it.value());
-            m_dataset->open();
+            if (m_rowSource)
+                m_rowSource(m_dataset);
+            else
+                m_dataset->open();
         } catch (...) {
             stopped = wait.stopped();
             m_dataset->close();

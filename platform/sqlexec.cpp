@@ -696,6 +696,46 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
         record(db.connectionName(), statement, params);
 }
 
+bool RowView::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+bool RowView::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
+
+bool RowView::isReal(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_FLOAT; }
+
+qint64 RowView::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+double RowView::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+
+QByteArray RowView::utf8(int column) const
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return text ? QByteArray::fromRawData(text, sqlite3_column_bytes(m_stmt, column)) : QByteArray();
+}
+
+QVariant RowView::value(int column) const
+{
+    return isNull(column) ? QVariant() : columnValue(m_stmt, column);
+}
+
+void forEach(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
+             const std::function<void(const RowView &)> &row, QStringList *fields)
+{
+    const BusyWaitEnd busyWaitEnd;
+    Run run(db, statement, params);
+    sqlite3_stmt *const stmt = run.stmt;
+    if (fields) {
+        fields->clear();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            *fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    }
+    const RowView view(stmt);
+    for (int rc = firstStep(db, *run.c, stmt); rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
+        if (rc != SQLITE_ROW)
+            throw failure(db, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), statement);
+        row(view);
+    }
+}
+
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
     const BusyWaitEnd busyWaitEnd;
