@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 MerovanApplication::MerovanApplication(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -20,8 +21,6 @@ bool MerovanApplication::notify(QObject *receiver, QEvent *event)
 
 void MerovanApplication::showError(const std::exception &error)
 {
-    const auto *sqlError = dynamic_cast<const SqlError *>(&error);
-    const QString text = sqlError ? sqlError->message() : QString::fromLocal8Bit(error.what());
-    Dialogs::message(activeWindow(), text, Dialogs::applicationTitle(), Dialogs::Icon::Critical,
-                     Dialogs::Buttons::Ok);
+    Dialogs::message(activeWindow(), FailureText::message(QString(), error), Dialogs::applicationTitle(),
+                     Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
 }

@@ -4,6 +4,7 @@
 #include "database/f_dm.h"
 #include "app/fmain.h"
 #include "app/formregistry.h"
+#include "platform/failuretext.h"
 #include "platform/formwait.h"
 #include "app/session.h"
 #include "platform/datagrid.h"
@@ -154,7 +155,7 @@ void Tt_csh::FormShow()
             t_dm->log_detail->setSql(QStringLiteral("select * from t_log_detail"));
             t_dm->log_detail->open();
         } catch (const SqlError &e) {
-            Dialogs::message(this, QStringLiteral("读取日志失败：") + e.message(), QStringLiteral("错误！"),
+            Dialogs::message(this, FailureText::message(QStringLiteral("读取日志失败"), e), QStringLiteral("错误！"),
                              Dialogs::Icon::Critical);
         }
     }

@@ -7,6 +7,7 @@
 #include "app/rights.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 #include <QHBoxLayout>
@@ -174,7 +175,7 @@ bool Tt_user_qx::btn1Click()
     try {
         Rights::save(t_dm->connection(), m_userId, checkedNames());
     } catch (const SqlError &e) {
-        Dialogs::message(this, QStringLiteral("保存失败：") + e.message(), QStringLiteral("提示"),
+        Dialogs::message(this, FailureText::message(QStringLiteral("保存失败"), e), QStringLiteral("提示"),
                          Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
         return false;
     }

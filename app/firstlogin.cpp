@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 namespace FirstLogin {
@@ -38,7 +39,7 @@ bool complete(QWidget *parent, int userId)
         Dialogs::message(parent, QStringLiteral("未修改初始密码，不能登录"), QStringLiteral("提示"),
                          Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
     } catch (const SqlError &e) {
-        Dialogs::message(parent, e.message(), QStringLiteral("提示"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
+        Dialogs::message(parent, FailureText::message(QString(), e), QStringLiteral("提示"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
     }
     return false;
 }

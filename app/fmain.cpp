@@ -10,6 +10,7 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
 
@@ -857,9 +858,8 @@ bool Tt_main::runMenuItem(const QString &objectName)
         return MainMenu::open(*item, this);
     } catch (const std::exception &e) {
         // The main window stays usable after a form failed to open.
-        const auto *sqlError = dynamic_cast<const SqlError *>(&e);
-        Dialogs::message(this, sqlError ? sqlError->message() : QString::fromLocal8Bit(e.what()),
-                         Dialogs::applicationTitle(), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
+        Dialogs::message(this, FailureText::message(QString(), e), Dialogs::applicationTitle(), Dialogs::Icon::Critical,
+                         Dialogs::Buttons::Ok);
         return false;
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/printtemplates.h"
 #include "database/workstationlines.h"
 #include "platform/sqlexec.h"
@@ -222,8 +223,9 @@ void Tt_store_info::btn3Click()
         OrderImport(Sql::connection(), info->scratch).run(bseqid);
     } catch (const SqlError &e) {
         Dialogs::message(this,
-                         QStringLiteral("订单导入失败，%1未作任何改动！\n%2")
-                             .arg(purchase ? QStringLiteral("入库单") : QStringLiteral("出库单"), e.message()),
+                         FailureText::message(QStringLiteral("订单导入失败，%1未作任何改动！")
+                                                  .arg(purchase ? QStringLiteral("入库单") : QStringLiteral("出库单")),
+                                              e),
                          Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return;
     }

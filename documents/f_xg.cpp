@@ -29,6 +29,7 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 REGISTER_FORM(Tt_xg, [](QWidget *parent) -> QDialog * { return new Tt_xg(parent); })
@@ -544,7 +545,7 @@ void Tt_xg::btn1Click()
     } catch (const SqlError &e) {
         // The line was deleted meanwhile (another workstation) or the write failed.
         line->cancel();
-        Dialogs::message(this, QStringLiteral("修改失败：") + e.message(), caption(),
+        Dialogs::message(this, FailureText::message(QStringLiteral("修改失败"), e), caption(),
                          Dialogs::Icon::Critical);
         return;
     }

@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "common/sharedroutines.h"
 #include "platform/config.h"
+#include "platform/failuretext.h"
 #include "platform/programfolder.h"
 #include "platform/receiptport.h"
 #include "platform/sqlexec.h"
@@ -201,7 +202,7 @@ bool copyFileToPort(const QSqlDatabase &db, const QString &filePath, QString *er
         if (readSettings(db, &s))
             port = s.copyPort();
     } catch (const SqlError &e) {
-        *error = QStringLiteral("读取小票设置失败：%1").arg(e.message());
+        *error = FailureText::message(QStringLiteral("读取小票设置失败"), e);
         return false;
     }
     return ReceiptPort::copyFileToPort(filePath, port, error);
@@ -323,7 +324,7 @@ bool reprint(const QString &bseqid, const QString &operatorName, QString *error)
                 f.memberName = text(m, "member");
         }
     } catch (const SqlError &e) {
-        *error = QStringLiteral("读取单据失败：%1").arg(e.message());
+        *error = FailureText::message(QStringLiteral("读取单据失败"), e);
         return false;
     }
 
@@ -366,10 +367,10 @@ bool printCounterReceipt(const QSqlDatabase &db, const Settings &s, const Counte
                 return false;
         }
     } catch (const SqlError &e) {
-        *error = QStringLiteral("%1：%2").arg(failure, e.message());
+        *error = FailureText::message(failure, e);
         return false;
     } catch (const std::range_error &e) {
-        *error = QStringLiteral("%1：%2").arg(failure, QString::fromStdString(e.what()));
+        *error = FailureText::message(failure, e);
         return false;
     }
     return true;

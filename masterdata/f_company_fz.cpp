@@ -15,6 +15,7 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 REGISTER_FORM(Tt_company_fz, [](QWidget *parent) -> QDialog * { return new Tt_company_fz(parent); })
@@ -174,7 +175,7 @@ void Tt_company_fz::btn1Click()
             }
         }
     } catch (const SqlError &e) {
-        Dialogs::message(this, QStringLiteral("保存失败\n") + e.message(), Dialogs::applicationTitle(),
+        Dialogs::message(this, FailureText::message(QStringLiteral("保存失败"), e), Dialogs::applicationTitle(),
                          Dialogs::Icon::Critical);
     }
 }

@@ -27,6 +27,7 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/gridexport.h"
 #include "platform/printmenu.h"
 #include "platform/shelllaunch.h"
@@ -425,7 +426,7 @@ void Tt_company_info::btn7Click()
         outcome = Partners(Sql::connection()).remove(companyid);
     } catch (const SqlError &e) {
         // The transaction was rolled back: the partner and its contacts stay.
-        Dialogs::message(this, QStringLiteral("删除失败\n") + e.message(), Dialogs::applicationTitle(),
+        Dialogs::message(this, FailureText::message(QStringLiteral("删除失败"), e), Dialogs::applicationTitle(),
                          Dialogs::Icon::Critical);
         return;
     }

@@ -15,6 +15,7 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 REGISTER_FORM(Tt_company_wh, [](QWidget *parent) -> QDialog * { return new Tt_company_wh(parent); })
@@ -144,7 +145,8 @@ void Tt_company_wh::FormShow()
         try {
             fill(Partners(Sql::connection()).read(currentPartnerId()));
         } catch (const SqlError &e) {
-            Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+            Dialogs::message(this, FailureText::message(QStringLiteral("读取往来单位失败"), e), Dialogs::applicationTitle(),
+                             Dialogs::Icon::Critical);
         }
     }
     cxtxtdt1->setFocus();
@@ -224,7 +226,7 @@ void Tt_company_wh::btn1Click()
             afterWrite(outcome.companyid);
     } catch (const SqlError &e) {
         // Rolled back: nothing of this save is in the database.
-        Dialogs::message(this, QStringLiteral("保存失败\n") + e.message(), Dialogs::applicationTitle(),
+        Dialogs::message(this, FailureText::message(QStringLiteral("保存失败"), e), Dialogs::applicationTitle(),
                          Dialogs::Icon::Critical);
         return;
     }

@@ -27,6 +27,7 @@
 #include "masterdata/openingstock.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/formwait.h"
 #include "platform/sqlexec.h"
 #include "platform/videocap.h"
@@ -494,7 +495,8 @@ void Tt_goods_wh::btn13Click()
         try {
             GoodsPhoto::clear(Sql::connection(), cxtxtdt9->text().toInt());
         } catch (const SqlError &e) {
-            Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+            Dialogs::message(this, FailureText::message(QStringLiteral("删除照片失败"), e), Dialogs::applicationTitle(),
+                             Dialogs::Icon::Critical);
         }
     }
 }
@@ -568,7 +570,8 @@ void Tt_goods_wh::barcodeLookUp()
         if (!GoodsRecord(Sql::connection()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
             return;
     } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(this, FailureText::message(QStringLiteral("读取商品信息失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
         return;
     }
     applyLayout(m_layout);
@@ -704,7 +707,7 @@ void Tt_goods_wh::saveNew()
         goodsid = GoodsRecord(Sql::connection()).addNew(d);
     } catch (const SqlError &e) {
         ShowWait(QString());
-        Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + e.message(), Dialogs::applicationTitle(),
+        Dialogs::message(this, FailureText::message(QString::fromUtf8(SaveFailed), e), Dialogs::applicationTitle(),
                          Dialogs::Icon::Critical);
         return;
     }
@@ -741,7 +744,7 @@ void Tt_goods_wh::saveModify()
         GoodsRecord(Sql::connection()).modify(d);
     } catch (const SqlError &e) {
         ShowWait(QString());
-        Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + e.message(), Dialogs::applicationTitle(),
+        Dialogs::message(this, FailureText::message(QString::fromUtf8(SaveFailed), e), Dialogs::applicationTitle(),
                          Dialogs::Icon::Critical);
         return;
     }
@@ -772,7 +775,8 @@ void Tt_goods_wh::leaveListOn(int goodsid, bool wholeTable)
             }
         }
     } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(this, FailureText::message(QStringLiteral("刷新商品列表失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
     }
 }
 
@@ -826,7 +830,7 @@ void Tt_goods_wh::saveStockEntry()
     try {
         same = OpeningStock::findSameGoods(d.tm, d.goods, d.spec, d.unit, d.company);
     } catch (const SqlError &e) {
-        showFailure(QString::fromUtf8(SaveFailed), e.message());
+        showFailure(FailureText::message(QString::fromUtf8(SaveFailed), e), QString());
         return;
     }
     OpeningStockResult result;
@@ -860,7 +864,7 @@ void Tt_goods_wh::saveStockEntry()
         return;
     }
     if (!result.saved()) {
-        showFailure(result.message, result.error);
+        showFailure(result.message, QString());
         return;
     }
     clearForNextGoods();
@@ -882,7 +886,8 @@ void Tt_goods_wh::saveStockEntry()
         if (t_dm)
             t_dm->stockdetail->open(QStringLiteral("select * from t_stock_detail"));
     } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(this, FailureText::message(QStringLiteral("刷新商品列表失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
     }
     Dialogs::showMessage(result.message, this);
     rzpgcntrl1->setCurrentIndex(0);
@@ -932,7 +937,7 @@ void Tt_goods_wh::saveImportRow()
         return;
     }
     if (!result.saved()) {
-        showFailure(result.message, result.error);
+        showFailure(result.message, QString());
         return;
     }
     // The import form shows the row as it is now.
@@ -943,7 +948,8 @@ void Tt_goods_wh::saveImportRow()
             if (ds->valueAt(r, column).toLongLong() == id)
                 ds->moveTo(r);
     } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(this, FailureText::message(QStringLiteral("刷新导入数据失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
     }
     Dialogs::showMessage(result.message, this);
     close();

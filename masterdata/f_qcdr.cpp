@@ -23,6 +23,7 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/formwait.h"
 #include "platform/gridexport.h"
 #include "platform/printtemplates.h"
@@ -263,7 +264,7 @@ void Tt_qcdr::reopen(Kind kind)
     try {
         stagingList(kind)->open(QStringLiteral("select * from ") + OpeningImport::stagingTable(kind));
     } catch (const SqlError &e) {
-        showError(e.message());
+        showError(FailureText::message(QStringLiteral("读取导入数据失败"), e));
     }
 }
 
@@ -346,7 +347,7 @@ void Tt_qcdr::loadSheet(Kind kind)
         try {
             r = OpeningImport::load(t_dm->connection(), kind, path);
         } catch (const SqlError &e) {
-            r.error = e.message();
+            r.error = FailureText::message(QString(), e);
         }
     }
     const QString text = r.ok ? OpeningImport::loadedText(kind)
@@ -373,7 +374,7 @@ void Tt_qcdr::btn15Click()
     } catch (const SqlError &e) {
         ShowWait(QString());
         reopen(Kind::Goods);
-        showError(QStringLiteral("商品信息导入失败，没有写入任何数据：") + e.message());
+        showError(FailureText::message(QStringLiteral("商品信息导入失败，没有写入任何数据"), e));
         return;
     }
     reopen(Kind::Goods);
@@ -397,7 +398,7 @@ void Tt_qcdr::btn17Click()
             WorkstationLines::openOwn(t_dm->buyrk, QStringLiteral("t_buy_rk"));
         } catch (const SqlError &e) {
             ShowWait(QString());
-            showError(QStringLiteral("导入[采购入库]失败，没有写入任何数据：") + e.message());
+            showError(FailureText::message(QStringLiteral("导入[采购入库]失败，没有写入任何数据"), e));
             return;
         }
         if (lines == 0)
@@ -437,7 +438,7 @@ void Tt_qcdr::btn28Click()
     try {
         OpeningImport::importMembers(t_dm->connection());
     } catch (const SqlError &e) {
-        showError(QStringLiteral("会员信息导入失败，没有写入任何数据：") + e.message());
+        showError(FailureText::message(QStringLiteral("会员信息导入失败，没有写入任何数据"), e));
         return;
     }
     Dialogs::showMessage(QStringLiteral("导入成功,请打开[会员管理],查看导入信息"), this);
@@ -453,7 +454,7 @@ void Tt_qcdr::btn31Click()
     try {
         OpeningImport::importCustomers(t_dm->connection());
     } catch (const SqlError &e) {
-        showError(QStringLiteral("客户信息导入失败，没有写入任何数据：") + e.message());
+        showError(FailureText::message(QStringLiteral("客户信息导入失败，没有写入任何数据"), e));
         return;
     }
     Dialogs::showMessage(QStringLiteral("导入成功,请打开[客户管理],查看导入信息"), this);
@@ -488,7 +489,7 @@ void Tt_qcdr::deleteRow(Kind kind)
     try {
         list->deleteCurrent();
     } catch (const SqlError &e) {
-        showError(e.message());
+        showError(FailureText::message(QStringLiteral("删除失败"), e));
         reopen(kind);
     }
 }
@@ -500,7 +501,7 @@ void Tt_qcdr::voidStaging(Kind kind)
     try {
         Sql::exec(t_dm->connection(), QStringLiteral("delete from ") + OpeningImport::stagingTable(kind));
     } catch (const SqlError &e) {
-        showError(e.message());
+        showError(FailureText::message(QStringLiteral("作废失败"), e));
     }
     reopen(kind);
 }

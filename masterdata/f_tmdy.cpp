@@ -17,6 +17,7 @@
 #include "masterdata/goodslabels.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/formwait.h"
 #include "platform/printmenu.h"
 #include "platform/printtemplates.h"
@@ -264,12 +265,12 @@ void Tt_tmdy::btn8Click()
         result = GoodsLabels(t_dm->connection())
                      .generateBatch(cxtxtdt1->text(), cxtxtdt5->text(), cxtxtdt3->text(), cxtxtdt2->text());
     } catch (const SqlError &e) {
-        failure = e.message();
+        failure = FailureText::message(QStringLiteral("批量生成条码失败！"), e);
     }
     ShowWait(QString());  // also after a failure, before its message
     guarded(QStringLiteral("读取条码标签失败！"), [this] { reloadQueue(); });
     if (!failure.isEmpty()) {
-        Dialogs::message(this, QStringLiteral("批量生成条码失败！\n") + failure, Dialogs::applicationTitle(),
+        Dialogs::message(this, failure, Dialogs::applicationTitle(),
                          Dialogs::Icon::Critical);
     } else if (!result.message.isEmpty()) {
         Dialogs::showMessage(result.message, this);

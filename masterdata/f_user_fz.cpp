@@ -13,6 +13,7 @@
 #include "database/f_dm.h"
 #include "masterdata/employees.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 REGISTER_FORM(Tt_user_fz, [](QWidget *parent) -> QDialog * { return new Tt_user_fz(parent); })
@@ -134,7 +135,7 @@ void Tt_user_fz::btn1Click()
                     break;
         }
     } catch (const SqlError &e) {
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(this, FailureText::message(QStringLiteral("保存失败"), e), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
     }
 }
 

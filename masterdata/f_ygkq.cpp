@@ -24,6 +24,7 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/gridexport.h"
 #include "platform/printtemplates.h"
 #include "platform/shelllaunch.h"
@@ -439,7 +440,7 @@ void Tt_ygkq::clockClick(Clock clock)
     try {
         result = Attendance::record(db, code, name, clock, now(), shiftPicker(clock)->time());
     } catch (const SqlError &e) {
-        Dialogs::message(this, QStringLiteral("考勤登记失败，请重试：") + e.message(), Notice,
+        Dialogs::message(this, FailureText::message(QStringLiteral("考勤登记失败"), e), Notice,
                          Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
         lbl11->setVisible(false);
         return;
@@ -600,7 +601,7 @@ void Tt_ygkq::btn4Click()
                                  now());
         data->open();
     } catch (const SqlError &e) {
-        Dialogs::message(this, QStringLiteral("删除失败：") + e.message(), QStringLiteral("小提示"),
+        Dialogs::message(this, FailureText::message(QStringLiteral("删除失败"), e), QStringLiteral("小提示"),
                          Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
     }
 }

@@ -1,5 +1,6 @@
 #include "masterdata/openingstock.h"
 
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -17,7 +18,7 @@ OpeningStockResult OpeningStockResult::failed(const QString &message, const std:
 {
     OpeningStockResult r;
     r.outcome = OpeningStockResult::Failed;
-    r.message = message;
+    r.message = FailureText::message(message, e);
     r.error = QString::fromUtf8(e.what());
     return r;
 }

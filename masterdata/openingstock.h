@@ -35,15 +35,17 @@ struct OpeningStockResult
 {
     enum Outcome { Saved, Refused, Failed };
     Outcome outcome = Failed;
-    QString message;        // Saved "保存成功！", Refused the reason, Failed "初始化新增失败！"/"修改失败！"
+    // Saved "保存成功！"; Refused the reason; Failed "初始化新增失败！" or
+    // "修改失败！" and the reason, worded by FailureText.
+    QString message;
     QString focus;          // Refused: the objectName to focus
-    QString error;          // Failed: the error behind the message
+    QString error;          // Failed: the raw error behind the message, for logs and tests
     int goodsid = 0;        // Saved: the goods
     int bseqid = 0;         // Saved: the opening document (0 when no stock moved)
     bool saved() const { return outcome == Saved; }
 
     // A refusal with its reason and the box to focus; a failure with its
-    // message and the error behind it.
+    // operator's message and the raw error behind it.
     static OpeningStockResult refused(const QString &message, const QString &focus);
     static OpeningStockResult failed(const QString &message, const std::exception &e);
 };

@@ -69,8 +69,14 @@ QString reason(const std::exception &e)
 
 QString message(const QString &failure, const std::exception &e)
 {
-    if (busy(e))
-        return failure.isEmpty() ? reason(e) : QStringLiteral("数据库正忙，%1，请稍后再试").arg(failure);
+    if (busy(e)) {
+        if (failure.isEmpty())
+            return reason(e);
+        // The failure sits inside one sentence: its own closing mark goes.
+        QString inner = failure;
+        inner.remove(QRegularExpression(QStringLiteral("[！!。.]+$")));
+        return QStringLiteral("数据库正忙，%1，请稍后再试").arg(inner);
+    }
     return failure.isEmpty() ? reason(e) : failure + QLatin1Char('\n') + reason(e);
 }
 

@@ -5,7 +5,8 @@
 
 // The one way a failure becomes the operator's message. A busy database
 // (another workstation held the write lock past the wait) always reads
-// "数据库正忙，<failure>，请稍后再试"; any other failure reads the operation's
+// "数据库正忙，<failure>，请稍后再试" (the failure's own closing "！" or "。"
+// left out); any other failure reads the operation's
 // failure text and, on the next line, the reason in Chinese. Statements and
 // the database engine's own (English) texts never reach the operator: our
 // own reasons (already Chinese) pass as they are, the engine's are named by

@@ -3,6 +3,7 @@
 
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 #include "platform/gridvalues.h"
 
@@ -197,7 +198,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         m_dataset->post();
     } catch (const SqlError &e) {
         m_dataset->cancel();
-        Dialogs::message(nullptr, QStringLiteral("保存失败\n") + e.message(), Dialogs::applicationTitle(),
+        Dialogs::message(nullptr, FailureText::message(QStringLiteral("保存失败"), e), Dialogs::applicationTitle(),
                          Dialogs::Icon::Critical);
         return false;
     }

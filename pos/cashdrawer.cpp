@@ -3,6 +3,7 @@
 #include "app/formregistry.h"
 #include "app/rights.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/receiptport.h"
 #include "platform/sqlexec.h"
 #include "pos/shopsettings.h"
@@ -43,7 +44,8 @@ void OpenShowingErrors(QWidget *parent)
     } catch (const DrawerError &e) {
         Dialogs::message(parent, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
     } catch (const SqlError &e) {
-        Dialogs::message(parent, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(parent, FailureText::message(QStringLiteral("开钱箱失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
     }
 }
 

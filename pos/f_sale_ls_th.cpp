@@ -12,6 +12,7 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 #include "pos/cashdrawer.h"
 #include "pos/counterkit.h"
@@ -64,7 +65,7 @@ public:
             while (q.next())
                 stores << q.value(0).toString();
         } catch (const SqlError &e) {
-            Dialogs::showMessage(e.message(), this);
+            Dialogs::showMessage(FailureText::message(QStringLiteral("读取仓库失败"), e), this);
         }
         clear();
         addItems(stores);

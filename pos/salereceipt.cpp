@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "common/sharedroutines.h"
 #include "platform/config.h"
+#include "platform/failuretext.h"
 #include "platform/receiptport.h"
 #include "platform/sqlexec.h"
 
@@ -26,7 +27,7 @@ bool print(const QSqlDatabase &db, const Facts &f, QString *error)
         if (!readSettings(db, &s) || (!s.portRoute && !s.printerRoute))
             return true;
     } catch (const SqlError &e) {
-        *error = QStringLiteral("打印小票失败：%1").arg(e.message());
+        *error = FailureText::message(QStringLiteral("打印小票失败"), e);
         return false;
     }
     return printCounterReceipt(db, s, f, QString(), QStringLiteral("打印小票失败"), error);

@@ -18,6 +18,7 @@
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/formwait.h"
 #include "platform/sqlexec.h"
 #include "stock/formlinks.h"
@@ -140,7 +141,8 @@ void Tt_stock::alarm(const QString &statement)
         t_dm->stockdetail->open(statement);
     } catch (const SqlError &e) {
         ShowWait(QString());
-        Dialogs::message(this, e.message(), Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+        Dialogs::message(this, FailureText::message(QStringLiteral("查询失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
         return;
     }
     ShowWait(QString());

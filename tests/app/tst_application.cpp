@@ -22,14 +22,15 @@ private slots:
     {
         QPushButton button;
         QObject::connect(&button, &QPushButton::clicked, [] {
-            throw SqlError(QStringLiteral("database is locked"), QStringLiteral("update t_x set a=1"));
+            throw SqlError(QStringLiteral("no such table: t_x"), QStringLiteral("update t_x set a=1"));
         });
         Dialogs::Script script;
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(script.shown.size(), 1);
-        QCOMPARE(script.lastText(), QStringLiteral("database is locked"));
+        // Worded for the operator: neither the engine's English nor the statement.
+        QCOMPARE(script.lastText(), QStringLiteral("数据库结构不完整，请升级数据库"));
         QCOMPARE(script.lastCaption(), Dialogs::applicationTitle());
         QCOMPARE(script.shown.last().icon, Dialogs::Icon::Critical);
         // The loop still runs.
@@ -57,7 +58,7 @@ private slots:
         form.findChild<QLineEdit *>("cxtxtdt3")->setText("new");
         QTest::mouseClick(form.findChild<QPushButton *>("btn1"), Qt::LeftButton);
         QCOMPARE(script.shown.size(), 1);
-        QVERIFY2(script.lastText().contains("refused"), qPrintable(script.lastText()));
+        QCOMPARE(script.lastText(), QStringLiteral("数据库操作出错"));
         QCOMPARE(script.shown.last().icon, Dialogs::Icon::Critical);
         QVERIFY(form.isVisible());
         QVERIFY(Passwords::verify(Sql::scalar("select pass from t_user_info where userid=1").toString(), "old"));

@@ -99,7 +99,7 @@ private slots:
         form.rightItem("其它权限")->setCheckState(0, Qt::Checked);
         Dialogs::Script script;
         QVERIFY(!form.btn1Click());
-        QVERIFY(script.lastText().startsWith(QStringLiteral("保存失败")));
+        QCOMPARE(script.lastText(), QStringLiteral("保存失败\n数据库操作出错"));
         QCOMPARE(rows(6), QStringList{"商品信息"});
         QVERIFY(form.isChanged());
     }

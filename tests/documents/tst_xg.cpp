@@ -763,7 +763,8 @@ void TestXg::lineGoneIsReported()
     Dialogs::Script script;
     form.btn1->click();
     QCOMPARE(script.shown.size(), 1);
-    QVERIFY2(script.lastText().startsWith("修改失败："), qPrintable(script.lastText()));
+    // Our own reason reaches the operator as it is.
+    QCOMPARE(script.lastText(), QString("修改失败\n找不到要修改的记录，它可能已被修改或删除"));
     QCOMPARE(Sql::scalar("select count(*) from t_buy_rk").toInt(), 0);
     QVERIFY(!t_dm->buyrk->isEditing());
     QCOMPARE(callerForm.box("cxclcdt3")->text(), "999");

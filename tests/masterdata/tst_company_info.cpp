@@ -24,6 +24,7 @@
 #include "platform/printmenu.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "faults.h"
 #include "formdriving.h"
 #include "testdatabase.h"
 
@@ -532,7 +533,7 @@ void TestCompanyInfo::saveFailureIsReported()
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     Sql::exec("insert into t_yfjs_detail (bseqid, companyid, companyinfo) values (2, 1, '华联')");
-    Sql::exec("create trigger keep_item before update on t_yfjs_detail begin select raise(abort, 'locked'); end");
+    failOn("update", "t_yfjs_detail", "attempt to write a readonly database");
     Dialogs::Script script;
     companyinfomode = 2;
     Tt_company_info form;
@@ -543,8 +544,8 @@ void TestCompanyInfo::saveFailureIsReported()
     editor.cxtxtdt1->setText("华联超市");
     editor.btn1Click();
     QCOMPARE(script.shown.size(), 1);
-    QVERIFY(script.lastText().startsWith("保存失败"));
-    QVERIFY(script.lastText().contains("locked"));
+    // The engine's own English stays out of the operator's message.
+    QCOMPARE(script.lastText(), QString("保存失败\n数据库文件是只读的，不能写入"));
     QCOMPARE(Sql::scalar("select companyinfo from t_company_info").toString(), QString("华联"));
     QVERIFY(editor.isVisible());
 }
@@ -649,14 +650,14 @@ void TestCompanyInfo::deleteFailureRollsBack()
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addPartner(1, "华联");
     Sql::exec("insert into t_company_fz (companyid, company) values (1, '华联')");
-    Sql::exec("create trigger keep_partner before delete on t_company_info begin select raise(abort, 'locked'); end");
+    failOn("delete", "t_company_info", "disk I/O error");
     Dialogs::Script script;
     companyinfomode = 2;
     Tt_company_info form;
     form.show();
     form.btn7Click();
     QCOMPARE(script.shown.size(), 2);
-    QVERIFY(script.lastText().startsWith("删除失败"));
+    QCOMPARE(script.lastText(), QString("删除失败\n读写数据库文件出错"));
     QCOMPARE(count("select count(*) from t_company_info"), 1);
     QCOMPARE(count("select count(*) from t_company_fz"), 1);
 }
@@ -1062,10 +1063,10 @@ void TestCompanyInfo::contactsEditedInPlace()
     QCOMPARE(count("select count(*) from t_company_fz"), 1);
 
     // A failed write is named and the cell shows what is stored.
-    Sql::exec("create trigger keep_contact before update on t_company_fz begin select raise(abort, 'locked'); end");
+    failOn("update", "t_company_fz", "database disk image is malformed");
     Dialogs::Script script;
     QVERIFY(!model->setData(model->index(0, phone), "010-0"));
-    QVERIFY(script.lastText().startsWith("保存失败"));
+    QCOMPARE(script.lastText(), QString("保存失败\n数据库文件已损坏"));
     QCOMPARE(model->index(0, phone).data().toString(), QString("010-9"));
     QCOMPARE(Sql::scalar("select bgdh from t_company_fz").toString(), QString("010-9"));
 }

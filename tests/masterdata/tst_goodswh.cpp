@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "platform/videocap.h"
+#include "faults.h"
 #include "formdriving.h"
 #include "testdatabase.h"
 
@@ -668,6 +669,17 @@ void TestGoodsWh::stockEntryRefusals()
     QCOMPARE(count("t_stock"), 0);
     QCOMPARE(count("t_bill_header"), 0);
     QCOMPARE(one("select count(*) from t_yh_detail where yhname='现金'").toInt(), 1);
+
+    // A write the engine refuses in its own English: the operator reads the
+    // failure and its reason in Chinese, never the engine's words or the
+    // statement behind them, and nothing of the entry is kept.
+    failOn("insert", "t_bill_detail", "UNIQUE constraint failed: t_bill_detail.bseqid");
+    typeStockEntry(form, "芬达", 2, 5, "一号仓");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("初始化新增失败！\n数据重复，已有相同的记录"));
+    QCOMPARE(count("t_goods_info"), 1);
+    QCOMPARE(count("t_stock"), 0);
+    QCOMPARE(form.cxtxtdt1->text(), QStringLiteral("芬达"));
 }
 
 // The barcode look-up fills the form from the goods with that barcode.

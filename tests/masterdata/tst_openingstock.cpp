@@ -174,7 +174,7 @@ void TestOpeningStock::failureRollsBackThePartnerToo()
         Sql::exec(QStringLiteral("insert into no_such_table values (1)")).finish();
     });
     QCOMPARE(int(r.outcome), int(OpeningStockResult::Failed));
-    QCOMPARE(r.message, QStringLiteral("初始化新增失败！"));
+    QCOMPARE(r.message, QStringLiteral("初始化新增失败！\n数据库结构不完整，请升级数据库"));
     QVERIFY(fileBytes(tdb.path()) == before);
     QCOMPARE(rowsText("select count(*) from t_company_info where companyinfo='期初新增'"), QStringLiteral("0"));
 }
@@ -207,7 +207,7 @@ void TestOpeningStock::importRow()
     QCOMPARE(rowsText("select goods, class, price, total, dpjfqy, dpjf, pym, spjr from t_goods_dr"),
              QStringLiteral("新名|饮料|2.5|12|1|0|jm|1"));
 
-    QCOMPARE(OpeningStock::saveImportRow(id + 1, row).message, QStringLiteral("修改失败！"));
+    QCOMPARE(OpeningStock::saveImportRow(id + 1, row).message, QStringLiteral("修改失败！\n导入记录已不存在"));
     row.goodsClass.clear();
     r = OpeningStock::saveImportRow(id, row);
     QCOMPARE(r.message, QStringLiteral("请输入商品分类"));

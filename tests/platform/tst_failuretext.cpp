@@ -19,6 +19,8 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("message");
         QTest::newRow("busy") << "busy" << "数据库正忙，请稍后再试" << "入库失败" << "数据库正忙，入库失败，请稍后再试";
+        QTest::newRow("busy, the failure's closing mark dropped")
+            << "busy" << "数据库正忙，请稍后再试" << "挂单失败！" << "数据库正忙，挂单失败，请稍后再试";
         QTest::newRow("busy without a failure text") << "busy" << "数据库正忙，请稍后再试" << ""
                                                      << "数据库正忙，请稍后再试";
         QTest::newRow("our own reason") << "sql" << "账户已不存在" << "操作失败" << "操作失败\n账户已不存在";
