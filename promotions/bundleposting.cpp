@@ -41,13 +41,13 @@ PromotionResult done(int bseqid, int goodsid)
     return r;
 }
 
-// The dates of one posting, taken once.
+// The dates of one posting, taken once: `at`, or now when it is not given.
 struct PostingTime
 {
     QString fsrq, czrq, tjyf;
-    PostingTime()
+    explicit PostingTime(const QDateTime &at)
     {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = at.isValid() ? at : QDateTime::currentDateTime();
         fsrq = DateText::stored(now.date());
         czrq = DateText::stored(now);
         tjyf = DateText::month(now.date());
@@ -172,7 +172,7 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
     const bool accumulate = target != 0;
 
     const QString remark = r.remark.trimmed();
-    const PostingTime when;
+    const PostingTime when(r.at);
     auto wait = [&hooks](const QString &text) {
         if (hooks.wait)
             hooks.wait(text);
@@ -372,7 +372,7 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
     const int goodsid = r.bundleGoods.trimmed().toInt();
     const int bundleNumber = r.bundleNumber.trimmed().toInt();
 
-    const PostingTime when;
+    const PostingTime when(r.at);
     try {
         Sql::Transaction transaction(m_db);
         // Checks, on what the transaction reads: the record, the bundles of it

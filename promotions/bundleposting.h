@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -24,6 +25,7 @@ struct BundleRequest
     QString handler;       // cxtxtdt4 "经办人"
     QString remark;        // cxtxtdt2 "摘要"
     int operatorId = 0;    // the logged-in userid
+    QDateTime at;          // the moment posted; invalid (the page): now
 };
 
 struct BundleHooks
@@ -46,6 +48,7 @@ struct SplitRequest
     QString handler;       // cxtxtdt3 "经办人"
     QString remark;        // the bundle page's "摘要" cxtxtdt2, for the document header
     int operatorId = 0;
+    QDateTime at;          // the moment posted; invalid (the page): now
 };
 
 class BundlePosting

@@ -8,7 +8,11 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
+#include "counterpostings.h"
+#include "pos/drawerhandover.h"
+#include "promotions/memberwallet.h"
 #include "testdatabase.h"
+#include "../reports/salefixture.h"
 #include "waitrecorder.h"
 
 #include <QDateTimeEdit>
@@ -45,44 +49,73 @@ const QStringList PlainTables{
     "t_sale_gdqd", "t_sale_ls_th", "t_sale_th", "t_store_yd", "t_sz_detail", "t_tmdy", "t_yd_rk", "t_yd_ck",
     "t_yfjs_detail", "t_ygkq", "t_yh_detail", "t_ysjs_detail", "t_zp_detail"};
 
+const QDate Day(2026, 3, 10);
+
+// One document of the kind on `date`, handled by 张三, in 仓库A.
+bool post(const QString &ywlx, const QDate &date, const QString &partner, const QString &line, QString *error)
+{
+    return postDocument(ywlx, partner, "张三", date.daysTo(QDate::currentDate()), {line}, error) != 0;
+}
+
 // A shop with a little of everything: goods, partners, four users (the
 // operator is user 2; user 4 calls itself "系统管理员" but is not the built-in
-// one), members, document lines of every kind around 10 March 2026, stock
-// rows with zero, positive and negative quantities, tree nodes under the roots
-// and two old log rows.
-void seed()
+// one), members with a top-up, tree nodes under the roots and two old log
+// rows; documents of every kind around 10 March 2026 posted as the forms and
+// the counter post them, leaving stock at zero (goods 1), above zero (2) and
+// below zero (3), and the drawer handed over. Every other table the system
+// initialisation empties holds one row.
+bool seed(QString *error)
 {
     const QStringList statements{
-        "insert into t_goods_info (goodsid, goods) values (1, '可乐'), (2, '雪碧')",
-        "insert into t_company_info (companyid, companyinfo) values (1, '甲'), (2, '乙')",
-        "insert into t_company_fz (companyid, name) values (1, '甲联系人')",
+        "insert into t_goods_info (goodsid, goods) values (1, '可乐'), (2, '雪碧'), (3, '芬达')",
+        "insert into t_company_info (companyid, companyinfo) values (2, '甲'), (3, '乙')",
+        "insert into t_company_fz (companyid, name) values (2, '甲联系人')",
         "insert into t_user_info (userid, name, userbh, pass) values (2, '张三', '002', ''), (3, '李四', '003', ''), "
         "(4, '系统管理员', '004', '')",
         "insert into t_user_qx (userid, qxmc) values (2, '采购入库'), (3, '采购入库'), (3, '销售出库'), (4, '采购入库')",
         "insert into t_user_fz (userid, name) values (2, '张三'), (3, '李四')",
         "insert into t_member (memberid, card, member) values (1, '001', '王五'), (2, '002', '赵六')",
-        "insert into t_member_gz (card, cznr, fsrq) values ('001', '充值', '2026-03-10 00:00:00')",
-        "insert into t_bill_detail (ywlx, fsrq, goodsid) values "
-        "('购进入库', '2026-03-10 00:00:00', 1), ('购进退货', '2026-03-10 23:59:59', 1), "
-        "('购进入库', '2026-03-09 23:59:59', 1), ('购进入库', '2026-03-11 00:00:00', 1), "
-        "('销售出库', '2026-03-10 12:00:00', 1), ('销售退回', '2026-03-10 12:00:00', 1), "
-        "('盘点盈亏', '2026-03-10 12:00:00', 1), ('库存报溢', '2026-03-10 12:00:00', 1), "
-        "('零售', '2026-03-10 12:00:00', 1)",
-        "insert into t_stock (goodsid, total) values (1, 0), (2, 5), (3, -2)",
-        "insert into t_store (store, goodsid, total) values ('一号库', 1, 0), ('一号库', 2, 3), ('一号库', 3, -1)",
         "insert into t_goods_class (class, parentname, IsBase) values ('饮料', '全部', 0)",
         "insert into t_kh_class (khmc, parentname, IsBase) values ('批发', '全部', 0)",
         "insert into t_bmfl (bmmc, parentname, IsBase) values ('销售部', '全部', 0)",
-        "insert into t_store_info (store, parentname, IsBase) values ('一号库', '全部', 0)",
+        "insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)",
         "insert into t_ydyy (ydyy, parentname, IsBase) values ('损坏', '全部', 0)",
-        "update t_jbsz set JZBSEQID=7",
         "insert into t_log (czrq, userid, czzy) values ('2026-01-01 08:00:00', 1, '旧记录'), "
         "('2026-01-02 08:00:00', 2, '旧记录')",
     };
     for (const QString &s : statements)
         Sql::exec(s);
+
+    WalletRequest topUp;
+    topUp.memberid = 1;
+    topUp.amountText = "100";
+    if (!MemberWallet(Sql::connection(), 2).run(topUp, QDateTime(Day, QTime(9, 0))).done()) {
+        *error = "top-up refused";
+        return false;
+    }
+    // One line each; the purchases and the sales on the day and either side of it.
+    const bool posted = post("购进入库", Day.addDays(-1), "甲", "1|仓库A|2|3", error)
+        && post("购进入库", Day, "甲", "2|仓库A|2|5", error) && post("购进退货", Day, "甲", "1|仓库A|2|1", error)
+        && post("购进入库", Day.addDays(1), "甲", "3|仓库A|2|1", error)
+        && post("销售出库", Day, "乙", "1|仓库A|3|2", error) && post("销售退回", Day, "乙", "3|仓库A|3|1", error)
+        && post("盘点盈亏", Day, "", "2|仓库A||3", error) && post("库存报溢", Day, "", "2|仓库A|2|2", error);
+    if (!posted)
+        return false;
+    CounterPostings::Visit at;
+    at.date = Day;
+    at.cashier = 2;
+    if (!CounterPostings::sell(at, {{3, "仓库A", 4, 5}}))
+        return false;
+    HandOverBoxes drawer = DrawerHandOver::opening(Sql::connection());
+    if (DrawerHandOver::settle(Sql::connection(), drawer, false, 2, QDateTime(Day, QTime(20, 0))).outcome
+        != HandOverResult::Settled) {
+        *error = "hand-over refused";
+        return false;
+    }
     for (const QString &t : PlainTables)
-        Sql::exec(QStringLiteral("insert into %1 default values").arg(t));
+        if (count(t) == 0)
+            Sql::exec(QStringLiteral("insert into %1 default values").arg(t));
+    return true;
 }
 
 // Every row of every table, to show that a failed operation changed nothing.
@@ -117,12 +150,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("goods") << Operation::Goods << "[商品信息初始化]"
                                << QStringList{"t_goods_info=0", "t_goods_price=1", "t_stock=3"};
-        // Partner key 1 comes back as the partner of the documents without one.
+        // Partner key 1 comes back as the partner of the documents without one;
+        // the partner classes (one made by a posting) stay.
         QTest::newRow("partners") << Operation::Partners << "[客户信息初始化]"
                                   << QStringList{"t_company_info=1",
                                                  "select count(*) from t_company_info where companyid=1 and "
                                                  "companyinfo='临时往来单位'=1",
-                                                 "t_company_fz=0", "t_kh_class=3"};
+                                                 "t_company_fz=0", "t_kh_class=4"};
         QTest::newRow("members") << Operation::Members << "[会员信息初始化]"
                                  << QStringList{"t_member=0", "t_member_gz=0", "t_user_info=4"};
         QTest::newRow("stock") << Operation::StockClear << "[库存状况]清零" << QStringList{"t_stock=0", "t_store=3"};
@@ -141,7 +175,8 @@ private slots:
         QFETCH(QStringList, expected);
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-        seed();
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
         DataInit::run(tdb.db(), op, 2);
         for (const QString &e : expected) {
             const int eq = e.lastIndexOf('=');
@@ -156,7 +191,8 @@ private slots:
     {
         TestDatabase tdb;
         QVERIFY(tdb.ok());
-        seed();
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
         DataInit::run(tdb.db(), Operation::Users, 2);
         // User 4 only calls itself "系统管理员"; the built-in one is kept by its key.
         QCOMPARE(column("select userid from t_user_info order by userid"), (QStringList{"1", "2"}));
@@ -173,13 +209,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("removed");
         QTest::newRow("purchase") << Operation::PurchaseLines << "[采购记录初始化]"
-                                  << QStringList{"购进入库 2026-03-10 00:00:00", "购进退货 2026-03-10 23:59:59"};
+                                  << QStringList{"购进入库 2026-03-10 00:00:00", "购进退货 2026-03-10 00:00:00"};
         QTest::newRow("sale") << Operation::SaleLines << "[销售记录初始化]"
-                              << QStringList{"销售出库 2026-03-10 12:00:00", "销售退回 2026-03-10 12:00:00"};
+                              << QStringList{"销售出库 2026-03-10 00:00:00", "销售退回 2026-03-10 00:00:00"};
         QTest::newRow("stocktake") << Operation::StocktakeLines << "[盈亏记录初始化]"
-                                   << QStringList{"盘点盈亏 2026-03-10 12:00:00"};
+                                   << QStringList{"盘点盈亏 2026-03-10 00:00:00"};
         QTest::newRow("surplus") << Operation::SurplusLines << "[报溢记录初始化]"
-                                 << QStringList{"库存报溢 2026-03-10 12:00:00"};
+                                 << QStringList{"库存报溢 2026-03-10 00:00:00"};
     }
     void dateRanges()
     {
@@ -188,15 +224,17 @@ private slots:
         QFETCH(QStringList, removed);
         TestDatabase tdb;
         QVERIFY(tdb.ok());
-        seed();
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
         const QString lines = "select ywlx || ' ' || fsrq from t_bill_detail order by ID";
         QStringList expected = column(lines);
         for (const QString &r : removed)
-            expected.removeOne(r);
-        const QDate day(2026, 3, 10);
-        DataInit::run(tdb.db(), op, 2, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59)));
+            QVERIFY2(expected.removeOne(r), qPrintable(r));
+        const QString headers = column("select bseqid from t_bill_header order by bseqid").join(',');
+        DataInit::run(tdb.db(), op, 2, QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(23, 59, 59)));
         QCOMPARE(column(lines), expected);
-        QCOMPARE(count("t_bill_header"), 1);
+        // Only lines go; the documents' headers stay.
+        QCOMPARE(column("select bseqid from t_bill_header order by bseqid").join(','), headers);
         // The day twice, the time left out where it is midnight.
         QCOMPARE(column("select czzy from t_log where czzy<>'旧记录'"),
                  QStringList{name + ",起止:2026-03-10-终止2026-03-10 23:59:59"});
@@ -206,7 +244,8 @@ private slots:
     {
         TestDatabase tdb;
         QVERIFY(tdb.ok());
-        seed();
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
         DataInit::run(tdb.db(), Operation::PurchaseLines, 2, QDateTime(QDate(2026, 3, 11), QTime(0, 0)),
                       QDateTime(QDate(2026, 3, 9), QTime(23, 59, 59)));
         QCOMPARE(count("t_bill_detail"), 9);
@@ -217,7 +256,8 @@ private slots:
     {
         TestDatabase tdb;
         QVERIFY(tdb.ok());
-        seed();
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
         const int rights = count("t_user_qx");
         DataInit::run(tdb.db(), Operation::System, 2);
 
@@ -261,7 +301,8 @@ private slots:
         QFETCH(QString, trigger);
         TestDatabase tdb;
         QVERIFY(tdb.ok());
-        seed();
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
         Sql::exec(QStringLiteral("create trigger boom before delete on %1 begin select raise(abort, 'boom'); end")
                       .arg(trigger));
         const QString before = snapshot();
@@ -277,7 +318,8 @@ private slots:
     {
         TestDatabase tdb;
         QVERIFY(tdb.ok());
-        seed();
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
         Session::start(2, "张三", tdb.path(), QString());
         Tt_csh form;
         form.FormShow();
@@ -303,7 +345,7 @@ private slots:
             QCOMPARE(script.shown[0].caption, QString("小提示"));
             QCOMPARE(script.shown[0].icon, Dialogs::Icon::None);
             QCOMPARE(script.shown[0].buttons, Dialogs::Buttons::YesNo);
-            QCOMPARE(count("t_goods_info"), 2);
+            QCOMPARE(count("t_goods_info"), 3);
             QCOMPARE(count("t_log"), 2);
         }
         {
@@ -332,7 +374,7 @@ private slots:
             form.rzbtbtn[6]->click();
             QCOMPARE(script.lastText(), QString("数据初始化成功！"));
             QCOMPARE(column("select fsrq from t_bill_detail where ywlx like '购进%' order by fsrq"),
-                     (QStringList{"2026-03-09 23:59:59", "2026-03-11 00:00:00"}));
+                     (QStringList{"2026-03-09 00:00:00", "2026-03-11 00:00:00"}));
         }
         {
             Sql::exec("create trigger boom before delete on t_goods_info begin select raise(abort, 'boom'); end");
@@ -402,7 +444,8 @@ private slots:
         QFETCH(QString, log);
         TestDatabase tdb;
         QVERIFY(tdb.ok());
-        seed();
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
         Session::start(2, "张三", tdb.path(), QString());
         Tt_csh form;
         form.FormShow();

@@ -20,7 +20,10 @@
 #include "finance/f_qxjb_detail.h"
 #include "finance/f_sz_detail.h"
 #include "finance/moneyaction.h"
+#include "counterpostings.h"
 #include "financefixture.h"
+#include "pos/drawerhandover.h"
+#include "settlementfixture.h"
 #include "modaloperator.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -41,9 +44,9 @@ QString today(const char *time = "00:00:00")
     return QDate::currentDate().toString("yyyy-MM-dd") + " " + time;
 }
 
-QString yesterday(const char *time = "00:00:00")
+QDateTime todayAt(int hour)
 {
-    return QDate::currentDate().addDays(-1).toString("yyyy-MM-dd") + " " + time;
+    return QDateTime(QDate::currentDate(), QTime(hour, 0));
 }
 
 void post(MoneyActionKind kind, const QString &partner, const QString &account, const QString &amount,
@@ -64,41 +67,72 @@ void post(MoneyActionKind kind, const QString &partner, const QString &account, 
         qFatal("money action failed: %s", qPrintable(r.error));
 }
 
+// A retail sale of one 可乐 at `price` in cash; its document number.
+int sellAtCounter(double price, const QDate &day = QDate())
+{
+    CounterPostings::Visit at;
+    at.date = day;
+    at.cashier = 2;
+    return CounterPostings::sell(at, {{1, "仓库A", 1, price}});
+}
+
+// The hand-over at `at`: `out` taken out of the drawer, booked to 现金 when `book`.
+void handOver(const QDateTime &at, const QString &out, bool book, const QString &note)
+{
+    HandOverBoxes b = DrawerHandOver::opening(Sql::connection());
+    b.out = out;
+    b.in = "0";
+    b.balance = DrawerHandOver::balance(b.drawer, b.out, b.in);
+    b.note = note;
+    const HandOverResult r = DrawerHandOver::settle(Sql::connection(), b, book, 2, at);
+    if (r.outcome != HandOverResult::Settled)
+        qFatal("hand-over failed: %s", qPrintable(r.reason));
+}
+
+struct Posted
+{
+    int purchase = 0;        // the purchase receipt paid in part
+    QStringList morning;     // the retail sales the 10:00 hand-over settled
+};
+
 // Today: 其它收入 30 (供应商甲, 工行), 其它支出 20 (客户乙, 现金), a transfer of
-// 100 from 现金 into 工行, 账户借入 50 (供应商甲, 现金), a purchase receipt's
-// payment 支付货款 60 of 80 with 5 discount (document 9), the takings 88 of
-// the 10:00 hand-over (partner 0). Yesterday: 其它收入 1 (供应商甲).
-// Hand-overs today at 10:00 and 18:00 and yesterday at 18:00; documents 11
-// and 12 settled by the 10:00 one.
-void loadJournal()
+// 100 from 现金 into 工行, 账户借入 50 (供应商甲, 现金), a purchase receipt of 80
+// from 供应商甲 paid 60 from 现金 with 5 discount (支付货款), and 90 of the
+// drawer booked to 现金 at the 10:00 hand-over (POS营业款). Yesterday: 其它收入 1
+// (供应商甲). Counter sales: 5 handed over yesterday at 18:00; 50 and 38 at
+// today's 10:00 hand-over (早班); 12 at 18:00 (晚班). Everything through the
+// real postings.
+Posted loadJournal()
 {
     loadFinanceFixture();
+    Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)").finish();
+    Sql::exec("insert into t_goods_info (goodsid, goods) values (1, '可乐')").finish();
     post(MoneyActionKind::OtherIncome, "供应商甲", "工行", "30");
     post(MoneyActionKind::OtherExpense, "客户乙", "现金", "20");
     post(MoneyActionKind::Deposit, "", "工行", "100", "现金");
     post(MoneyActionKind::Borrow, "供应商甲", "现金", "50");
     post(MoneyActionKind::OtherIncome, "供应商甲", "工行", "1", QString(), QDate::currentDate().addDays(-1));
-    Sql::exec("insert into t_sz_detail (jsbseqid, szlb, szxm, bseqid, companyid, zc, zczh, amount, yhje, jsfs, "
-              "jbrid, userid, fsrq, kprq, bz) values (20, '支出', '支付货款', 9, 2, 60, '现金', 80, 5, '', 3, 2, :d, :d, '')",
-              {{"d", today()}}).finish();
-    Sql::exec("insert into t_sz_detail (jsbseqid, szlb, szxm, companyid, sr, srzh, amount, jsfs, userid, fsrq, kprq, bz) "
-              "values (21, '收入', 'POS营业款', 0, 88, '现金', 88, '', 2, :t, :d, '')",
-              {{"t", today("10:00:00")}, {"d", today()}}).finish();
-    Sql::exec("insert into t_qxjb (fsrq, amountsy, scjy, amountck, bcjy, jzbseqid, bz, userid) values "
-              "(:a, 88, 10, 90, 8, 12, '早班', 2), (:b, 12, 8, 0, 20, 13, '晚班', 2), (:c, 5, 0, 0, 5, 10, '', 2)",
-              {{"a", today("10:00:00")}, {"b", today("18:00:00")}, {"c", yesterday("18:00:00")}}).finish();
-    Sql::exec("insert into t_bill_header (bseqid, ywlx, companyid, amount, userid, fsrq, czrq, qxjb, qxfsrq) values "
-              "(9, '购进入库', 2, 80, 2, :d, :d, 0, null), (11, '零售出库', 1, 50, 2, :d, :d, 1, :q), "
-              "(12, '零售出库', 1, 38, 2, :d, :d, 1, :q), (13, '零售出库', 1, 12, 2, :d, :d, 1, :r)",
-              {{"d", today()}, {"q", today("10:00:00")}, {"r", today("18:00:00")}}).finish();
+    Posted p;
+    p.purchase = postDocument("购进入库", {"1|仓库A|20|4"}, "wh=仓库A;partner=供应商甲;settled=60;discount=5;account=现金",
+                              QDate::currentDate());
+    if (!p.purchase)
+        qFatal("the purchase receipt was not posted");
+    sellAtCounter(5, QDate::currentDate().addDays(-1));
+    handOver(todayAt(18).addDays(-1), "0", false, QString());
+    p.morning << QString::number(sellAtCounter(50)) << QString::number(sellAtCounter(38));
+    handOver(todayAt(10), "90", true, "早班");
+    sellAtCounter(12);
+    handOver(todayAt(18), "0", false, "晚班");
+    return p;
 }
 
 struct Shop
 {
     TestDatabase tdb;
+    Posted posted;
     Shop()
     {
-        loadJournal();
+        posted = loadJournal();
         Session::start(2, "张三", tdb.path(), QString());
     }
     ~Shop() { Session::clear(); }
@@ -172,13 +206,13 @@ void TestJournal::todayInTwoGroups()
     QCOMPARE(groups->groupCount(), 2);
     QCOMPARE(groups->groupValue(0).toString(), QStringLiteral("收入"));
     QCOMPARE(groups->groupValue(1).toString(), QStringLiteral("支出"));
-    QCOMPARE(groups->groupSumText(0, 0), QStringLiteral("268.00"));  // sr: 30 + 100 + 50 + 88
+    QCOMPARE(groups->groupSumText(0, 0), QStringLiteral("270.00"));  // sr: 30 + 100 + 50 + 90
     QCOMPARE(groups->groupSumText(1, 1), QStringLiteral("180.00"));  // zc: 20 + 100 + 60
     QVERIFY(groups->groupText(0).startsWith(QStringLiteral("收支类别 : 收入")));
     QVERIFY(!form.grid()->isColumnVisible("szlb"));
-    QCOMPARE(form.grid()->footerText("sr"), QStringLiteral("268.00"));
+    QCOMPARE(form.grid()->footerText("sr"), QStringLiteral("270.00"));
     QCOMPARE(form.grid()->footerText("zc"), QStringLiteral("180.00"));
-    QCOMPARE(form.grid()->footerText("amount"), QStringLiteral("468.00"));
+    QCOMPARE(form.grid()->footerText("amount"), QStringLiteral("470.00"));
     QCOMPARE(form.grid()->footerText("yhje"), QStringLiteral("5.00"));
     // A transfer's two journal rows carry different serials.
     QCOMPARE(rowsText("select jsbseqid from t_sz_detail where szxm in ('账户存入', '账户取出') order by ID"),
@@ -247,14 +281,17 @@ void TestJournal::search_data()
     QTest::newRow("拼音码, fuzzy") << 0 << false << "ysj" << supplier;
     QTest::newRow("拼音码, exact") << 0 << true << "ysj" << QStringList{};
     QTest::newRow("供货单位, exact") << 1 << true << "客户乙" << QStringList{"其它支出|客户乙"};
-    QTest::newRow("供货单位, fuzzy") << 1 << false << "往来" << QStringList{"账户取出|账户往来", "账户存入|账户往来"};
+    // The hand-over books the drawer's cash under the account partner, as transfers are.
+    QTest::newRow("供货单位, fuzzy")
+        << 1 << false << "往来" << QStringList{"POS营业款|账户往来", "账户取出|账户往来", "账户存入|账户往来"};
     QTest::newRow("代号, fuzzy") << 2 << false << "2" << supplier;
     QTest::newRow("代号 empty, fuzzy: every row of the dates") << 2 << false << ""
-                                                       << QStringList{"POS营业款|", "其它支出|客户乙",
+                                                       << QStringList{"POS营业款|账户往来", "其它支出|客户乙",
                                                                       "其它收入|供应商甲", "支付货款|供应商甲",
                                                                       "账户借入|供应商甲", "账户取出|账户往来",
                                                                       "账户存入|账户往来"};
-    QTest::newRow("代号 empty, exact: partner 0 only") << 2 << true << "" << QStringList{"POS营业款|"};
+    // An empty key searched exactly is key 0, which no posting writes.
+    QTest::newRow("代号 empty, exact: partner 0 only") << 2 << true << "" << QStringList{};
 }
 
 void TestJournal::search()
@@ -310,7 +347,7 @@ void TestJournal::drillDown_data()
 
     QTest::newRow("a payment without the right") << "支付货款" << "" << "您没有[单据目录]权限，请联系系统管理赋予权限"
                                              << "" << 0 << QStringList{};
-    QTest::newRow("a payment") << "支付货款" << "单据目录" << "" << "Tt_store_info" << 6 << QStringList{"9"};
+    QTest::newRow("a payment") << "支付货款" << "单据目录" << "" << "Tt_store_info" << 6 << QStringList{"PURCHASE"};
     QTest::newRow("takings without the right") << "POS营业款" << ""
                                            << "您没有[钱箱出入款历史]权限，请联系系统管理员赋予权限" << "" << 0
                                            << QStringList{};
@@ -329,6 +366,7 @@ void TestJournal::drillDown()
     QFETCH(int, mode);
     QFETCH(QStringList, rows);
     Shop shop;
+    rows.replaceInStrings("PURCHASE", QString::number(shop.posted.purchase));
     if (!right.isEmpty())
         grantRight(right);
     Dialogs::Script script;
@@ -381,7 +419,7 @@ void TestJournal::drawerHistory()
     QCOMPARE(form.dataset()->recordCount(), 2);
     QCOMPARE(form.grid()->footerText("fsrq"), QStringLiteral("2"));
     QCOMPARE(form.grid()->footerText("amountsy"), QStringLiteral("100.00"));
-    QCOMPARE(form.grid()->footerText("amountck"), QStringLiteral("90.00"));
+    QCOMPARE(form.grid()->footerText("amountck"), QStringLiteral("-90.00"));  // taken out: negative
 
     form.dtp1->setDate(QDate::currentDate().addDays(-1));
     form.btn8->click();
@@ -396,7 +434,9 @@ void TestJournal::drawerHistory()
     QCOMPARE(op.opened, QStringList{"Tt_store_info"});
     QCOMPARE(mode, 10);
     documents.sort();
-    QCOMPARE(documents, QStringList({"11", "12"}));
+    QStringList morning = shop.posted.morning;
+    morning.sort();
+    QCOMPARE(documents, morning);
 }
 
 // Mode 2 lists exactly the hand-over whose time stamp the journal row carries,

@@ -3,9 +3,11 @@
 #include "platform/sqlexec.h"
 #include "pos/drawerhandover.h"
 #include "pos/f_qxjb.h"
+#include "counterpostings.h"
 #include "formdriving.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QSqlDatabase>
 #include <QLineEdit>
@@ -16,14 +18,28 @@
 // leaves.
 namespace {
 
-// Last balance 200, sales of 500 cash and a return of 30 since.
+// A sale of 80 handed over a day ago with the drawer left at 200; since
+// then counter sales of 300 and 200 (250 tendered) in cash and a cash return
+// of 30. The operator is 王五 (userid 6).
 void shop()
 {
-    Sql::exec("update t_jbsz set QIANXIANGYUE=200, JZBSEQID=3");
-    Sql::exec("insert into t_bill_header (bseqid, ywlx, amount, xjje, ssje, zlje, kdsl, qxjb) values "
-              "(4, '零售出库', 300, 300, 300, 0, 1, 0), (5, '零售出库', 200, 200, 250, 50, 1, 0), "
-              "(6, '零售退回', -30, -30, -30, 0, null, 0)");
+    Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)");
+    Sql::exec("insert into t_goods_info (goodsid, goods) values (1, '可乐')");
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 10, 60, 6)");
+    Sql::exec("insert into t_stock (goodsid, total, amount, price) values (1, 10, 60, 6)");
     Sql::exec("insert into t_user_info (userid, name, userbh) values (6, '王五', 'ww')");
+    const QSqlDatabase db = Sql::connection();
+    const CounterPostings::Visit at;
+    QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 1, 80}}), 1);
+    HandOverBoxes earlier = DrawerHandOver::opening(db);
+    earlier.out = "0";
+    earlier.in = "120";
+    earlier.balance = DrawerHandOver::balance(earlier.drawer, earlier.out, earlier.in);
+    QCOMPARE(DrawerHandOver::settle(db, earlier, false, 1, QDateTime::currentDateTime().addDays(-1)).outcome,
+             HandOverResult::Settled);
+    QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 1, 300}}), 2);
+    QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 1, 200}}, 0, 250), 3);
+    QCOMPARE(CounterPostings::takeBack(at, {{1, "仓库A", 3, 10}}), 4);
     Session::start(6, QStringLiteral("王五"), QString(), QString());
 }
 
@@ -46,16 +62,18 @@ private slots:
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop();
         Tt_qxjb form;
-        form.show();
+        // Active, as on the till: the focus checks below ask the application
+        // where the keys go, which only an active window has.
+        activateWindow(&form);
         QCOMPARE(lineBox(form, "cxclcdt3")->text(), QString("470.00"));
         QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("670.00"));
         QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("200.00"));
         QCOMPARE(lineBox(form, "cxclcdt13")->text(), QString("670.00"));
         QCOMPARE(lineBox(form, "cxclcdt14")->text(), QString("0"));
         QCOMPARE(lineBox(form, "cxclcdt15")->text(), QString("0.00"));
-        QCOMPARE(lineBox(form, "cxclcdt4")->text(), QString("6"));
+        QCOMPARE(lineBox(form, "cxclcdt4")->text(), QString("4"));
         QCOMPARE(lineBox(form, "cxclcdt7")->text(), QString("2"));
-        QCOMPARE(form.focusWidget(), lineBox(form, "cxclcdt13"));
+        QCOMPARE(QApplication::focusWidget(), lineBox(form, "cxclcdt13"));
 
         // 入款 first, then 出款: the same balance as the other order.
         retype(form, "cxclcdt14", "50");
@@ -69,12 +87,13 @@ private slots:
         QCOMPARE(lineBox(form, "cxclcdt14")->text(), QString("0"));
         QCOMPARE(lineBox(form, "cxclcdt15")->text(), QString("70.00"));
         retype(form, "cxclcdt14", "50");
-        // Enter walks 出款 → 入款 → 备注 → 结款.
-        QTest::keyClick(lineBox(form, "cxclcdt14"), Qt::Key_Return);
-        QCOMPARE(form.focusWidget(), lineBox(form, "cxmm1"));
-        QTest::keyClicks(lineBox(form, "cxmm1"), "shift1");
-        QTest::keyClick(lineBox(form, "cxmm1"), Qt::Key_Return);
-        QCOMPARE(form.focusWidget(), form.findChild<QPushButton *>("btn1"));
+        // Enter walks 出款 → 入款 → 备注 → 结款; the keys go wherever the focus is.
+        QCOMPARE(QApplication::focusWidget(), lineBox(form, "cxclcdt14"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), lineBox(form, "cxmm1"));
+        QTest::keyClicks(QApplication::focusWidget(), "shift1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.findChild<QPushButton *>("btn1"));
         form.findChild<QCheckBox *>("cxchckbx1")->setChecked(true);
 
         // The message comes after the commit: another connection sees the
@@ -86,7 +105,7 @@ private slots:
             QVERIFY(other.open());
             Dialogs::Script script;
             script.onMessage = [&](const Dialogs::Shown &, Dialogs::Answer *) {
-                rowsWhenShown = Sql::scalar(other, "select count(*) from t_qxjb").toInt();
+                rowsWhenShown = Sql::scalar(other, "select count(*) from t_qxjb where userid=6").toInt();
                 return false;
             };
             form.findChild<QPushButton *>("btn1")->click();
@@ -97,11 +116,15 @@ private slots:
         QVERIFY(!form.isVisible());
         QCOMPARE(rowsWhenShown, 1);
         QCOMPARE(value("select amountck || '/' || bcjy || '/' || amountsy || '/' || scjy || '/' || userid || '/' || bz "
-                       "from t_qxjb")
+                       "from t_qxjb where userid=6")
                      .toString(),
                  QString("-550.0/120.0/470.0/200.0/6/shift1"));
-        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1 and qxfsrq=(select fsrq from t_qxjb)").toInt(), 3);
-        QCOMPARE(value("select count(*) from t_sz_detail where fsrq=(select fsrq from t_qxjb) and sr=600").toInt(), 1);
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1 and qxfsrq=(select fsrq from t_qxjb where userid=6)")
+                     .toInt(),
+                 3);
+        QCOMPARE(value("select count(*) from t_sz_detail where fsrq=(select fsrq from t_qxjb where userid=6) and sr=600")
+                     .toInt(),
+                 1);
         QCOMPARE(value("select amount from t_yh_detail where yhname='现金'").toDouble(), 600.0);
         QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 120.0);
     }
@@ -121,8 +144,8 @@ private slots:
         QCOMPARE(script.shown.size(), 1);
         QVERIFY2(script.lastText().startsWith("结算失败\n写入失败"), qPrintable(script.lastText()));
         QVERIFY(form.isVisible());
-        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
-        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);  // the earlier one
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
         QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 0);
         QCOMPARE(value("select count(*) from t_yh_detail").toInt(), 0);
     }
@@ -148,7 +171,7 @@ private slots:
             QVERIFY2(script.lastText().startsWith("待结款单据已有变动"), qPrintable(script.lastText()));
         }
         QVERIFY(form.isVisible());
-        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 2);
         QCOMPARE(lineBox(form, "cxclcdt3")->text(), QString("0.00"));
         QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("0.00"));
         QCOMPARE(lineBox(form, "cxclcdt13")->text(), QString("0.00"));
@@ -158,7 +181,7 @@ private slots:
             form.findChild<QPushButton *>("btn1")->click();
             QCOMPARE(script.texts(), QStringList{"结算成功"});
         }
-        QCOMPARE(value("select sum(amountsy) || '/' || count(*) from t_qxjb").toString(), QString("470.0/2"));
+        QCOMPARE(value("select sum(amountsy) || '/' || count(*) from t_qxjb").toString(), QString("550.0/3"));
     }
 
     // When the waiting documents cannot be read, the window says why and
@@ -179,8 +202,8 @@ private slots:
         QVERIFY(!form.findChild<QPushButton *>("btn1")->isEnabled());
         form.btn1Click();
         QCOMPARE(script.shown.size(), 1);
-        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
-        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);  // the earlier one
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
     }
 };
 

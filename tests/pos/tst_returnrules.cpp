@@ -8,6 +8,8 @@
 #include "pos/salereceipt.h"
 #include "pos/slip.h"
 #include "counterpostings.h"
+#include "rowstext.h"
+#include "../reports/salefixture.h"
 #include "testdatabase.h"
 
 #include <QFile>
@@ -433,79 +435,101 @@ private slots:
         QVERIFY(!SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f).join('\n').contains("会员:"));
     }
 
-    // Last balance 200, an earlier sale already handed over, then sales of
-    // 500 cash and a posted return of 30 since.
+    // An earlier sale handed over with the drawer left at 200; since then a
+    // sale at 99 % with 抹零, stored value and bank card, a cash sale with
+    // change, a wholesale delivery (no counter document) and a cash return.
+    // Every sum of the window has its own figure, so a box reading another
+    // column shows.
     void handOver()
     {
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop();
-        Sql::exec("update t_jbsz set QIANXIANGYUE=200, JZBSEQID=3");
-        Sql::exec("insert into t_bill_header (bseqid, ywlx, amount, xjje, ssje, zlje, kdsl, qxjb, qxfsrq) values "
-                  "(3, '零售出库', 80, 80, 100, 20, 1, 1, '2024-03-01 20:00:00'), "
-                  "(4, '零售出库', 300, 300, 300, 0, 1, 0, null), "
-                  "(5, '零售出库', 200, 200, 250, 50, 1, 0, null), "
-                  "(6, '销售出库', 999, 999, 0, 0, 1, 0, null)");
-        Sql::exec("update t_bill_header set yhje=1, mlje=0.4, ylje=10, czje=5, zkje=2 where bseqid=4");
-        ReturnSlip slip(tdb.db());
-        add(slip, 1, "仓库A", "3", "10");
-        RetailReturnInput in;
-        in.store = "仓库A";
-        const RetailReturnResult r = RetailReturn::post(tdb.db(), in);
-        QVERIFY2(r.posted, qPrintable(r.message));
-        QCOMPARE(r.bseqid, 7);
+        Sql::exec("insert into t_company_info (companyid, companyinfo, khmc) values (3, '客户乙', '销售商')");
+        CounterPostings::Visit at;
+        QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 1, 80}}), 1);
+        HandOverBoxes earlier = DrawerHandOver::opening(tdb.db());
+        earlier.out = "0";
+        earlier.in = "120";
+        earlier.balance = DrawerHandOver::balance(earlier.drawer, earlier.out, earlier.in);
+        QCOMPARE(DrawerHandOver::settle(tdb.db(), earlier, false, 7, QDateTime(QDate(2024, 3, 1), QTime(20, 0)))
+                     .outcome,
+                 HandOverResult::Settled);
+
+        CounterPostings::Visit member = at;
+        member.card = "8001";
+        CounterPostings::Payment mixed;
+        mixed.percent = 99;        // 300 → 297: 3.00 off
+        mixed.roundOff = 0.4;
+        mixed.storedValue = 5;
+        mixed.bankCard = 10;       // cash 281.60
+        QCOMPARE(CounterPostings::sell(member, {{1, "仓库A", 1, 300}}, mixed), 2);
+        QCOMPARE(CounterPostings::sell(at, {{1, "仓库A", 1, 200}}, 0, 250), 3);
+        QString error;
+        QCOMPARE(postDocument("销售出库", "客户乙", "李四", 0, {"1|仓库A|999|1"}, &error), 4);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(CounterPostings::takeBack(at, {{1, "仓库A", 3, 10}}), 5);
 
         HandOverBoxes b = DrawerHandOver::opening(tdb.db());
-        QCOMPARE(b.cash, QString("470.00"));
-        QCOMPARE(b.drawer, QString("670.00"));
-        QCOMPARE(b.out, QString("670.00"));
+        QCOMPARE(b.cash, QString("451.60"));  // 281.60 + 200 - 30
+        QCOMPARE(b.drawer, QString("651.60"));
+        QCOMPARE(b.out, QString("651.60"));
         QCOMPARE(b.balance, QString("0.00"));
         QCOMPARE(b.lastBalance, QString("200.00"));
-        QCOMPARE(b.lastNumber, QString("7"));
+        QCOMPARE(b.lastNumber, QString("5"));
         QCOMPARE(b.tickets, QString("2"));
-        QCOMPARE(b.tendered, QString("520.00"));
+        QCOMPARE(b.tendered, QString("501.60"));  // 281.60 + 250 - 30
         QCOMPARE(b.change, QString("50.00"));
-        QCOMPARE(b.discount + b.roundOff + b.bankCard + b.storedValue + b.markdown, QString("1.000.4010.005.002.00"));
+        // 优惠: the counter grants none of its own.
+        QCOMPARE(QStringList({b.discount, b.roundOff, b.bankCard, b.storedValue, b.markdown}),
+                 QStringList({"0.00", "0.40", "10.00", "5.00", "3.00"}));
 
         // Either order of typing gives the same balance.
-        QCOMPARE(DrawerHandOver::balance(b.drawer, "600", "0"), QString("70.00"));
-        QCOMPARE(DrawerHandOver::balance(b.drawer, "600", "50"), QString("120.00"));
-        QCOMPARE(DrawerHandOver::balance(b.drawer, "670", "50"), QString("50.00"));
+        QCOMPARE(DrawerHandOver::balance(b.drawer, "600", "0"), QString("51.60"));
+        QCOMPARE(DrawerHandOver::balance(b.drawer, "600", "50"), QString("101.60"));
+        QCOMPARE(DrawerHandOver::balance(b.drawer, "651.6", "50"), QString("50.00"));
         b.out = "600";
         b.in = "50";
         b.balance = DrawerHandOver::balance(b.drawer, b.out, b.in);
         b.note = "早班";
 
         // A failure before the commit leaves nothing.
+        const auto drawerBooks = [] {
+            return rowsText("select * from t_qxjb") + rowsText("select bseqid, qxjb, qxfsrq from t_bill_header")
+                   + rowsText("select * from t_yh_detail") + rowsText("select * from t_sz_detail")
+                   + rowsText("select * from t_company_info") + rowsText("select * from t_jbsz");
+        };
+        const QString before = drawerBooks();
         HandOverHooks failing;
         failing.beforeCommit = [] { throw SqlError(QStringLiteral("注入的失败"), QString()); };
         const QDateTime now(QDate(2024, 3, 5), QTime(18, 30, 15, 640));
         const HandOverResult failed = DrawerHandOver::settle(tdb.db(), b, true, 7, now, failing);
         QCOMPARE(failed.outcome, HandOverResult::Failed);
         QCOMPARE(failed.reason, QString("结算失败\n注入的失败"));
-        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
+        QCOMPARE(drawerBooks(), before);
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);
         QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
-        QCOMPARE(value("select count(*) from t_yh_detail").toInt(), 0);
+        QCOMPARE(value("select coalesce(sum(sr),0) from t_yh_detail").toDouble(), 0.0);
         QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 0);
         QCOMPARE(value("select count(*) from t_company_info where companyinfo='账户往来'").toInt(), 0);
         QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 200.0);
 
         QCOMPARE(DrawerHandOver::settle(tdb.db(), b, true, 7, now).outcome, HandOverResult::Settled);
         QSqlQuery q = Sql::exec("select fsrq, amountsy, scjy, amountck, bcjy, yhje, mlje, ylje, ssje, zlje, czje, jzbseqid, "
-                                "kdl, userid, bz from t_qxjb");
+                                "kdl, userid, bz from t_qxjb where fsrq>'2024-03-02'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("2024-03-05 18:30:15"));
-        QCOMPARE(q.value(1).toDouble(), 470.0);
+        QCOMPARE(q.value(1).toDouble(), 451.6);
         QCOMPARE(q.value(2).toDouble(), 200.0);
         QCOMPARE(q.value(3).toDouble(), -550.0);
-        QCOMPARE(q.value(4).toDouble(), 120.0);
-        QCOMPARE(q.value(5).toDouble(), 1.0);
+        QCOMPARE(q.value(4).toDouble(), 101.6);
+        QCOMPARE(q.value(5).toDouble(), 0.0);
         QCOMPARE(q.value(6).toDouble(), 0.4);
         QCOMPARE(q.value(7).toDouble(), 10.0);
-        QCOMPARE(q.value(8).toDouble(), 520.0);
+        QCOMPARE(q.value(8).toDouble(), 501.6);
         QCOMPARE(q.value(9).toDouble(), 50.0);
         QCOMPARE(q.value(10).toDouble(), 5.0);
-        QCOMPARE(q.value(11).toInt(), 7);
+        QCOMPARE(q.value(11).toInt(), 5);
         QCOMPARE(q.value(12).toInt(), 2);
         QCOMPARE(q.value(13).toInt(), 7);
         QCOMPARE(q.value(14).toString(), QString("早班"));
@@ -515,9 +539,9 @@ private slots:
         QCOMPARE(value("select group_concat(bseqid) from (select bseqid from t_bill_header where qxfsrq='2024-03-05 18:30:15' "
                        "and qxjb=1 order by bseqid)")
                      .toString(),
-                 QString("4,5,7"));
-        QCOMPARE(value("select qxfsrq from t_bill_header where bseqid=3").toString(), QString("2024-03-01 20:00:00"));
-        QCOMPARE(value("select coalesce(qxjb,0) from t_bill_header where bseqid=6").toInt(), 0);
+                 QString("2,3,5"));
+        QCOMPARE(value("select qxfsrq from t_bill_header where bseqid=1").toString(), QString("2024-03-01 20:00:00"));
+        QCOMPARE(value("select coalesce(qxjb,0) from t_bill_header where bseqid=4").toInt(), 0);
         // The cash taken out, booked as income of "现金" under the same moment.
         QCOMPARE(value("select sr || '/' || amount from t_yh_detail where yhname='现金'").toString(), QString("600.0/600.0"));
         QSqlQuery j = Sql::exec("select szlb, szxm, sr, srzh, fsrq, kprq, jbrid, companyid, jsbseqid from t_sz_detail");
@@ -531,14 +555,14 @@ private slots:
         QCOMPARE(j.value(6).toInt(), 7);
         QCOMPARE(j.value(7).toInt(), value("select companyid from t_company_info where companyinfo='账户往来'").toInt());
         QVERIFY(j.value(8).toInt() > 0);
-        QCOMPARE(value("select QIANXIANGYUE || '/' || JZBSEQID from t_jbsz").toString(), QString("120.0/7"));
+        QCOMPARE(value("select QIANXIANGYUE || '/' || JZBSEQID from t_jbsz").toString(), QString("101.6/5"));
 
-        // A second hand-over right after counts nothing and starts from 120;
+        // A second hand-over right after counts nothing and starts from 101.60;
         // unticked, it books no money.
         HandOverBoxes second = DrawerHandOver::opening(tdb.db());
         QCOMPARE(second.cash, QString("0.00"));
-        QCOMPARE(second.drawer, QString("120.00"));
-        QCOMPARE(second.lastNumber, QString("7"));
+        QCOMPARE(second.drawer, QString("101.60"));
+        QCOMPARE(second.lastNumber, QString("5"));
         QCOMPARE(second.tickets, QString("0"));
         QCOMPARE(DrawerHandOver::settle(tdb.db(), second, false, 7, now.addSecs(60)).outcome, HandOverResult::Settled);
         QCOMPARE(value("select count(*) from t_sz_detail").toInt(), 1);
@@ -658,8 +682,9 @@ private slots:
     {
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        QCOMPARE(CounterPostings::sell({}, {{1, "仓库A", 1, 12.5}}), 1);
         Sql::exec("delete from t_jbsz");
-        Sql::exec("insert into t_bill_header (bseqid, ywlx, amount, xjje, kdsl) values (1, '零售出库', 12.5, 12.5, 1)");
         HandOverBoxes b = DrawerHandOver::opening(tdb.db());
         QCOMPARE(b.lastBalance, QString("0"));
         QCOMPARE(b.drawer, QString("12.5"));

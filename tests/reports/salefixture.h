@@ -5,10 +5,12 @@
 // 张三 and 李四. Documents are posted as the document forms post them.
 
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 
 #include "../documents/postingfixture.h"
 #include "documents/posting.h"
+#include "promotions/bundleposting.h"
 
 inline void loadReportShop()
 {
@@ -61,4 +63,59 @@ inline int postDocument(const QString &ywlx, const QString &partner, const QStri
     if (!r.posted() && error)
         *error = ywlx + ": " + r.message + " " + r.error;
     return r.posted() ? r.bseqid : 0;
+}
+
+// What a bundle made on the promotion page and a split of it left: the bundle
+// goods and the two document numbers (0 when a step was refused).
+struct BundleTrail
+{
+    int goods = 0;
+    int bundle = 0;
+    int split = 0;
+};
+
+// Bundles `made` goods named `name` into 仓库A at `at`, each of the components
+// "goodsid|quantity in one bundle goods" taken from 仓库A; an hour later
+// `apart` of them are split back into 仓库A. Both by 张三, through the
+// promotion page's postings. A refusal leaves its reason in *error.
+inline BundleTrail bundleAndSplit(const QString &name, const QStringList &components, const QString &made,
+                                  const QString &apart, const QDateTime &at, QString *error)
+{
+    BundleTrail t;
+    const BundlePosting posting(Sql::connection());
+    const auto failed = [error](const QString &step, const PromotionResult &r) {
+        if (error)
+            *error = step + ": " + r.message + " " + r.error;
+        return !r.done();
+    };
+    for (const QString &c : components) {
+        const QStringList f = c.split(QLatin1Char('|'));
+        if (failed("component", posting.addComponent(f.value(0), "仓库A", f.value(1), QString())))
+            return t;
+    }
+    BundleRequest b;
+    b.name = name;
+    b.quantityText = made;
+    b.priceText = "30";
+    b.warehouse = "仓库A";
+    b.handler = "张三";
+    b.operatorId = 1;
+    b.at = at;
+    const PromotionResult bundled = posting.approve(b);
+    if (failed("bundle", bundled))
+        return t;
+    t.goods = bundled.goodsid;
+    t.bundle = bundled.bseqid;
+    SplitRequest s;
+    s.bundleGoods = QString::number(t.goods);
+    s.bundleNumber = QString::number(t.bundle);
+    s.quantityText = apart;
+    s.warehouse = "仓库A";
+    s.handler = "张三";
+    s.operatorId = 1;
+    s.at = at.addSecs(3600);
+    const PromotionResult split = posting.split(s);
+    if (!failed("split", split))
+        t.split = split.bseqid;
+    return t;
 }

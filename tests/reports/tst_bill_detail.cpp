@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "documents/storeinfo.h"
+#include "masterdata/goodslist.h"
 #include "masterdata/openingstock.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -53,20 +54,25 @@ struct Shop
     int transfer = 0;   // today, goods 3 from 仓库A to 仓库B
     int opening = 0;    // today, goods 4
     int oldSale = 0;    // three days ago, goods 2 to 客户丙 by 李四
-    int bundle = 900;   // two days ago: goods 1 and 2 into the bundle goods 6
-    int split = 901;    // two days ago: the bundle goods 6 back into goods 1 and 2
+    int gone = 0;       // today, goods 99 to 客户乙 by 张三; the goods deleted since
+    BundleTrail bundle; // two days ago: goods 1 and 2 into 饮料套装, one split again
 };
 
-// Documents of several business types; the bundling and splitting lines and
-// their records as the promotion maintenance leaves them; one line of a type
-// no box stands for and one of a goods that no longer exists.
+// Documents of several business types, a bundling and a splitting as the
+// promotion page posts them, a sale of a goods deleted since, and one line
+// no posting of this program writes: a type no box stands for, of a goods
+// whose texts the line never kept (as an older version left them).
 bool loadShop(Shop *shop, QString *error)
 {
     loadReportShop();
+    Sql::exec("insert into t_goods_info (goodsid, goods, class, pym, tm) values (99, '旧货', '食品', 'jh', '6999')");
+    Sql::exec("insert into t_stock (goodsid, total, amount, price) values (99, 1, 5, 5)");
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 99, 1, 5, 5)");
     shop->purchase = postDocument("购进入库", "供应商甲", "张三", 0, {"1|仓库A|20|10"}, error);
     shop->sale = postDocument("销售出库", "客户乙", "张三", 0, {"2|仓库A|10|2", "3|仓库A|10|1"}, error);
     shop->transfer = postDocument("异动移出", "", "张三", 0, {"3|仓库A|7.5|1"}, error, "仓库B");
     shop->oldSale = postDocument("销售出库", "客户丙", "李四", 3, {"2|仓库A|10|5"}, error);
+    shop->gone = postDocument("销售出库", "客户乙", "张三", 0, {"99|仓库A|5|1"}, error);
     OpeningStockEntry entry;
     entry.goodsid = 4;
     entry.price = 3;
@@ -77,27 +83,18 @@ bool loadShop(Shop *shop, QString *error)
     shop->opening = opening.bseqid;
     if (!opening.saved() && error)
         *error = opening.message + " " + opening.error;
-    if (!shop->purchase || !shop->sale || !shop->transfer || !shop->oldSale || !shop->opening)
+    if (!shop->purchase || !shop->sale || !shop->transfer || !shop->oldSale || !shop->gone || !shop->opening)
         return false;
-
-    const QStringList rows = {
-        "insert into t_goods_info (goodsid, goods, class, pym, kb) values (6, '饮料套装', '饮料', 'yltz', 1)",
-        "insert into t_goods_kb_detail (goodsid, price, total, amount, store, jbrid, czrq, bseqid) "
-        "values (6, 70, 1, 70, '仓库A', 2, '" + stamp(2).left(10) + " 15:20:00', 900)",
-        "insert into t_goods_cf (goodsid, price, total, amount, store, jbrid, czrq, bseqid) "
-        "values (6, 70, 1, 70, '仓库A', 2, '" + stamp(2).left(10) + " 16:00:00', 901)",
-        "insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, companyid, price, total, amount, store, jbrid) values "
-        "(900, '捆绑', '" + stamp(2) + "', 1, 1, 25, -2, -50, '仓库A', 2), "
-        "(900, '捆绑', '" + stamp(2) + "', 2, 1, 10, -2, -20, '仓库A', 2), "
-        "(900, '捆绑', '" + stamp(2) + "', 6, 1, 70, 1, 70, '仓库A', 2), "
-        "(901, '拆分', '" + stamp(2) + "', 6, 1, 70, -1, -70, '仓库A', 2), "
-        "(901, '拆分', '" + stamp(2) + "', 1, 1, 25, 2, 50, '仓库A', 2), "
-        "(901, '拆分', '" + stamp(2) + "', 2, 1, 10, 2, 20, '仓库A', 2), "
-        "(950, '积分兑换', '" + stamp(0) + "', 5, 1, 0, -1, 0, '仓库A', 2), "
-        "(951, '销售出库', '" + stamp(0) + "', 99, 3, 5, 1, 5, '仓库A', 2)",
-    };
-    for (const QString &sql : rows)
-        Sql::exec(sql).finish();
+    QString refusal;
+    if (!GoodsList::deleteGoods(Sql::connection(), 99, &refusal)) {
+        *error = "deleting goods 99: " + refusal;
+        return false;
+    }
+    shop->bundle = bundleAndSplit("饮料套装", {"1|2", "2|2"}, "1", "1", QDateTime(day(2), QTime(15, 20)), error);
+    if (!shop->bundle.split)
+        return false;
+    Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, companyid, price, total, amount, store, jbrid) "
+              "values (950, '积分兑换', '" + stamp(0) + "', 98, 1, 0, -1, 0, '仓库A', 2)");
     return true;
 }
 
@@ -136,6 +133,10 @@ QString numbered(QString s, const Shop &shop)
         .replace("SALE", QString::number(shop.sale))
         .replace("OLD", QString::number(shop.oldSale))
         .replace("OPENING", QString::number(shop.opening))
+        .replace("GONE", QString::number(shop.gone))
+        .replace("BUNDLE", QString::number(shop.bundle.bundle))
+        .replace("SPLIT", QString::number(shop.bundle.split))
+        .replace("BOX", QString::number(shop.bundle.goods))
         .replace("TIN", half("异动移入"))
         .replace("TOUT", half("异动移出"));
 }
@@ -198,14 +199,15 @@ void TestBillDetail::modes_data()
     QTest::newRow("1: today's lines")
         << 1
         << QStringList{"PURCHASE 购进入库 1:10", "SALE 销售出库 2:2",  "SALE 销售出库 3:1", "TOUT 异动移出 3:-1",
-                       "TIN 异动移入 3:1",     "OPENING 期初入库 4:5", "950 积分兑换 5:-1", "951 销售出库 99:1"}
+                       "TIN 异动移入 3:1",     "OPENING 期初入库 4:5", "950 积分兑换 98:-1", "GONE 销售出库 99:1"}
         << 0 << 0;
     // The register shows the last 30 days; its current row is the old sale.
     QTest::newRow("2: the register's document, whatever its date")
         << 2 << QStringList{"OLD 销售出库 2:5"} << 29 << 0;
-    QTest::newRow("3: the bundling's parts") << 3 << QStringList{"900 捆绑 1:-2", "900 捆绑 2:-2"} << 2 << 2;
-    QTest::newRow("4: the same from the bundle log") << 4 << QStringList{"900 捆绑 1:-2", "900 捆绑 2:-2"} << 2 << 2;
-    QTest::newRow("5: the splitting's parts") << 5 << QStringList{"901 拆分 1:2", "901 拆分 2:2"} << 2 << 2;
+    QTest::newRow("3: the bundling's parts") << 3 << QStringList{"BUNDLE 捆绑 1:-2", "BUNDLE 捆绑 2:-2"} << 2 << 2;
+    QTest::newRow("4: the same from the bundle log") << 4 << QStringList{"BUNDLE 捆绑 1:-2", "BUNDLE 捆绑 2:-2"} << 2
+                                                     << 2;
+    QTest::newRow("5: the splitting's parts") << 5 << QStringList{"SPLIT 拆分 1:2", "SPLIT 拆分 2:2"} << 2 << 2;
     QTest::newRow("other: nothing") << 9 << QStringList() << 0 << 0;
 }
 
@@ -305,14 +307,19 @@ void TestBillDetail::businessTypes()
     QCOMPARE(form.dataset()->recordCount(), expected);
     QCOMPARE(form.grid()->footerText("goods"), QStringLiteral("记录:%1").arg(expected));
 
-    // 按[拼音码], fuzzy, empty: every line whose goods has a quick-search code,
-    // so not the line of the goods that no longer exists.
-    int withoutCode = 0;
-    for (int r = 0; r < form.dataset()->recordCount(); ++r)
-        withoutCode += form.dataset()->valueAt(r, form.dataset()->fieldIndex("goodsid")).toInt() == 99;
+    // 按[拼音码], fuzzy, empty: every line whose goods has a quick-search code:
+    // the deleted goods' line by the code it kept, not the old line without any.
+    const auto linesOf = [&form](int goodsid) {
+        int n = 0;
+        for (int r = 0; r < form.dataset()->recordCount(); ++r)
+            n += form.dataset()->valueAt(r, form.dataset()->fieldIndex("goodsid")).toInt() == goodsid;
+        return n;
+    };
+    const int withoutCode = linesOf(98), deleted = linesOf(99);
     form.cbb2->setCurrentIndex(0);
     form.btn8->click();
     QCOMPARE(form.dataset()->recordCount(), expected - withoutCode);
+    QCOMPARE(linesOf(99), deleted);
 }
 
 void TestBillDetail::search_data()
@@ -327,12 +334,12 @@ void TestBillDetail::search_data()
     QTest::newRow("document number, fuzzy finds the one document")
         << 2 << false << "OLD" << QStringList{"OLD 销售出库 2:5"};
     QTest::newRow("partner fuzzy: the partner the column shows")
-        << 4 << false << "客户" << QStringList{"951 销售出库 99:1", "OLD 销售出库 2:5", "SALE 销售出库 2:2", "SALE 销售出库 3:1"};
+        << 4 << false << "客户" << QStringList{"GONE 销售出库 99:1", "OLD 销售出库 2:5", "SALE 销售出库 2:2", "SALE 销售出库 3:1"};
     QTest::newRow("partner exact") << 4 << true << "客户丙" << QStringList{"OLD 销售出库 2:5"};
     QTest::newRow("warehouse exact: the transfer's in-half") << 5 << true << "仓库B" << QStringList{"TIN 异动移入 3:1"};
     QTest::newRow("handler exact") << 6 << true << "李四" << QStringList{"OLD 销售出库 2:5"};
     QTest::newRow("goods name fuzzy") << 3 << false << "套装"
-                                      << QStringList{"900 捆绑 6:1", "901 拆分 6:-1"};
+                                      << QStringList{"BUNDLE 捆绑 BOX:1", "SPLIT 拆分 BOX:-1"};
     QTest::newRow("barcode exact") << 7 << true << "6904" << QStringList{"OPENING 期初入库 4:5"};
     QTest::newRow("goods key exact") << 1 << true << "4" << QStringList{"OPENING 期初入库 4:5"};
 }

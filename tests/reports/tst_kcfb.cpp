@@ -35,6 +35,18 @@ bool postTrail(QString *error)
         && postDocument("销售出库", "客户丙", "李四", 0, {"2|仓库A|10|1"}, error);
 }
 
+// Three days ago two gift boxes of one 面包 and one 雪碧 each were bundled
+// and one split again; one box was sold yesterday. The gift box's key, or 0.
+int postGiftBox(QString *error)
+{
+    const BundleTrail box =
+        bundleAndSplit("礼盒", {"3|1", "4|1"}, "2", "1", QDateTime(day(3), QTime(9, 30)), error);
+    if (!box.split)
+        return 0;
+    return postDocument("销售出库", "客户乙", "张三", 1, {QString::number(box.goods) + "|仓库A|30|1"}, error) ? box.goods
+                                                                                                        : 0;
+}
+
 // Lines as "goodsid|ywlx|total", sorted.
 QStringList trail(const Dataset *d)
 {
@@ -58,6 +70,8 @@ void openOn(Dataset *d, const QString &sql)
 }
 
 const QStringList GoodsOne{"1|购进入库|10", "1|销售出库|2", "1|销售出库|3", "1|销售退回|-1"};
+// Every line of the gift box ("BOX" stands for its key), whatever its date.
+const QStringList GiftBox{"BOX|捆绑|2", "BOX|拆分|-1", "BOX|销售出库|1"};
 
 } // namespace
 
@@ -81,9 +95,9 @@ void TestKcfb::openers_data()
     QTest::addColumn<QDate>("start");
     QTest::newRow("stock list: every date") << 1 << GoodsOne << day(0);
     QTest::newRow("menu: today") << 2 << QStringList{"1|销售出库|3", "1|销售退回|-1", "2|销售出库|1"} << day(0);
-    QTest::newRow("bundle record") << 5 << GoodsOne << day(0);
-    QTest::newRow("bundle log: the record's day, every date") << 8 << GoodsOne << day(3);
-    QTest::newRow("split log") << 9 << GoodsOne << day(3);
+    QTest::newRow("bundle record") << 5 << GiftBox << day(0);
+    QTest::newRow("bundle log: the record's day, every date") << 8 << GiftBox << day(3);
+    QTest::newRow("split log") << 9 << GiftBox << day(3);
     QTest::newRow("unknown opener: nothing") << 0 << QStringList{} << day(0);
 }
 
@@ -96,11 +110,14 @@ void TestKcfb::openers()
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     QString error;
     QVERIFY2(postTrail(&error), qPrintable(error));
-    // What the openers leave as their current rows: goods 1.
+    const int box = postGiftBox(&error);
+    QVERIFY2(box, qPrintable(error));
+    for (QString &line : lines)
+        line.replace("BOX", QString::number(box));
+    lines.sort();
+    // What the openers leave as their current rows: goods 1 in the stock
+    // list, the gift box's records in the bundle and split logs.
     openOn(t_dm->stockdetail, "select * from t_stock_detail where goodsid=1");
-    const QString stamp = DateText::stored(QDateTime(day(3), QTime(9, 30)));
-    Sql::exec("insert into t_goods_kb_detail (goodsid, czrq, bseqid) values (1, :d, 900)", {{"d", stamp}}).finish();
-    Sql::exec("insert into t_goods_cf (goodsid, czrq, bseqid) values (1, :d, 901)", {{"d", stamp}}).finish();
     openOn(t_dm->goodskbdetaildetail, "select * from t_goods_kb_detail_detail");
     openOn(t_dm->goodscfdetail, "select * from t_goods_cf_detail");
     QVERIFY(t_dm->goodskbdetaildetail->recordCount() == 1 && t_dm->goodscfdetail->recordCount() == 1);

@@ -1,5 +1,6 @@
 #include "counterpostings.h"
 
+#include "common/numbers.h"
 #include "platform/sqlexec.h"
 #include "pos/retailreturn.h"
 #include "pos/retailsale.h"
@@ -72,7 +73,7 @@ int posted(SlipKind &slip, const Result &r, const QString &what)
 
 } // namespace
 
-int sell(const Visit &visit, const QVector<Line> &lines, double bankCard, double received)
+int sell(const Visit &visit, const QVector<Line> &lines, const Payment &pay)
 {
     const QSqlDatabase db = Sql::connection();
     Slip slip(db);
@@ -80,17 +81,39 @@ int sell(const Visit &visit, const QVector<Line> &lines, double bankCard, double
         return 0;
 
     auto in = atCounter<RetailSaleInput>(visit);
-    in.pay = Settlement::opening(slip.totals().amountText());
-    if (bankCard != 0) {
-        in.pay.bankCard = number(bankCard);
-        in.pay.bankCardChanged();
+    Settlement &s = in.pay;
+    s = Settlement::opening(slip.totals().amountText());
+    if (pay.percent != 100) {
+        s.discount = QString::number(pay.percent);
+        s.discountChanged();
     }
-    if (bankCard != 0 || received != 0) {
-        const double cashDue = slip.totals().amount - bankCard;
-        in.pay.cash = received != 0 ? number(received) : QString::asprintf("%.2f", cashDue);
-        in.pay.cashChanged();
+    if (pay.roundOff != 0) {
+        s.roundOff = number(pay.roundOff);
+        s.roundOffChanged();
+    }
+    if (pay.storedValue != 0) {
+        s.storedValue = number(pay.storedValue);
+        s.storedValueChanged();
+    }
+    if (pay.bankCard != 0) {
+        s.bankCard = number(pay.bankCard);
+        s.bankCardChanged();
+    }
+    if (pay.storedValue != 0 || pay.bankCard != 0 || pay.received != 0) {
+        const qint64 cashDue = Settlement::cents(s.due).value_or(0) - Settlement::cents(s.roundOff).value_or(0)
+                               - Settlement::cents(s.storedValue).value_or(0) - Settlement::cents(s.bankCard).value_or(0);
+        s.cash = pay.received != 0 ? number(pay.received) : QString::asprintf("%.2f", Cents::toAmount(cashDue));
+        s.cashChanged();
     }
     return posted(slip, RetailSale::post(db, in), QStringLiteral("retail sale"));
+}
+
+int sell(const Visit &visit, const QVector<Line> &lines, double bankCard, double received)
+{
+    Payment pay;
+    pay.bankCard = bankCard;
+    pay.received = received;
+    return sell(visit, lines, pay);
 }
 
 int takeBack(const Visit &visit, const QVector<Line> &lines)

@@ -34,6 +34,21 @@ struct Visit
     QString card;        // the member's card; empty: no member
 };
 
+// How a sale is paid, filled in the settlement dialog's order: the whole-slip
+// percentage, 抹零, 充值卡 (from the visit's card), 银联卡, and 实收 with
+// `received` handed over in cash (0: exactly the cash still due).
+struct Payment
+{
+    int percent = 100;
+    double roundOff = 0;
+    double storedValue = 0;
+    double bankCard = 0;
+    double received = 0;
+};
+
+// A sale of the lines paid as `pay` says. Returns the document number.
+int sell(const Visit &visit, const QVector<Line> &lines, const Payment &pay);
+
 // A sale of the lines, `bankCard` paid by bank card and the rest in cash with
 // `received` handed over (0: exactly the cash due). Returns the document number.
 int sell(const Visit &visit, const QVector<Line> &lines, double bankCard = 0, double received = 0);
