@@ -597,6 +597,10 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
         // stopped one leaves the grid empty, with no message.
         StoppableWait wait(m_waitText.isEmpty() ? QStringLiteral("正在查询,请稍候...") : m_waitText);
         const StatementProgress progress(&wait);
+        const Sql::RowProgress rows([&wait](qint64 read) {
+            wait.setRows(read);
+            return wait.poll();
+        });
         try {
             m_dataset->close();
             m_dataset->setSql(sql);

@@ -656,6 +656,32 @@ private:
 
 } // namespace
 
+namespace {
+
+thread_local RowProgress *t_rowProgress = nullptr;
+
+// Every RowStep rows, the thread's RowProgress hears the count; a false
+// answer stops the select.
+constexpr qint64 RowStep = 4096;
+
+void rowRead(qint64 rows, const QString &statement)
+{
+    if (t_rowProgress && rows % RowStep == 0 && !t_rowProgress->report(rows))
+        throw SqlError(QStringLiteral("查询已停止"), statement);
+}
+
+} // namespace
+
+RowProgress::RowProgress(std::function<bool(qint64)> onRows) : m_onRows(std::move(onRows)), m_outer(t_rowProgress)
+{
+    t_rowProgress = this;
+}
+
+RowProgress::~RowProgress()
+{
+    t_rowProgress = m_outer;
+}
+
 void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
             QStringList *fields, QVector<QVector<QVariant>> *rows)
 {
@@ -691,6 +717,7 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
             }
         }
         rows->append(std::move(row));
+        rowRead(rows->size(), statement);
     }
     if (g_log && run.c->writes)
         record(db.connectionName(), statement, params);
@@ -729,10 +756,12 @@ void forEach(const QSqlDatabase &db, const QString &statement, const QVariantMap
             *fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
     }
     const RowView view(stmt);
+    qint64 read = 0;
     for (int rc = firstStep(db, *run.c, stmt); rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
         if (rc != SQLITE_ROW)
             throw failure(db, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), statement);
         row(view);
+        rowRead(++read, statement);
     }
 }
 

@@ -81,6 +81,24 @@ private:
 void forEach(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
              const std::function<void(const RowView &row)> &row, QStringList *fields = nullptr);
 
+// While one lives, the selects of its thread (select, forEach) tell it the
+// rows read so far every few thousand rows (a report's wait window shows
+// them); when it answers false the select stops with an SqlError.
+class RowProgress
+{
+public:
+    explicit RowProgress(std::function<bool(qint64 rows)> onRows);
+    ~RowProgress();
+    RowProgress(const RowProgress &) = delete;
+    RowProgress &operator=(const RowProgress &) = delete;
+
+    bool report(qint64 rows) const { return m_onRows(rows); }
+
+private:
+    std::function<bool(qint64)> m_onRows;
+    RowProgress *m_outer;
+};
+
 // The first column of the first row (NULL a null text, as a query gives it),
 // or an invalid QVariant when there is none.
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
