@@ -13,6 +13,7 @@
 #include "database/upgrade.h"
 #include "platform/config.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/programfolder.h"
 #include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
@@ -46,13 +47,6 @@ std::function<void(QWidget *)> &versionCheck()
 }
 
 const char *const ConnectFailed = "连接失败";
-
-// The Chinese reason a failed step gives.
-QString reasonOf(const std::exception &error)
-{
-    const auto *sqlError = dynamic_cast<const SqlError *>(&error);
-    return sqlError ? sqlError->message() : QString::fromLocal8Bit(error.what());
-}
 
 } // namespace
 
@@ -150,7 +144,7 @@ Result attempt(const QString &path, const QString &code, const QString &password
         return result;
     } catch (const std::exception &e) {
         result.outcome = Result::ConnectFailed;
-        result.reason = reasonOf(e);
+        result.reason = FailureText::reason(e);
         return result;
     }
 }
@@ -446,7 +440,7 @@ void Tt_login::btn4Click()
         userinfomode = 8;
         FormRegistry::openModal(QStringLiteral("Tt_user_info"), this);
     } catch (const std::exception &e) {
-        reportConnectFailed(reasonOf(e), true);
+        reportConnectFailed(FailureText::reason(e), true);
     }
 }
 
@@ -466,7 +460,7 @@ void Tt_login::cxtxtdt1PropertiesChange()
         lbl3->setText(name);
     } catch (const std::exception &e) {
         lbl3->clear();
-        reportConnectFailed(reasonOf(e), false);
+        reportConnectFailed(FailureText::reason(e), false);
     }
 }
 

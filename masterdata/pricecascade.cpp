@@ -1,6 +1,7 @@
 #include "masterdata/pricecascade.h"
 
 #include "common/datetext.h"
+#include "masterdata/pricestrategies.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -16,6 +17,16 @@ QString shortest(double v)
 }
 
 } // namespace
+
+QString strategyRefusal(const QSqlDatabase &db, const QString &strategy)
+{
+    const QString name = strategy.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("请选择准确的销售[价格策略]");
+    if (!PriceStrategies(db).exists(name))
+        return QStringLiteral("不存在[") + name + QStringLiteral("],请选择准确的销售[价格策略]");
+    return QString();
+}
 
 double strategyPrice(const QSqlDatabase &db, int goodsid, const QString &strategy, bool *found)
 {

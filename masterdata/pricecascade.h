@@ -50,6 +50,12 @@ struct Result
 Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, const QString &strategy,
              const QString &card, const QDateTime &now = QDateTime::currentDateTime());
 
+// The check of the strategy the counter is to price by (trimmed): empty when
+// t_price_cl has it; "请选择准确的销售[价格策略]" when none is chosen;
+// "不存在[" + strategy + "],请选择准确的销售[价格策略]" when there is no such
+// strategy (any more).
+QString strategyRefusal(const QSqlDatabase &db, const QString &strategy);
+
 // A price under a strategy by name; 0 (and found false) without a row.
 double strategyPrice(const QSqlDatabase &db, int goodsid, const QString &strategy, bool *found = nullptr);
 

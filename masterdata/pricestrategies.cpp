@@ -69,6 +69,11 @@ int PriceStrategies::idOf(const QString &name) const
         .toInt();
 }
 
+bool PriceStrategies::exists(const QString &name) const
+{
+    return Sql::exec(m_db, QStringLiteral("select jgcl from t_price_cl where jgcl=:a"), {{QStringLiteral("a"), name}}).next();
+}
+
 std::optional<double> PriceStrategies::priceOf(int goodsid, const QString &strategy) const
 {
     const QVariant price = Sql::scalar(m_db, QStringLiteral("select price from t_goods_price where goodsid=:a and jgcl=:b"),

@@ -51,7 +51,7 @@ public:
     QVector<PriceStrategy> all() const;             // in stored order
     std::optional<PriceStrategy> byId(int id) const;
     int idOf(const QString &name) const;            // 0 when there is no such strategy
-    bool exists(const QString &name) const { return idOf(name) != 0; }
+    bool exists(const QString &name) const;         // a row of that name, whatever its key
     // The price of a goods under a strategy (by name); none without a row.
     std::optional<double> priceOf(int goodsid, const QString &strategy) const;
     // The same with 0 for a missing row, as the counter and documents read it.

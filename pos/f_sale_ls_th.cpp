@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "database/workstationlines.h"
+#include "masterdata/pricestrategies.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
@@ -312,8 +313,7 @@ void Tt_sale_ls_th::showEvent(QShowEvent *event)
         cxtxtdt3->clear();
         if (!strategy.isEmpty())
             guarded([&] {
-                if (Sql::exec(QStringLiteral("select jgcl from t_price_cl where jgcl=:a"), {{QStringLiteral("a"), strategy}})
-                        .next())
+                if (PriceStrategies(Sql::connection()).exists(strategy))
                     cxtxtdt3->setText(strategy);
             });
     } else {

@@ -8,14 +8,16 @@
 #include "app/formregistry.h"
 #include "app/mainmenu.h"
 #include "app/rights.h"
-#include "common/datetext.h"
 #include "database/f_dm.h"
 #include "database/workstationlines.h"
+#include "masterdata/pricecascade.h"
+#include "masterdata/pricestrategies.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
 #include "platform/sqlexec.h"
+#include "pos/agenda.h"
 #include "pos/cashdrawer.h"
 #include "pos/cashiercolours.h"
 #include "pos/counterdisplay.h"
@@ -38,7 +40,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -96,6 +97,10 @@ TFrmLogin::TFrmLogin(QWidget *parent) : Tt_base_1(parent), m_slip(Sql::connectio
 
 TFrmLogin::~TFrmLogin() = default;
 
+// The screen top to bottom: title, the member bar and the sale bar beside
+// it, the option bar, the entry bar, the slip grid with the button column,
+// the status bar. Every control is a child of the screen, created in the
+// order of the tab chain.
 void TFrmLogin::buildControls()
 {
     resize(1000, 700);
@@ -103,41 +108,67 @@ void TFrmLogin::buildControls()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
     root->setSpacing(3);
+    root->addWidget(buildTitle());
+    auto *bars = new QHBoxLayout;
+    bars->addWidget(buildMemberBar(), 1);
+    bars->addWidget(buildSaleBar(), 1);
+    root->addLayout(bars);
+    root->addLayout(buildOptionBar());
+    root->addWidget(buildEntryBar());
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(buildSlipGrid(), 1);
+    middle->addWidget(buildButtonColumn());
+    root->addLayout(middle, 1);
+    root->addWidget(buildStatusBar());
+    buildPopupMenu();
+}
 
+QLabel *TFrmLogin::caption(const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    m_captions << l;
+    return l;
+}
+
+QLineEdit *TFrmLogin::box(const char *name, bool readOnly)
+{
+    auto *e = named(new QLineEdit(this), QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QToolButton *TFrmLogin::glyph(const char *name, const QString &hint)
+{
+    auto *b = named(new FormToolButton(this), QString::fromLatin1(name));
+    b->setText(QStringLiteral("…"));
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QFrame *TFrmLogin::panel(const char *name)
+{
+    auto *f = named(new QFrame(this), QString::fromLatin1(name));
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+QLabel *TFrmLogin::buildTitle()
+{
     lbl1 = named(new QLabel(QStringLiteral("POS零售出库单"), this), QStringLiteral("lbl1"));
     QFont big = lbl1->font();
     big.setPointSize(16);
     big.setBold(true);
     lbl1->setFont(big);
     lbl1->setAlignment(Qt::AlignCenter);
-    root->addWidget(lbl1);
+    return lbl1;
+}
 
-    auto caption = [this](const QString &text) {
-        auto *l = new QLabel(text, this);
-        m_captions << l;
-        return l;
-    };
-    auto box = [this](const char *name, bool readOnly = false) {
-        auto *e = named(new QLineEdit(this), QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto glyph = [this](const char *name, const QString &hint) {
-        auto *b = named(new FormToolButton(this), QString::fromLatin1(name));
-        b->setText(QStringLiteral("…"));
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-
-    // Member bar and its right part.
-    auto *bars = new QHBoxLayout;
-    pnl2 = named(new QFrame(this), QStringLiteral("pnl2"));
-    pnl3 = named(new QFrame(this), QStringLiteral("pnl3"));
-    for (QFrame *f : {pnl2, pnl3}) {
-        f->setFrameShape(QFrame::StyledPanel);
-        f->setAutoFillBackground(true);
-    }
+// Member bar: the member, its level, card, points and discount.
+QFrame *TFrmLogin::buildMemberBar()
+{
+    pnl2 = panel("pnl2");
     auto *g2 = new QGridLayout(pnl2);
     g2->setContentsMargins(3, 3, 3, 3);
     cxtxtdt1 = box("cxtxtdt1");
@@ -161,7 +192,13 @@ void TFrmLogin::buildControls()
     g2->addWidget(cxclcdt3, 1, 3);
     g2->addWidget(caption(QStringLiteral("折扣")), 1, 4);
     g2->addWidget(cxclcdt4, 1, 5);
+    return pnl2;
+}
 
+// The member bar's right part: strategy, salesman, remark and date.
+QFrame *TFrmLogin::buildSaleBar()
+{
+    pnl3 = panel("pnl3");
     auto *g3 = new QGridLayout(pnl3);
     g3->setContentsMargins(3, 3, 3, 3);
     cxtxtdt3 = box("cxtxtdt3");
@@ -186,11 +223,12 @@ void TFrmLogin::buildControls()
     g3->addWidget(cxtxtdt2, 1, 1);
     g3->addWidget(caption(QStringLiteral("发生日期")), 1, 2);
     g3->addWidget(cxdtdt1, 1, 3);
-    bars->addWidget(pnl2, 1);
-    bars->addWidget(pnl3, 1);
-    root->addLayout(bars);
+    return pnl3;
+}
 
-    // The bar of check boxes and small buttons keeps its design colours.
+// The bar of check boxes and small buttons keeps its design colours.
+QLayout *TFrmLogin::buildOptionBar()
+{
     auto *checks = new QHBoxLayout;
     cxchckbx1 = named(new QCheckBox(QStringLiteral("打印票据"), this), QStringLiteral("cxchckbx1"));
     cxchckbx2 = named(new QCheckBox(QStringLiteral("语音报价"), this), QStringLiteral("cxchckbx2"));
@@ -204,12 +242,14 @@ void TFrmLogin::buildControls()
     for (QWidget *w : std::initializer_list<QWidget *>{cxchckbx1, cxchckbx2, cxchckbx3, rb1, rb2, btn23})
         checks->addWidget(w);
     checks->addStretch(1);
-    root->addLayout(checks);
+    return checks;
+}
 
-    // Entry bar.
-    pnl6 = named(new QFrame(this), QStringLiteral("pnl6"));
-    pnl6->setFrameShape(QFrame::StyledPanel);
-    pnl6->setAutoFillBackground(true);
+// Entry bar: lookup mode, code, quantity, price and "加入零售单"; lbl2 and
+// lbl3 hold the goods and warehouse the stock picker chose.
+QFrame *TFrmLogin::buildEntryBar()
+{
+    pnl6 = panel("pnl6");
     auto *entry = new QHBoxLayout(pnl6);
     entry->setContentsMargins(3, 3, 3, 3);
     cbb1 = named(new QComboBox(this), QStringLiteral("cbb1"));
@@ -237,10 +277,13 @@ void TFrmLogin::buildControls()
     entry->addWidget(rzbtbtn7);
     entry->addWidget(lbl2);
     entry->addWidget(lbl3);
-    root->addWidget(pnl6);
+    return pnl6;
+}
 
-    // The grid and the right column.
-    auto *middle = new QHBoxLayout;
+// The slip's lines through the shared query "sale", with the footer the
+// line editor and the stock picker's trade-up mode read.
+DataGrid *TFrmLogin::buildSlipGrid()
+{
     cxgrd1 = named(new DataGrid(this), QStringLiteral("cxgrd1"));
     cxgrd1->view()->setObjectName(QLatin1String(GridViewName));
     cxgrd1->addColumn(QStringLiteral("代号"), QStringLiteral("goodsid"), QString(), 50);
@@ -261,11 +304,14 @@ void TFrmLogin::buildControls()
     cxgrd1->setDataset(t_dm->sale);
     cxgrd1->setContextMenuPolicy(Qt::CustomContextMenu);
     cxgrd1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    middle->addWidget(cxgrd1, 1);
+    return cxgrd1;
+}
 
-    pnl5 = named(new QFrame(this), QStringLiteral("pnl5"));
-    pnl5->setFrameShape(QFrame::StyledPanel);
-    pnl5->setAutoFillBackground(true);
+// The right column: 共计, 品规, the last sale's figures and the captioned
+// buttons, two a row, 退出 at the foot.
+QFrame *TFrmLogin::buildButtonColumn()
+{
+    pnl5 = panel("pnl5");
     auto *right = new QGridLayout(pnl5);
     right->setContentsMargins(3, 3, 3, 3);
     right->setSpacing(2);
@@ -306,20 +352,23 @@ void TFrmLogin::buildControls()
     m_bitButtons << btn1;
     right->addWidget(btn1, r + (i + 1) / 2, 0, 1, 2);
     right->setRowStretch(r + (i + 1) / 2 + 1, 1);
-    middle->addWidget(pnl5);
-    root->addLayout(middle, 1);
+    return pnl5;
+}
 
-    // Bottom status bar.
-    pnl4 = named(new QFrame(this), QStringLiteral("pnl4"));
-    pnl4->setFrameShape(QFrame::StyledPanel);
-    pnl4->setAutoFillBackground(true);
+// Bottom status bar: the held-slip notice or the entry row's price source.
+QFrame *TFrmLogin::buildStatusBar()
+{
+    pnl4 = panel("pnl4");
     auto *bottom = new QHBoxLayout(pnl4);
     bottom->setContentsMargins(3, 2, 3, 2);
     lbl4 = named(new QLabel(this), QStringLiteral("lbl4"));
     lbl4->hide();
     bottom->addWidget(lbl4, 1);
-    root->addWidget(pnl4);
+    return pnl4;
+}
 
+void TFrmLogin::buildPopupMenu()
+{
     pm1 = named(new QMenu(this), QStringLiteral("pm1"));
     pm1->addAction(QStringLiteral("修改(F9)"), this, &TFrmLogin::editLine)->setObjectName(QStringLiteral("N1"));
     pm1->addAction(QStringLiteral("删除(F10)"), this, &TFrmLogin::deleteLine)->setObjectName(QStringLiteral("N2"));
@@ -330,24 +379,52 @@ void TFrmLogin::buildControls()
 
 void TFrmLogin::connectControls()
 {
-    auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
-    connect(button("rzbtbtn1"), &QPushButton::clicked, this, &TFrmLogin::settle);
-    connect(button("RzBitBtn1"), &QPushButton::clicked, this, &TFrmLogin::holdSlip);
-    connect(button("RzBitBtn2"), &QPushButton::clicked, this, &TFrmLogin::recallSlips);
-    connect(button("RzBitBtn3"), &QPushButton::clicked, this, &TFrmLogin::openDrawer);
-    connect(button("RzBitBtn5"), &QPushButton::clicked, this, &TFrmLogin::dayFigures);
-    connect(button("RzBitBtn4"), &QPushButton::clicked, this, &TFrmLogin::returnSlip);
-    connect(button("rzbtbtn2"), &QPushButton::clicked, this, &TFrmLogin::editLine);
-    connect(button("rzbtbtn5"), &QPushButton::clicked, this, &TFrmLogin::deleteLine);
-    connect(button("rzbtbtn4"), &QPushButton::clicked, this, &TFrmLogin::voidSlip);
-    connect(button("rzbtbtn11"), &QPushButton::clicked, this, &TFrmLogin::thresholdDiscount);
-    connect(button("rzbtbtn12"), &QPushButton::clicked, this, &TFrmLogin::tradeUp);
+    connectActions();
+    connectOpeners();
+    connectOptions();
+    connectKeys();
+    connect(FormRegistry::instance(), &FormRegistry::registered, this, &TFrmLogin::updateFormButtons);
+    updateFormButtons();
+
+    connect(CashierColours::instance(), &CashierColours::backgroundChosen, this,
+            [this](const QColor &c) { CashierColours::applyBackground(colouredControls(), c); });
+    connect(CashierColours::instance(), &CashierColours::textChosen, this,
+            [this](const QColor &c) { CashierColours::applyText(textColouredControls(), c); });
+}
+
+QPushButton *TFrmLogin::bitButton(const char *name) const
+{
+    return findChild<QPushButton *>(QLatin1String(name));
+}
+
+// Buttons, menu and grid that act on the slip.
+void TFrmLogin::connectActions()
+{
+    connect(bitButton("rzbtbtn1"), &QPushButton::clicked, this, &TFrmLogin::settle);
+    connect(bitButton("RzBitBtn1"), &QPushButton::clicked, this, &TFrmLogin::holdSlip);
+    connect(bitButton("RzBitBtn2"), &QPushButton::clicked, this, &TFrmLogin::recallSlips);
+    connect(bitButton("RzBitBtn3"), &QPushButton::clicked, this, &TFrmLogin::openDrawer);
+    connect(bitButton("RzBitBtn5"), &QPushButton::clicked, this, &TFrmLogin::dayFigures);
+    connect(bitButton("RzBitBtn4"), &QPushButton::clicked, this, &TFrmLogin::returnSlip);
+    connect(bitButton("rzbtbtn2"), &QPushButton::clicked, this, &TFrmLogin::editLine);
+    connect(bitButton("rzbtbtn5"), &QPushButton::clicked, this, &TFrmLogin::deleteLine);
+    connect(bitButton("rzbtbtn4"), &QPushButton::clicked, this, &TFrmLogin::voidSlip);
+    connect(bitButton("rzbtbtn11"), &QPushButton::clicked, this, &TFrmLogin::thresholdDiscount);
+    connect(bitButton("rzbtbtn12"), &QPushButton::clicked, this, &TFrmLogin::tradeUp);
     connect(btn1, &QPushButton::clicked, this, &QDialog::close);
     connect(rzbtbtn7, &QPushButton::clicked, this, &TFrmLogin::rzbtbtn7Click);
     connect(btn4, &QToolButton::clicked, this, &TFrmLogin::btn4Click);
     connect(btn23, &QToolButton::clicked, this, [] { SpokenClock::instance()->SayTime(); });
 
-    // Forms opened by right or plainly by name.
+    connect(cxgrd1, &DataGrid::doubleClicked, this, [this](int) { editLine(); });
+    auto popup = [this](const QPoint &) { pm1->popup(QCursor::pos()); };
+    connect(cxgrd1, &QWidget::customContextMenuRequested, this, popup);
+    connect(cxgrd1->view(), &QWidget::customContextMenuRequested, this, popup);
+}
+
+// Forms opened by right or plainly by name.
+void TFrmLogin::connectOpeners()
+{
     auto rightThenOpen = [this](const char *right, const char *refusal, const char *form, int *mode, int value) {
         return [=] {
             bool allowed = false;
@@ -362,35 +439,37 @@ void TFrmLogin::connectControls()
             openPicker(QString::fromLatin1(form));
         };
     };
-    connect(button("RzBitBtn6"), &QPushButton::clicked, this,
+    connect(bitButton("RzBitBtn6"), &QPushButton::clicked, this,
             rightThenOpen("单据目录", "您没有[票据查询]权限，请联系系统管理员赋予权限", "Tt_store_info", &storeinfomode, 2));
-    connect(button("rzbtbtn8"), &QPushButton::clicked, this,
+    connect(bitButton("rzbtbtn8"), &QPushButton::clicked, this,
             rightThenOpen("会员跟踪", "您没有[会员跟踪]权限，请联系系统管理员赋予权限", "Tt_member_gz", &membergzmode, 2));
-    connect(button("rzbtbtn9"), &QPushButton::clicked, this,
+    connect(bitButton("rzbtbtn9"), &QPushButton::clicked, this,
             rightThenOpen("会员消费明细", "您没有[会员消费明细]权限，请联系系统管理员赋予权限", "Tt_member_xs_detail",
                           &memberxsdetailmode, 4));
-    CounterKit::openOnClick(button("rzbtbtn10"), this, QStringLiteral("Tt_member_zp"), &memberzpmode, 2);
+    CounterKit::openOnClick(bitButton("rzbtbtn10"), this, QStringLiteral("Tt_member_zp"), &memberzpmode, 2);
     // The settings guard the drawer password and the points rules: the same
     // guarded opener as the menu item "基础设置".
-    connect(button("rzbtbtn6"), &QPushButton::clicked, this, [this] { MainMenu::open(QStringLiteral("N110"), this); });
-    CounterKit::openOnClick(button("rzbtbtn13"), this, QStringLiteral("Tt_rc"), &rcmode, 1);
+    connect(bitButton("rzbtbtn6"), &QPushButton::clicked, this, [this] { MainMenu::open(QStringLiteral("N110"), this); });
+    CounterKit::openOnClick(bitButton("rzbtbtn13"), this, QStringLiteral("Tt_rc"), &rcmode, 1);
     CounterKit::openOnClick(btn2, this, QStringLiteral("Tt_member"), &membermode, 2);
     CounterKit::openOnClick(btn3, this, QStringLiteral("Tt_price_cl"), &priceclmode, 3);
     CounterKit::openOnClick(btn9, this, QStringLiteral("Tt_user_info"), &userinfomode, 9);
+}
 
+// The member box, the lookup mode and the remembered check boxes.
+void TFrmLogin::connectOptions()
+{
     connect(cxtxtdt1, &QLineEdit::textChanged, this, &TFrmLogin::memberTextChanged);
     connect(cbb1, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TFrmLogin::lookupModeChanged);
     CounterKit::rememberChecked(this, cxchckbx1, QStringLiteral("SALE"), QStringLiteral("PINTS"));
     CounterKit::rememberChecked(this, cxchckbx2, QStringLiteral("SALE"), QStringLiteral("YUNYIN"));
     CounterKit::rememberChecked(this, cxchckbx3, QStringLiteral("SALE"), QStringLiteral("KAIQIANXIANG"));
     CounterKit::connectSlipKinds(this, slipKinds());
+}
 
-    connect(cxgrd1, &DataGrid::doubleClicked, this, [this](int) { editLine(); });
-    auto popup = [this](const QPoint &) { pm1->popup(QCursor::pos()); };
-    connect(cxgrd1, &QWidget::customContextMenuRequested, this, popup);
-    connect(cxgrd1->view(), &QWidget::customContextMenuRequested, this, popup);
-
-    // Keys of the header boxes and the entry row.
+// Keys of the header boxes and the entry row.
+void TFrmLogin::connectKeys()
+{
     cxtxtdt1->installEventFilter(pickerOnly(cxtxtdt1, [=](QKeyEvent *e) {
         if (isEnterKey(e->key())) {
             membermode = 2;
@@ -419,7 +498,7 @@ void TFrmLogin::connectControls()
         enterMovesTo(w, cxtxtdt4);
     CounterKit::connectCodeBox(
         cxtxtdt4, cbb1, [this] { btn4Click(); }, [this] { return slipHasLines(); },
-        findChild<QPushButton *>(QStringLiteral("rzbtbtn1")));
+        bitButton("rzbtbtn1"));
     cxclcdt1->installEventFilter(new KeyPressHandler(cxclcdt1, [this](QKeyEvent *e) {
         if (!isEnterKey(e->key()))
             return false;
@@ -430,14 +509,6 @@ void TFrmLogin::connectControls()
         return true;
     }));
     enterMovesTo(cxclcdt2, rzbtbtn7);
-
-    connect(FormRegistry::instance(), &FormRegistry::registered, this, &TFrmLogin::updateFormButtons);
-    updateFormButtons();
-
-    connect(CashierColours::instance(), &CashierColours::backgroundChosen, this,
-            [this](const QColor &c) { CashierColours::applyBackground(colouredControls(), c); });
-    connect(CashierColours::instance(), &CashierColours::textChosen, this,
-            [this](const QColor &c) { CashierColours::applyText(textColouredControls(), c); });
 }
 
 CounterKit::SlipKinds TFrmLogin::slipKinds() const
@@ -499,7 +570,7 @@ void TFrmLogin::showStep()
     HelpBox::show(QStringLiteral("RzGroupBox8"));
 
     guarded([&] {
-        const int held = Sql::scalar(Slip::heldCountStatement(), WorkstationLines::params()).toInt();
+        const int held = m_slip.heldLineCount();
         lbl4->setVisible(held > 0);
         lbl4->setText(held > 0 ? QStringLiteral("您有%1条挂单商品,请即时销单！").arg(held) : QString());
     });
@@ -516,9 +587,7 @@ void TFrmLogin::showStep()
         cxtxtdt3->clear();
         if (!o.priceStrategy.isEmpty())
             guarded([&] {
-                QSqlQuery q = Sql::exec(QStringLiteral("select jgcl from t_price_cl where jgcl=:a"),
-                                        {{QStringLiteral("a"), o.priceStrategy}});
-                if (q.next())
+                if (PriceStrategies(Sql::connection()).exists(o.priceStrategy))
                     cxtxtdt3->setText(o.priceStrategy);
             });
         applyColours(o.background, o.text);
@@ -627,22 +696,18 @@ void TFrmLogin::lookupModeChanged()
 void TFrmLogin::btn4Click()
 {
     const QString strategy = cxtxtdt3->text().trimmed();
-    if (strategy.isEmpty()) {
-        Dialogs::showMessage(QStringLiteral("请选择准确的销售[价格策略]"), this);
-        cxtxtdt3->setFocus();
-        return;
-    }
-    bool known = false;
+    QString refusal;
     bool scanner = false;
     if (!guarded([&] {
-            known = Sql::exec(QStringLiteral("select jgcl from t_price_cl where jgcl=:a"), {{QStringLiteral("a"), strategy}})
-                        .next();
-            scanner = ShopSettings::read(Sql::connection()).scannerMode;
+            refusal = PriceCascade::strategyRefusal(Sql::connection(), strategy);
+            if (refusal.isEmpty())
+                scanner = ShopSettings::read(Sql::connection()).scannerMode;
         }))
         return;
-    if (!known) {
-        Dialogs::showMessage(QStringLiteral("不存在[") + strategy + QStringLiteral("],请选择准确的销售[价格策略]"), this);
-        cxtxtdt3->clear();
+    if (!refusal.isEmpty()) {
+        Dialogs::showMessage(refusal, this);
+        if (!strategy.isEmpty())
+            cxtxtdt3->clear();  // a strategy that is gone
         cxtxtdt3->setFocus();
         return;
     }
@@ -783,11 +848,7 @@ void TFrmLogin::returnSlip()
 bool TFrmLogin::tradeUpOffered()
 {
     bool found = false;
-    guarded([&] {
-        found = Sql::exec(QStringLiteral("select goodsid from t_store_detail where hg=1 and hgamount<:a limit 1"),
-                          {{QStringLiteral("a"), cxgrd1->footerItemText(AmountSumItem).trimmed().toDouble()}})
-                    .next();
-    });
+    guarded([&] { found = m_slip.reachesTradeUp(cxgrd1->footerItemText(AmountSumItem).trimmed().toDouble()); });
     return found;
 }
 
@@ -897,23 +958,12 @@ void TFrmLogin::giftLine()
     if (t_dm->sale->isEmpty())
         return;
     t_dm->sale->moveTo(cxgrd1->datasetRow(qMax(0, qMin(view, t_dm->sale->recordCount() - 1))));
-    const QString goods = t_dm->sale->asString(QStringLiteral("goods"));
     const qint64 id = t_dm->sale->asInteger(QStringLiteral("ID"));
-    const qint64 goodsid = t_dm->sale->asInteger(QStringLiteral("goodsid"));
-    bool giftable = false;
-    if (!guarded([&] {
-            giftable = Sql::scalar(QStringLiteral("select zp from t_goods_info where goodsid=:a"),
-                                   {{QStringLiteral("a"), goodsid}})
-                           .toInt()
-                       != 0;
-            if (giftable)
-                Sql::exec(QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz='赠品' where ID=:id and ")
-                              + WorkstationLines::condition(),
-                          WorkstationLines::params({{QStringLiteral("id"), id}}));
-        }))
+    QString message;
+    if (!guarded([&] { m_slip.makeGift(id, &message); }))
         return;
-    if (!giftable)
-        Dialogs::showMessage(goods + QStringLiteral("不能设置为赠品"), this);
+    if (!message.isEmpty())
+        Dialogs::showMessage(message, this);
     reloadSlip();
 }
 
@@ -947,9 +997,7 @@ void TFrmLogin::timerTick()
         clock->PlayNextClip();
     bool due = false;
     try {
-        due = Sql::exec(QStringLiteral("select ID from t_rc_cx where txtime=:a"),
-                        {{QStringLiteral("a"), DateText::stored(QDateTime::currentDateTime())}})
-                  .next();
+        due = !Agenda::dueAt(Sql::connection(), QDateTime::currentDateTime()).isEmpty();
     } catch (const SqlError &) {
         due = false;  // a busy database costs one second's check, never a message a second
     }

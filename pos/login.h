@@ -9,6 +9,7 @@ class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -64,7 +65,26 @@ protected:
 
 private:
     void buildControls();
+    QLabel *buildTitle();
+    QFrame *buildMemberBar();
+    QFrame *buildSaleBar();
+    QLayout *buildOptionBar();
+    QFrame *buildEntryBar();
+    DataGrid *buildSlipGrid();
+    QFrame *buildButtonColumn();
+    QFrame *buildStatusBar();
+    void buildPopupMenu();
+    // The pieces the parts are made of; captions are kept for the colours.
+    QLabel *caption(const QString &text);
+    QLineEdit *box(const char *name, bool readOnly = false);
+    QToolButton *glyph(const char *name, const QString &hint);
+    QFrame *panel(const char *name);
     void connectControls();
+    void connectActions();
+    void connectOpeners();
+    void connectOptions();
+    void connectKeys();
+    QPushButton *bitButton(const char *name) const;
     void showStep();
     void memberTextChanged();
     void showMember(const MemberBoxes &m);

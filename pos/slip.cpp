@@ -257,6 +257,35 @@ void Slip::clear()
     WorkstationLines::clearOwn(m_db, Table);
 }
 
+bool Slip::makeGift(qint64 id, QString *message)
+{
+    message->clear();
+    QSqlQuery q = Sql::exec(m_db,
+                            QStringLiteral("select goods, (select zp from t_goods_info g where g.goodsid=t_sale.goodsid) "
+                                           "from t_sale where ID=:id and %1")
+                                .arg(WorkstationLines::condition()),
+                            WorkstationLines::params({{QStringLiteral("id"), id}}));
+    if (!q.next())
+        return false;
+    if (q.value(1).toInt() == 0) {
+        *message = q.value(0).toString() + QStringLiteral("不能设置为赠品");
+        return false;
+    }
+    q.finish();
+    Sql::exec(m_db,
+              QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz='赠品' where ID=:id and %1")
+                  .arg(WorkstationLines::condition()),
+              WorkstationLines::params({{QStringLiteral("id"), id}}));
+    return true;
+}
+
+bool Slip::reachesTradeUp(double amount) const
+{
+    return Sql::exec(m_db, QStringLiteral("select goodsid from t_store_detail where hg=1 and hgamount<:a limit 1"),
+                     {{QStringLiteral("a"), amount}})
+        .next();
+}
+
 bool Slip::hold(const QString &card, const QString &strategy, const QString &salesman, const QDateTime &moment)
 {
     const QVector<SlipLine> current = lines();
@@ -296,9 +325,11 @@ QString Slip::heldLinesStatement()
     return QStringLiteral("select * from t_sale_gdqd where fsrq=:a and coalesce(gdid,0)=:g and %1 order by ID").arg(WorkstationLines::condition());
 }
 
-QString Slip::heldCountStatement()
+int Slip::heldLineCount() const
 {
-    return QStringLiteral("select count(*) as gdsl from t_sale_gdqd where %1").arg(WorkstationLines::condition());
+    return Sql::scalar(m_db, QStringLiteral("select count(*) from t_sale_gdqd where %1").arg(WorkstationLines::condition()),
+                       WorkstationLines::params())
+        .toInt();
 }
 
 QVector<HeldSlip> Slip::heldSlips() const

@@ -100,6 +100,18 @@ public:
     void deleteLine(qint64 id);
     void clear();
 
+    // 设为赠品: line `id` (of this workstation) gets price, amount and
+    // discount 0 and the remark "赠品" when its goods is marked giftable
+    // (t_goods_info.zp); otherwise false with the line's goods name +
+    // "不能设置为赠品" in *message and the line as it was. A line that is gone
+    // gives false and no message.
+    bool makeGift(qint64 id, QString *message);
+
+    // Whether a slip of `amount` (its 金额 sum as the screen shows it) may
+    // trade up: some goods in stock is marked for trade-up (hg) with a
+    // threshold (hgamount) below the amount.
+    bool reachesTradeUp(double amount) const;
+
     // Held slips. hold() moves every line into t_sale_gdqd under one moment
     // (whole seconds) and a number of its own (gdid, the highest held + 1,
     // taken inside the transaction), with the card, strategy and salesman,
@@ -113,11 +125,12 @@ public:
     QVector<HeldSlip> heldSlips() const;
     // Lines of a held slip, by its moment and number.
     QVector<SlipLine> heldLines(const HeldSlip &slip) const;
-    // The statements behind heldSlips(), heldLines() (":a" the slip's fssj,
-    // ":g" its gdid) and the held-line count; each binds WorkstationLines::params().
+    // The statements behind heldSlips() and heldLines() (":a" the slip's
+    // fssj, ":g" its gdid); each binds WorkstationLines::params().
     static QString heldSlipsStatement();
     static QString heldLinesStatement();
-    static QString heldCountStatement();
+    // The held lines (not slips) of this workstation.
+    int heldLineCount() const;
     // Appends the held lines after the current ones, deletes them from
     // t_sale_gdqd and gives the member of the held card; one transaction.
     // Throws SqlError (nothing changed).

@@ -111,6 +111,21 @@ private slots:
             QVERIFY2(r.reason.contains(stamp), qPrintable(r.reason));  // the reason names the bad stamp
     }
 
+    // A step of the log-in that fails on the file (here a stored query the
+    // file lacks) is named in Chinese under "连接失败", never in the
+    // engine's words.
+    void failedStepIsWordedForTheOperator()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        tdb.folder().writeConfig("[DATAQUIV]\nKAIJITIXING=1\n");
+        Sql::exec("drop view t_stock_detail");
+        const auto r = LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1));
+        QCOMPARE(r.outcome, LoginRules::Result::ConnectFailed);
+        QCOMPARE(LoginRules::connectFailedText(r.reason), QStringLiteral("连接失败\n数据库结构不完整，请升级数据库"));
+        QVERIFY(!Session::loggedIn());
+    }
+
     void missingStampColumnIsAddedAndUpgradeRuns()
     {
         TestDatabase tdb;

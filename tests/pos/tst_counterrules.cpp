@@ -1,7 +1,6 @@
 #include "common/gbktext.h"
 #include "common/numbers.h"
 #include "common/sharedroutines.h"
-#include "database/workstationlines.h"
 #include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 #include "platform/workstation.h"
@@ -232,6 +231,109 @@ private slots:
         QCOMPARE(lines[1].bqj, 10.0);
     }
 
+    // 设为赠品 on a line of the slip: only a giftable goods, only this
+    // counter's line; a refusal leaves the line as it was.
+    void giftLine_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("goodsid");
+        QTest::addColumn<QString>("lineOf");   // the workstation that entered the line
+        QTest::addColumn<bool>("gift");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("line");     // price|amount|dpzk|bz afterwards
+        QTest::newRow("giftable goods") << "update t_goods_info set zp=1 where goodsid=2" << 2 << "A" << true << ""
+                                        << "0|0|0|赠品";
+        QTest::newRow("goods not giftable") << "" << 1 << "A" << false << "可乐不能设置为赠品" << "9|18|100|冷藏";
+        QTest::newRow("goods deleted since the line was added") << "delete from t_goods_info where goodsid=2" << 2 << "A"
+                                                                << false << "面包不能设置为赠品" << "9|18|100|";
+        QTest::newRow("another counter's line") << "update t_goods_info set zp=1 where goodsid=2" << 2 << "B" << false
+                                                << "" << "9|18|100|";
+    }
+    void giftLine()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, goodsid);
+        QFETCH(QString, lineOf);
+        QFETCH(bool, gift);
+        QFETCH(QString, message);
+        QFETCH(QString, line);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Slip slip(tdb.db());
+        QString m;
+        Workstation::setIdForTests(lineOf);
+        QVERIFY2(slip.addEntry(goodsid, "仓库A", "2", "9", &m), qPrintable(m));
+        const qint64 id = value("select max(ID) from t_sale").toLongLong();
+        if (!setup.isEmpty())
+            Sql::exec(setup);
+        Workstation::setIdForTests("A");
+        m = "left over";
+        QCOMPARE(slip.makeGift(id, &m), gift);
+        QCOMPARE(m, message);
+        QCOMPARE(rowsText("select price, amount, dpzk, bz from t_sale"), line);
+        // A line that is gone: nothing to change, nothing to say.
+        QVERIFY(!slip.makeGift(id + 1, &m));
+        QCOMPARE(m, QString());
+    }
+
+    // The strategy the counter prices by must be chosen and must exist.
+    void strategyCheck_data()
+    {
+        QTest::addColumn<QString>("strategy");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("none chosen") << "" << "请选择准确的销售[价格策略]";
+        QTest::newRow("blanks only") << "  " << "请选择准确的销售[价格策略]";
+        QTest::newRow("a shipped strategy") << "零售价" << "";
+        QTest::newRow("blanks around a strategy") << " 批发价 " << "";
+        QTest::newRow("a strategy without a key") << "旧价" << "";
+        QTest::newRow("no such strategy") << "员工价" << "不存在[员工价],请选择准确的销售[价格策略]";
+        QTest::newRow("a deleted strategy") << "促销价" << "不存在[促销价],请选择准确的销售[价格策略]";
+    }
+    void strategyCheck()
+    {
+        QFETCH(QString, strategy);
+        QFETCH(QString, refusal);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        Sql::exec("insert into t_price_cl (jgclid, jgcl) values (7, '批发价'), (8, '促销价')");
+        Sql::exec("insert into t_price_cl (jgcl) values ('旧价')");  // as an older file may hold it
+        Sql::exec("delete from t_price_cl where jgcl='促销价'");
+        QCOMPARE(PriceCascade::strategyRefusal(tdb.db(), strategy), refusal);
+    }
+
+    // A slip may trade up when some stocked goods marked for trade-up has a
+    // threshold below the slip's amount.
+    void tradeUp_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("offered");
+        const QString bread = "update t_goods_info set hg=1, hgamount=20, hgprice=1 where goodsid=2";
+        QTest::newRow("nothing marked") << "" << 100.0 << false;
+        QTest::newRow("threshold below the slip") << bread << 20.01 << true;
+        QTest::newRow("threshold equal to the slip") << bread << 20.0 << false;
+        QTest::newRow("threshold above the slip") << bread << 19.99 << false;
+        QTest::newRow("threshold set, not marked") << "update t_goods_info set hg=0, hgamount=1 where goodsid=2" << 50.0
+                                                   << false;
+        QTest::newRow("marked, never stocked")
+            << "insert into t_goods_info (goodsid, goods, hg, hgamount) values (9, '赠杯', 1, 1)" << 50.0 << false;
+        QTest::newRow("marked, stock used up") << "update t_goods_info set hg=1, hgamount=1 where goodsid=4" << 50.0
+                                               << true;
+    }
+    void tradeUp()
+    {
+        QFETCH(QString, setup);
+        QFETCH(double, amount);
+        QFETCH(bool, offered);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        if (!setup.isEmpty())
+            Sql::exec(setup);
+        QCOMPARE(Slip(tdb.db()).reachesTradeUp(amount), offered);
+    }
+
     void holdAndRecall()
     {
         TestDatabase tdb;
@@ -339,14 +441,14 @@ private slots:
         slip.addEntry(1, "仓库A", "1", "9", &m);
         QVERIFY(slip.hold("", "零售价", "", moment));
 
-        QCOMPARE(Sql::scalar(Slip::heldCountStatement(), WorkstationLines::params()).toInt(), 2);
+        QCOMPARE(slip.heldLineCount(), 2);
         QCOMPARE(slip.heldSlips().size(), 1);
         slip.recall(slip.heldSlips().first());
         QCOMPARE(slip.lines().size(), 2);
         QCOMPARE(slip.heldSlips().size(), 0);
 
         Workstation::setIdForTests("A");
-        QCOMPARE(Sql::scalar(Slip::heldCountStatement(), WorkstationLines::params()).toInt(), 1);
+        QCOMPARE(slip.heldLineCount(), 1);
         const QVector<HeldSlip> held = slip.heldSlips();
         QCOMPARE(held.size(), 1);
         QVERIFY(slip.isEmpty());
