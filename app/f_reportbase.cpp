@@ -102,20 +102,6 @@ private:
     sqlite3 *m_handle;
 };
 
-// Closes a closed report's shared query, unless another window's grid shows
-// it too (the main window's reminder and member tabs).
-void releaseRows(Dataset *dataset, const QWidget *form)
-{
-    if (!dataset || !dataset->isActive())
-        return;
-    for (QWidget *w : QApplication::allWidgets()) {
-        const auto *grid = qobject_cast<const DataGrid *>(w);
-        if (grid && grid->dataset() == dataset && !form->isAncestorOf(grid))
-            return;
-    }
-    dataset->close();
-}
-
 } // namespace
 
 Tt_reportbase::Tt_reportbase(QWidget *parent) : Tt_base_1(parent)
@@ -255,7 +241,7 @@ Tt_reportbase::~Tt_reportbase()
 {
     // A shown report gives its rows back however it ends.
     if (m_shown)
-        releaseRows(m_dataset, this);
+        DataGrid::releaseRows(m_dataset, this);
 }
 
 // --- configuration -----------------------------------------------------------
@@ -400,7 +386,7 @@ void Tt_reportbase::hideEvent(QHideEvent *event)
     // A closed report gives its rows back (the window system hiding it, as
     // when the main window is minimised, is no close).
     if (!event->spontaneous() && m_shown)
-        releaseRows(m_dataset, this);
+        DataGrid::releaseRows(m_dataset, this);
 }
 
 void Tt_reportbase::FormShow()

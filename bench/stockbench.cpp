@@ -1,6 +1,7 @@
 // Speed of the two stock lists on the benchmark database: 10,000 goods with
 // stock in three warehouses (30,000 warehouse rows). Opens each form (its
-// whole list), then searches in it. Target: each under 100 ms.
+// whole list), then searches in it. Targets: stock status under 100 ms,
+// stock per warehouse (also the goods-from-stock picker) under 50 ms.
 //
 //   bench_stockbench [database file]
 //
@@ -97,19 +98,19 @@ int main(int argc, char *argv[])
                   }), 100);
         }
         storefbmode = 2;
-        print("stock per warehouse, open (every row)", measure(10, [](int) { return openAndClose<Tt_store_fb>(); }), 100);
+        print("stock per warehouse, open (every row)", measure(10, [](int) { return openAndClose<Tt_store_fb>(); }), 50);
         {
             Tt_store_fb form;
             form.show();
             print("stock per warehouse, search name like %商品01%", measure(10, [&](int) {
                       return search(form, 2, QStringLiteral("商品01"));
-                  }), 100);
+                  }), 50);
             print("stock per warehouse, search code 4711", measure(10, [&](int) {
                       return search(form, 1, QStringLiteral("4711"));
-                  }), 100);
+                  }), 50);
             print("stock per warehouse, search pinyin like %SP0%", measure(10, [&](int) {
                       return search(form, 0, QStringLiteral("SP0"));
-                  }), 100);
+                  }), 50);
         }
     } catch (const SqlError &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -362,6 +362,18 @@ Dataset *DataGrid::dataset() const
     return m_model->dataset();
 }
 
+void DataGrid::releaseRows(Dataset *dataset, const QWidget *window)
+{
+    if (!dataset || !dataset->isActive())
+        return;
+    for (QWidget *w : QApplication::allWidgets()) {
+        const auto *grid = qobject_cast<const DataGrid *>(w);
+        if (grid && grid->dataset() == dataset && !window->isAncestorOf(grid))
+            return;
+    }
+    dataset->close();
+}
+
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_model->setColumns(columns);

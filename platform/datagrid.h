@@ -342,6 +342,11 @@ public:
     // Binding. The columns may be set before or after the dataset.
     void setDataset(Dataset *dataset);
     Dataset *dataset() const;
+    // A closing window gives back the rows of the shared query its grid
+    // showed: the query is closed unless a grid outside `window` shows it too
+    // (the main window's tabs), so that the next window bound to it does not
+    // start from the last list's rows.
+    static void releaseRows(Dataset *dataset, const QWidget *window);
     void setColumns(const QList<GridColumn> &columns);
     void addColumn(const GridColumn &column);
     // Shorthand: caption, field, format, width.

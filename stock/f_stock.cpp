@@ -32,7 +32,7 @@ const char *const WaitText = "正在查询数据！请稍候...";
 }
 
 Tt_stock::Tt_stock(QWidget *parent)
-    : Tt_stocklistbase({t_dm->stockdetail, QStringLiteral("t_stock_detail"), QStringLiteral("class"),
+    : Tt_stocklistbase({t_dm->stockdetail, QStringLiteral("select * from t_stock_detail"), QStringLiteral("class"),
                         CategoryTable::goodsClasses(), QStringLiteral("STOCKCHAXUN"), QStringLiteral("库存状况")},
                        parent)
 {

@@ -173,7 +173,7 @@ void Tt_stocklistbase::list(const QString &statement, const QVariantMap &params)
 
 QString Tt_stocklistbase::listAll() const
 {
-    return QStringLiteral("select * from ") + m_kind.table;
+    return m_kind.select;
 }
 
 bool Tt_stocklistbase::hasRows() const
@@ -217,7 +217,7 @@ void Tt_stocklistbase::search(bool emptyOnRefusal)
             Dialogs::showMessage(c.error, this);
         return;
     }
-    list(StockLists::statement(m_kind.table, c), c.params);
+    list(StockLists::statement(m_kind.select, c), c.params);
 }
 
 void Tt_stocklistbase::cbb2Change()

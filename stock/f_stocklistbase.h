@@ -31,7 +31,7 @@ public:
     struct Kind
     {
         Dataset *dataset = nullptr;  // the shared query shown in the grid
-        QString table;               // t_stock_detail or t_store_detail
+        QString select;              // "select ... from t_stock_detail" or t_store_detail
         QString treeColumn;          // the table's column the tree narrows
         CategoryTable tree;
         QString searchKey;           // [CHAXUN] key remembering the search field

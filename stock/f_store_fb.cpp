@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,7 +98,7 @@ QString Tt_store_fb::layoutSection()
 }
 
 Tt_store_fb::Tt_store_fb(QWidget *parent)
-    : Tt_stocklistbase({t_dm->storedetail, QStringLiteral("t_store_detail"), QStringLiteral("store"),
+    : Tt_stocklistbase({t_dm->storedetail, StockLists::warehouseRows(), QStringLiteral("store"),
                         CategoryTable::warehouses(), QStringLiteral("STOREFBCHAXUN"), QStringLiteral("库存分布")},
                        parent)
 {
@@ -184,6 +185,22 @@ void Tt_store_fb::closeEvent(QCloseEvent *event)
     Tt_base_1::closeEvent(event);
 }
 
+// The rows listed go when the form goes: every opening lists its own, and a
+// picker bound to the whole stock of the last opening would start from it.
+// (The window system hiding the form, as when minimised, is no close.)
+void Tt_store_fb::hideEvent(QHideEvent *event)
+{
+    Tt_base_1::hideEvent(event);
+    if (!event->spontaneous() && m_shown && t_dm)
+        DataGrid::releaseRows(t_dm->storedetail, this);
+}
+
+Tt_store_fb::~Tt_store_fb()
+{
+    if (m_shown && t_dm)
+        DataGrid::releaseRows(t_dm->storedetail, this);
+}
+
 // --- opening ---------------------------------------------------------------------
 
 void Tt_store_fb::setTradeUpColumnsVisible(bool visible)
@@ -215,7 +232,7 @@ void Tt_store_fb::openRole()
         const qint64 goodsId = onRow ? source->asInteger(QStringLiteral("goodsid")) : 0;
         setTradeUpColumnsVisible(false);
         pnl7->setVisible(true);
-        list(QStringLiteral("select * from t_store_detail where goodsid=:a"), {{QStringLiteral("a"), goodsId}});
+        list(listAll() + QStringLiteral(" where goodsid=:a"), {{QStringLiteral("a"), goodsId}});
         cxtxtdt1->setFocus();
         break;
     }

@@ -19,6 +19,7 @@ class Tt_store_fb : public Tt_stocklistbase
     Q_OBJECT
 public:
     explicit Tt_store_fb(QWidget *parent = nullptr);
+    ~Tt_store_fb() override;
 
     // The layout file of the grid, in the folder Layout of the program folder.
     static QString layoutFile();
@@ -41,6 +42,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setTradeUpColumnsVisible(bool visible);

@@ -22,13 +22,29 @@ SearchCondition searchCondition(int item, bool exact, const QString &text)
     request.fieldIndex = item;
     request.exact = exact;
     request.text = text;
-    return BuildSearchCondition(fields, request, exact ? EmptyKeyRule::KeyZero : EmptyKeyRule::NoCondition,
-                                QStringLiteral(":a"));
+    SearchCondition c = BuildSearchCondition(
+        fields, request, exact ? EmptyKeyRule::KeyZero : EmptyKeyRule::NoCondition, QStringLiteral(":a"));
+    if (!c.runs || c.sql.isEmpty())
+        return c;
+    c.sql = fields.at(item).numeric ? QStringLiteral("goodsid=:a") : throughGoods(c.sql);
+    return c;
 }
 
-QString statement(const QString &view, const SearchCondition &condition)
+QString throughGoods(const QString &goodsCondition)
 {
-    QString sql = QStringLiteral("select * from ") + view;
+    return QStringLiteral("goodsid in (select goodsid from t_goods_info where ") + goodsCondition
+           + QLatin1Char(')');
+}
+
+QString warehouseRows()
+{
+    return QStringLiteral("select store, goodsid, goods, spec, unit, company, class, hgamount, hgprice, total, "
+                          "price, amount, bz from t_store_detail");
+}
+
+QString statement(const QString &select, const SearchCondition &condition)
+{
+    QString sql = select;
     if (!condition.sql.isEmpty())
         sql += QStringLiteral(" where ") + condition.sql;
     return sql;

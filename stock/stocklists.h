@@ -14,14 +14,33 @@ namespace StockLists {
 QStringList searchItems();
 
 // The condition of a search on one of the five goods fields: fuzzy
-// SqlLike::contains with SqlLike::pattern(text), exact "=:a". The goods code (item 1)
-// compares a whole number: fuzzy without wildcards (an empty text: no
-// condition), exact with 0 for an empty text. A code that is not a whole
-// number gives runs == false and the message in error.
+// SqlLike::contains with SqlLike::pattern(text), exact "=:a", each through
+// the goods (throughGoods). The goods code (item 1) compares a whole number
+// by "=": fuzzy (a "like" without wildcards is the same equality, which no
+// index serves) with no condition for an empty text, exact with 0 for an
+// empty text. A code that is not a whole number gives runs == false and the
+// message in error.
 SearchCondition searchCondition(int item, bool exact, const QString &text);
 
-// "select * from <view>" followed by the condition, when there is one.
-QString statement(const QString &view, const SearchCondition &condition);
+// A condition on the goods record's own fields (pym, goods, tm, zbtm) as the
+// stock views run it: "goodsid in (select goodsid from t_goods_info where
+// <condition>)". The goods are found first, by their indexes (an equality or
+// a prefix is one index search, a "contains" reads the goods' lookup index
+// once per goods), and the stock rows follow by goods code; the same
+// condition on the view itself would join every stock row to its goods
+// before testing it.
+QString throughGoods(const QString &goodsCondition);
+
+// The rows of stock per warehouse as its list and the goods-from-stock picker
+// show and read them: the grid's columns and the goods' class (the cashier's
+// price), "select store, goodsid, ... from t_store_detail". Not the whole
+// view: each further column is one more value per row to read into memory,
+// and the codes (pym, tm, zbtm) differ on every goods.
+QString warehouseRows();
+
+// The list's select ("select ... from <view>") followed by the condition,
+// when there is one.
+QString statement(const QString &select, const SearchCondition &condition);
 
 // Goods at or below their lower limit, and goods above their upper limit;
 // skipZeroLimit leaves out goods whose limit is 0.

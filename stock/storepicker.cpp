@@ -1,5 +1,6 @@
 #include "stock/storepicker.h"
 #include "platform/sqllike.h"
+#include "stock/stocklists.h"
 
 #include "masterdata/pricecascade.h"
 
@@ -154,6 +155,8 @@ Statement listStatement(int fieldIndex, const QString &textTyped, bool byWarehou
         s.runs = false;  // the caller chose no field: nothing to list
         return s;
     }
+    if (GoodsLookup(fieldIndex) != GoodsLookup::GoodsKey)
+        condition = StockLists::throughGoods(condition);
     QStringList parts;
     if (byWarehouse) {
         parts << QStringLiteral("store=:c");
@@ -161,7 +164,7 @@ Statement listStatement(int fieldIndex, const QString &textTyped, bool byWarehou
     }
     if (!condition.isEmpty())
         parts << condition;
-    s.sql = QStringLiteral("select * from t_store_detail");
+    s.sql = StockLists::warehouseRows();
     if (!parts.isEmpty())
         s.sql += QStringLiteral(" where ") + parts.join(QStringLiteral(" and "));
     return s;
@@ -170,7 +173,7 @@ Statement listStatement(int fieldIndex, const QString &textTyped, bool byWarehou
 Statement tradeUpStatement(double saleAmount)
 {
     Statement s;
-    s.sql = QStringLiteral("select * from t_store_detail where hg=1 and hgamount<:a");
+    s.sql = StockLists::warehouseRows() + QStringLiteral(" where hg=1 and hgamount<:a");
     s.params.insert(QStringLiteral(":a"), saleAmount);
     return s;
 }

@@ -1,3 +1,4 @@
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "database/f_dm.h"
 #include "app/fmain.h"
@@ -28,10 +29,6 @@ class TestShellMenu : public QObject
             m_created << form;
             return new QDialog(parent);
         });
-    }
-    static void grant(int user, const QString &right)
-    {
-        Sql::exec("insert into t_user_qx (userid, qxmc) values (:u, :q)", {{"u", user}, {"q", right}});
     }
     static void addUser(int id, const QString &name)
     {

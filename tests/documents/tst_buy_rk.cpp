@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "database/workstationlines.h"
 #include "app/formregistry.h"
@@ -40,11 +41,6 @@ void shop(const TestDatabase &tdb)
     Sql::exec("update t_goods_info set tm='6902', pym='spy', zbtm='Z2' where goodsid=2");
     Sql::exec("update t_goods_info set tm='6903', pym='spb', zbtm='Z3' where goodsid=3");
     Session::start(2, "张三", tdb.path(), QString());
-}
-
-void grant(const QString &right)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (2, :q)", {{"q", right}});
 }
 
 // Stands in for the operator at the pickers: partner, employee and warehouse
@@ -462,9 +458,9 @@ private slots:
         form->btn18->click();
         QCOMPARE(script.lastText(), QStringLiteral("您没有[数据导入]权限，请联系系统管理员赋予权限"));
         QVERIFY(opened.isEmpty());
-        grant("应付明细");
-        grant("采购进货明细");
-        grant("数据导入");
+        grant(2, "应付明细");
+        grant(2, "采购进货明细");
+        grant(2, "数据导入");
         form->btn14->click();
         QCOMPARE(yfdetailmode, 4);
         form->btn15->click();

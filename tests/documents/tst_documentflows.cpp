@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
@@ -48,11 +49,6 @@ void shop(const TestDatabase &tdb)
     Session::start(2, "张三", tdb.path(), QString());
 }
 
-void grant(const QString &right)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (2, :q)", {{"q", right}});
-}
-
 // Posts the lines "goodsid|store|price|quantity" as a document of the kind
 // handled by 张三, dated that many days back; the document number.
 qint64 post(const QString &ywlx, const QString &partner, const QString &warehouse, const QStringList &lines,
@@ -73,11 +69,6 @@ qint64 post(const QString &ywlx, const QString &partner, const QString &warehous
     if (!r.posted())
         qFatal("posting %s failed: %s %s", qPrintable(ywlx), qPrintable(r.message), qPrintable(r.error));
     return r.bseqid;
-}
-
-void activate(QWidget *w)
-{
-    activateWindow(w);
 }
 
 void retype(QLineEdit *box, const QString &text)
@@ -121,15 +112,6 @@ bool selectDocument(Tt_store_info &form, qint64 bseqid)
         return false;
     t_dm->billheader->moveTo(row);
     return form.cxgrd1->currentViewRow() >= 0;
-}
-
-void doubleClickCurrentRow(DataGrid *grid)
-{
-    QTableView *view = grid->view();
-    const QModelIndex index = view->model()->index(grid->currentViewRow(), 1);
-    const QPoint p = view->visualRect(index).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
 }
 
 using Operator = ModalOperator;
@@ -176,7 +158,7 @@ private slots:
         };
 
         Tt_bill_zk form;
-        activate(&form);
+        activateWindow(&form);
         form.cxtxtdt1->setText("供应商甲");
         form.cxtxtdt3->setText("张三");
         // By goods name: both receipt lines are listed.
@@ -256,7 +238,7 @@ private slots:
         };
 
         Tt_sale_ck form;
-        activate(&form);
+        activateWindow(&form);
         QVERIFY(Pick::deliver({"Tt_sale_ck", "cxtxtdt1", ""}, "客户乙"));
         QVERIFY(Pick::deliver({"Tt_sale_ck", "cxtxtdt3", ""}, "张三"));
         QVERIFY(Pick::deliver({"Tt_sale_ck", "cbb1", ""}, "仓库A"));
@@ -353,7 +335,7 @@ private slots:
 
         storeinfomode = 1;
         Tt_store_info reg;
-        activate(&reg);
+        activateWindow(&reg);
         const QDate today = QDate::currentDate();
         const bool old = ywlx == "购进退货";
         QCOMPARE(rowOf(t_dm->billheader, "bseqid", ids.value(ywlx)) >= 0, !old);
@@ -367,7 +349,7 @@ private slots:
         QVERIFY(op.opened.isEmpty());
         QCOMPARE(script.lastText(), QStringLiteral("您没有[单据明细]权限，请联系系统管理赋予权限"));
 
-        grant("单据明细");
+        grant(2, "单据明细");
         doubleClickCurrentRow(reg.cxgrd1);
         QCOMPARE(op.opened, QStringList{"Tt_bill_detail"});
         QCOMPARE(mode, 2);
@@ -406,7 +388,7 @@ private slots:
         };
 
         Tt_buy_rk form;
-        activate(&form);
+        activateWindow(&form);
         QCOMPARE(form.cxclcdt3->text(), QStringLiteral("17.00"));
         form.cxtxtdt1->setText("供应商甲");
         form.cxtxtdt3->setText("张三");
@@ -452,7 +434,7 @@ private slots:
                 static_cast<Tt_goods_info *>(d)->btn21Click();
         };
         Tt_buy_rk form;
-        activate(&form);
+        activateWindow(&form);
         form.cbb3->setCurrentIndex(0);  // 按[条码]精确查询
         auto scan = [&form](const QString &code) {
             QWidget *box = form.focusWidget();
@@ -550,7 +532,7 @@ private slots:
             doc.reset(new Tt_buy_rk);
         else
             doc.reset(new Tt_sale_ck);
-        activate(doc.get());
+        activateWindow(doc.get());
         QCOMPARE(doc->cxclcdt3->text(), QStringLiteral("100.00"));
         QVERIFY(Pick::deliver({form, "cxtxtdt1", ""}, partner));
         QVERIFY(Pick::deliver({form, "cbb1", ""}, "仓库A"));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
@@ -39,11 +40,6 @@ void shop(const TestDatabase &tdb)
     Sql::exec("insert into t_price_cl (jgclid, jgcl) values (4, '批发价')");
     Sql::exec("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (1, 4, '批发价', 8), (3, 4, '批发价', 12)");
     Session::start(2, "张三", tdb.path(), QString());
-}
-
-void grant(const QString &right)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (2, :q)", {{"q", right}});
 }
 
 std::unique_ptr<SaleDocumentForm> openForm(const QString &cls)
@@ -734,8 +730,8 @@ private slots:
         f->btn17->click();
         QCOMPARE(script.lastText(), QStringLiteral("您没有[应收明细]权限，请联系系统管理赋予权限"));
         QVERIFY(opened.isEmpty());
-        grant("销售出库明细");
-        grant("应收明细");
+        grant(2, "销售出库明细");
+        grant(2, "应收明细");
         f->btn16->click();
         QCOMPARE(saledetailmode, saleMode);
         f->btn17->click();

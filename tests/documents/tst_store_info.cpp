@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "formdriving.h"
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
@@ -114,24 +116,11 @@ void shop(const TestDatabase &tdb)
     insertHeader(200, "零售出库", at(Today.addDays(-30), 9), QVariant(), "仓库A", 2, Handover);
 }
 
-void grant(const QString &right)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (2, :q)", {{"q", right}});
-}
-
-void activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("window not active");
-}
-
 std::unique_ptr<Tt_store_info> openRegister(int mode)
 {
     storeinfomode = mode;
     std::unique_ptr<Tt_store_info> form(new Tt_store_info);
-    activate(form.get());
+    activateWindow(form.get());
     return form;
 }
 
@@ -160,20 +149,6 @@ bool selectDocument(Tt_store_info &form, int bseqid)
             return form.cxgrd1->currentViewRow() >= 0;
         }
     return false;
-}
-
-void typeText(QWidget *box, const QString &text)
-{
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() < 128;
-    if (ascii) {
-        QTest::keyClicks(box, text);
-        return;
-    }
-    // Other text arrives as one key event carrying it.
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-    QApplication::sendEvent(box, &typed);
 }
 
 void closeCallerQueries()
@@ -358,7 +333,7 @@ void TestStoreInfo::search()
     if (exact)
         form->rb2->click();
     QCOMPARE(form->focusWidget(), form->cxtxtdt1);
-    typeText(form->cxtxtdt1, text);
+    typeKeys(form->cxtxtdt1, text);
     QCOMPARE(form->cxtxtdt1->text(), text);
     QTest::keyClick(form->cxtxtdt1, Qt::Key_Return);
     QCOMPARE(listed(), expected);
@@ -387,7 +362,7 @@ void TestStoreInfo::serialNumberTakesDigitsOnly()
     auto form = openRegister(1);
     form->cbb2->setCurrentIndex(1);
     QTest::keyClicks(form->cxtxtdt1, "1a2 -");
-    typeText(form->cxtxtdt1, "号");
+    typeKeys(form->cxtxtdt1, "号");
     QCOMPARE(form->cxtxtdt1->text(), QStringLiteral("12"));
     QTest::keyClick(form->cxtxtdt1, Qt::Key_Backspace);
     QCOMPARE(form->cxtxtdt1->text(), QStringLiteral("1"));
@@ -558,20 +533,12 @@ void TestStoreInfo::drillDownOpensTheLinesBehindTheRight()
                       .arg(billdetailmode)
                       .arg(t_dm->billheader->asInteger("bseqid"));
     });
-    auto doubleClick = [](Tt_store_info &form) {
-        QTableView *view = form.cxgrd1->view();
-        const QModelIndex index = view->model()->index(form.cxgrd1->currentViewRow(), 1);
-        const QPoint p = view->visualRect(index).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
-    };
-
     // Without the lines form nothing opens and nothing is asked.
     FormRegistry::remove("Tt_bill_detail");
     {
         auto form = openRegister(1);
         QVERIFY(selectDocument(*form, 4));
-        doubleClick(*form);
+        doubleClickCurrentRow(form->cxgrd1);
         QVERIFY(opened.isEmpty());
         QVERIFY(script.shown.isEmpty());
     }
@@ -584,12 +551,12 @@ void TestStoreInfo::drillDownOpensTheLinesBehindTheRight()
     billdetailmode = 0;
     auto form = openRegister(1);
     QVERIFY(selectDocument(*form, 4));
-    doubleClick(*form);
+    doubleClickCurrentRow(form->cxgrd1);
     QVERIFY(opened.isEmpty());
     QCOMPARE(script.lastText(), QStringLiteral("您没有[单据明细]权限，请联系系统管理赋予权限"));
 
-    grant("单据明细");
-    doubleClick(*form);
+    grant(2, "单据明细");
+    doubleClickCurrentRow(form->cxgrd1);
     QCOMPARE(opened, QStringList{"Tt_bill_detail mode 2 document 4"});
 
     FormRegistry::remove("Tt_bill_detail");
@@ -711,7 +678,7 @@ void TestStoreInfo::printTheList()
     QCOMPARE(form->pm1->designAction(0)->text(), QStringLiteral("<单据目录>设计"));
     QCOMPARE(form->pm1->printAction(0)->text(), QStringLiteral("<单据目录>打印"));
     form->rb2->click();
-    typeText(form->cxtxtdt1, "客户乙");
+    typeKeys(form->cxtxtdt1, "客户乙");
     form->btn8->click();
     form->pm1->printAction(0)->trigger();
     QCOMPARE(printouts.calls, QStringList{"preview 单据目录"});
@@ -737,7 +704,7 @@ struct RegisterSession
             auto *form = qobject_cast<Tt_store_info *>(d);
             if (!form)
                 return;
-            activate(form);
+            activateWindow(form);
             listed = ::listed();
             button = form->btn3->text();
             buttonShown = form->btn3->isVisibleTo(form);
@@ -797,7 +764,7 @@ void TestStoreInfo::importIntoPurchaseReceipt()
         Sql::exec("delete from t_goods_info where goodsid=:g", {{"g", deleted.toInt()}});
 
     Tt_buy_rk receipt;
-    activate(&receipt);
+    activateWindow(&receipt);
     QCOMPARE(receipt.cxclcdt3->text(), QStringLiteral("7.00"));
     QVERIFY(Pick::deliver({"Tt_buy_rk", "cxtxtdt1", ""}, QStringLiteral("供应商甲")));
     QVERIFY(receipt.btn16->isEnabled());
@@ -843,7 +810,7 @@ void TestStoreInfo::importIntoSalesDelivery()
     Sql::exec("update t_goods_info set spec='500ml', unit='瓶', company='甲厂', color='红' where goodsid=1");
 
     StandIn_Tt_sale_ck delivery;
-    activate(&delivery);
+    activateWindow(&delivery);
     delivery.cxtxtdt1->setText("客户乙");
     Dialogs::Script script;
     script.answer(Dialogs::Answer::Yes);
@@ -886,7 +853,7 @@ void TestStoreInfo::failedImportLeavesTheLines()
               "begin select raise(abort, '不接受此商品'); end");
 
     StandIn_Tt_sale_ck delivery;
-    activate(&delivery);
+    activateWindow(&delivery);
     delivery.cxtxtdt1->setText("客户乙");
     delivery.cxclcdt3->setText("3");
     Dialogs::Script script;

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "database/workstationlines.h"
 #include "app/formregistry.h"
@@ -106,11 +107,6 @@ Dataset *openLines(const XgMode &m)
     return ds;
 }
 
-void grantDiscountRight(int userid)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (:u, '单价折扣调整')", {{"u", userid}});
-}
-
 } // namespace
 
 class TestXg : public QObject
@@ -199,7 +195,7 @@ void TestXg::modeTable()
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
     addGoods(Goods + 1);
-    grantDiscountRight(7);
+    grant(7, "单价折扣调整");
     addLine(scratch, 3.456, 3, 10.368);
     addLine(scratch, 7.5, 1, 7.5, Goods + 1);
     if (mode == 7)
@@ -394,7 +390,7 @@ void TestXg::cashierPriceAndDiscount()
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
-    grantDiscountRight(7);
+    grant(7, "单价折扣调整");
     if (!listPrice.isEmpty())
         addStrategyPrice("零售价", listPrice.toDouble());
     addStrategyPrice("会员价", 99);  // another strategy is not used
@@ -423,7 +419,7 @@ void TestXg::cashierFocusLeavingRecomputes()
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
-    grantDiscountRight(7);
+    grant(7, "单价折扣调整");
     addStrategyPrice("零售价", 20);
     addLine("t_sale", 20, 1, 20);
     StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
@@ -446,7 +442,7 @@ void TestXg::cashierWithoutTheRight()
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
-    grantDiscountRight(8);  // somebody else's
+    grant(8, "单价折扣调整");  // somebody else's
     addLine("t_sale", 3.456, 2, 6.912);
     Sql::exec("update t_sale set dpzk = 95");
     StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
@@ -475,7 +471,7 @@ void TestXg::cashierDiscountBoxTakesDigitsOnly()
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
-    grantDiscountRight(7);
+    grant(7, "单价折扣调整");
     addLine("t_sale", 1, 1, 1);
     StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
     cashier.show();
@@ -551,7 +547,7 @@ void TestXg::invalidNumberLeavesTheLine()
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
-    grantDiscountRight(7);
+    grant(7, "单价折扣调整");
     const XgMode *m = Tt_xg::modeOf(mode);
     addLine(m->scratch, 3.456, 3, 10.368);
     const QVariantMap before = storedLine(m->scratch);

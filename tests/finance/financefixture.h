@@ -6,6 +6,7 @@
 //            zc 50, balance 1150)
 //   partners 供应商甲 (2), 客户乙 (3); employees 张三 (2), 李四 (3)
 
+#include "operatorrights.h"
 #include "platform/sqlexec.h"
 #include "rowstext.h"
 
@@ -25,11 +26,6 @@ inline void loadFinanceFixture()
     };
     for (const QString &sql : rows)
         Sql::exec(sql).finish();
-}
-
-inline void grantRight(const QString &right, int userid = 2)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (:u, :q)", {{"u", userid}, {"q", right}}).finish();
 }
 
 inline QByteArray fileBytes(const QString &path)

@@ -52,15 +52,6 @@ int rowOf(const Dataset *d, const QString &field, const QVariant &value)
 }
 
 
-void doubleClickCurrentRow(DataGrid *grid)
-{
-    QTableView *view = grid->view();
-    const QModelIndex index = view->model()->index(grid->currentViewRow(), 1);
-    const QPoint p = view->visualRect(index).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
-}
-
 // A caller whose form is not built here, carrying the real form's name.
 QDialog *standIn(const QString &name)
 {
@@ -232,7 +223,7 @@ void TestAccounts::maintenanceNeedsTheRight()
     Shop shop;
     for (bool granted : {false, true}) {
         if (granted)
-            grantRight("账户管理");
+            grant(2, "账户管理");
         yhdetailmode = 1;
         Tt_yh_detail list;
         activateWindow(&list);
@@ -251,7 +242,7 @@ void TestAccounts::maintenanceNeedsTheRight()
 void TestAccounts::addAccounts()
 {
     Shop shop;
-    grantRight("账户管理");
+    grant(2, "账户管理");
     Dialogs::Script script;
     ModalOperator op;
     op.steps["Tt_yh_wh"] = [&](QDialog *d) {
@@ -314,7 +305,7 @@ void TestAccounts::editAccount()
     QFETCH(QString, retyped);
     QFETCH(QString, expect);
     Shop shop;
-    grantRight("账户管理");
+    grant(2, "账户管理");
     if (!setup.isEmpty())
         Sql::exec(setup).finish();
     Dialogs::Script script;
@@ -353,7 +344,7 @@ void TestAccounts::editAccount()
 void TestAccounts::deleteAccount()
 {
     Shop shop;
-    grantRight("账户管理");
+    grant(2, "账户管理");
     Dialogs::Script script;
     yhdetailmode = 1;
     Tt_yh_detail list;
@@ -416,7 +407,7 @@ void TestAccounts::journalOfAnAccount()
     QCOMPARE(script.texts(), QStringList{"您没有[收支一览表]权限，请联系系统管理赋予权限"});
     QVERIFY(op.opened.isEmpty());
 
-    grantRight("收支一览表");
+    grant(2, "收支一览表");
     t_dm->yhdetail->moveTo(rowOf(t_dm->yhdetail, "yhname", "现金"));
     doubleClickCurrentRow(list.grid());
     QCOMPARE(op.opened, QStringList{"Tt_sz_detail"});

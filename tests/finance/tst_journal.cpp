@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/session.h"
@@ -157,16 +158,6 @@ int rowOf(const Dataset *d, const QString &field, const QVariant &value)
         if (d->valueAt(r, d->fieldIndex(field)) == value)
             return r;
     return -1;
-}
-
-void doubleClickCurrentRow(DataGrid *grid)
-{
-    QTableView *view = grid->view();
-    const int row = grid->groupModel()->rowOfPosition(grid->currentViewRow());
-    const QModelIndex index = view->model()->index(row, 1);
-    const QPoint p = view->visualRect(index).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
 }
 
 } // namespace
@@ -368,7 +359,7 @@ void TestJournal::drillDown()
     Shop shop;
     rows.replaceInStrings("PURCHASE", QString::number(shop.posted.purchase));
     if (!right.isEmpty())
-        grantRight(right);
+        grant(2, right);
     Dialogs::Script script;
     ModalOperator op;
     int openedMode = 0;
@@ -429,7 +420,7 @@ void TestJournal::drawerHistory()
     doubleClickCurrentRow(form.grid());
     QCOMPARE(script.texts(), QStringList{"您没有[单据目录]权限，请联系系统管理赋予权限"});
     QVERIFY(op.opened.isEmpty());
-    grantRight("单据目录");
+    grant(2, "单据目录");
     doubleClickCurrentRow(form.grid());
     QCOMPARE(op.opened, QStringList{"Tt_store_info"});
     QCOMPARE(mode, 10);

@@ -460,7 +460,7 @@ void TestMoneyForms::detailButtonOpensThePartnersJournal()
     QCOMPARE(script.texts(), QStringList{"您没有[收支一览表]权限，请联系系统管理赋予权限"});
     QVERIFY(op.opened.isEmpty());
 
-    grantRight("收支一览表");
+    grant(2, "收支一览表");
     f.rzbtbtn1->click();
     QCOMPARE(op.opened, QStringList{"Tt_sz_detail"});
     QCOMPARE(mode, 4);

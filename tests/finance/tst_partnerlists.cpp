@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include "formdriving.h"
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/session.h"
@@ -80,11 +82,6 @@ struct Shop
     }
 };
 
-void grant(const QString &right)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (2, :q)", {{"q", right}});
-}
-
 Tt_reportbase *openForm(const QString &name)
 {
     auto *f = static_cast<Tt_reportbase *>(FormRegistry::create(name, nullptr));
@@ -102,15 +99,6 @@ QString column(Tt_reportbase *f, const QString &field)
         out << (v.userType() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 12) : v.toString());
     }
     return out.join('|');
-}
-
-void doubleClickRow(DataGrid *grid, int viewRow)
-{
-    grid->setCurrentViewRow(viewRow);
-    QTableView *view = grid->view();
-    const QPoint p = view->visualRect(view->model()->index(viewRow, 1)).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
 }
 
 void search(Tt_reportbase *f, int field, bool exact, const QString &text)
@@ -226,11 +214,11 @@ void TestPartnerLists::summaryDrillsToThePartnersList()
     };
     std::unique_ptr<Tt_reportbase> f(openForm("Tt_yf_hz"));
     f->grid()->sortByField("companyid");
-    doubleClickRow(f->grid(), 0);
+    doubleClickViewRow(f->grid(), 0);
     QCOMPARE(script.texts(), QStringList{"您没有[应付明细]权限，请联系系统管理赋予权限"});
     QVERIFY(op.opened.isEmpty());
-    grant("应付明细");
-    doubleClickRow(f->grid(), 1);  // 供应商乙: its posting is today, its settlement too
+    grant(2, "应付明细");
+    doubleClickViewRow(f->grid(), 1);  // 供应商乙: its posting is today, its settlement too
     QCOMPARE(op.opened, QStringList{"Tt_yf_detail"});
     QCOMPARE(mode, 2);
     QCOMPARE(listed, QString("12|12#6149.14|2206.01"));
@@ -256,7 +244,7 @@ void TestPartnerLists::listModes()
     ModalOperator op;
     QString fromItem;
     op.steps["Tt_yf_detail"] = [&](QDialog *d) { fromItem = column(static_cast<Tt_reportbase *>(d), "jsamount"); };
-    grant("应付明细");
+    grant(2, "应付明细");
     std::unique_ptr<SettlementForm> settlement(static_cast<SettlementForm *>(FormRegistry::create("Tt_yfjs_detail", nullptr)));
     activateWindow(settlement.get());
     Dataset *items = t_dm->yfjsdetail;
@@ -297,8 +285,8 @@ void TestPartnerLists::listSearchAndDrillDown()
         registerMode = storeinfomode;
         documentNumber = t_dm->jsdetaildetail->asInteger("bseqid");
     };
-    grant("单据目录");
-    doubleClickRow(f->grid(), 1);
+    grant(2, "单据目录");
+    doubleClickViewRow(f->grid(), 1);
     QCOMPARE(registerMode, 4);
     QCOMPARE(documentNumber, qint64(1));  // the second row of 供应商甲: the settlement of document 1
 }
@@ -315,7 +303,7 @@ void TestPartnerLists::documentHistoryButtons()
         mode = yfdetailmode;
         listed = column(static_cast<Tt_reportbase *>(d), "bseqid");
     };
-    grant("应付明细");
+    grant(2, "应付明细");
     Tt_buy_rk receipt;
     activateWindow(&receipt);
     QVERIFY(receipt.btn14->isEnabled());
@@ -334,7 +322,7 @@ void TestPartnerLists::documentHistoryButtons()
         listed = column(static_cast<Tt_reportbase *>(d), "bseqid") + "#"
                  + column(static_cast<Tt_reportbase *>(d), "jsamount");
     };
-    grant("应收明细");
+    grant(2, "应收明细");
     Tt_sale_th salesReturn;
     activateWindow(&salesReturn);
     QVERIFY(salesReturn.btn17->isEnabled());
@@ -379,10 +367,10 @@ void TestPartnerLists::settlementReports()
         detailMode = detail->mode();
         journal = column(detail, "jsamount");
     };
-    doubleClickRow(summary->grid(), 0);
+    doubleClickViewRow(summary->grid(), 0);
     QCOMPARE(script.texts(), QStringList{"您没有[客户结算明细]权限，请联系系统管理赋予权限"});
-    grant("客户结算明细");
-    doubleClickRow(summary->grid(), 0);
+    grant(2, "客户结算明细");
+    doubleClickViewRow(summary->grid(), 0);
     QCOMPARE(detailMode, 2);
     QCOMPARE(journal, QString("-100|60"));
 
@@ -403,7 +391,7 @@ void TestPartnerLists::settlementReportLayouts()
     Shop shop;
     QVERIFY(shop.ok);
     Dialogs::Script script;
-    grant("客户结算明细");
+    grant(2, "客户结算明细");
 
     std::unique_ptr<Tt_reportbase> summary(openForm("Tt_company_js"));
     auto *design = summary->findChild<QAction *>("mniN1");

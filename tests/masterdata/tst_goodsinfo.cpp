@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "app/fmain.h"
 #include "app/formregistry.h"
@@ -161,11 +162,6 @@ void selectGoods(Tt_goods_info &form, int goodsid)
         if (ds->valueAt(row, ds->fieldIndex("goodsid")).toInt() == goodsid)
             ds->moveTo(row);
     form.cxgrd1Click();
-}
-
-void grant(const QString &right)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (5, :q)", {{"q", right}});
 }
 
 } // namespace
@@ -704,7 +700,7 @@ void TestGoodsInfo::maintenanceInPickerNeedsTheRight()
     QVERIFY(opened.isEmpty());
     QCOMPARE(Sql::scalar("select count(*) from t_goods_info").toInt(), 5);
     QCOMPARE(Sql::scalar("select group_concat(class) from t_goods_class").toString(), classes);
-    grant("商品信息");
+    grant(5, "商品信息");
     form.btn5->click();
     QCOMPARE(opened, QStringList{"Tt_goods_wh"});
     QCOMPARE(goodswhmode, 1);
@@ -772,7 +768,7 @@ void TestGoodsInfo::otherFormsOpenWithTheirRight()
     b->click();
     QCOMPARE(script.lastText(), refusal);
     QVERIFY(opened.isEmpty());
-    grant(right);
+    grant(5, right);
     b->click();
     QCOMPARE(opened, QStringList{form});
     if (modeVar)
@@ -861,7 +857,7 @@ void TestGoodsInfo::menuItemAndButtonsOpenWithTheirRight()
     Tt_main main;
     main.findChild<QAbstractButton *>("btn34")->click();
     QVERIFY(opened.isEmpty());
-    grant("商品信息");
+    grant(5, "商品信息");
     goodsinfomode = 0;
     QVERIFY(MainMenu::open("N103", nullptr));
     main.findChild<QAbstractButton *>("btn34")->click();
@@ -875,7 +871,7 @@ void TestGoodsInfo::menuItemAndButtonsOpenWithTheirRight()
     }
     QVERIFY(!MainMenu::open("N205", nullptr));
     QCOMPARE(opened.size(), before);
-    grant("直接入库");
+    grant(5, "直接入库");
     for (const char *button : {"btn94", "btn86"})
         main.findChild<QAbstractButton *>(button)->click();
     QVERIFY(MainMenu::open("N205", nullptr));

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "operatorrights.h"
 #include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
@@ -163,12 +164,6 @@ void pressKey(Tt_cfkb *form, Qt::Key key)
 {
     QWidget *target = form->focusWidget() ? form->focusWidget() : form;
     QTest::keyClick(target, key);
-}
-
-void grantAll(int userid, const QStringList &rights)
-{
-    for (const QString &r : rights)
-        Sql::exec("insert into t_user_qx (userid, qxmc) values (:u, :r)", {{"u", userid}, {"r", r}});
 }
 
 // A stand-in for goods tracking, carrying its name.
@@ -538,7 +533,7 @@ private slots:
         request.handler = "张三";
         const PromotionResult bundle = BundlePosting(Sql::connection()).approve(request);
         QVERIFY(bundle.done());
-        grantAll(2, {"单据明细"});
+        grant(2, "单据明细");
         registerTracking();
 
         Pickers pickers;
@@ -599,7 +594,7 @@ private slots:
         form->mni2->trigger();
         QCOMPARE(script.lastText(), QString("您没有[商品跟踪]权限，请联系系统管理赋予权限"));
         QCOMPARE(pickers.opened.size(), 4);
-        grantAll(2, {"商品跟踪"});
+        grant(2, "商品跟踪");
         form->N2->trigger();
         form->mni2->trigger();
         QCOMPARE(pickers.opened.mid(4), QStringList({"Tt_kcfb", "Tt_kcfb"}));
@@ -724,7 +719,7 @@ private slots:
         QCOMPARE(script.lastText(), QString("您没有[促销维护]权限，请联系系统管理赋予权限"));
         QVERIFY(!MainMenu::open("N540", nullptr));
         QCOMPARE(script.lastText(), QString("您没有[促销(特价)明细]权限，请联系系统管理员赋予权限"));
-        grantAll(2, {"促销维护", "促销(特价)明细"});
+        grant(2, QStringList{"促销维护", "促销(特价)明细"});
         cfkbmode = 0;
         QVERIFY(MainMenu::open("N409", nullptr));
         QVERIFY(MainMenu::open("N540", nullptr));

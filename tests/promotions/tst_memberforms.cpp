@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include "operatorrights.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/session.h"
@@ -58,12 +59,6 @@ QString cards(Dataset *ds)
         out << ds->valueAt(row, ds->fieldIndex("card")).toString();
     out.sort();
     return out.join(',');
-}
-
-void grant(const QStringList &rights)
-{
-    for (const QString &r : rights)
-        Sql::exec("insert into t_user_qx (userid, qxmc) values (2, :r)", {{"r", r}}).finish();
 }
 
 // Selects the dataset row of a card in a grid, as a click on it would.
@@ -224,7 +219,7 @@ private slots:
 
     void pickerRefusals()
     {
-        grant({"会员管理"});
+        grant(2, "会员管理");
         CounterStandIn slip("Tt_sale_ls_th");
         slip.member->setText("王五");
         membermode = 3;
@@ -721,7 +716,7 @@ private slots:
         QVERIFY(op.opened.isEmpty());
         QCOMPARE(number("select count(*) from t_zp_detail"), 1.0);
 
-        grant({"会员管理"});
+        grant(2, "会员管理");
         op.steps["Tt_zp_wh"] = [](QDialog *d) {
             auto *editor = static_cast<Tt_zp_wh *>(d);
             typeText(editor->cxtxtdt3, "雨伞");

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/session.h"
 #include "database/f_dm.h"
@@ -84,14 +85,6 @@ int rowOf(Dataset *ds, const QString &field, const QVariant &value)
         if (ds->valueAt(row, ds->fieldIndex(field)).toString() == value.toString())
             return row;
     return -1;
-}
-
-void doubleClickRow(DataGrid *grid, int datasetRow)
-{
-    QTableView *view = grid->view();
-    const QRect rect = view->visualRect(view->model()->index(grid->viewRow(datasetRow), 1));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 template <class Form>

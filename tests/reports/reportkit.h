@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "formdriving.h"
 #include "app/f_reportbase.h"
 #include "app/formregistry.h"
 #include "platform/datagrid.h"
@@ -57,15 +58,6 @@ inline int rowOf(const Dataset *d, const QString &field, const QVariant &value)
 inline QString cell(DataGrid *grid, int datasetRow, const QString &field)
 {
     return grid->sourceModel()->index(datasetRow, grid->columnIndex(field)).data().toString();
-}
-
-inline void doubleClickRow(DataGrid *grid, int datasetRow)
-{
-    QTableView *view = grid->view();
-    const QModelIndex index = view->model()->index(grid->viewRow(datasetRow), 1);
-    const QRect rect = view->visualRect(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // Selects the node and clicks it as the tree does.

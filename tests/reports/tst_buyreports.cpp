@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "formdriving.h"
 #include "../documents/postingfixture.h"
 #include "app/callermodes.h"
 #include "app/formregistry.h"
@@ -95,20 +96,6 @@ QStringList lines(Dataset *d)
     return out;
 }
 
-// Types into a box as the keyboard does; other than ASCII as one key event
-// carrying the text.
-void typeText(QWidget *box, const QString &text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClick(box, ch.toLatin1());
-        } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(box, &press);
-        }
-    }
-}
-
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -121,16 +108,6 @@ int rowOf(Dataset *d, const QString &field, const QVariant &value)
         if (d->valueAt(r, d->fieldIndex(field)) == value)
             return r;
     return -1;
-}
-
-// Double-clicks the grid on the row of a dataset row, as the operator does.
-void doubleClickRow(DataGrid *grid, int datasetRow)
-{
-    QTableView *view = grid->view();
-    const QModelIndex cell = view->model()->index(grid->viewRow(datasetRow), 1);
-    const QRect rect = view->visualRect(cell);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // A summary form that opens the detail: only its object name, its pickers and
@@ -358,7 +335,7 @@ void TestBuyReports::detailSearch()
     form.show();
     form.cbb2->setCurrentIndex(field);
     (exact ? form.rb2 : form.rb1)->setChecked(true);
-    typeText(form.cxtxtdt1, text);
+    typeKeys(form.cxtxtdt1, text);
     if (node.isEmpty()) {
         QTest::keyClick(form.cxtxtdt1, Qt::Key_Return);
     } else {
@@ -388,7 +365,7 @@ void TestBuyReports::deletedGoodsStaysInTheHistory()
     form.show();
     form.cbb2->setCurrentIndex(3);
     form.rb2->setChecked(true);
-    typeText(form.cxtxtdt1, "6912");
+    typeKeys(form.cxtxtdt1, "6912");
     QTest::keyClick(form.cxtxtdt1, Qt::Key_Return);
     QCOMPARE(lines(form.dataset()), (QStringList{"12×-1", "12×1"}));
     QCOMPARE(form.dataset()->valueAt(0, form.dataset()->fieldIndex("goods")).toString(), QStringLiteral("可可"));
@@ -734,7 +711,7 @@ void TestBuyReports::pickerSearchesTheRange()
     form.show();
     form.cbb2->setCurrentIndex(1);
     form.rb2->setChecked(true);
-    typeText(form.cxtxtdt1, "1");
+    typeKeys(form.cxtxtdt1, "1");
     form.btn8->click();
     Dataset *d = form.dataset();
     QCOMPARE(lines(d), sorted(QStringList({"1×-3", "1×10", "1×2"})));

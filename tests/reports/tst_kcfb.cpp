@@ -7,12 +7,12 @@
 
 #include "app/callermodes.h"
 #include "app/session.h"
-#include "common/datetext.h"
 #include "database/f_dm.h"
 #include "platform/config.h"
 #include "platform/sqlexec.h"
 #include "reportkit.h"
 #include "reports/f_jxc.h"
+#include "promotions/specialprices.h"
 #include "reports/f_kcfb.h"
 #include "salefixture.h"
 #include "testdatabase.h"
@@ -153,12 +153,21 @@ void TestKcfb::specialPriceCoversWholeDays()
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     QString error;
     QVERIFY2(postTrail(&error), qPrintable(error));
-    // A special price from the day of the purchase to yesterday: both days whole.
-    Sql::exec("insert into t_goods_cx_detail (goodsid, price, qstime, zztime, czrq) values (1, 22, :a, :b, :a)",
-              {{"a", DateText::stored(QDateTime(day(10), QTime(0, 0)))},
-               {"b", DateText::stored(QDateTime(day(1), QTime(0, 0)))}})
-        .finish();
+    // A special price from the day of the purchase to yesterday, approved on
+    // the special-price page: both days whole.
+    SpecialPriceEntry price;
+    price.goodsKey = "1";
+    price.priceText = "22";
+    price.start = QDateTime(day(10), QTime(0, 0));
+    price.end = QDateTime(day(1), QTime(0, 0));
+    const SpecialPrices prices(Sql::connection());
+    const QDateTime approved = QDateTime(day(10), QTime(8, 0));
+    PromotionResult r = prices.add(price, approved);
+    QVERIFY2(r.done(), qPrintable(r.message));
+    r = prices.approve("张三", QString(), approved);
+    QVERIFY2(r.done(), qPrintable(r.message));
     openOn(t_dm->goodscxdetaildetail, "select * from t_goods_cx_detail_detail");
+    QCOMPARE(t_dm->goodscxdetaildetail->recordCount(), 1);
     kcfbmode = 7;
     Tt_kcfb form;
     form.show();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/session.h"
+#include "operatorrights.h"
 #include "platform/datagrid.h"
 #include "platform/sqlexec.h"
 
@@ -52,11 +53,6 @@ inline void addNode(const QString &table, const QString &column, const QString &
 {
     Sql::exec(QStringLiteral("insert into %1 (%2, parentname, IsBase, bz) values (:n, :p, :b, '')").arg(table, column),
               {{"n", name}, {"p", parent}, {"b", parent.isEmpty() ? 1 : 0}});
-}
-
-inline void grant(int userId, const QString &right)
-{
-    Sql::exec("insert into t_user_qx (userid, qxmc) values (:u, :r)", {{"u", userId}, {"r", right}});
 }
 
 inline void logIn(int userId = 6)

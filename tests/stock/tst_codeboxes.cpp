@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 
+#include "modaloperator.h"
 #include "app/callermodes.h"
 #include "app/session.h"
 #include "documents/f_buy_rk.h"
@@ -26,12 +27,6 @@
 // search field they take any text.
 
 namespace {
-
-void typeText(QLineEdit *box, const QString &text)
-{
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-    QApplication::sendEvent(box, &typed);
-}
 
 void compose(QLineEdit *box, const QString &text)
 {

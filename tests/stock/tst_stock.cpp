@@ -416,11 +416,18 @@ private slots:
     {
         TestDatabase tdb;
         threeGoods();
+        addStore("一号仓", 112, 4);
+        addStore("二号仓", 112, 6);
+        addStore("一号仓", 12, 1);
         logIn(6);
         QStringList opened;
+        QStringList listed;  // warehouse:goods of the stock per warehouse while it is open
         FormRegistry::setModalRunner([&](QDialog *d) {
             opened << d->metaObject()->className();
             d->show();
+            Dataset *q = t_dm->storedetail;
+            for (const DatasetRow &row : q->rows())
+                listed << row.at(q->fieldIndex("store")).toString() + ":" + row.at(q->fieldIndex("goodsid")).toString();
         });
         // Linking the stock per warehouse registers it.
         const bool hadStoreFb = !Tt_store_fb::layoutFile().isEmpty() && FormRegistry::contains("Tt_store_fb");
@@ -437,8 +444,7 @@ private slots:
         form.btn6->click();
         QCOMPARE(opened, QStringList({"Tt_store_fb"}));
         QCOMPARE(storefbmode, 1);
-        QCOMPARE(t_dm->storedetail->sql(), QString("select * from t_store_detail where goodsid=:a"));
-        QCOMPARE(t_dm->storedetail->params().value("a").toInt(), 112);
+        QCOMPARE(listed, QStringList({"一号仓:112", "二号仓:112"}));
 
         // 库存分布 on an empty list: nothing, not even the right check.
         Sql::exec("delete from t_user_qx");

@@ -193,6 +193,44 @@ private slots:
         QCOMPARE(listed(), rows);
     }
 
+    // 模糊查询 finds the text anywhere in the field with "%", "_" and "\"
+    // taken as typed, next to goods they would match as wildcards.
+    void fuzzySearchTakesWildcardsAsTyped_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("pinyin %") << 0 << "%" << QStringList{"一号仓:4"};
+        QTest::newRow("pinyin G_Z is not GWZ") << 0 << "G_Z" << QStringList{"一号仓:5"};
+        QTest::newRow("name %") << 2 << "%" << QStringList{"一号仓:4"};
+        QTest::newRow("name 果_汁 is not 果味汁") << 2 << "果_汁" << QStringList{"一号仓:5"};
+        QTest::newRow("barcode 9_0 is not 990") << 3 << "9_0" << QStringList{"一号仓:5"};
+        QTest::newRow("own code backslash") << 4 << "\\" << QStringList{"一号仓:8"};
+        QTest::newRow("own code % alone") << 4 << "%" << QStringList{"一号仓:4"};
+    }
+    void fuzzySearchTakesWildcardsAsTyped()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        TestDatabase tdb;
+        stockInWarehouses();
+        addGoods({4, "50%果汁", "饮料", "50%GZ", "69%01", "Z%1"});
+        addGoods({5, "果_汁", "饮料", "G_Z", "69_01", "Z_1"});
+        addGoods({6, "果味汁", "饮料", "GWZ", "69901", "ZX1"});
+        addGoods({8, "斜杠汁", "饮料", "XGZ", "6908", "Z\\8"});
+        for (int goods : {4, 5, 6, 8})
+            addStore("一号仓", goods, 1);
+        storefbmode = 2;
+        Tt_store_fb form;
+        form.show();
+        form.cbb2->setCurrentIndex(item);
+        form.rb1->setChecked(true);
+        form.cxtxtdt1->setText(text);
+        QTest::keyClick(form.cxtxtdt1, Qt::Key_Return);
+        QCOMPARE(listed(), rows);
+    }
+
     void codeSearchWithOtherTextKeepsTheList()
     {
         TestDatabase tdb;

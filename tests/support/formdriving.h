@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +35,18 @@ inline void enter(QWidget *w)
 inline QLineEdit *lineBox(QWidget &form, const char *name)
 {
     return form.findChild<QLineEdit *>(QLatin1String(name));
+}
+
+// Typed into a control as the keyboard does: ASCII key by key, any other
+// character as one key event carrying it, as an input method delivers it.
+inline void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            typeText(w, QString(c));
+    }
 }
 
 // The operator goes into the box and types over its whole text, key by key
@@ -76,6 +89,30 @@ inline QString focusName(QWidget *form)
     while (f && f != form && f->objectName().isEmpty())
         f = f->parentWidget();
     return f ? f->objectName() : QString();
+}
+
+// The operator double-clicks the grid row shown at `viewRow` (data rows
+// counted, group rows left out); the first click makes it the current row.
+inline void doubleClickViewRow(DataGrid *grid, int viewRow)
+{
+    QTableView *view = grid->view();
+    const QModelIndex index = view->model()->index(grid->groupModel()->rowOfPosition(viewRow), 1);
+    view->scrollTo(index);
+    const QPoint p = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
+}
+
+// The same on the row showing that dataset row.
+inline void doubleClickRow(DataGrid *grid, int datasetRow)
+{
+    doubleClickViewRow(grid, grid->viewRow(datasetRow));
+}
+
+// The same on the current row.
+inline void doubleClickCurrentRow(DataGrid *grid)
+{
+    doubleClickViewRow(grid, grid->currentViewRow());
 }
 
 // On the goods-from-stock picker the operator chooses the first row of the
