@@ -43,8 +43,8 @@ int postGiftBox(QString *error)
         bundleAndSplit("礼盒", {"3|1", "4|1"}, "2", "1", QDateTime(day(3), QTime(9, 30)), error);
     if (!box.split)
         return 0;
-    return postDocument("销售出库", "客户乙", "张三", 1, {QString::number(box.goods) + "|仓库A|30|1"}, error) ? box.goods
-                                                                                                        : 0;
+    const QString sale = QString::number(box.goods) + "|仓库A|30|1";
+    return postDocument("销售出库", "客户乙", "张三", 1, {sale}, error) ? box.goods : 0;
 }
 
 // Lines as "goodsid|ywlx|total", sorted.
