@@ -583,6 +583,10 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
         // stopped one leaves the grid empty, with no message.
         StoppableWait wait(m_waitText.isEmpty() ? QStringLiteral("正在查询,请稍候...") : m_waitText);
         const StatementProgress progress(&wait);
+        const Sql::RowProgress rows([&wait](qint64 read) {
+            wait.setRows(read);
+            return wait.poll();
+        });
         try {
             m_dataset->close();
             m_dataset->setSql(sql);
@@ -590,7 +594,10 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
             m_dataset->setParam(QStringLiteral("b"), rangeEnd());
             for (auto it = params.constBegin(); it != params.constEnd(); ++it)
                 m_dataset->setParam(it.key(), it.value());
-            m_dataset->open();
+            if (m_rowSource)
+                m_rowSource(m_dataset);
+            else
+                m_dataset->open();
         } catch (...) {
             stopped = wait.stopped();
             m_dataset->close();

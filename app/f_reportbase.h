@@ -49,6 +49,9 @@ public:
     void setDataset(Dataset *dataset);              // the shared query shown in the grid
     DataGrid *grid() const { return cxgrd1; }       // columns and footer items
     void setStatement(const ReportStatement &statement);  // what "查询" runs
+    // Rows made from the statement instead of read from it: given the dataset
+    // with the statement and its parameters set, fills it (Dataset::load).
+    void setRowSource(std::function<void(Dataset *dataset)> source) { m_rowSource = std::move(source); }
     ReportStatement statement() const { return m_statement; }
     // The search panel: fields in combo order, the rule for an empty numeric
     // key, the [CHAXUN] key that remembers the field (empty: not remembered),
@@ -168,6 +171,7 @@ private:
 
     Dataset *m_dataset = nullptr;
     ReportStatement m_statement;
+    std::function<void(Dataset *)> m_rowSource;
     QList<SearchField> m_fields;
     EmptyKeyRule m_emptyKeyRule = EmptyKeyRule::NoCondition;
     QString m_configKey;

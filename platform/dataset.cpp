@@ -45,6 +45,11 @@ void Dataset::open()
     QStringList fields;
     QVector<DatasetRow> rows;
     Sql::select(QSqlDatabase::database(m_connection, false), m_sql, m_params, &fields, &rows);
+    load(fields, std::move(rows));
+}
+
+void Dataset::load(const QStringList &fields, QVector<DatasetRow> rows)
+{
     m_fields = fields;
     m_rows = std::move(rows);
     m_active = true;

@@ -37,6 +37,9 @@ public:
 
     // Runs the statement as a select and keeps every row. Throws SqlError.
     void open();
+    // In place of open(): rows the program made from the statement's result
+    // (a summary added up as the result was read), shown as its rows.
+    void load(const QStringList &fields, QVector<DatasetRow> rows);
     // Runs any other statement; returns the rows affected. Throws SqlError.
     int execSql();
     // setSql + params + open / execSql in one call.

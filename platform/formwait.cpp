@@ -212,7 +212,10 @@ bool StoppableWait::poll()
         return !m_stopped;
     m_lastPaint = ms;
     TFrmWait *w = g_frmWait;
-    w->progressLabel()->setText(QStringLiteral("已用时 %1 秒").arg(ms / 1000.0, 0, 'f', 1));
+    QString progress = QStringLiteral("已用时 %1 秒").arg(ms / 1000.0, 0, 'f', 1);
+    if (m_rows > 0)
+        progress += QStringLiteral("，已读 %1 行").arg(m_rows);
+    w->progressLabel()->setText(progress);
     QCoreApplication::processEvents();
     return !m_stopped;
 }

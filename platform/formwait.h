@@ -74,6 +74,8 @@ public:
 
     bool poll();
     bool stopped() const { return m_stopped; }
+    // The rows read so far, shown after the time from the next paint on.
+    void setRows(qint64 rows) { m_rows = rows; }
     // The wait stands from now on (tests, and work that knows it is long).
     void showNow();
 
@@ -84,4 +86,5 @@ private:
     qint64 m_lastPaint = -1;
     bool m_shown = false;
     bool m_stopped = false;
+    qint64 m_rows = 0;
 };

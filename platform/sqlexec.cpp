@@ -656,6 +656,32 @@ private:
 
 } // namespace
 
+namespace {
+
+thread_local RowProgress *t_rowProgress = nullptr;
+
+// Every RowStep rows, the thread's RowProgress hears the count; a false
+// answer stops the select.
+constexpr qint64 RowStep = 4096;
+
+void rowRead(qint64 rows, const QString &statement)
+{
+    if (t_rowProgress && rows % RowStep == 0 && !t_rowProgress->report(rows))
+        throw SqlError(QStringLiteral("查询已停止"), statement);
+}
+
+} // namespace
+
+RowProgress::RowProgress(std::function<bool(qint64)> onRows) : m_onRows(std::move(onRows)), m_outer(t_rowProgress)
+{
+    t_rowProgress = this;
+}
+
+RowProgress::~RowProgress()
+{
+    t_rowProgress = m_outer;
+}
+
 void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
             QStringList *fields, QVector<QVector<QVariant>> *rows)
 {
@@ -691,9 +717,52 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
             }
         }
         rows->append(std::move(row));
+        rowRead(rows->size(), statement);
     }
     if (g_log && run.c->writes)
         record(db.connectionName(), statement, params);
+}
+
+bool RowView::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+bool RowView::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
+
+bool RowView::isReal(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_FLOAT; }
+
+qint64 RowView::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+double RowView::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+
+QByteArray RowView::utf8(int column) const
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return text ? QByteArray::fromRawData(text, sqlite3_column_bytes(m_stmt, column)) : QByteArray();
+}
+
+QVariant RowView::value(int column) const
+{
+    return isNull(column) ? QVariant() : columnValue(m_stmt, column);
+}
+
+void forEach(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
+             const std::function<void(const RowView &)> &row, QStringList *fields)
+{
+    const BusyWaitEnd busyWaitEnd;
+    Run run(db, statement, params);
+    sqlite3_stmt *const stmt = run.stmt;
+    if (fields) {
+        fields->clear();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            *fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    }
+    const RowView view(stmt);
+    qint64 read = 0;
+    for (int rc = firstStep(db, *run.c, stmt); rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
+        if (rc != SQLITE_ROW)
+            throw failure(db, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), statement);
+        row(view);
+        rowRead(++read, statement);
+    }
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The one way statements are run: every failure throws SqlError (Qt SQL itself
 // never throws), so a failed step inside a transaction rolls all of it back.
@@ -54,6 +55,49 @@ QSqlQuery exec(const QString &statement, const QVariantMap &params = {});
 // QVariant here.
 void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
             QStringList *fields, QVector<QVector<QVariant>> *rows);
+
+// One row of a select read by forEach, valid during the call only: values by
+// column number, straight from SQLite without a QVariant per value.
+class RowView
+{
+public:
+    explicit RowView(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    bool isNull(int column) const;
+    bool isInteger(int column) const;  // stored as an integer
+    bool isReal(int column) const;     // stored as a floating-point number
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // The text's UTF-8 bytes, not copied: they stand until the next row.
+    QByteArray utf8(int column) const;
+    QVariant value(int column) const;  // NULL: an invalid QVariant
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
+// Runs a select (through the same kept statements) and hands each row to
+// `row` as it is read, keeping none: for work that adds rows up instead of
+// showing them. The column names go to `fields` when given.
+void forEach(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
+             const std::function<void(const RowView &row)> &row, QStringList *fields = nullptr);
+
+// While one lives, the selects of its thread (select, forEach) tell it the
+// rows read so far every few thousand rows (a report's wait window shows
+// them); when it answers false the select stops with an SqlError.
+class RowProgress
+{
+public:
+    explicit RowProgress(std::function<bool(qint64 rows)> onRows);
+    ~RowProgress();
+    RowProgress(const RowProgress &) = delete;
+    RowProgress &operator=(const RowProgress &) = delete;
+
+    bool report(qint64 rows) const { return m_onRows(rows); }
+
+private:
+    std::function<bool(qint64)> m_onRows;
+    RowProgress *m_outer;
+};
 
 // The first column of the first row (NULL a null text, as a query gives it),
 // or an invalid QVariant when there is none.

@@ -12,14 +12,14 @@
 namespace {
 
 // The till sums over the document headers.
-LineSums::Sums tillSums()
+QList<LineSums::Column> tillSums()
 {
-    LineSums::Sums sums;
+    QList<LineSums::Column> sums;
     const QList<QPair<const char *, const char *>> columns = {
         {"amount", "xsje"}, {"zkje", "zkhj"}, {"mlje", "mlhj"}, {"xjje", "xsxj"}, {"ylje", "xsyl"},
         {"czje", "xscz"},   {"ssje", "xsss"}, {"zlje", "xszl"}, {"kdsl", "kdhj"}};
     for (const auto &c : columns)
-        sums.append({QStringLiteral("sum(%1)").arg(QLatin1String(c.first)), QLatin1String(c.second)});
+        sums.append(LineSums::sum(QLatin1String(c.second), QLatin1String(c.first)));
     return sums;
 }
 
@@ -52,11 +52,12 @@ Tt_cashier_summary::Tt_cashier_summary(Kind kind, QWidget *parent) : Tt_reportba
         title = QStringLiteral("收银员汇总");
         mode = 4;
         setDataset(t_dm->detaildetail);
-        setStatement(LineSums::perPerson(QStringLiteral("userid"),
-                                         {{QStringLiteral("sum(total)"), QStringLiteral("cgsl")},
-                                          {QStringLiteral("sum(amount)"), QStringLiteral("cgje")},
-                                          {QStringLiteral("sum(ml)"), QStringLiteral("xsml")}},
-                                         {range, kinds}));
+        LineSums::install(this,
+                          LineSums::perPerson(QStringLiteral("userid"),
+                                              {LineSums::sum(QStringLiteral("cgsl"), QStringLiteral("total")),
+                                               LineSums::sum(QStringLiteral("cgje"), QStringLiteral("amount")),
+                                               LineSums::sum(QStringLiteral("xsml"), QStringLiteral("ml"))}),
+                          {range, kinds});
         g->addColumn(QStringLiteral("代号"), QStringLiteral("userid"));
         g->addColumn(QStringLiteral("收银员"), QStringLiteral("name"), QString(), 120);
         g->addColumn(QStringLiteral("数量"), QStringLiteral("cgsl"), QStringLiteral("0.00"));
@@ -71,13 +72,16 @@ Tt_cashier_summary::Tt_cashier_summary(Kind kind, QWidget *parent) : Tt_reportba
         mode = 5;
         setDataset(t_dm->cxydetail);
         // Promoters whose lines cancel out to the cent leave no row.
-        setStatement(LineSums::perPerson(QStringLiteral("cxyid"),
-                                         {{QStringLiteral("sum(total)"), QStringLiteral("cgsl")},
-                                          {QStringLiteral("sum(amount)"), QStringLiteral("cgje")},
-                                          {QStringLiteral("sum(jjtc)"), QStringLiteral("xsjj")},
-                                          {QStringLiteral("sum(ml)"), QStringLiteral("xsml")},
-                                          {QStringLiteral("sum(ml)/sum(amount)*100"), QStringLiteral("xsmll")}},
-                                         {range, kinds}, QStringLiteral("round(sum(amount),2)<>0")));
+        LineSums::install(this,
+                          LineSums::perPerson(QStringLiteral("cxyid"),
+                                              {LineSums::sum(QStringLiteral("cgsl"), QStringLiteral("total")),
+                                               LineSums::sum(QStringLiteral("cgje"), QStringLiteral("amount")),
+                                               LineSums::sum(QStringLiteral("xsjj"), QStringLiteral("jjtc")),
+                                               LineSums::sum(QStringLiteral("xsml"), QStringLiteral("ml")),
+                                               LineSums::percent(QStringLiteral("xsmll"), QStringLiteral("xsml"),
+                                                                 QStringLiteral("cgje"))},
+                                              QStringLiteral("cgje")),
+                          {range, kinds});
         g->addColumn(QStringLiteral("代号"), QStringLiteral("userid"));
         g->addColumn(QStringLiteral("促销员"), QStringLiteral("name"), QString(), 120);
         g->addColumn(QStringLiteral("数量"), QStringLiteral("cgsl"), QStringLiteral("0.00"));
@@ -93,10 +97,8 @@ Tt_cashier_summary::Tt_cashier_summary(Kind kind, QWidget *parent) : Tt_reportba
         title = QStringLiteral("收银日汇总");
         mode = 6;
         setDataset(t_dm->billheader);
-        setStatement({QStringLiteral("select fsrq,") + LineSums::selectList(tillSums()) +
-                          QStringLiteral(" from t_bill_header"),
-                      {range, kinds},
-                      QStringLiteral(" group by fsrq")});
+        LineSums::install(this, LineSums::perDay(tillSums(), QString(), QStringLiteral("t_bill_header")),
+                          {range, kinds});
         g->addColumn(QStringLiteral("日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 100);
         g->addFooterItem(SummaryKind::Count, QStringLiteral("fsrq"), QStringLiteral("0"));
         addTillColumns(g, false);
@@ -106,8 +108,10 @@ Tt_cashier_summary::Tt_cashier_summary(Kind kind, QWidget *parent) : Tt_reportba
         title = QStringLiteral("收银员收银汇总");
         mode = 7;
         setDataset(t_dm->billheader);
-        setStatement(LineSums::perPerson(QStringLiteral("userid"), tillSums(), {range, kinds}, QString(),
-                                         QStringLiteral("t_bill_header")));
+        LineSums::install(this,
+                          LineSums::perPerson(QStringLiteral("userid"), tillSums(), QString(),
+                                              QStringLiteral("t_bill_header")),
+                          {range, kinds});
         g->addColumn(QStringLiteral("代号"), QStringLiteral("userid"));
         g->addColumn(QStringLiteral("收银员"), QStringLiteral("name"), QString(), 100);
         addTillColumns(g, true);

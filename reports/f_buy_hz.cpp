@@ -11,12 +11,12 @@ Tt_buy_hz::Tt_buy_hz(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("采购进货排行"));
     setDataset(t_dm->detaildetail);
-    setStatement(LineSums::perGoods({{QStringLiteral("sum(total)"), QStringLiteral("sl")},
-                                     {QStringLiteral("sum(amount)"), QStringLiteral("je")},
-                                     {QStringLiteral("min(price)"), QStringLiteral("zdjj")},
-                                     {QStringLiteral("max(price)"), QStringLiteral("zgjj")}},
-                                    {QStringLiteral("(fsrq between :a and :b)"),
-                                     QStringLiteral("ywlx in ('购进入库','购进退货')")}));
+    LineSums::install(this,
+                      LineSums::perGoods({LineSums::sum(QStringLiteral("sl"), QStringLiteral("total")),
+                                          LineSums::sum(QStringLiteral("je"), QStringLiteral("amount")),
+                                          LineSums::least(QStringLiteral("zdjj"), QStringLiteral("price")),
+                                          LineSums::greatest(QStringLiteral("zgjj"), QStringLiteral("price"))}),
+                      {QStringLiteral("(fsrq between :a and :b)"), QStringLiteral("ywlx in ('购进入库','购进退货')")});
     setHelpBox(QStringLiteral("rzgrpbx18"));
     setTemplate(QStringLiteral("采购排行"), QStringLiteral("采购排行"));
 

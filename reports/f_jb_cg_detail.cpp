@@ -11,11 +11,11 @@ Tt_jb_cg_detail::Tt_jb_cg_detail(QWidget *parent) : Tt_reportbase(parent)
     setTitle(QStringLiteral("经办人采购汇总"));
     setDataset(t_dm->jbrdetail);
     // userid is the line's handler (jbrid).
-    setStatement(LineSums::perPerson(QStringLiteral("jbrid"),
-                                     {{QStringLiteral("sum(total)"), QStringLiteral("cgsl")},
-                                      {QStringLiteral("sum(amount)"), QStringLiteral("cgje")}},
-                                     {QStringLiteral("(fsrq between :a and :b)"),
-                                      QStringLiteral("ywlx in ('购进入库','购进退货')")}));
+    LineSums::install(this,
+                      LineSums::perPerson(QStringLiteral("jbrid"),
+                                          {LineSums::sum(QStringLiteral("cgsl"), QStringLiteral("total")),
+                                           LineSums::sum(QStringLiteral("cgje"), QStringLiteral("amount"))}),
+                      {QStringLiteral("(fsrq between :a and :b)"), QStringLiteral("ywlx in ('购进入库','购进退货')")});
     setHelpBox(QStringLiteral("rzgrpbx19"));
     setTemplate(QStringLiteral("经办人采购汇总"), QStringLiteral("经办人采购汇总"));
 

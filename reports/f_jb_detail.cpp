@@ -10,12 +10,12 @@ Tt_jb_detail::Tt_jb_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("经办人销售汇总"));
     setDataset(t_dm->jbrdetail);
-    setStatement(LineSums::perPerson(QStringLiteral("jbrid"),
-                                     {{QStringLiteral("sum(total)"), QStringLiteral("cgsl")},
-                                      {QStringLiteral("sum(amount)"), QStringLiteral("cgje")},
-                                      {QStringLiteral("sum(%1)").arg(SaleReports::netted(QStringLiteral("ml"))),
-                                       QStringLiteral("xsml")}},
-                                     {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()}));
+    LineSums::install(this,
+                      LineSums::perPerson(QStringLiteral("jbrid"),
+                                          {LineSums::sum(QStringLiteral("cgsl"), QStringLiteral("total")),
+                                           LineSums::sum(QStringLiteral("cgje"), QStringLiteral("amount")),
+                                           LineSums::sum(QStringLiteral("xsml"), SaleReports::netted(QStringLiteral("ml")))}),
+                      {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()});
 
     cxgrd1->addColumn(QStringLiteral("代号"), QStringLiteral("userid"));
     cxgrd1->addColumn(QStringLiteral("经办人"), QStringLiteral("name"), QString(), 120);

@@ -3,6 +3,7 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
+#include "reports/linesums.h"
 #include "reports/salereports.h"
 
 Tt_rxs_detail::Tt_rxs_detail(QWidget *parent) : Tt_reportbase(parent)
@@ -11,11 +12,13 @@ Tt_rxs_detail::Tt_rxs_detail(QWidget *parent) : Tt_reportbase(parent)
     setDataset(t_dm->detaildetail);
     // Postings keep the business date at 00:00:00, so each fsrq is one day.
     // The commission sum xstc goes to the template only.
-    setStatement({QStringLiteral("select fsrq,sum(total) as xssl,sum(amount) as xsje,sum(%1) as xsml,sum(%2) as xscb,"
-                                 "sum(jjtc) as xstc from t_bill_detail")
-                      .arg(SaleReports::netted(QStringLiteral("ml")), SaleReports::netted(QStringLiteral("cb"))),
-                  {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
-                  QStringLiteral(" group by fsrq")});
+    LineSums::install(this,
+                      LineSums::perDay({LineSums::sum(QStringLiteral("xssl"), QStringLiteral("total")),
+                                        LineSums::sum(QStringLiteral("xsje"), QStringLiteral("amount")),
+                                        LineSums::sum(QStringLiteral("xsml"), SaleReports::netted(QStringLiteral("ml"))),
+                                        LineSums::sum(QStringLiteral("xscb"), SaleReports::netted(QStringLiteral("cb"))),
+                                        LineSums::sum(QStringLiteral("xstc"), QStringLiteral("jjtc"))}),
+                      {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()});
     setFirstRangeDays(6);
 
     cxgrd1->addColumn(QStringLiteral("销售日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"), 120);

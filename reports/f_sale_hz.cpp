@@ -14,15 +14,15 @@ Tt_sale_hz::Tt_sale_hz(QWidget *parent) : Tt_reportbase(parent)
     // The net amount is compared in whole cents: a sale and its return that
     // cancel out leave no row, even when the sum of the doubles is a hair
     // off zero. The rate is the margin in percent of the net amount.
-    const QString margin = QStringLiteral("sum(%1)").arg(SaleReports::netted(QStringLiteral("ml")));
-    setStatement(LineSums::perGoods({{QStringLiteral("sum(total)"), QStringLiteral("sl")},
-                                     {QStringLiteral("sum(amount)"), QStringLiteral("je")},
-                                     {margin, QStringLiteral("xsml")},
-                                     {margin + QStringLiteral("/sum(amount)*100"), QStringLiteral("xsmll")},
-                                     {QStringLiteral("min(price)"), QStringLiteral("zdjj")},
-                                     {QStringLiteral("max(price)"), QStringLiteral("zgjj")}},
-                                    {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
-                                    QStringLiteral("round(sum(amount),2)<>0")));
+    LineSums::install(this,
+                      LineSums::perGoods({LineSums::sum(QStringLiteral("sl"), QStringLiteral("total")),
+                                          LineSums::sum(QStringLiteral("je"), QStringLiteral("amount")),
+                                          LineSums::sum(QStringLiteral("xsml"), SaleReports::netted(QStringLiteral("ml"))),
+                                          LineSums::percent(QStringLiteral("xsmll"), QStringLiteral("xsml"), QStringLiteral("je")),
+                                          LineSums::least(QStringLiteral("zdjj"), QStringLiteral("price")),
+                                          LineSums::greatest(QStringLiteral("zgjj"), QStringLiteral("price"))},
+                                         QStringLiteral("je")),
+                      {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()});
 
     addGoodsColumns(cxgrd1, 140);
     cxgrd1->addColumn(QStringLiteral("颜色"), QStringLiteral("color"), QString(), 50);

@@ -57,19 +57,13 @@ const QList<MovementReportKind> &MovementReportKinds()
 
 namespace {
 
-ReportStatement summaryOf(const MovementReportKind &kind)
+LineSums::Summary summaryOf()
 {
-    return LineSums::perGoods({{QStringLiteral("sum(total)"), QStringLiteral("sl")},
-                               {QStringLiteral("sum(amount)"), QStringLiteral("je")}},
-                              {QStringLiteral("(fsrq between :a and :b)"), QString::fromUtf8(kind.kinds)});
+    return LineSums::perGoods({LineSums::sum(QStringLiteral("sl"), QStringLiteral("total")),
+                               LineSums::sum(QStringLiteral("je"), QStringLiteral("amount"))});
 }
 
 } // namespace
-
-QString Tt_movement_hz::summaryStatement(const MovementReportKind &kind)
-{
-    return ComposeStatement(summaryOf(kind), {}, {});
-}
 
 Tt_movement_hz::Tt_movement_hz(const MovementReportKind &kind, QWidget *parent) : Tt_reportbase(parent), m_kind(kind)
 {
@@ -77,7 +71,7 @@ Tt_movement_hz::Tt_movement_hz(const MovementReportKind &kind, QWidget *parent) 
     const QString title = QString::fromUtf8(kind.summaryTitle);
     setTitle(title);
     setDataset(t_dm->detaildetail);
-    setStatement(summaryOf(kind));
+    LineSums::install(this, summaryOf(), {QStringLiteral("(fsrq between :a and :b)"), QString::fromUtf8(kind.kinds)});
     setTemplate(title, templateOf(kind.summaryTemplate, kind.summaryTitle));
 
     DataGrid *g = grid();

@@ -40,8 +40,6 @@ class Tt_movement_hz : public Tt_reportbase
     Q_OBJECT
 public:
     Tt_movement_hz(const MovementReportKind &kind, QWidget *parent = nullptr);
-    // The summary statement of a kind.
-    static QString summaryStatement(const MovementReportKind &kind);
 
 private:
     const MovementReportKind &m_kind;

@@ -7,32 +7,32 @@
 #include "app/formregistry.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
+#include "reports/linesums.h"
 #include "reports/salereports.h"
 
 namespace {
 
-ReportStatement statementOf(Tt_partner_summary::Side side)
+LineSums::Summary summaryOf(Tt_partner_summary::Side side)
 {
     // The lines with only the partner joined (its class narrows the rows),
-    // grouped by the partner's key.
-    const bool sales = side == Tt_partner_summary::Side::Sales;
-    const QString partner = QStringLiteral("select d.companyid as companyid,c.companyinfo as companyinfo,");
-    const QString lines = QStringLiteral(" from t_bill_detail d left join t_company_info c on c.companyid=d.companyid");
-    return {sales ? partner + QStringLiteral("sum(d.total) as xssl,sum(d.amount) as xsje,sum(%1) as xsml,sum(%2) as xscb")
-                                  .arg(SaleReports::netted(QStringLiteral("d.ml")), SaleReports::netted(QStringLiteral("d.cb"))) +
-                        lines
-                  : partner + QStringLiteral("sum(d.total) as cgsl,sum(d.amount) as cgje") + lines,
-            {QStringLiteral("(d.fsrq between :a and :b)"),
-             sales ? SaleReports::kindsCondition() : QStringLiteral("d.ywlx in ('购进入库','购进退货')")},
-            QStringLiteral(" group by d.companyid")};
+    // added up by the partner's key.
+    LineSums::Summary s;
+    s.key = QStringLiteral("d.companyid");
+    s.keyAlias = QStringLiteral("companyid");
+    s.names = LineSums::Names::Partner;
+    s.source = QStringLiteral("t_bill_detail d left join t_company_info c on c.companyid=d.companyid");
+    if (side == Tt_partner_summary::Side::Sales)
+        s.columns = {LineSums::sum(QStringLiteral("xssl"), QStringLiteral("d.total")),
+                     LineSums::sum(QStringLiteral("xsje"), QStringLiteral("d.amount")),
+                     LineSums::sum(QStringLiteral("xsml"), SaleReports::netted(QStringLiteral("d.ml"))),
+                     LineSums::sum(QStringLiteral("xscb"), SaleReports::netted(QStringLiteral("d.cb")))};
+    else
+        s.columns = {LineSums::sum(QStringLiteral("cgsl"), QStringLiteral("d.total")),
+                     LineSums::sum(QStringLiteral("cgje"), QStringLiteral("d.amount"))};
+    return s;
 }
 
 } // namespace
-
-QString Tt_partner_summary::plainStatement(Side side)
-{
-    return ComposeStatement(statementOf(side), {}, {});
-}
 
 Tt_partner_summary::Tt_partner_summary(Side side, QWidget *parent) : Tt_reportbase(parent), m_side(side)
 {
@@ -41,7 +41,9 @@ Tt_partner_summary::Tt_partner_summary(Side side, QWidget *parent) : Tt_reportba
     const QString title = sales ? QStringLiteral("客户销售汇总") : QStringLiteral("供应商采购汇总");
     setTitle(title);
     setDataset(t_dm->detaildetail);
-    setStatement(statementOf(side));
+    LineSums::install(this, summaryOf(side),
+                      {QStringLiteral("(d.fsrq between :a and :b)"),
+                       sales ? SaleReports::kindsCondition() : QStringLiteral("d.ywlx in ('购进入库','购进退货')")});
     setClassTree(CategoryTable::partnerClasses(), QStringLiteral("khmc"));
     tv1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setTemplate(title, title);

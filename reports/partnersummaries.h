@@ -15,8 +15,6 @@ public:
     Tt_partner_summary(Side side, QWidget *parent = nullptr);
 
     void FormShow() override;
-    // The statement "查询" runs.
-    static QString plainStatement(Side side);
 
 private:
     Side m_side;

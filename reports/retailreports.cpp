@@ -54,15 +54,16 @@ Tt_sale_ls_hz::Tt_sale_ls_hz(QWidget *parent) : Tt_reportbase(parent)
     setTitle(QStringLiteral("零售出库排行"));
     setDataset(t_dm->detaildetail);
     // Goods whose sales and returns cancel out to the cent leave no row.
-    setStatement(LineSums::perGoods({{QStringLiteral("sum(total)"), QStringLiteral("sl")},
-                                     {QStringLiteral("sum(amount)"), QStringLiteral("je")},
-                                     {QStringLiteral("sum(ml)"), QStringLiteral("mlhj")},
-                                     {QStringLiteral("sum(ml)/sum(amount)*100"), QStringLiteral("mllhj")},
-                                     {QStringLiteral("sum(jjtc)"), QStringLiteral("xsjj")},
-                                     {QStringLiteral("min(price)"), QStringLiteral("zdjj")},
-                                     {QStringLiteral("max(price)"), QStringLiteral("zgjj")}},
-                                    {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()},
-                                    QStringLiteral("round(sum(amount),2)<>0")));
+    LineSums::install(this,
+                      LineSums::perGoods({LineSums::sum(QStringLiteral("sl"), QStringLiteral("total")),
+                                          LineSums::sum(QStringLiteral("je"), QStringLiteral("amount")),
+                                          LineSums::sum(QStringLiteral("mlhj"), QStringLiteral("ml")),
+                                          LineSums::percent(QStringLiteral("mllhj"), QStringLiteral("mlhj"), QStringLiteral("je")),
+                                          LineSums::sum(QStringLiteral("xsjj"), QStringLiteral("jjtc")),
+                                          LineSums::least(QStringLiteral("zdjj"), QStringLiteral("price")),
+                                          LineSums::greatest(QStringLiteral("zgjj"), QStringLiteral("price"))},
+                                         QStringLiteral("je")),
+                      {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()});
     setTemplate(QStringLiteral("零售出库排行"), QStringLiteral("零售出库排行"));
 
     DataGrid *g = grid();
@@ -89,11 +90,15 @@ Tt_rxs_ls_detail::Tt_rxs_ls_detail(QWidget *parent) : Tt_reportbase(parent)
     setTitle(QStringLiteral("零售日汇总"));
     setDataset(t_dm->detaildetail);
     // Postings keep the business date at 00:00:00, so each fsrq is one day.
-    setStatement({QStringLiteral("select fsrq,sum(total) as xssl,sum(amount) as xsje,sum(ml) as xsml,"
-                                 "sum(ml)/sum(amount)*100 as mllhj,sum(cb) as xscb,sum(jjtc) as xstc "
-                                 "from t_bill_detail"),
-                  {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()},
-                  QStringLiteral(" group by fsrq having round(sum(amount),2)<>0")});
+    LineSums::install(this,
+                      LineSums::perDay({LineSums::sum(QStringLiteral("xssl"), QStringLiteral("total")),
+                                        LineSums::sum(QStringLiteral("xsje"), QStringLiteral("amount")),
+                                        LineSums::sum(QStringLiteral("xsml"), QStringLiteral("ml")),
+                                        LineSums::percent(QStringLiteral("mllhj"), QStringLiteral("xsml"), QStringLiteral("xsje")),
+                                        LineSums::sum(QStringLiteral("xscb"), QStringLiteral("cb")),
+                                        LineSums::sum(QStringLiteral("xstc"), QStringLiteral("jjtc"))},
+                                       QStringLiteral("xsje")),
+                      {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()});
     setFirstRangeDays(6);
     setHelpBox(QStringLiteral("rzgrpbx20"));
     setTemplate(QStringLiteral("零售日汇总"), QStringLiteral("零售日汇总"));

@@ -16,6 +16,7 @@
 #include "app/callermodes.h"
 #include "database/f_dm.h"
 #include "platform/formwait.h"
+#include "platform/groupedsums.h"
 #include "app/session.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -253,6 +254,8 @@ private slots:
     void calculatorMissingIsReported();
     void databaseErrorIsShown();
     void longStatementCanBeStopped();
+    void rowsReadShowAndStop_data();
+    void rowsReadShowAndStop();
     void groupedReport();
 };
 
@@ -750,6 +753,56 @@ void TestReportBase::longStatementCanBeStopped()
     QVERIFY(!FrmWait()->isModal());
     QVERIFY(form.runQuery("select * from t_detail"));
     QVERIFY(form.dataset()->recordCount() > 0);
+}
+
+void TestReportBase::rowsReadShowAndStop_data()
+{
+    QTest::addColumn<bool>("addedUp");
+    QTest::newRow("rows into the grid") << false;
+    QTest::newRow("rows added up by a row source") << true;
+}
+
+void TestReportBase::rowsReadShowAndStop()
+{
+    QFETCH(bool, addedUp);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    fixture();
+    SaleRanking form;
+    form.show();
+    if (addedUp) {
+        form.setRowSource([](Dataset *d) {
+            GroupedSums::read(Sql::connection(), d->sql(), d->params(), {GroupedSums::Fold::Sum});
+            d->load({"x", "n"}, {});
+        });
+    }
+    Dialogs::Script script;
+    QString progress;
+    // The operator presses 停止 once the window counts rows (or, when it
+    // never does, after three seconds).
+    QElapsedTimer clock;
+    QTimer stopper;
+    stopper.setInterval(50);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        TFrmWait *w = FrmWait();
+        if (!w || !w->isVisible() || !w->stopButton()->isVisible())
+            return;
+        progress = w->progressLabel()->text();
+        if (progress.contains("已读") || clock.elapsed() > 3000)
+            QTest::mouseClick(w->stopButton(), Qt::LeftButton);
+    });
+    stopper.start();
+    clock.start();
+    // Rows without end, a few thousand a millisecond.
+    QVERIFY(!form.runQuery("with recursive n(x) as (select 1 union all select x + 1 from n) "
+                           "select x % 7, x from n where x % 50 = 0"));
+    stopper.stop();
+    QVERIFY(clock.elapsed() < 10000);
+    const QRegularExpressionMatch rows = QRegularExpression("已读 (\\d+) 行").match(progress);
+    QVERIFY2(rows.hasMatch() && rows.captured(1).toLongLong() > 0, qPrintable(progress));
+    QVERIFY(script.shown.isEmpty());
+    QVERIFY(!form.dataset()->isActive());
+    QVERIFY(!FrmWait()->isVisible());
 }
 
 void TestReportBase::groupedReport()
