@@ -33,6 +33,37 @@ namespace {
 const QString SalesKinds = QStringLiteral("(ywlx='销售出库' or ywlx='销售退回')");
 
 // The goods ranking of the sales, as a report form only configures the skeleton.
+// The operator at the wait window: every 50 ms reads its progress text and
+// presses 停止 once `when` (the text, the milliseconds so far) holds.
+class StopPresser
+{
+public:
+    explicit StopPresser(std::function<bool(const QString &progress, qint64 ms)> when) : m_when(std::move(when))
+    {
+        m_clock.start();
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            TFrmWait *w = FrmWait();
+            if (!w || !w->isVisible() || !w->stopButton()->isVisible())
+                return;
+            progress = w->progressLabel()->text();
+            modal = w->isModal();
+            if (m_when(progress, m_clock.elapsed()))
+                QTest::mouseClick(w->stopButton(), Qt::LeftButton);
+        });
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+
+    QString progress;    // the text last read
+    bool modal = false;  // the window took the program's input
+
+private:
+    std::function<bool(const QString &, qint64)> m_when;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
+
 class SaleRanking : public Tt_reportbase
 {
 public:
@@ -724,29 +755,16 @@ void TestReportBase::longStatementCanBeStopped()
     SaleRanking form;
     form.show();
     Dialogs::Script script;
-    QString progress;
-    bool modal = false;
     // The operator presses 停止 once the window has shown a second.
-    QTimer stopper;
-    stopper.setInterval(50);
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        TFrmWait *w = FrmWait();
-        if (!w || !w->isVisible() || !w->stopButton()->isVisible())
-            return;
-        progress = w->progressLabel()->text();
-        modal = w->isModal();
-        if (progress.startsWith("已用时 1"))
-            QTest::mouseClick(w->stopButton(), Qt::LeftButton);
-    });
-    stopper.start();
+    StopPresser stopper([](const QString &progress, qint64) { return progress.startsWith("已用时 1"); });
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!form.runQuery("with recursive n(x) as (select 1 union all select x + 1 from n) "
                            "select x from n where x < 0"));
     stopper.stop();
     QVERIFY(clock.elapsed() < 10000);
-    QVERIFY2(progress.startsWith("已用时 1"), qPrintable(progress));
-    QVERIFY(modal);
+    QVERIFY2(stopper.progress.startsWith("已用时 1"), qPrintable(stopper.progress));
+    QVERIFY(stopper.modal);
     QVERIFY(script.shown.isEmpty());
     QVERIFY(!form.dataset()->isActive());
     QVERIFY(!FrmWait()->isVisible());
@@ -777,29 +795,18 @@ void TestReportBase::rowsReadShowAndStop()
         });
     }
     Dialogs::Script script;
-    QString progress;
     // The operator presses 停止 once the window counts rows (or, when it
     // never does, after three seconds).
+    StopPresser stopper([](const QString &progress, qint64 ms) { return progress.contains("已读") || ms > 3000; });
     QElapsedTimer clock;
-    QTimer stopper;
-    stopper.setInterval(50);
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        TFrmWait *w = FrmWait();
-        if (!w || !w->isVisible() || !w->stopButton()->isVisible())
-            return;
-        progress = w->progressLabel()->text();
-        if (progress.contains("已读") || clock.elapsed() > 3000)
-            QTest::mouseClick(w->stopButton(), Qt::LeftButton);
-    });
-    stopper.start();
     clock.start();
     // Rows without end, a few thousand a millisecond.
     QVERIFY(!form.runQuery("with recursive n(x) as (select 1 union all select x + 1 from n) "
                            "select x % 7, x from n where x % 50 = 0"));
     stopper.stop();
     QVERIFY(clock.elapsed() < 10000);
-    const QRegularExpressionMatch rows = QRegularExpression("已读 (\\d+) 行").match(progress);
-    QVERIFY2(rows.hasMatch() && rows.captured(1).toLongLong() > 0, qPrintable(progress));
+    const QRegularExpressionMatch rows = QRegularExpression("已读 (\\d+) 行").match(stopper.progress);
+    QVERIFY2(rows.hasMatch() && rows.captured(1).toLongLong() > 0, qPrintable(stopper.progress));
     QVERIFY(script.shown.isEmpty());
     QVERIFY(!form.dataset()->isActive());
     QVERIFY(!FrmWait()->isVisible());
