@@ -58,17 +58,10 @@ public:
                  const std::function<void()> &post);
 
 private:
-    struct Value
-    {
-        enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
-        qint64 integer = 0;
-        double real = 0;
-        QByteArray bytes;
-    };
     struct Step
     {
         sqlite3_stmt *stmt = nullptr;
-        std::vector<Value> values;  // by parameter index - 1
+        std::vector<Sql::SqliteValue> values;  // by parameter index - 1
     };
     sqlite3_stmt *compiled(const QString &statement);
     void exec(const char *sql);
