@@ -161,7 +161,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         if (lines.isEmpty())
             return;
         QVector<GoodsFacts> facts;
-        if (!slipGoods(db, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
+        if (!slipGoods(db, Table, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
             result.focus = QStringLiteral("cxtxtdt4");
             return;
         }
@@ -250,7 +250,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
                       {{QStringLiteral("c"), who.visits + 1},
                        {QStringLiteral("j"), who.points + orderPoints.toDouble()},
                        {QStringLiteral("id"), who.memberId}});
-            logMember(steps, card, Kind, -total, orderPoints.toDouble(), in.operatorId, number, QString(), stamp.czrq);
+            logMember(steps, who, card, Kind, -total, orderPoints.toDouble(), in.operatorId, number, QString(), stamp.czrq);
         }
 
         finish(db, in.openDrawer, hooks.openDrawer, Table, ids, transaction, step);
