@@ -10,6 +10,7 @@
 #include "pos/shopsettings.h"
 #include "pos/slip.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -177,13 +178,17 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         double total = 0;  // T
         Points points(settings, -1);
         QVector<qint64> ids;
+        QHash<QString, bool> knownStores;  // each line's warehouse, looked up once per name
         for (int i = 0; i < lines.size(); ++i) {
             const ReturnLine &l = lines.at(i);
             const GoodsFacts &f = facts.at(i);
             ids << l.id;
             const double q = l.total;
             const double m = l.amount;
-            const QString store = steps.warehouseExists(l.store) ? l.store : screenStore;
+            auto known = knownStores.constFind(l.store);
+            if (known == knownStores.constEnd())
+                known = knownStores.insert(l.store, steps.warehouseExists(l.store));
+            const QString store = known.value() ? l.store : screenStore;
 
             step("NextPackReturnNo");
             const int returnNo = steps.nextPackReturnNo(l.goodsid);
