@@ -141,9 +141,12 @@ double Replay::pairs(const char *label, int lines,
     std::vector<double> posting, bare, ratios;
     int statements = 0;
     for (int pair = -warmUp; pair < runs; ++pair) {
-        replay(fill(pair + warmUp));
+        // The comparison reads both files whole, which leaves the processor's
+        // caches cold; it comes before the input that both sides receive, so
+        // that neither timed side runs right after it.
         if (!identical())
             throw SqlError(QStringLiteral("the copy differs from the database before a pair"), what);
+        replay(fill(pair + warmUp));
         Sql::StatementLog log(Sql::connection());
         QElapsedTimer timer;
         timer.start();
