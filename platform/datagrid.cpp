@@ -1,8 +1,10 @@
 #include "platform/datagrid.h"
 
 #include "platform/dataset.h"
+#include "platform/formwait.h"
 #include "platform/gridvalues.h"
 #include "platform/inifile.h"
+#include "platform/sqlexec.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -582,7 +584,22 @@ void DataGrid::recomputeFooter()
         const FooterItem &item = m_footerItems.at(i);
         const QString field = item.field.isEmpty() ? item.column : item.field;
         const int f = ds && !field.isEmpty() ? ds->fieldIndex(field) : -1;
-        const QVariant value = item.kind == SummaryKind::Count ? QVariant(rows) : summaryOf(item.kind, ds, f, shown);
+        QVariant value;
+        QVariant sum;
+        qint64 count = 0;
+        if (item.kind == SummaryKind::Count) {
+            value = rows;
+        } else if (!m_proxy->hasRowFilter() && ds && f >= 0 && ds->keyedSum(field, &sum, &count)
+                   && (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average)) {
+            // A listing read by keys added its columns up as the query read them.
+            value = item.kind == SummaryKind::Sum || count == 0 ? sum : QVariant(sum.toDouble() / count);
+        } else {
+            try {
+                value = summaryOf(item.kind, ds, f, shown);
+            } catch (const SqlError &) {
+                // Rows that could not be read: the model has told the operator.
+            }
+        }
         m_footerValues[i] = value;
         m_footerTexts << GridFormat::text(value, item.format);
     }
@@ -646,6 +663,9 @@ void DataGrid::clearSort()
 
 void DataGrid::setRowFilter(GridSortFilterModel::Filter filter)
 {
+    // A filter looks at every row: a listing read by keys reads the rest first.
+    if (filter && !FetchAllRows(dataset(), this))
+        return;
     m_proxy->setRowFilter(std::move(filter));
     recomputeFooter();
     followDatasetCursor();
@@ -680,6 +700,23 @@ GridGrouping DataGrid::grouping() const
 bool DataGrid::isGrouped() const
 {
     return m_group->isGrouped();
+}
+
+bool DataGrid::showsRowsByKeys(QStringList *sumFields) const
+{
+    sumFields->clear();
+    if (!m_group->grouping().field.isEmpty() || m_proxy->hasRowFilter())
+        return false;
+    for (const FooterItem &item : m_footerItems) {
+        if (item.kind == SummaryKind::Count)
+            continue;
+        const QString field = item.field.isEmpty() ? item.column : item.field;
+        if ((item.kind != SummaryKind::Sum && item.kind != SummaryKind::Average) || field.isEmpty())
+            return false;
+        if (!sumFields->contains(field, Qt::CaseInsensitive))
+            *sumFields << field;
+    }
+    return true;
 }
 
 int DataGrid::viewRowCount() const

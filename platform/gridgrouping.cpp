@@ -1,7 +1,9 @@
 #include "platform/datagrid.h"
 
 #include "platform/dataset.h"
+#include "platform/formwait.h"
 #include "platform/gridvalues.h"
+#include "platform/sqlexec.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -105,7 +107,14 @@ void GridGroupModel::rebuild()
     QHash<QString, int> groupOfKey;
     QVector<QVector<int>> members;  // sort model rows per group
     QVector<int> datasetRowOf(rows, -1);
-    const QVector<DatasetRow> &data = ds->rows();
+    const QVector<DatasetRow> *all = nullptr;
+    try {
+        all = &ds->rows();  // groups need every row
+    } catch (const SqlError &) {
+        m_active = false;  // the grid told the operator when its rows failed
+        return;
+    }
+    const QVector<DatasetRow> &data = *all;
     int lastGroup = -1;
     QVariant lastValue;
     for (int r = 0; r < rows; ++r) {
@@ -352,5 +361,8 @@ bool GridGroupModel::setData(const QModelIndex &index, const QVariant &value, in
 
 void GridGroupModel::sort(int column, Qt::SortOrder order)
 {
+    // A sort reads every row: a listing read by keys reads the rest first.
+    if (column >= 0 && !FetchAllRows(m_data->dataset()))
+        return;
     m_source->sort(column, order);
 }
