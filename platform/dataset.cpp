@@ -53,7 +53,12 @@ void Dataset::open()
 
 void Dataset::load(const QStringList &fields, QVector<DatasetRow> rows)
 {
-    m_keyed.reset();
+    show(fields, std::move(rows), nullptr);
+}
+
+void Dataset::show(const QStringList &fields, QVector<DatasetRow> rows, std::unique_ptr<Keyed> keyed)
+{
+    m_keyed = std::move(keyed);
     m_fields = fields;
     m_rows = std::move(rows);
     m_active = true;
@@ -101,14 +106,7 @@ void Dataset::openKeyed(const QString &rows)
     const int count = keyed->keys.size();
     keyed->pageRead = QVector<bool>((count + PageRows - 1) / PageRows, false);
     keyed->pagesLeft = keyed->pageRead.size();
-    m_fields = fields;
-    m_rows = QVector<DatasetRow>(count);
-    m_keyed = std::move(keyed);
-    m_active = true;
-    m_state = State::Browse;
-    m_current = -2; // force the signal
-    setCurrent(m_rows.isEmpty() ? -1 : 0);
-    emit reloaded();
+    show(fields, QVector<DatasetRow>(count), std::move(keyed));
 }
 
 bool Dataset::isComplete() const

@@ -152,6 +152,7 @@ private:
         QVector<long double> sums;
         QVector<qint64> counts;
     };
+    void show(const QStringList &fields, QVector<DatasetRow> rows, std::unique_ptr<Keyed> keyed);
 
     QString m_connection = QStringLiteral("con1");
     QString m_sql;
