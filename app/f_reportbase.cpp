@@ -591,9 +591,9 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
         try {
             m_dataset->close();
             QStringList sums;
-            QString keys, rows;
-            const bool byKeys = !m_rowSource && m_rowsByKeys && cxgrd1->showsRowsByKeys(&sums)
-                                && LineListing::keyed(sql, sums, &keys, &rows);
+            QString group, keys, rows;
+            const bool byKeys = !m_rowSource && m_rowsByKeys && cxgrd1->showsRowsByKeys(&sums, &group)
+                                && LineListing::keyed(sql, sums, group, &keys, &rows);
             m_dataset->setSql(byKeys ? keys : sql);
             m_dataset->setParam(QStringLiteral("a"), rangeStart());
             m_dataset->setParam(QStringLiteral("b"), rangeEnd());
@@ -602,7 +602,7 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
             if (m_rowSource)
                 m_rowSource(m_dataset);
             else if (byKeys)
-                m_dataset->openKeyed(rows);
+                m_dataset->openKeyed(rows, group);
             else
                 m_dataset->open();
         } catch (...) {

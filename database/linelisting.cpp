@@ -97,7 +97,8 @@ bool onLineColumns(const QString &condition)
     return true;
 }
 
-bool keyed(const QString &listing, const QStringList &sumFields, QString *keys, QString *rows)
+bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
+           QString *rows)
 {
     static const QRegularExpression shape(
         QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+t_detail(?:\\s+where\\s+(.*?))?\\s*$"),
@@ -115,7 +116,7 @@ bool keyed(const QString &listing, const QStringList &sumFields, QString *keys, 
     const QStringList items = itemsOf(fields);
     bool own = onLineColumns(condition);
     QString keyColumns = QStringLiteral("ID");
-    for (const QString &f : sumFields) {
+    for (const QString &f : (groupField.isEmpty() ? QStringList() : QStringList{groupField}) + sumFields) {
         const QString source = sourceOf(items, f);
         own = own && onLineColumns(source);
         keyColumns += QLatin1Char(',') + (source == f ? f : source + QStringLiteral(" as ") + f);

@@ -9,9 +9,11 @@
 // through the view; the rows of a page by ID through the view.
 namespace LineListing {
 
-// False when `listing` is not such a listing (another source, or a group,
-// order or limit after the conditions).
-bool keyed(const QString &listing, const QStringList &sumFields, QString *keys, QString *rows);
+// The key statement reads ID, the group field when given, then the summed
+// fields. False when `listing` is not such a listing (another source, or a
+// group, order or limit after the conditions).
+bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
+           QString *rows);
 
 // True when every name the condition text uses (outside quotes and
 // parameters) is a column t_bill_detail holds as the view shows it.

@@ -569,17 +569,21 @@ void DataGrid::recomputeFooter()
     m_footerTexts = QStringList();
     Dataset *ds = m_model->dataset();
     const int rows = m_proxy->rowCount();
-    // Dataset rows as shown (filtered); the order does not matter for sums.
+    // Dataset rows as shown (filtered), made when an item needs them; the
+    // order does not matter for sums.
     QVector<int> shown;
-    if (ds && rows > 0 && n > 0) {
-        shown.reserve(rows);
-        if (m_proxy->hasRowFilter())
-            for (int r = 0; r < rows; ++r)
-                shown << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
-        else
-            for (int r = 0; r < rows; ++r)
-                shown << r;
-    }
+    auto shownRows = [&]() -> const QVector<int> & {
+        if (ds && rows > 0 && shown.isEmpty()) {
+            shown.reserve(rows);
+            if (m_proxy->hasRowFilter())
+                for (int r = 0; r < rows; ++r)
+                    shown << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+            else
+                for (int r = 0; r < rows; ++r)
+                    shown << r;
+        }
+        return shown;
+    };
     for (int i = 0; i < n; ++i) {
         const FooterItem &item = m_footerItems.at(i);
         const QString field = item.field.isEmpty() ? item.column : item.field;
@@ -595,7 +599,7 @@ void DataGrid::recomputeFooter()
             value = item.kind == SummaryKind::Sum || count == 0 ? sum : QVariant(sum.toDouble() / count);
         } else {
             try {
-                value = summaryOf(item.kind, ds, f, shown);
+                value = summaryOf(item.kind, ds, f, shownRows());
             } catch (const SqlError &) {
                 // Rows that could not be read: the model has told the operator.
             }
@@ -702,12 +706,15 @@ bool DataGrid::isGrouped() const
     return m_group->isGrouped();
 }
 
-bool DataGrid::showsRowsByKeys(QStringList *sumFields) const
+bool DataGrid::showsRowsByKeys(QStringList *sumFields, QString *groupField) const
 {
     sumFields->clear();
-    if (!m_group->grouping().field.isEmpty() || m_proxy->hasRowFilter())
+    *groupField = m_group->grouping().field;
+    if (m_proxy->hasRowFilter())
         return false;
-    for (const FooterItem &item : m_footerItems) {
+    QList<FooterItem> items = m_footerItems;
+    items += m_group->grouping().sums;
+    for (const FooterItem &item : qAsConst(items)) {
         if (item.kind == SummaryKind::Count)
             continue;
         const QString field = item.field.isEmpty() ? item.column : item.field;

@@ -407,10 +407,12 @@ public:
     GridGroupModel *groupModel() const { return m_group; }
 
     // True when the grid can show a listing read page by page by its keys
-    // (Dataset::openKeyed): not grouped, no row filter, and footer items that
-    // are counts, sums or averages, whose fields go to `sumFields` (the key
-    // statement adds them up). A sort reads every row first.
-    bool showsRowsByKeys(QStringList *sumFields) const;
+    // (Dataset::openKeyed): no row filter, and footer items and group sums
+    // that are counts, sums or averages, whose fields go to `sumFields` (the
+    // key statement adds them up); `groupField` is the grouping's field
+    // (empty: not grouped), whose value the key statement reads for every
+    // row. A sort reads every row first.
+    bool showsRowsByKeys(QStringList *sumFields, QString *groupField) const;
 
     // Rows in view order (data rows only) -> dataset rows and back.
     int viewRowCount() const;

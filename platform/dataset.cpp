@@ -2,6 +2,7 @@
 
 #include "platform/sqlexec.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlIndex>
@@ -68,33 +69,69 @@ void Dataset::show(const QStringList &fields, QVector<DatasetRow> rows, std::uni
     emit reloaded();
 }
 
-void Dataset::openKeyed(const QString &rows)
+void Dataset::openKeyed(const QString &rows, const QString &groupField)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     auto keyed = std::make_unique<Keyed>();
     keyed->rows = rows;
+    KeyedGroups &groups = keyed->groups;
+    groups.field = groupField;
+    const int first = groupField.isEmpty() ? 1 : 2;  // the first column added up
     QStringList keyFields;
     int summed = -1;
+    // Neighbouring rows mostly share their group (one document, one kind):
+    // the text of the row before is tried first.
+    QHash<QString, int> groupOfValue;
+    QByteArray lastText;
+    int lastGroup = -1;
     Sql::forEach(
         db, m_sql, m_params,
         [&](const Sql::RowView &row) {
             if (summed < 0) {
-                summed = keyFields.size() - 1;
+                summed = qMax(0, keyFields.size() - first);
                 keyed->sums = QVector<long double>(summed, 0);
                 keyed->counts = QVector<qint64>(summed, 0);
             }
             keyed->keys.append(row.integer(0));
+            int group = -1;
+            if (first == 2) {
+                const bool text = !row.isNull(1) && !row.isInteger(1) && !row.isReal(1);
+                if (text && lastGroup >= 0 && !lastText.isNull() && row.utf8(1) == lastText) {
+                    group = lastGroup;
+                } else {
+                    const QVariant value = row.value(1);
+                    const QString tag = QString::number(value.userType()) + QLatin1Char(':') + value.toString();
+                    auto it = groupOfValue.find(tag);
+                    if (it == groupOfValue.end()) {
+                        it = groupOfValue.insert(tag, groups.values.size());
+                        groups.values << value;
+                        groups.sums.resize(groups.sums.size() + summed);
+                        groups.counts.resize(groups.counts.size() + summed);
+                    }
+                    group = it.value();
+                    lastGroup = group;
+                    const QByteArray raw = text ? row.utf8(1) : QByteArray();
+                    lastText = text ? QByteArray(raw.constData(), raw.size()) : QByteArray();
+                }
+                groups.ofRow.append(group);
+            }
             for (int c = 0; c < summed; ++c) {
-                if (!row.isNull(c + 1)) {
-                    keyed->sums[c] += row.real(c + 1);
-                    ++keyed->counts[c];
+                if (row.isNull(first + c))
+                    continue;
+                const double v = row.real(first + c);
+                keyed->sums[c] += v;
+                ++keyed->counts[c];
+                if (group >= 0) {
+                    groups.sums[group * summed + c] += v;
+                    ++groups.counts[group * summed + c];
                 }
             }
         },
         &keyFields);
-    keyed->sumFields = keyFields.mid(1);
+    keyed->sumFields = keyFields.mid(first);
     keyed->sums.resize(keyed->sumFields.size());
     keyed->counts.resize(keyed->sumFields.size());
+    groups.sumFields = keyed->sumFields;
     // The fields come from the row statement over no key at all.
     QStringList fields;
     QVector<DatasetRow> none;
@@ -213,6 +250,14 @@ bool Dataset::keyedSum(const QString &field, QVariant *sum, qint64 *count) const
         return true;
     }
     return false;
+}
+
+const Dataset::KeyedGroups *Dataset::keyedGroups(const QString &field) const
+{
+    if (!m_keyed || m_keyed->groups.field.isEmpty() || m_keyed->groups.field.compare(field, Qt::CaseInsensitive) != 0
+        || m_keyed->groups.ofRow.size() != m_rows.size())
+        return nullptr;
+    return &m_keyed->groups;
 }
 
 const QVector<DatasetRow> &Dataset::rows() const

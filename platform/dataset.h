@@ -58,7 +58,10 @@ public:
     // in the JSON array bound as :keys, with the key as its last column
     // ("select ..., ID from v where ID in (select value from json_each(:keys))");
     // the fields are its other columns. Keys must be unique. Throws SqlError.
-    void openKeyed(const QString &rows);
+    // With a group field, the key statement's second column is each row's
+    // value of that field, and the columns after it are added up per group
+    // as well (keyedGroups): a grid grouped by it needs no row for its groups.
+    void openKeyed(const QString &rows, const QString &groupField = QString());
     static constexpr int PageRows = 256;
     // Every row in memory (always, unless opened by keys).
     bool isComplete() const;
@@ -69,6 +72,20 @@ public:
     // when no row had a value) and the rows that had one. False when the
     // dataset was not opened by keys or did not add that field up.
     bool keyedSum(const QString &field, QVariant *sum, qint64 *count = nullptr) const;
+    // The groups of a listing opened by keys with that group field (null
+    // otherwise): each group's value as first met, each row's group, and per
+    // group the sums of the added-up columns (NULLs left out) and the rows
+    // with a value, at group * sumFields.size() + column.
+    struct KeyedGroups
+    {
+        QString field;
+        QVector<QVariant> values;
+        QVector<int> ofRow;
+        QStringList sumFields;
+        QVector<long double> sums;
+        QVector<qint64> counts;
+    };
+    const KeyedGroups *keyedGroups(const QString &field) const;
     // Runs any other statement; returns the rows affected. Throws SqlError.
     int execSql();
     // setSql + params + open / execSql in one call.
@@ -151,6 +168,7 @@ private:
         QStringList sumFields;
         QVector<long double> sums;
         QVector<qint64> counts;
+        KeyedGroups groups;
     };
     void show(const QStringList &fields, QVector<DatasetRow> rows, std::unique_ptr<Keyed> keyed);
 

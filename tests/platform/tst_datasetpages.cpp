@@ -21,7 +21,8 @@ namespace {
 const char *const RowStatement =
     "select name, v, grp, ID from t_lines where ID in (select value from json_each(:keys))";
 
-// n lines; v is NULL on every third line, or on every line.
+// n lines; v is NULL on every third line, or on every line; the groups g0,
+// g1 (some written G1), g2 and NULL.
 void fill(int n, bool allNull)
 {
     Sql::exec("drop table if exists t_lines").finish();
@@ -31,7 +32,7 @@ void fill(int n, bool allNull)
         Sql::exec("insert into t_lines (name, v, grp) values (:n, :v, :g)",
                   {{"n", QString("行%1").arg(i)},
                    {"v", allNull || i % 3 == 0 ? QVariant() : QVariant(i * 0.1 + (i % 2 ? 0.005 : -7))},
-                   {"g", QString("g%1").arg(i % 4)}})
+                   {"g", i % 8 == 5 ? QVariant("G1") : i % 4 == 3 ? QVariant() : QVariant(QString("g%1").arg(i % 4))}})
             .finish();
     t.commit();
 }
@@ -231,8 +232,10 @@ private slots:
         grid.addFooterItem(SummaryKind::Count, "name", "记录:0");
         grid.addFooterItem(SummaryKind::Sum, "v", "0.00");
         QStringList sums;
-        QVERIFY(grid.showsRowsByKeys(&sums));
+        QString group;
+        QVERIFY(grid.showsRowsByKeys(&sums, &group));
         QCOMPARE(sums, QStringList{"v"});
+        QCOMPARE(group, QString());
         grid.resize(400, 300);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -274,9 +277,9 @@ private slots:
         QCOMPARE(filtered.viewRowCount(), int(std::count_if(whole.begin(), whole.end(), [](const DatasetRow &r) {
                      return r.at(2).toString() == "g1";
                  })));
-        filtered.setGrouping("grp", "组");
         QStringList none;
-        QVERIFY(!filtered.showsRowsByKeys(&none));
+        QString noGroup;
+        QVERIFY(!filtered.showsRowsByKeys(&none, &noGroup));
 
         // The export model reads rows as the exporter asks for them.
         Dataset exported;
@@ -289,6 +292,62 @@ private slots:
         QCOMPARE(m->rowCount(), whole.size());
         for (int r = 0; r < whole.size(); r += 97)
             QCOMPARE(m->index(r, 0).data().toString(), whole.at(r).at(0).toString());
+    }
+
+    // A grid grouped by a field the key statement read: its groups, their
+    // rows and sums as over the rows read whole, with no row read for them;
+    // values that differ in case only are one group, as they are read whole.
+    void groupsFromTheKeyStatement_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no row") << 0;
+        QTest::newRow("a page and one") << Dataset::PageRows + 1;
+        QTest::newRow("many pages") << 9 * Dataset::PageRows + 5;
+    }
+    void groupsFromTheKeyStatement()
+    {
+        QFETCH(int, rows);
+        fill(rows, false);
+        auto groupedGrid = [](Dataset *ds, DataGrid *grid) {
+            grid->setDataset(ds);
+            grid->addColumn("名称", "name");
+            grid->addColumn("值", "v", "0.00");
+            grid->setGrouping("grp", "组",
+                              {{SummaryKind::Sum, "v", "值:0.00;值:-0.00"}, {SummaryKind::Count, QString(), "行:0"},
+                               {SummaryKind::Average, "v", "均:0.00;均:-0.00"}},
+                              true);
+        };
+        Dataset wholeSet;
+        DataGrid wholeGrid;
+        groupedGrid(&wholeSet, &wholeGrid);
+        wholeSet.load({"name", "v", "grp"}, fullRead());
+
+        Dataset ds;
+        DataGrid grid;
+        groupedGrid(&ds, &grid);
+        QStringList sums;
+        QString group;
+        QVERIFY(grid.showsRowsByKeys(&sums, &group));
+        QCOMPARE(group, QString("grp"));
+        QCOMPARE(sums, QStringList{"v"});
+        ds.setSql("select ID, grp, v from t_lines where ID > 0 order by ID desc");
+        ds.openKeyed(RowStatement, "grp");
+        QVERIFY(!ds.isComplete() || rows == 0);
+        GridGroupModel *mine = grid.groupModel(), *theirs = wholeGrid.groupModel();
+        QCOMPARE(mine->groupCount(), theirs->groupCount());
+        QCOMPARE(mine->groupCount(), rows == 0 ? 0 : 4);
+        for (int g = 0; g < mine->groupCount(); ++g)
+            QCOMPARE(mine->groupText(g), theirs->groupText(g));
+        QCOMPARE(mine->rowCount(), theirs->rowCount());
+        for (int r = 0; r < mine->rowCount(); ++r) {
+            QCOMPARE(mine->rowKind(r), theirs->rowKind(r));
+            QCOMPARE(mine->position(r), theirs->position(r));
+            QCOMPARE(grid.datasetRow(mine->position(r)), wholeGrid.datasetRow(theirs->position(r)));
+        }
+        QVERIFY(!ds.isComplete() || rows == 0);
+        // The group rows' cells read the rows' pages as they are shown.
+        for (int r = 0; r < mine->rowCount(); r += 37)
+            QCOMPARE(mine->index(r, 0).data().toString(), theirs->index(r, 0).data().toString());
     }
 };
 

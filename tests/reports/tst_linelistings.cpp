@@ -32,6 +32,7 @@
 #include "platform/gridvalues.h"
 #include "platform/sqlexec.h"
 #include "reports/f_bill_detail.h"
+#include "reports/f_kcfb.h"
 #include "reports/retailreports.h"
 #include "formdriving.h"
 #include "salefixture.h"
@@ -92,19 +93,23 @@ QVariant sumOf(const Dataset &whole, const QString &field)
     return GridValues::summaryOf(SummaryKind::Sum, &whole, whole.fieldIndex(field), all);
 }
 
+// One row of a grid's model, its stored values as texts.
+QString rowText(const QAbstractItemModel *m, int r)
+{
+    QStringList cells;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QVariant v = m->index(r, c).data(DatasetModel::RawValueRole);
+        cells << (v.isNull() ? "NULL" : v.toString());
+    }
+    return cells.join('|');
+}
+
 // Every row as the grid's model gives it (the pages read as asked for).
 QStringList gridRows(DataGrid *grid)
 {
     QStringList out;
-    DatasetModel *m = grid->sourceModel();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QVariant v = m->index(r, c).data(DatasetModel::RawValueRole);
-            cells << (v.isNull() ? "NULL" : v.toString());
-        }
-        out << cells.join('|');
-    }
+    for (int r = 0; r < grid->sourceModel()->rowCount(); ++r)
+        out << rowText(grid->sourceModel(), r);
     return out;
 }
 
@@ -290,6 +295,50 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QStringList exported = QString::fromUtf8(written.readAll()).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(exported.size(), 1 + whole.size());
+    }
+
+    // 商品跟踪 groups its lines by business type: the groups, their sums and
+    // rows as over the lines read whole, without reading the lines for them.
+    void trackingGroupsAsReadWhole()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadReportShop();
+        insertLines(3 * Dataset::PageRows + 3, {"零售出库", "销售出库", "购进入库", "零售退回", "盘点盈亏"}, today());
+        kcfbmode = 2;
+        Tt_kcfb form;
+        form.resize(1000, 700);
+        activateWindow(&form);
+        form.btn8->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!form.dataset()->isComplete());
+
+        Dataset old;
+        const QStringList whole = readWhole(form, &old);
+        DataGrid wholeGrid;
+        wholeGrid.setDataset(&old);
+        wholeGrid.setColumns(form.grid()->columns());
+        wholeGrid.setGrouping(form.grid()->grouping());
+        GridGroupModel *shown = form.grid()->groupModel(), *expected = wholeGrid.groupModel();
+        QCOMPARE(shown->groupCount(), 5);
+        QCOMPARE(shown->groupCount(), expected->groupCount());
+        for (int g = 0; g < shown->groupCount(); ++g)
+            QCOMPARE(shown->groupText(g), expected->groupText(g));
+        QCOMPARE(shown->rowCount(), expected->rowCount());
+        QCOMPARE(form.grid()->footerText("amount"), GridFormat::text(sumOf(old, "amount"), "0.00"));
+        QVERIFY(!form.dataset()->isComplete());
+
+        scrollDownAndUp(form.grid());
+        QStringList rows;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            if (shown->rowKind(r) != GridGroupModel::DataRow) {
+                QCOMPARE(shown->index(r, 0).data().toString(), expected->index(r, 0).data().toString());
+                continue;
+            }
+            rows << rowText(shown, r);
+        }
+        rows.sort();
+        QCOMPARE(rows, whole);
     }
 
     // Another workstation deletes documents and posts lines while this one
