@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "database/f_dm.h"
+#include "database/linelisting.h"
 #include "app/fmain.h"
 #include "app/pick.h"
 #include "platform/formwait.h"
@@ -589,13 +590,19 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
         });
         try {
             m_dataset->close();
-            m_dataset->setSql(sql);
+            QStringList sums;
+            QString group, keys, rows;
+            const bool byKeys = !m_rowSource && m_rowsByKeys && cxgrd1->showsRowsByKeys(&sums, &group)
+                                && LineListing::keyed(sql, sums, group, &keys, &rows);
+            m_dataset->setSql(byKeys ? keys : sql);
             m_dataset->setParam(QStringLiteral("a"), rangeStart());
             m_dataset->setParam(QStringLiteral("b"), rangeEnd());
             for (auto it = params.constBegin(); it != params.constEnd(); ++it)
                 m_dataset->setParam(it.key(), it.value());
             if (m_rowSource)
                 m_rowSource(m_dataset);
+            else if (byKeys)
+                m_dataset->openKeyed(rows, group);
             else
                 m_dataset->open();
         } catch (...) {
@@ -610,6 +617,24 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
     if (ok && !stopped && !m_waitText.isEmpty())
         ShowWait(QString());
     return ok && !stopped;
+}
+
+bool Tt_reportbase::sumOfRows(const QString &field, double *sum)
+{
+    *sum = 0;
+    if (!m_dataset || !m_dataset->isActive())
+        return true;
+    QVariant total;
+    if (m_dataset->keyedSum(field, &total)) {
+        *sum = total.toDouble();
+        return true;
+    }
+    const int f = m_dataset->fieldIndex(field);
+    if (f < 0 || !FetchAllRows(m_dataset, this))
+        return f < 0;
+    for (const DatasetRow &row : m_dataset->rows())
+        *sum += row.value(f).toDouble();
+    return true;
 }
 
 bool Tt_reportbase::runSearch(const SubtreeCondition &classCondition)

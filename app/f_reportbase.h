@@ -88,6 +88,11 @@ public:
     // group rows too.
     void setGrouping(const QString &field, const QString &caption, const QList<FooterItem> &groupSums,
                      bool groupFooter = false);
+    // A listing of document lines ("select ... from t_detail where ...") is
+    // read by its keys while the grid allows it (DataGrid::showsRowsByKeys):
+    // "查询" reads the lines' keys and adds up the footer's columns, and the
+    // grid reads the rows it shows page by page (LineListing).
+    void setRowsByKeys(bool on) { m_rowsByKeys = on; }
     void setWaitText(const QString &text) { m_waitText = text; }      // shown while a statement runs
     void setHelpBox(const QString &boxName) { m_helpBox = boxName; }  // a help box of the main window
     void setFirstRangeDays(int days) { m_firstRangeDays = days; }     // first range: today - days .. today
@@ -137,6 +142,11 @@ public:
     bool runSearch(const SubtreeCondition &classCondition, EmptyKeyRule rule);
     Dataset *dataset() const { return m_dataset; }
     PrintMenu *printMenu() const { return pm1; }
+    // The sum of a field over the rows shown: the sum the query added up
+    // when the listing was read by keys, else over every row (a listing read
+    // by keys whose sum was not added up reads the rest first, with the wait
+    // window). False when those rows could not be read.
+    bool sumOfRows(const QString &field, double *sum);
 
     // Controls by their names.
     QFrame *bvl1 = nullptr;
@@ -172,6 +182,7 @@ private:
     Dataset *m_dataset = nullptr;
     ReportStatement m_statement;
     std::function<void(Dataset *)> m_rowSource;
+    bool m_rowsByKeys = false;
     QList<SearchField> m_fields;
     EmptyKeyRule m_emptyKeyRule = EmptyKeyRule::NoCondition;
     QString m_configKey;

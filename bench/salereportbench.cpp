@@ -90,9 +90,13 @@ int main(int argc, char *argv[])
               });
 
         // Every report of the sales side: a month and the year, the rows each produced.
+        // A line listing's form is freed when measured, as a closed report
+        // is: no other grid follows the shared line query meanwhile.
         saledetailmode = 1;
-        Tt_sale_detail detail;
-        ReportFigures::measureForm(QStringLiteral("Tt_sale_detail 销售出库明细"), detail);
+        {
+            Tt_sale_detail detail;
+            ReportFigures::measureForm(QStringLiteral("Tt_sale_detail 销售出库明细"), detail);
+        }
         Tt_sale_hz ranking;
         ReportFigures::measureForm(QStringLiteral("Tt_sale_hz 销售出库排行"), ranking);
         Tt_rxs_detail days;
@@ -105,8 +109,10 @@ int main(int argc, char *argv[])
         Tt_rxs_ls_detail retailDays;
         ReportFigures::measureForm(QStringLiteral("Tt_rxs_ls_detail 零售日汇总"), retailDays);
         salelsdetailmode = 1;
-        Tt_sale_ls_detail retailLines;
-        ReportFigures::measureForm(QStringLiteral("Tt_sale_ls_detail 零售出库明细"), retailLines);
+        {
+            Tt_sale_ls_detail retailLines;
+            ReportFigures::measureForm(QStringLiteral("Tt_sale_ls_detail 零售出库明细"), retailLines);
+        }
         const QList<QPair<Tt_cashier_summary::Kind, const char *>> cashierKinds = {
             {Tt_cashier_summary::Kind::Cashiers, "Tt_sy_detail 收银员汇总"},
             {Tt_cashier_summary::Kind::Promoters, "Tt_cx_detail 促销员汇总"},

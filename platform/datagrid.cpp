@@ -1,8 +1,10 @@
 #include "platform/datagrid.h"
 
 #include "platform/dataset.h"
+#include "platform/formwait.h"
 #include "platform/gridvalues.h"
 #include "platform/inifile.h"
+#include "platform/sqlexec.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -567,22 +569,41 @@ void DataGrid::recomputeFooter()
     m_footerTexts = QStringList();
     Dataset *ds = m_model->dataset();
     const int rows = m_proxy->rowCount();
-    // Dataset rows as shown (filtered); the order does not matter for sums.
+    // Dataset rows as shown (filtered), made when an item needs them; the
+    // order does not matter for sums.
     QVector<int> shown;
-    if (ds && rows > 0 && n > 0) {
-        shown.reserve(rows);
-        if (m_proxy->hasRowFilter())
-            for (int r = 0; r < rows; ++r)
-                shown << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
-        else
-            for (int r = 0; r < rows; ++r)
-                shown << r;
-    }
+    auto shownRows = [&]() -> const QVector<int> & {
+        if (ds && rows > 0 && shown.isEmpty()) {
+            shown.reserve(rows);
+            if (m_proxy->hasRowFilter())
+                for (int r = 0; r < rows; ++r)
+                    shown << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+            else
+                for (int r = 0; r < rows; ++r)
+                    shown << r;
+        }
+        return shown;
+    };
     for (int i = 0; i < n; ++i) {
         const FooterItem &item = m_footerItems.at(i);
         const QString field = item.field.isEmpty() ? item.column : item.field;
         const int f = ds && !field.isEmpty() ? ds->fieldIndex(field) : -1;
-        const QVariant value = item.kind == SummaryKind::Count ? QVariant(rows) : summaryOf(item.kind, ds, f, shown);
+        QVariant value;
+        QVariant sum;
+        qint64 count = 0;
+        if (item.kind == SummaryKind::Count) {
+            value = rows;
+        } else if (!m_proxy->hasRowFilter() && ds && f >= 0 && ds->keyedSum(field, &sum, &count)
+                   && (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average)) {
+            // A listing read by keys added its columns up as the query read them.
+            value = item.kind == SummaryKind::Sum || count == 0 ? sum : QVariant(sum.toDouble() / count);
+        } else {
+            try {
+                value = summaryOf(item.kind, ds, f, shownRows());
+            } catch (const SqlError &) {
+                // Rows that could not be read: the model has told the operator.
+            }
+        }
         m_footerValues[i] = value;
         m_footerTexts << GridFormat::text(value, item.format);
     }
@@ -646,6 +667,9 @@ void DataGrid::clearSort()
 
 void DataGrid::setRowFilter(GridSortFilterModel::Filter filter)
 {
+    // A filter looks at every row: a listing read by keys reads the rest first.
+    if (filter && !FetchAllRows(dataset(), this))
+        return;
     m_proxy->setRowFilter(std::move(filter));
     recomputeFooter();
     followDatasetCursor();
@@ -680,6 +704,26 @@ GridGrouping DataGrid::grouping() const
 bool DataGrid::isGrouped() const
 {
     return m_group->isGrouped();
+}
+
+bool DataGrid::showsRowsByKeys(QStringList *sumFields, QString *groupField) const
+{
+    sumFields->clear();
+    *groupField = m_group->grouping().field;
+    if (m_proxy->hasRowFilter())
+        return false;
+    QList<FooterItem> items = m_footerItems;
+    items += m_group->grouping().sums;
+    for (const FooterItem &item : qAsConst(items)) {
+        if (item.kind == SummaryKind::Count)
+            continue;
+        const QString field = item.field.isEmpty() ? item.column : item.field;
+        if ((item.kind != SummaryKind::Sum && item.kind != SummaryKind::Average) || field.isEmpty())
+            return false;
+        if (!sumFields->contains(field, Qt::CaseInsensitive))
+            *sumFields << field;
+    }
+    return true;
 }
 
 int DataGrid::viewRowCount() const

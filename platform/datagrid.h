@@ -122,6 +122,7 @@ private:
     int m_rowCount = 0;         // as last announced to the views
     bool m_ownColumns = false;  // columns taken from the dataset's fields
     bool m_editable = false;
+    mutable bool m_failureShown = false;  // a page that could not be read, told once
 };
 
 // Sorting (numbers numerically, texts as texts, NULL first) and filtering
@@ -404,6 +405,14 @@ public:
     GridGrouping grouping() const;
     bool isGrouped() const;
     GridGroupModel *groupModel() const { return m_group; }
+
+    // True when the grid can show a listing read page by page by its keys
+    // (Dataset::openKeyed): no row filter, and footer items and group sums
+    // that are counts, sums or averages, whose fields go to `sumFields` (the
+    // key statement adds them up); `groupField` is the grouping's field
+    // (empty: not grouped), whose value the key statement reads for every
+    // row. A sort reads every row first.
+    bool showsRowsByKeys(QStringList *sumFields, QString *groupField) const;
 
     // Rows in view order (data rows only) -> dataset rows and back.
     int viewRowCount() const;

@@ -2,11 +2,14 @@
 
 #include "platform/sqlexec.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent)
 {
@@ -21,6 +24,7 @@ void Dataset::close()
     // Swapped, not cleared: clear() keeps the row array's capacity, and a
     // closed report must give back the memory of every row it held.
     QVector<DatasetRow>().swap(m_rows);
+    m_keyed.reset();
     m_fields.clear();
     m_state = State::Browse;
     setCurrent(-1);
@@ -50,6 +54,12 @@ void Dataset::open()
 
 void Dataset::load(const QStringList &fields, QVector<DatasetRow> rows)
 {
+    show(fields, std::move(rows), nullptr);
+}
+
+void Dataset::show(const QStringList &fields, QVector<DatasetRow> rows, std::unique_ptr<Keyed> keyed)
+{
+    m_keyed = std::move(keyed);
     m_fields = fields;
     m_rows = std::move(rows);
     m_active = true;
@@ -57,6 +67,204 @@ void Dataset::load(const QStringList &fields, QVector<DatasetRow> rows)
     m_current = -2; // force the signal
     setCurrent(m_rows.isEmpty() ? -1 : 0);
     emit reloaded();
+}
+
+void Dataset::openKeyed(const QString &rows, const QString &groupField)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    auto keyed = std::make_unique<Keyed>();
+    keyed->rows = rows;
+    KeyedGroups &groups = keyed->groups;
+    groups.field = groupField;
+    const int first = groupField.isEmpty() ? 1 : 2;  // the first column added up
+    QStringList keyFields;
+    int summed = -1;
+    // Neighbouring rows mostly share their group (one document, one kind):
+    // the text of the row before is tried first.
+    QHash<QString, int> groupOfValue;
+    QByteArray lastText;
+    int lastGroup = -1;
+    Sql::forEach(
+        db, m_sql, m_params,
+        [&](const Sql::RowView &row) {
+            if (summed < 0) {
+                summed = qMax(0, keyFields.size() - first);
+                keyed->sums = QVector<long double>(summed, 0);
+                keyed->counts = QVector<qint64>(summed, 0);
+            }
+            keyed->keys.append(row.integer(0));
+            int group = -1;
+            if (first == 2) {
+                const bool text = !row.isNull(1) && !row.isInteger(1) && !row.isReal(1);
+                if (text && lastGroup >= 0 && !lastText.isNull() && row.utf8(1) == lastText) {
+                    group = lastGroup;
+                } else {
+                    const QVariant value = row.value(1);
+                    const QString tag = QString::number(value.userType()) + QLatin1Char(':') + value.toString();
+                    auto it = groupOfValue.find(tag);
+                    if (it == groupOfValue.end()) {
+                        it = groupOfValue.insert(tag, groups.values.size());
+                        groups.values << value;
+                        groups.sums.resize(groups.sums.size() + summed);
+                        groups.counts.resize(groups.counts.size() + summed);
+                    }
+                    group = it.value();
+                    lastGroup = group;
+                    const QByteArray raw = text ? row.utf8(1) : QByteArray();
+                    lastText = text ? QByteArray(raw.constData(), raw.size()) : QByteArray();
+                }
+                groups.ofRow.append(group);
+            }
+            for (int c = 0; c < summed; ++c) {
+                if (row.isNull(first + c))
+                    continue;
+                const double v = row.real(first + c);
+                keyed->sums[c] += v;
+                ++keyed->counts[c];
+                if (group >= 0) {
+                    groups.sums[group * summed + c] += v;
+                    ++groups.counts[group * summed + c];
+                }
+            }
+        },
+        &keyFields);
+    keyed->sumFields = keyFields.mid(first);
+    keyed->sums.resize(keyed->sumFields.size());
+    keyed->counts.resize(keyed->sumFields.size());
+    groups.sumFields = keyed->sumFields;
+    // The fields come from the row statement over no key at all.
+    QStringList fields;
+    QVector<DatasetRow> none;
+    Sql::select(db, rows, {{QStringLiteral("keys"), QStringLiteral("[]")}}, &fields, &none);
+    if (fields.isEmpty())
+        throw SqlError(QStringLiteral("读取记录的语句没有字段"), rows);
+    fields.removeLast();
+
+    const int count = keyed->keys.size();
+    keyed->pageRead = QVector<bool>((count + PageRows - 1) / PageRows, false);
+    keyed->pagesLeft = keyed->pageRead.size();
+    show(fields, QVector<DatasetRow>(count), std::move(keyed));
+}
+
+bool Dataset::isComplete() const
+{
+    return !m_keyed || m_keyed->pagesLeft == 0;
+}
+
+void Dataset::fetchRow(int row) const
+{
+    if (!m_keyed || m_keyed->pagesLeft == 0 || row < 0)
+        return;
+    const int page = row / PageRows;
+    if (page < m_keyed->pageRead.size() && !m_keyed->pageRead.at(page))
+        fetchPages(page, page + 1);
+}
+
+void Dataset::fetchPages(int first, int end) const
+{
+    // The unread pages' keys with their places, sorted by key, so that each
+    // row read finds its place whatever order the statement gives.
+    Keyed &k = *m_keyed;
+    QVector<QPair<qint64, int>> places;
+    QString array = QStringLiteral("[");
+    for (int page = first; page < end; ++page) {
+        if (k.pageRead.at(page))
+            continue;
+        const int last = qMin((page + 1) * PageRows, k.keys.size());
+        for (int r = page * PageRows; r < last; ++r) {
+            if (!places.isEmpty())
+                array += QLatin1Char(',');
+            array += QString::number(k.keys.at(r));
+            places.append({k.keys.at(r), r});
+        }
+    }
+    if (places.isEmpty())
+        return;
+    array += QLatin1Char(']');
+    std::sort(places.begin(), places.end());
+    QStringList fields;
+    QVector<DatasetRow> read;
+    Sql::select(QSqlDatabase::database(m_connection, false), k.rows, {{QStringLiteral("keys"), array}}, &fields,
+                &read);
+    QVector<bool> found(places.size(), false);
+    for (DatasetRow &row : read) {
+        if (row.isEmpty())
+            continue;
+        const qint64 key = row.last().toLongLong();
+        const auto it = std::lower_bound(places.cbegin(), places.cend(), qMakePair(key, -1));
+        if (it == places.cend() || it->first != key)
+            continue;
+        row.removeLast();
+        found[int(it - places.cbegin())] = true;
+        m_rows[it->second] = std::move(row);
+    }
+    // A key another workstation removed since the query: its place stays,
+    // empty, so that no row moves.
+    for (int i = 0; i < places.size(); ++i)
+        if (!found.at(i))
+            m_rows[places.at(i).second] = DatasetRow(m_fields.size());
+    for (int page = first; page < end; ++page) {
+        if (!k.pageRead.at(page)) {
+            k.pageRead[page] = true;
+            --k.pagesLeft;
+        }
+    }
+    if (k.pagesLeft == 0)
+        rowsFetched();
+}
+
+void Dataset::rowsFetched() const
+{
+    // Every row is in memory: only the sums are kept.
+    QVector<qint64>().swap(m_keyed->keys);
+    QVector<bool>().swap(m_keyed->pageRead);
+}
+
+void Dataset::fetchAll()
+{
+    if (isComplete())
+        return;
+    // The rest in parts of 64 pages; the thread's progress hears one count.
+    Sql::RowProgress *outer = Sql::RowProgress::current();
+    qint64 before = 0;
+    const Sql::RowProgress total([&](qint64 read) { return !outer || outer->report(before + read); });
+    const int pages = m_keyed->pageRead.size();
+    for (int first = 0; first < pages && m_keyed->pagesLeft > 0; first += 64) {
+        const int end = qMin(first + 64, pages);
+        fetchPages(first, end);
+        before += qint64(end - first) * PageRows;
+    }
+}
+
+bool Dataset::keyedSum(const QString &field, QVariant *sum, qint64 *count) const
+{
+    if (!m_keyed)
+        return false;
+    for (int i = 0; i < m_keyed->sumFields.size(); ++i) {
+        if (m_keyed->sumFields.at(i).compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        const qint64 n = m_keyed->counts.at(i);
+        *sum = n > 0 ? QVariant(double(m_keyed->sums.at(i))) : QVariant();
+        if (count)
+            *count = n;
+        return true;
+    }
+    return false;
+}
+
+const Dataset::KeyedGroups *Dataset::keyedGroups(const QString &field) const
+{
+    if (!m_keyed || m_keyed->groups.field.isEmpty() || m_keyed->groups.field.compare(field, Qt::CaseInsensitive) != 0
+        || m_keyed->groups.ofRow.size() != m_rows.size())
+        return nullptr;
+    return &m_keyed->groups;
+}
+
+const QVector<DatasetRow> &Dataset::rows() const
+{
+    if (!isComplete())
+        const_cast<Dataset *>(this)->fetchAll();
+    return m_rows;
 }
 
 int Dataset::execSql()
@@ -146,7 +354,8 @@ QVariant Dataset::value(const QString &field) const
         return m_editBuffer.value(i);
     if (m_current < 0 || m_current >= m_rows.size())
         return QVariant();
-    return m_rows.at(m_current).at(i);
+    fetchRow(m_current);
+    return m_rows.at(m_current).value(i);
 }
 
 QString Dataset::asString(const QString &field) const
@@ -179,7 +388,8 @@ QVariant Dataset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
         return QVariant();
-    return m_rows.at(row).at(column);
+    fetchRow(row);
+    return m_rows.at(row).value(column);
 }
 
 QString Dataset::table() const
@@ -205,6 +415,7 @@ void Dataset::append()
 {
     if (!m_active)
         throw SqlError(QStringLiteral("数据集未打开"), m_sql);
+    rows();  // rows come and go only in a complete dataset
     m_state = State::Insert;
     m_editBuffer = DatasetRow(m_fields.size());
     m_changed = QVector<bool>(m_fields.size(), false);
@@ -214,6 +425,7 @@ void Dataset::edit()
 {
     if (m_current < 0 || m_current >= m_rows.size())
         throw SqlError(QStringLiteral("没有可编辑的记录"), m_sql);
+    rows();
     m_state = State::Edit;
     m_editBuffer = m_rows.at(m_current);
     m_changed = QVector<bool>(m_fields.size(), false);
@@ -357,6 +569,7 @@ void Dataset::deleteCurrent()
     }
     if (m_current < 0 || m_current >= m_rows.size())
         return;
+    rows();
     const qint64 rowid = rowidOf(m_rows.at(m_current));
     Sql::exec(QSqlDatabase::database(m_connection, false),
               QStringLiteral("delete from \"%1\" where rowid=:r").arg(table()), {{QStringLiteral("r"), rowid}})

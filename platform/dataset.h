@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <memory>
+
 // One named query with its rows in memory, as the forms share them: replace
 // the statement, bind parameters by name, open (every row is read and the
 // statement finished) or execute, then walk the rows and read fields by name.
@@ -13,6 +15,16 @@
 //
 // Reading a field that is NULL gives 0 or the empty text; a field that the
 // result does not have throws SqlError, as a misspelt name is a program fault.
+//
+// A long listing can be opened by its keys instead (openKeyed): the query
+// reads only the key of every row, in the listing's order, and adds up the
+// columns the footer shows; a row is read with its page (PageRows rows, one
+// short statement by key) when it is first asked for, and kept. No statement
+// stays open between two reads, so the other workstations' postings are
+// never held up. The rows are those of the query's moment: a row whose key
+// is gone meanwhile reads as NULL in every field; the sums stay those of the
+// query. rows() and everything that needs every row read the rest first
+// (fetchAll).
 using DatasetRow = QVector<QVariant>;
 
 class Dataset : public QObject
@@ -40,6 +52,40 @@ public:
     // In place of open(): rows the program made from the statement's result
     // (a summary added up as the result was read), shown as its rows.
     void load(const QStringList &fields, QVector<DatasetRow> rows);
+    // In place of open(): the statement set is the key statement, run with
+    // the parameters: its first column is the row's key, every further column
+    // is added up as it is read (keyedSum). `rows` reads the rows of the keys
+    // in the JSON array bound as :keys, with the key as its last column
+    // ("select ..., ID from v where ID in (select value from json_each(:keys))");
+    // the fields are its other columns. Keys must be unique. Throws SqlError.
+    // With a group field, the key statement's second column is each row's
+    // value of that field, and the columns after it are added up per group
+    // as well (keyedGroups): a grid grouped by it needs no row for its groups.
+    void openKeyed(const QString &rows, const QString &groupField = QString());
+    static constexpr int PageRows = 256;
+    // Every row in memory (always, unless opened by keys).
+    bool isComplete() const;
+    // Reads every row not read yet. Throws SqlError; the thread's
+    // Sql::RowProgress hears the rows read and may stop it.
+    void fetchAll();
+    // A column of the key statement added up: its sum over the rows (NULL
+    // when no row had a value) and the rows that had one. False when the
+    // dataset was not opened by keys or did not add that field up.
+    bool keyedSum(const QString &field, QVariant *sum, qint64 *count = nullptr) const;
+    // The groups of a listing opened by keys with that group field (null
+    // otherwise): each group's value as first met, each row's group, and per
+    // group the sums of the added-up columns (NULLs left out) and the rows
+    // with a value, at group * sumFields.size() + column.
+    struct KeyedGroups
+    {
+        QString field;
+        QVector<QVariant> values;
+        QVector<int> ofRow;
+        QStringList sumFields;
+        QVector<long double> sums;
+        QVector<qint64> counts;
+    };
+    const KeyedGroups *keyedGroups(const QString &field) const;
     // Runs any other statement; returns the rows affected. Throws SqlError.
     int execSql();
     // setSql + params + open / execSql in one call.
@@ -71,9 +117,11 @@ public:
     qint64 asInteger(const QString &field) const;
     bool asBool(const QString &field) const;
 
-    // Any row, for grids and exports.
+    // Any row, for grids and exports. A row of a listing opened by keys is
+    // read with its page first (throws SqlError when that fails).
     QVariant valueAt(int row, int column) const;
-    const QVector<DatasetRow> &rows() const { return m_rows; }
+    // Every row; a listing opened by keys reads the rest first (throws SqlError).
+    const QVector<DatasetRow> &rows() const;
 
     // Writing through the dataset into its table. The table is the one named
     // by "select ... from <table>" unless set; fields of the result that the
@@ -105,6 +153,24 @@ private:
     QString whereForRow(const DatasetRow &row, QVariantMap *binds) const;
     qint64 rowidOf(const DatasetRow &row) const;   // throws when the row is gone
     void reread(qint64 rowid, DatasetRow *row) const;
+    void fetchRow(int row) const;
+    void fetchPages(int first, int end) const;
+    void rowsFetched() const;
+
+    // The listing opened by keys, while some rows are not read yet (the sums
+    // stay after that).
+    struct Keyed
+    {
+        QString rows;
+        QVector<qint64> keys;
+        QVector<bool> pageRead;
+        int pagesLeft = 0;
+        QStringList sumFields;
+        QVector<long double> sums;
+        QVector<qint64> counts;
+        KeyedGroups groups;
+    };
+    void show(const QStringList &fields, QVector<DatasetRow> rows, std::unique_ptr<Keyed> keyed);
 
     QString m_connection = QStringLiteral("con1");
     QString m_sql;
@@ -112,7 +178,8 @@ private:
     QString m_table;
     bool m_active = false;
     QStringList m_fields;
-    QVector<DatasetRow> m_rows;
+    mutable QVector<DatasetRow> m_rows;
+    mutable std::unique_ptr<Keyed> m_keyed;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -1,5 +1,10 @@
 #include "platform/formwait.h"
 
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/failuretext.h"
+#include "platform/sqlexec.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -218,4 +223,29 @@ bool StoppableWait::poll()
     w->progressLabel()->setText(progress);
     QCoreApplication::processEvents();
     return !m_stopped;
+}
+
+bool FetchAllRows(Dataset *dataset, QWidget *parent)
+{
+    if (!dataset || dataset->isComplete())
+        return true;
+    try {
+        StoppableWait wait(QStringLiteral("正在读取全部记录,请稍候..."));
+        const Sql::RowProgress rows([&wait](qint64 read) {
+            wait.setRows(read);
+            return wait.poll();
+        });
+        try {
+            dataset->fetchAll();
+        } catch (const SqlError &) {
+            if (wait.stopped())
+                return false;
+            throw;
+        }
+    } catch (const SqlError &e) {
+        Dialogs::message(parent, FailureText::message(QStringLiteral("读取记录失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
 }

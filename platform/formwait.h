@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+class Dataset;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -88,3 +89,9 @@ private:
     bool m_stopped = false;
     qint64 m_rows = 0;
 };
+
+// Reads every row of a listing opened by keys (Dataset::fetchAll) before work
+// that needs them all (sort, filter, export, print), under a StoppableWait
+// that counts the rows; a failure is told to the operator. True when every
+// row is in memory; false when stopped or failed.
+bool FetchAllRows(Dataset *dataset, QWidget *parent = nullptr);

@@ -5,6 +5,7 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/excelformat.h"
+#include "platform/formwait.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -347,6 +348,8 @@ void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<in
 
 void ExportGridDialog(DataGrid *grid)
 {
+    if (!FetchAllRows(grid->dataset(), grid))
+        return;
     // The export model follows the rows by itself; columns shown, hidden or
     // moved since its last refresh are picked up here.
     GridExportModel *model = grid->exportModel();

@@ -1,7 +1,9 @@
 #include "platform/datagrid.h"
 
 #include "platform/dataset.h"
+#include "platform/formwait.h"
 #include "platform/gridvalues.h"
+#include "platform/sqlexec.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -105,14 +107,34 @@ void GridGroupModel::rebuild()
     QHash<QString, int> groupOfKey;
     QVector<QVector<int>> members;  // sort model rows per group
     QVector<int> datasetRowOf(rows, -1);
-    const QVector<DatasetRow> &data = ds->rows();
+    // A listing read by keys brought each row's group and the groups' sums
+    // along: no row is read for them.
+    const Dataset::KeyedGroups *keyed = ds->keyedGroups(m_grouping.field);
+    const QVector<DatasetRow> *all = nullptr;
+    if (!keyed) {
+        try {
+            all = &ds->rows();  // groups need every row
+        } catch (const SqlError &) {
+            m_active = false;  // the grid told the operator when its rows failed
+            return;
+        }
+    }
+    QVector<QVector<int>> keyedOf;  // per group, the key statement's groups in it
+    QVector<int> groupOfKeyed(keyed ? keyed->values.size() : 0, -1);
     int lastGroup = -1;
+    int lastKeyed = -1;
     QVariant lastValue;
     for (int r = 0; r < rows; ++r) {
         const int d = m_source->mapToSource(m_source->index(r, 0)).row();
         datasetRowOf[r] = d;
-        const QVariant value = d >= 0 && field < data.at(d).size() ? data.at(d).at(field) : QVariant();
-        if (lastGroup >= 0 && value.userType() == lastValue.userType() && value.isNull() == lastValue.isNull() &&
+        const int k = keyed && d >= 0 ? keyed->ofRow.at(d) : -1;
+        if (keyed && k == lastKeyed && lastGroup >= 0) {
+            members[lastGroup] << r;
+            continue;
+        }
+        const QVariant value = keyed ? (k >= 0 ? keyed->values.at(k) : QVariant())
+                                     : (d >= 0 && field < all->at(d).size() ? all->at(d).at(field) : QVariant());
+        if (!keyed && lastGroup >= 0 && value.userType() == lastValue.userType() && value.isNull() == lastValue.isNull() &&
             value == lastValue) {
             members[lastGroup] << r;
             continue;
@@ -131,10 +153,16 @@ void GridGroupModel::rebuild()
             g.value = value;
             m_groups << g;
             members << QVector<int>();
+            keyedOf << QVector<int>();
         }
         members[it.value()] << r;
         lastGroup = it.value();
         lastValue = value;
+        lastKeyed = k;
+        if (k >= 0 && groupOfKeyed.at(k) < 0) {
+            groupOfKeyed[k] = lastGroup;
+            keyedOf[lastGroup] << k;
+        }
     }
 
     // Groups by their value: NULL, numbers, then texts as a Chinese reader
@@ -165,13 +193,42 @@ void GridGroupModel::rebuild()
         Group group = m_groups.at(order.at(g));
         const QVector<int> &rowsOfGroup = members.at(order.at(g));
         QVector<int> datasetRows;
-        datasetRows.reserve(rowsOfGroup.size());
-        for (int r : rowsOfGroup)
-            datasetRows << datasetRowOf.at(r);
+        auto rowsInGroup = [&]() -> const QVector<int> & {
+            if (datasetRows.isEmpty()) {
+                datasetRows.reserve(rowsOfGroup.size());
+                for (int r : rowsOfGroup)
+                    datasetRows << datasetRowOf.at(r);
+            }
+            return datasetRows;
+        };
         QStringList shownSums;
         for (const FooterItem &item : qAsConst(m_grouping.sums)) {
             const QString f = item.field.isEmpty() ? item.column : item.field;
-            const QVariant sum = summaryOf(item.kind, ds, f.isEmpty() ? -1 : ds->fieldIndex(f), datasetRows);
+            int column = -1;
+            for (int c = 0; keyed && c < keyed->sumFields.size(); ++c)
+                if (keyed->sumFields.at(c).compare(f, Qt::CaseInsensitive) == 0)
+                    column = c;
+            QVariant sum;
+            if (item.kind == SummaryKind::Count) {
+                sum = rowsOfGroup.size();
+            } else if (column >= 0 && !m_source->hasRowFilter()
+                       && (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average)) {
+                long double total = 0;
+                qint64 count = 0;
+                const int n = keyed->sumFields.size();
+                for (int k : keyedOf.at(order.at(g))) {
+                    total += keyed->sums.at(k * n + column);
+                    count += keyed->counts.at(k * n + column);
+                }
+                if (count > 0)
+                    sum = item.kind == SummaryKind::Sum ? double(total) : double(total / count);
+            } else {
+                try {
+                    sum = summaryOf(item.kind, ds, f.isEmpty() ? -1 : ds->fieldIndex(f), rowsInGroup());
+                } catch (const SqlError &) {
+                    // Rows that could not be read: the model has told the operator.
+                }
+            }
             group.sums << sum;
             group.sumTexts << GridFormat::text(sum, item.format);
             if (!group.sumTexts.last().isEmpty())
@@ -352,5 +409,8 @@ bool GridGroupModel::setData(const QModelIndex &index, const QVariant &value, in
 
 void GridGroupModel::sort(int column, Qt::SortOrder order)
 {
+    // A sort reads every row: a listing read by keys reads the rest first.
+    if (column >= 0 && !FetchAllRows(m_data->dataset()))
+        return;
     m_source->sort(column, order);
 }

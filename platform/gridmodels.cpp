@@ -8,6 +8,7 @@
 #include "platform/gridvalues.h"
 
 #include <QCollator>
+#include <QTimer>
 #include <QTableView>
 #include <algorithm>
 
@@ -64,6 +65,7 @@ void DatasetModel::mapFields()
 
 void DatasetModel::onReloaded()
 {
+    m_failureShown = false;
     beginResetModel();
     mapFields();
     endResetModel();
@@ -104,8 +106,20 @@ QVariant DatasetModel::rawValue(int row, int column) const
     const int f = datasetFieldOf(column);
     if (!m_dataset || f < 0 || row < 0 || row >= m_dataset->recordCount())
         return QVariant();
-    const DatasetRow &r = m_dataset->rows().at(row);
-    return f < r.size() ? r.at(f) : QVariant();
+    try {
+        return m_dataset->valueAt(row, f);  // a listing read by keys reads the row's page here
+    } catch (const SqlError &e) {
+        // Painting goes on with empty cells; the operator hears of it once
+        // per result, after the paint.
+        if (!m_failureShown) {
+            m_failureShown = true;
+            const QString text = FailureText::message(QStringLiteral("读取记录失败"), e);
+            QTimer::singleShot(0, this, [text] {
+                Dialogs::message(nullptr, text, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+            });
+        }
+        return QVariant();
+    }
 }
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const

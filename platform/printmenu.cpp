@@ -1,5 +1,7 @@
 #include "platform/printmenu.h"
 
+#include "platform/formwait.h"
+
 #include <QCursor>
 
 PrintMenu::PrintMenu(const QList<Entry> &entries, DatasetProvider data, QWidget *parent, Items items)
@@ -70,14 +72,20 @@ void PrintMenu::designTemplate(int entry)
 {
     if (entry < 0 || entry >= m_entries.size())
         return;
-    DesignTemplate(parentWidget(), m_data ? m_data() : nullptr, m_entries.at(entry).templateName, columns());
+    Dataset *data = m_data ? m_data() : nullptr;
+    if (!FetchAllRows(data, parentWidget()))
+        return;
+    DesignTemplate(parentWidget(), data, m_entries.at(entry).templateName, columns());
 }
 
 void PrintMenu::printTemplate(int entry)
 {
     if (entry < 0 || entry >= m_entries.size())
         return;
-    PrintTemplate(parentWidget(), m_data ? m_data() : nullptr, m_entries.at(entry).templateName, columns());
+    Dataset *data = m_data ? m_data() : nullptr;
+    if (!FetchAllRows(data, parentWidget()))
+        return;
+    PrintTemplate(parentWidget(), data, m_entries.at(entry).templateName, columns());
 }
 
 void PrintMenu::popupAtCursor() { popup(QCursor::pos()); }

@@ -797,6 +797,11 @@ RowProgress::~RowProgress()
     t_rowProgress = m_outer;
 }
 
+RowProgress *RowProgress::current()
+{
+    return t_rowProgress;
+}
+
 void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
             QStringList *fields, QVector<QVector<QVariant>> *rows)
 {

@@ -142,6 +142,8 @@ public:
     RowProgress &operator=(const RowProgress &) = delete;
 
     bool report(qint64 rows) const { return m_onRows(rows); }
+    // The thread's innermost one, or null.
+    static RowProgress *current();
 
 private:
     std::function<bool(qint64)> m_onRows;

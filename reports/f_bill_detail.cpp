@@ -49,6 +49,7 @@ Tt_bill_detail::Tt_bill_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("单据明细"));
     setDataset(t_dm->detail);
+    setRowsByKeys(true);
     setStatement({QLatin1String(Columns), {RangeCondition}, QString()});
     setSearch(searchFields(), EmptyKeyRule::NoCondition, QStringLiteral("BILLDETAILCHAXUN"));
     setWriteFirstSearchField(true);

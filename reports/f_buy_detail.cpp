@@ -78,6 +78,7 @@ Tt_buy_detail::Tt_buy_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("采购明细"));
     setDataset(t_dm->detail);
+    setRowsByKeys(true);
     setStatement({Select, {Range, PurchaseKinds}, QString()});
     setSearch(goodsSearchFields(), EmptyKeyRule::NoConditionFuzzyKeyZeroExact, QStringLiteral("BUYDETAILCHAXUN"));
     setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));

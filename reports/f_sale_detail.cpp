@@ -42,6 +42,7 @@ Tt_sale_detail::Tt_sale_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("销售出库明细"));
     setDataset(t_dm->detail);
+    setRowsByKeys(true);
     setStatement({columns(),
                   {QStringLiteral("(fsrq between :a and :b)"), SaleReports::kindsCondition()},
                   QString()});
@@ -120,16 +121,10 @@ void Tt_sale_detail::FirstQuery()
 
 void Tt_sale_detail::btn11Click()
 {
-    const Dataset *d = dataset();
-    const int amountField = d->fieldIndex(QStringLiteral("amount"));
-    const int marginField = d->fieldIndex(QStringLiteral("ml"));
     double amount = 0, margin = 0;
-    if (amountField >= 0 && marginField >= 0) {
-        for (int r = 0; r < d->recordCount(); ++r) {
-            amount += d->valueAt(r, amountField).toDouble();
-            margin += d->valueAt(r, marginField).toDouble();
-        }
-    }
+    if (dataset()->isActive()
+        && (!sumOfRows(QStringLiteral("amount"), &amount) || !sumOfRows(QStringLiteral("ml"), &margin)))
+        return;
     const QString rate = qAbs(amount) < 0.005 ? QStringLiteral("0.00%")
                                               : DisplayFormat::number(margin / amount * 100, QStringLiteral("0.00%"));
     Dialogs::message(this,

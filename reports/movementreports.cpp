@@ -99,6 +99,7 @@ Tt_movement_detail::Tt_movement_detail(const MovementReportKind &kind, QWidget *
     const QString title = QString::fromUtf8(kind.detailTitle);
     setTitle(title);
     setDataset(t_dm->detail);
+    setRowsByKeys(true);
     setStatement({detailColumns(kind),
                   {QStringLiteral("(fsrq between :a and :b)"), QString::fromUtf8(kind.kinds)},
                   QString()});

@@ -131,6 +131,7 @@ Tt_sale_ls_detail::Tt_sale_ls_detail(QWidget *parent) : Tt_reportbase(parent)
 {
     setTitle(QStringLiteral("零售出库明细"));
     setDataset(t_dm->detail);
+    setRowsByKeys(true);
     setStatement({QLatin1String(LineColumns), {QStringLiteral("(fsrq between :a and :b)"), kindsCondition()}, QString()});
     setSearch(goodsSearchFields(), EmptyKeyRule::NoCondition, QStringLiteral("SALELSDETAILCHAXUN"));
     setClassTree(CategoryTable::goodsClasses(), QStringLiteral("class"));
@@ -209,13 +210,9 @@ void Tt_sale_ls_detail::btn1Click()
     const Dataset *d = dataset();
     if (!d->isActive())
         return;
-    const int amountField = d->fieldIndex(QStringLiteral("amount"));
-    const int marginField = d->fieldIndex(QStringLiteral("ml"));
     double amount = 0, margin = 0;
-    for (int r = 0; r < d->recordCount(); ++r) {
-        amount += d->valueAt(r, amountField).toDouble();
-        margin += d->valueAt(r, marginField).toDouble();
-    }
+    if (!sumOfRows(QStringLiteral("amount"), &amount) || !sumOfRows(QStringLiteral("ml"), &margin))
+        return;
     const QString text = CombinedMarginMessage(d->recordCount(), amount, margin, rangeStart().date(), rangeEnd().date());
     if (!text.isEmpty())
         Dialogs::message(this, text, Dialogs::applicationTitle(), Dialogs::Icon::Information);

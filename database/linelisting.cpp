@@ -1,0 +1,131 @@
+#include "database/linelisting.h"
+
+#include "database/schema.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace LineListing {
+
+namespace {
+
+// Columns the view takes from a joined record instead of the line's own.
+const char *const JoinedNames[] = {"goods", "spec", "unit", "company", "color", "class", "pym", "tm", "zbtm"};
+
+const QSet<QString> &lineColumns()
+{
+    static const QSet<QString> columns = [] {
+        QSet<QString> set;
+        for (const QString &c : Schema::columnNames(QStringLiteral("t_bill_detail")))
+            set.insert(c.toLower());
+        for (const char *name : JoinedNames)
+            set.remove(QLatin1String(name));
+        return set;
+    }();
+    return columns;
+}
+
+bool isSqlWord(const QString &word)
+{
+    static const QSet<QString> words = {QStringLiteral("and"),     QStringLiteral("or"),     QStringLiteral("not"),
+                                        QStringLiteral("between"), QStringLiteral("in"),     QStringLiteral("is"),
+                                        QStringLiteral("null"),    QStringLiteral("like"),   QStringLiteral("escape"),
+                                        QStringLiteral("glob"),    QStringLiteral("collate"), QStringLiteral("nocase"),
+                                        QStringLiteral("binary"),
+                                        QStringLiteral("case"),    QStringLiteral("when"),   QStringLiteral("then"),
+                                        QStringLiteral("else"),    QStringLiteral("end")};
+    return words.contains(word);
+}
+
+// The select list's items at its top-level commas.
+QStringList itemsOf(const QString &fields)
+{
+    QStringList items;
+    QString current;
+    int depth = 0;
+    bool quoted = false;
+    for (const QChar c : fields) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            --depth;
+        if (!quoted && depth == 0 && c == QLatin1Char(',')) {
+            items << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    items << current.trimmed();
+    return items;
+}
+
+// What a field of the listing is made of: "<expression> as field" gives the
+// expression, anything else the field itself.
+QString sourceOf(const QStringList &items, const QString &field)
+{
+    static const QRegularExpression alias(QStringLiteral("^(.+)\\s+as\\s+([A-Za-z_][A-Za-z0-9_]*)$"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    for (const QString &item : items) {
+        const QRegularExpressionMatch m = alias.match(item);
+        if (m.hasMatch() && m.captured(2).compare(field, Qt::CaseInsensitive) == 0)
+            return m.captured(1);
+    }
+    return field;
+}
+
+} // namespace
+
+bool onLineColumns(const QString &condition)
+{
+    // Quoted texts out; a quoted name is not judged (the view then serves).
+    static const QRegularExpression quoted(QStringLiteral("'(?:[^']|'')*'"));
+    QString text = condition;
+    text.replace(quoted, QStringLiteral("''"));
+    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('`')) || text.contains(QLatin1Char('[')))
+        return false;
+    static const QRegularExpression name(QStringLiteral("(?<![:@$\\w])([A-Za-z_][A-Za-z0-9_]*)"));
+    auto it = name.globalMatch(text);
+    while (it.hasNext()) {
+        const QString word = it.next().captured(1).toLower();
+        if (!isSqlWord(word) && !lineColumns().contains(word))
+            return false;
+    }
+    return true;
+}
+
+bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
+           QString *rows)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+t_detail(?:\\s+where\\s+(.*?))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = shape.match(listing);
+    if (!m.hasMatch())
+        return false;
+    const QString fields = m.captured(1);
+    const QString condition = m.captured(2);
+    static const QRegularExpression tail(QStringLiteral("\\b(group|order|limit|union|having)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (condition.contains(tail) || fields.contains(tail))
+        return false;
+    // A summed field the listing computes is added up as it computes it.
+    const QStringList items = itemsOf(fields);
+    bool own = onLineColumns(condition);
+    QString keyColumns = QStringLiteral("ID");
+    for (const QString &f : (groupField.isEmpty() ? QStringList() : QStringList{groupField}) + sumFields) {
+        const QString source = sourceOf(items, f);
+        own = own && onLineColumns(source);
+        keyColumns += QLatin1Char(',') + (source == f ? f : source + QStringLiteral(" as ") + f);
+    }
+    *keys = QStringLiteral("select ") + keyColumns + (own ? QStringLiteral(" from t_bill_detail") : QStringLiteral(" from t_detail"))
+            + (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition);
+    *rows = QStringLiteral("select ") + fields
+            + QStringLiteral(",ID from t_detail where ID in (select value from json_each(:keys))");
+    return true;
+}
+
+} // namespace LineListing

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The document-line listings ("select <fields> from t_detail where ...") read
+// by their keys (Dataset::openKeyed): the line's ID in the listing's order
+// with the columns the footer adds up, from t_bill_detail itself when the
+// conditions and sums name only the line's own columns (no name joins), else
+// through the view; the rows of a page by ID through the view.
+namespace LineListing {
+
+// The key statement reads ID, the group field when given, then the summed
+// fields. False when `listing` is not such a listing (another source, or a
+// group, order or limit after the conditions).
+bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
+           QString *rows);
+
+// True when every name the condition text uses (outside quotes and
+// parameters) is a column t_bill_detail holds as the view shows it.
+bool onLineColumns(const QString &condition);
+
+} // namespace LineListing

@@ -1,0 +1,355 @@
+// A listing opened by its keys (Dataset::openKeyed) against the same rows read
+// whole: the rows read page by page, in any order, the sums the key statement
+// added up, keys that vanish meanwhile, a stopped or failed read, and the grid
+// over it (footer, sort, filter, export).
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/gridvalues.h"
+#include "platform/sqlexec.h"
+
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <numeric>
+
+namespace {
+
+const char *const RowStatement =
+    "select name, v, grp, ID from t_lines where ID in (select value from json_each(:keys))";
+
+// n lines; v is NULL on every third line, or on every line; the groups g0,
+// g1 (some written G1), g2 and NULL.
+void fill(int n, bool allNull)
+{
+    Sql::exec("drop table if exists t_lines").finish();
+    Sql::exec("create table t_lines (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, v REAL, grp TEXT)").finish();
+    Sql::Transaction t(Sql::connection());
+    for (int i = 0; i < n; ++i)
+        Sql::exec("insert into t_lines (name, v, grp) values (:n, :v, :g)",
+                  {{"n", QString("行%1").arg(i)},
+                   {"v", allNull || i % 3 == 0 ? QVariant() : QVariant(i * 0.1 + (i % 2 ? 0.005 : -7))},
+                   {"g", i % 8 == 5 ? QVariant("G1") : i % 4 == 3 ? QVariant() : QVariant(QString("g%1").arg(i % 4))}})
+            .finish();
+    t.commit();
+}
+
+// The listing's order is the key statement's: here the keys backwards, so
+// that a page's rows come back from SQLite in another order than shown.
+void openKeyed(Dataset &ds)
+{
+    ds.setSql("select ID, v from t_lines where ID > :a order by ID desc");
+    ds.setParam("a", 0);
+    ds.openKeyed(RowStatement);
+}
+
+QVector<DatasetRow> fullRead()
+{
+    QStringList fields;
+    QVector<DatasetRow> rows;
+    Sql::select(Sql::connection(), "select name, v, grp from t_lines where ID > 0 order by ID desc", {}, &fields,
+                &rows);
+    return rows;
+}
+
+QString textOf(const DatasetRow &row)
+{
+    QStringList cells;
+    for (const QVariant &v : row)
+        cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+    return cells.join('|');
+}
+
+QString rowAt(const Dataset &ds, int r)
+{
+    DatasetRow row;
+    for (int f = 0; f < ds.fieldNames().size(); ++f)
+        row << ds.valueAt(r, f);
+    return textOf(row);
+}
+
+} // namespace
+
+class TestDatasetPages : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void init()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "con1");
+        db.setDatabaseName(dir.filePath("t.db"));
+        QVERIFY(db.open());
+    }
+    void cleanup()
+    {
+        QSqlDatabase::database("con1").close();
+        QSqlDatabase::removeDatabase("con1");
+    }
+
+    void scrolledToTheEndAndBackAsReadWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("allNull");
+        const int page = Dataset::PageRows;
+        QTest::newRow("no row") << 0 << false;
+        QTest::newRow("one row") << 1 << false;
+        QTest::newRow("one row, no value") << 1 << true;
+        QTest::newRow("exactly one page") << page << false;
+        QTest::newRow("a page and one") << page + 1 << false;
+        QTest::newRow("many pages, no value") << 3 * page + 7 << true;
+        QTest::newRow("many pages") << 70 * page + 3 << false;  // more than fetchAll's part
+    }
+    void scrolledToTheEndAndBackAsReadWhole()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, allNull);
+        fill(rows, allNull);
+        const QVector<DatasetRow> whole = fullRead();
+
+        Dataset ds;
+        openKeyed(ds);
+        QCOMPARE(ds.fieldNames(), (QStringList{"name", "v", "grp"}));
+        QCOMPARE(ds.recordCount(), rows);
+        QCOMPARE(ds.isComplete(), rows == 0);
+        // The sums as the grid's footer adds the whole rows up, NULLs included.
+        QVector<int> all(rows);
+        std::iota(all.begin(), all.end(), 0);
+        Dataset wholeSet;
+        wholeSet.load({"name", "v", "grp"}, whole);
+        QVariant sum;
+        qint64 counted = -1;
+        QVERIFY(ds.keyedSum("V", &sum, &counted));
+        QCOMPARE(sum, GridValues::summaryOf(SummaryKind::Sum, &wholeSet, 1, all));
+        QCOMPARE(sum.isNull(), allNull || rows < 2);
+        QVERIFY(!ds.keyedSum("name", &sum));
+
+        // The last row first, then back to the first, then every row.
+        if (rows > 0) {
+            QCOMPARE(rowAt(ds, rows - 1), textOf(whole.last()));
+            QCOMPARE(ds.isComplete(), rows <= Dataset::PageRows);
+            QCOMPARE(rowAt(ds, 0), textOf(whole.first()));
+        }
+        for (int r = rows - 1; r >= 0; --r)
+            QCOMPARE(rowAt(ds, r), textOf(whole.at(r)));
+        QVERIFY(ds.isComplete());
+        QCOMPARE(ds.rows(), whole);
+        // The cursor reads its row through the same pages.
+        Dataset cursor;
+        openKeyed(cursor);
+        int walked = 0;
+        for (cursor.first(); !cursor.eof(); cursor.next())
+            QCOMPARE(cursor.asString("name"), whole.at(walked++).at(0).toString());
+        QCOMPARE(walked, rows);
+        // rows() reads whatever is left in one call.
+        Dataset rest;
+        openKeyed(rest);
+        QCOMPARE(rest.rows(), whole);
+        QVERIFY(rest.isComplete());
+    }
+
+    // Another workstation deletes and adds lines between the query and the
+    // reading: the rows stay those of the query, in their places; a vanished
+    // key reads as NULL; the sums stay the query's.
+    void rowsStayThoseOfTheQuery()
+    {
+        fill(3 * Dataset::PageRows, false);
+        const QVector<DatasetRow> before = fullRead();
+        Dataset ds;
+        openKeyed(ds);
+        QVariant sumBefore;
+        QVERIFY(ds.keyedSum("v", &sumBefore));
+        QCOMPARE(rowAt(ds, 0), textOf(before.first()));  // the first page is read
+
+        // Positions 0..767 hold IDs 768..1 (keys backwards).
+        Sql::exec("delete from t_lines where ID in (768, 400, 300, 1)").finish();
+        Sql::exec("insert into t_lines (name, v, grp) values ('新行', 5, 'g9'), ('新行2', 6, 'g9')").finish();
+        Sql::exec("update t_lines set name='改名' where ID=500").finish();
+        const QVector<int> gone = {0, 768 - 400, 768 - 300, 767};
+        for (int r = 0; r < ds.recordCount(); ++r) {
+            QString expected = textOf(before.at(r));
+            if (r == 0)
+                expected = textOf(before.first());  // read before the delete
+            else if (gone.contains(r))
+                expected = "NULL|NULL|NULL";
+            else if (r == 768 - 500)
+                expected.replace(QString("行499"), QString("改名"));
+            QCOMPARE(rowAt(ds, r), expected);
+        }
+        QCOMPARE(ds.recordCount(), before.size());
+        QVariant sumAfter;
+        QVERIFY(ds.keyedSum("v", &sumAfter));
+        QCOMPARE(sumAfter, sumBefore);
+    }
+
+    void stoppedAndFailedReads()
+    {
+        fill(2 * Dataset::PageRows + 5000, false);
+        Dataset ds;
+        openKeyed(ds);
+        {
+            const Sql::RowProgress stop([](qint64) { return false; });
+            QVERIFY_EXCEPTION_THROWN(ds.fetchAll(), SqlError);
+        }
+        QVERIFY(!ds.isComplete());
+        QCOMPARE(rowAt(ds, ds.recordCount() - 1), textOf(fullRead().last()));
+
+        // A page that cannot be read: the dataset throws; the grid shows
+        // empty cells and tells the operator once.
+        Dataset failing;
+        DataGrid grid;
+        grid.setDataset(&failing);
+        grid.addColumn("名称", "name");
+        openKeyed(failing);
+        Sql::exec("drop table t_lines").finish();
+        Dialogs::Script script;
+        QVERIFY_EXCEPTION_THROWN(failing.valueAt(0, 0), SqlError);
+        QVERIFY_EXCEPTION_THROWN(failing.fetchAll(), SqlError);
+        QCOMPARE(grid.sourceModel()->index(0, 0).data().toString(), QString());
+        QCOMPARE(grid.sourceModel()->index(Dataset::PageRows + 1, 0).data().toString(), QString());
+        QTRY_COMPARE(script.shown.size(), 1);
+        QVERIFY2(script.lastText().startsWith(QStringLiteral("读取记录失败")), qPrintable(script.lastText()));
+        QCoreApplication::processEvents();
+        QCOMPARE(script.shown.size(), 1);
+    }
+
+    // The grid over a listing read by keys: it shows the count, reads only the
+    // pages it paints, takes the footer from the key statement's sums, and
+    // reads every row before a sort, a filter or an export.
+    void gridReadsPagesAndEverythingForSortFilterExport()
+    {
+        fill(5 * Dataset::PageRows + 1, false);
+        const QVector<DatasetRow> whole = fullRead();
+        Dataset ds;
+        DataGrid grid;
+        grid.setDataset(&ds);
+        grid.addColumn("名称", "name");
+        grid.addColumn("值", "v", "0.00");
+        grid.addFooterItem(SummaryKind::Count, "name", "记录:0");
+        grid.addFooterItem(SummaryKind::Sum, "v", "0.00");
+        QStringList sums;
+        QString group;
+        QVERIFY(grid.showsRowsByKeys(&sums, &group));
+        QCOMPARE(sums, QStringList{"v"});
+        QCOMPARE(group, QString());
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        openKeyed(ds);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.viewRowCount(), whole.size());
+        QVERIFY(!ds.isComplete());
+        Dataset wholeSet;
+        wholeSet.load({"name", "v", "grp"}, whole);
+        QVector<int> all(whole.size());
+        std::iota(all.begin(), all.end(), 0);
+        QCOMPARE(grid.footerItemText(0), QString("记录:%1").arg(whole.size()));
+        QCOMPARE(grid.footerItemValue(1), GridValues::summaryOf(SummaryKind::Sum, &wholeSet, 1, all));
+        grid.view()->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(!ds.isComplete());
+
+        // A click on the header sorts every row.
+        QHeaderView *h = grid.view()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+        QVERIFY(ds.isComplete());
+        QStringList shown, expected;
+        for (int v = 0; v < grid.viewRowCount(); ++v)
+            shown << ds.valueAt(grid.datasetRow(v), 0).toString();
+        for (const DatasetRow &row : whole)
+            expected << row.at(0).toString();
+        std::sort(expected.begin(), expected.end(),
+                  [](const QString &a, const QString &b) { return a.toCaseFolded() < b.toCaseFolded(); });
+        QCOMPARE(shown, expected);
+
+        // The grouping and a filter read every row first.
+        Dataset other;
+        DataGrid filtered;
+        filtered.setDataset(&other);
+        filtered.addColumn("名称", "name");
+        openKeyed(other);
+        filtered.setRowFilter([&other](int row) { return other.rows().at(row).at(2).toString() == "g1"; });
+        QVERIFY(other.isComplete());
+        QCOMPARE(filtered.viewRowCount(), int(std::count_if(whole.begin(), whole.end(), [](const DatasetRow &r) {
+                     return r.at(2).toString() == "g1";
+                 })));
+        QStringList none;
+        QString noGroup;
+        QVERIFY(!filtered.showsRowsByKeys(&none, &noGroup));
+
+        // The export model reads rows as the exporter asks for them.
+        Dataset exported;
+        DataGrid exporting;
+        exporting.setDataset(&exported);
+        exporting.addColumn("名称", "name");
+        exporting.addColumn("值", "v", "0.00");
+        openKeyed(exported);
+        QAbstractItemModel *m = exporting.exportModel();
+        QCOMPARE(m->rowCount(), whole.size());
+        for (int r = 0; r < whole.size(); r += 97)
+            QCOMPARE(m->index(r, 0).data().toString(), whole.at(r).at(0).toString());
+    }
+
+    // A grid grouped by a field the key statement read: its groups, their
+    // rows and sums as over the rows read whole, with no row read for them;
+    // values that differ in case only are one group, as they are read whole.
+    void groupsFromTheKeyStatement_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no row") << 0;
+        QTest::newRow("a page and one") << Dataset::PageRows + 1;
+        QTest::newRow("many pages") << 9 * Dataset::PageRows + 5;
+    }
+    void groupsFromTheKeyStatement()
+    {
+        QFETCH(int, rows);
+        fill(rows, false);
+        auto groupedGrid = [](Dataset *ds, DataGrid *grid) {
+            grid->setDataset(ds);
+            grid->addColumn("名称", "name");
+            grid->addColumn("值", "v", "0.00");
+            grid->setGrouping("grp", "组",
+                              {{SummaryKind::Sum, "v", "值:0.00;值:-0.00"}, {SummaryKind::Count, QString(), "行:0"},
+                               {SummaryKind::Average, "v", "均:0.00;均:-0.00"}},
+                              true);
+        };
+        Dataset wholeSet;
+        DataGrid wholeGrid;
+        groupedGrid(&wholeSet, &wholeGrid);
+        wholeSet.load({"name", "v", "grp"}, fullRead());
+
+        Dataset ds;
+        DataGrid grid;
+        groupedGrid(&ds, &grid);
+        QStringList sums;
+        QString group;
+        QVERIFY(grid.showsRowsByKeys(&sums, &group));
+        QCOMPARE(group, QString("grp"));
+        QCOMPARE(sums, QStringList{"v"});
+        ds.setSql("select ID, grp, v from t_lines where ID > 0 order by ID desc");
+        ds.openKeyed(RowStatement, "grp");
+        QVERIFY(!ds.isComplete() || rows == 0);
+        GridGroupModel *mine = grid.groupModel(), *theirs = wholeGrid.groupModel();
+        QCOMPARE(mine->groupCount(), theirs->groupCount());
+        QCOMPARE(mine->groupCount(), rows == 0 ? 0 : 4);
+        for (int g = 0; g < mine->groupCount(); ++g)
+            QCOMPARE(mine->groupText(g), theirs->groupText(g));
+        QCOMPARE(mine->rowCount(), theirs->rowCount());
+        for (int r = 0; r < mine->rowCount(); ++r) {
+            QCOMPARE(mine->rowKind(r), theirs->rowKind(r));
+            QCOMPARE(mine->position(r), theirs->position(r));
+            QCOMPARE(grid.datasetRow(mine->position(r)), wholeGrid.datasetRow(theirs->position(r)));
+        }
+        QVERIFY(!ds.isComplete() || rows == 0);
+        // The group rows' cells read the rows' pages as they are shown.
+        for (int r = 0; r < mine->rowCount(); r += 37)
+            QCOMPARE(mine->index(r, 0).data().toString(), theirs->index(r, 0).data().toString());
+    }
+};
+
+QTEST_MAIN(TestDatasetPages)
+#include "tst_datasetpages.moc"

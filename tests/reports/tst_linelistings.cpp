@@ -1,0 +1,433 @@
+// The document-line listings read by their keys, through the real report
+// forms: "查询" and the grid against the same lines read whole (count, footer,
+// every row after scrolling to the end and back, sort, export, the overall
+// margin), and another workstation deleting and adding lines while this one
+// scrolls. The other workstation is this test program started again as a
+// child process with a program folder of its own.
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <numeric>
+
+#include "app/callermodes.h"
+#include "app/session.h"
+#include "common/datetext.h"
+#include "database/f_dm.h"
+#include "platform/datagrid.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/gridvalues.h"
+#include "platform/sqlexec.h"
+#include "reports/f_bill_detail.h"
+#include "reports/f_kcfb.h"
+#include "reports/retailreports.h"
+#include "formdriving.h"
+#include "salefixture.h"
+#include "testdatabase.h"
+#include "workstations.h"
+
+namespace {
+
+QString today() { return DateText::stored(QDateTime(QDate::currentDate(), QTime(0, 0))); }
+
+// `n` lines of the day `fsrq`, the business types in turn; every fifth line
+// has no amount and no margin, every seventh is of goods 99, deleted since
+// (its texts on the line). The price names the line.
+void insertLines(int n, const QStringList &kinds, const QString &fsrq, int firstBseqid = 1000)
+{
+    Sql::Transaction t(Sql::connection());
+    for (int i = 0; i < n; ++i) {
+        const bool noAmount = i % 5 == 0;
+        const int goods = i % 7 == 6 ? 99 : 1 + i % 5;
+        Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, czrq, goodsid, goods, companyid, price, total, "
+                  "amount, store, userid, jbrid, ml, mll, jjtc, cb) values (:b, :y, :f, :f, :g, :gn, 3, :p, :t, "
+                  ":a, '仓库A', 1, 2, :m, 10, 0.1, 1)",
+                  {{"b", firstBseqid + i / 4}, {"y", kinds.at(i % kinds.size())}, {"f", fsrq}, {"g", goods},
+                   {"gn", goods == 99 ? QVariant("旧货") : QVariant()}, {"p", firstBseqid * 10 + i + 0.5},
+                   {"t", 1 + i % 3}, {"a", noAmount ? QVariant() : QVariant(i * 1.25 - 40)},
+                   {"m", noAmount ? QVariant() : QVariant(i % 9 - 3.5)}})
+            .finish();
+    }
+    t.commit();
+}
+
+// The form's statement read whole, as every listing was read before:
+// the grid's fields of every row, as texts, sorted.
+QStringList readWhole(Tt_reportbase &form, Dataset *whole)
+{
+    const SearchCondition search = form.currentSearch();
+    QVariantMap params = search.params;
+    params.insert("a", form.rangeStart());
+    params.insert("b", form.rangeEnd());
+    whole->open(ComposeStatement(form.statement(), {}, search), params);
+    QStringList out;
+    for (int r = 0; r < whole->recordCount(); ++r) {
+        QStringList cells;
+        for (const GridColumn &c : form.grid()->columns()) {
+            const QVariant v = whole->valueAt(r, whole->fieldIndex(c.field));
+            cells << (v.isNull() ? "NULL" : v.toString());
+        }
+        out << cells.join('|');
+    }
+    out.sort();
+    return out;
+}
+
+QVariant sumOf(const Dataset &whole, const QString &field)
+{
+    QVector<int> all(whole.recordCount());
+    std::iota(all.begin(), all.end(), 0);
+    return GridValues::summaryOf(SummaryKind::Sum, &whole, whole.fieldIndex(field), all);
+}
+
+// One row of a grid's model, its stored values as texts.
+QString rowText(const QAbstractItemModel *m, int r)
+{
+    QStringList cells;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QVariant v = m->index(r, c).data(DatasetModel::RawValueRole);
+        cells << (v.isNull() ? "NULL" : v.toString());
+    }
+    return cells.join('|');
+}
+
+// Every row as the grid's model gives it (the pages read as asked for).
+QStringList gridRows(DataGrid *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->sourceModel()->rowCount(); ++r)
+        out << rowText(grid->sourceModel(), r);
+    return out;
+}
+
+// The operator scrolls to the end and back to the top.
+void scrollDownAndUp(DataGrid *grid)
+{
+    grid->view()->scrollToBottom();
+    QCoreApplication::processEvents();
+    grid->view()->verticalScrollBar()->setValue(grid->view()->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    grid->view()->scrollToTop();
+    QCoreApplication::processEvents();
+}
+
+void tickEveryType(Tt_bill_detail &form)
+{
+    for (QCheckBox *box : form.typeChecks)
+        QTest::mouseClick(box, Qt::LeftButton);
+}
+
+// ------------------------------------------------------------ the other workstation
+
+constexpr int Rounds = 4;
+
+// Each round, at the barrier: deletes the lines of ten of today's documents
+// and adds 30 lines, in six transactions, while the other workstation
+// scrolls; then says "wrote".
+int runWorkstation(const QString &database)
+{
+    t_dm = new Tt_dm;
+    QString error;
+    if (!t_dm->connectDatabase(database, &error)) {
+        std::printf("err %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    try {
+        for (int round = 0; round < Rounds; ++round) {
+            Workstations::awaitRelease();
+            for (int step = 0; step < 5; ++step) {
+                Sql::Transaction t(Sql::connection());
+                Sql::exec("delete from t_bill_detail where bseqid in (select bseqid from t_bill_detail where fsrq=:f "
+                          "and bseqid<5000 order by random() limit 2)",
+                          {{"f", today()}})
+                    .finish();
+                t.commit();
+            }
+            insertLines(30, {"零售出库", "销售出库"}, today(), 5000 + round * 100);
+            std::printf("wrote\n");
+            std::fflush(stdout);
+        }
+    } catch (const SqlError &e) {
+        std::printf("err %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// Waits for the child's line `text`.
+bool awaitLine(QProcess *child, const QByteArray &text)
+{
+    for (;;) {
+        while (!child->canReadLine()) {
+            if (child->state() == QProcess::NotRunning || !child->waitForReadyRead(60000))
+                return false;
+        }
+        if (child->readLine().trimmed() == text)
+            return true;
+    }
+}
+
+} // namespace
+
+class TestLineListings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Session::start(1, "系统管理员", QString(), QString()); }
+
+    void readByKeysAsReadWhole_data()
+    {
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("goodsName");  // typed under 按[商品名称]; empty: no search
+        const int page = Dataset::PageRows;
+        QTest::newRow("retail, no line") << true << 0 << QString();
+        QTest::newRow("retail, one line") << true << 1 << QString();
+        QTest::newRow("retail, exactly one page") << true << page << QString();
+        QTest::newRow("retail, a page and one") << true << page + 1 << QString();
+        QTest::newRow("every type, many pages") << false << 5 * page + 3 << QString();
+        // A search on a joined name reads the keys through the view.
+        QTest::newRow("every type, by goods name") << false << 5 * page + 3 << QStringLiteral("旧货");
+    }
+    void readByKeysAsReadWhole()
+    {
+        QFETCH(bool, retail);
+        QFETCH(int, lines);
+        QFETCH(QString, goodsName);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadReportShop();
+        // Retail lines (a quarter of them returns) among wholesale ones, and
+        // lines of another day, which no listing of today shows.
+        insertLines(lines, retail ? QStringList{"零售出库", "零售出库", "零售出库", "零售退回"}
+                                  : QStringList{"零售出库", "销售出库", "购进入库", "零售退回", "盘点盈亏"},
+                    today());
+        insertLines(30, {"销售出库"}, today(), 9000);
+        insertLines(40, {"零售出库"}, DateText::stored(QDateTime(QDate::currentDate().addDays(-40), QTime(0, 0))),
+                    9500);
+
+        salelsdetailmode = 1;
+        billdetailmode = 1;
+        std::unique_ptr<Tt_reportbase> form;
+        if (retail)
+            form.reset(new Tt_sale_ls_detail);
+        else
+            form.reset(new Tt_bill_detail);
+        form->resize(1000, 700);
+        activateWindow(form.get());
+        if (!retail)
+            tickEveryType(*static_cast<Tt_bill_detail *>(form.get()));
+        if (!goodsName.isEmpty()) {
+            form->cbb2->setCurrentIndex(form->cbb2->findText("按[商品名称]"));
+            form->rb2->click();
+            form->cxtxtdt1->setFocus();
+            typeKeys(form->cxtxtdt1, goodsName);
+        }
+        form->btn8->click();
+        QCoreApplication::processEvents();
+
+        DataGrid *grid = form->grid();
+        Dataset old;
+        const QStringList whole = readWhole(*form, &old);
+        if (retail)
+            QCOMPARE(whole.size(), lines - lines / 7);  // an empty search on the pinyin code: goods 99 has none
+        else if (!goodsName.isEmpty())
+            QCOMPARE(whole.size(), Sql::scalar("select count(*) from t_bill_detail where goods='旧货' and fsrq=:f",
+                                               {{"f", today()}}).toInt());
+        QCOMPARE(form->dataset()->recordCount(), whole.size());
+        QCOMPARE(form->dataset()->isComplete(), whole.size() <= Dataset::PageRows);
+        // The footer of the query's sums, an empty sum where no line has a value.
+        QCOMPARE(grid->footerText("goods"), QString("记录:%1").arg(whole.size()));
+        for (const QString &field : {QString("total"), QString("amount")})
+            QCOMPARE(grid->footerText(field), GridFormat::text(sumOf(old, field), "0.00"));
+
+        scrollDownAndUp(grid);
+        QStringList shown = gridRows(grid);
+        shown.sort();
+        QCOMPARE(shown, whole);
+
+        // The overall margin adds up the query's sums.
+        if (retail) {
+            Dialogs::Script script;
+            QTest::mouseClick(form->findChild<QPushButton *>("btn1"), Qt::LeftButton);
+            QCOMPARE(script.lastText(),
+                     RetailReports::CombinedMarginMessage(whole.size(), sumOf(old, "amount").toDouble(),
+                                                          sumOf(old, "ml").toDouble(), QDate::currentDate(),
+                                                          QDate::currentDate()));
+        }
+
+        // A click on the amount's header sorts every line: NULL first, then by value.
+        form->btn8->click();  // the listing read by keys again, nothing scrolled
+        QHeaderView *h = grid->view()->horizontalHeader();
+        const int amount = grid->columnIndex("amount");
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(amount) + 5, 5));
+        QVERIFY(form->dataset()->isComplete());
+        QCOMPARE(grid->viewRowCount(), whole.size());
+        const int f = form->dataset()->fieldIndex("amount");
+        for (int v = 1; v < grid->viewRowCount(); ++v) {
+            const QVariant a = form->dataset()->valueAt(grid->datasetRow(v - 1), f);
+            const QVariant b = form->dataset()->valueAt(grid->datasetRow(v), f);
+            QVERIFY(a.isNull() || (!b.isNull() && a.toDouble() <= b.toDouble()));
+        }
+
+        // 导出 of a listing not scrolled writes every line.
+        form->btn8->click();
+        QTemporaryDir out;
+        const QString file = out.filePath("lines.txt");
+        Dialogs::Script script;
+        script.choosePath(file);
+        form->btn14->click();
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList exported = QString::fromUtf8(written.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(exported.size(), 1 + whole.size());
+    }
+
+    // 商品跟踪 groups its lines by business type: the groups, their sums and
+    // rows as over the lines read whole, without reading the lines for them.
+    void trackingGroupsAsReadWhole()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadReportShop();
+        insertLines(3 * Dataset::PageRows + 3, {"零售出库", "销售出库", "购进入库", "零售退回", "盘点盈亏"}, today());
+        kcfbmode = 2;
+        Tt_kcfb form;
+        form.resize(1000, 700);
+        activateWindow(&form);
+        form.btn8->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!form.dataset()->isComplete());
+
+        Dataset old;
+        const QStringList whole = readWhole(form, &old);
+        DataGrid wholeGrid;
+        wholeGrid.setDataset(&old);
+        wholeGrid.setColumns(form.grid()->columns());
+        wholeGrid.setGrouping(form.grid()->grouping());
+        GridGroupModel *shown = form.grid()->groupModel(), *expected = wholeGrid.groupModel();
+        QCOMPARE(shown->groupCount(), 5);
+        QCOMPARE(shown->groupCount(), expected->groupCount());
+        for (int g = 0; g < shown->groupCount(); ++g)
+            QCOMPARE(shown->groupText(g), expected->groupText(g));
+        QCOMPARE(shown->rowCount(), expected->rowCount());
+        QCOMPARE(form.grid()->footerText("amount"), GridFormat::text(sumOf(old, "amount"), "0.00"));
+        QVERIFY(!form.dataset()->isComplete());
+
+        scrollDownAndUp(form.grid());
+        QStringList rows;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            if (shown->rowKind(r) != GridGroupModel::DataRow) {
+                QCOMPARE(shown->index(r, 0).data().toString(), expected->index(r, 0).data().toString());
+                continue;
+            }
+            rows << rowText(shown, r);
+        }
+        rows.sort();
+        QCOMPARE(rows, whole);
+    }
+
+    // Another workstation deletes documents and posts lines while this one
+    // scrolls the listing of the query before: the same number of rows, each
+    // either the line it was at the query or empty where it was deleted, no
+    // line twice, none added, the footer of the query. Repeated.
+    void anotherWorkstationWritesWhileScrolling()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadReportShop();
+        insertLines(6 * Dataset::PageRows, {"零售出库", "销售出库", "购进入库"}, today());
+        QTemporaryDir folder;
+        QScopedPointer<QProcess> other(Workstations::start({tdb.path()}, folder.path()));
+
+        billdetailmode = 1;
+        Tt_bill_detail form;
+        form.resize(1000, 700);
+        activateWindow(&form);
+        DataGrid *grid = form.grid();
+        const int fields = grid->columns().size();
+        int emptied = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            // The lines at the query's moment: read whole in the query's own read.
+            Sql::exec("BEGIN").finish();
+            form.btn8->click();
+            QCoreApplication::processEvents();
+            Dataset old;
+            const QStringList atQuery = readWhole(form, &old);
+            Sql::exec("COMMIT").finish();
+            const int rows = form.dataset()->recordCount();
+            QCOMPARE(rows, atQuery.size());
+            const QString footer = grid->footerText("amount");
+            QCOMPARE(footer, GridFormat::text(sumOf(old, "amount"), "0.00"));
+            QVERIFY(!form.dataset()->isComplete());
+
+            // Scrolling while the other writes, then the rest after it wrote.
+            QVERIFY(Workstations::releaseTogether({other.data()}));
+            for (int pass = 0; pass < 3; ++pass)
+                scrollDownAndUp(grid);
+            QVERIFY(awaitLine(other.data(), "wrote"));
+            const QStringList shown = gridRows(grid);
+            QCOMPARE(shown.size(), rows);
+            QCOMPARE(grid->footerText("amount"), footer);
+            QStringList lines;
+            int empty = 0;
+            QStringList nulls;
+            for (int f = 0; f < fields; ++f)
+                nulls << "NULL";
+            const QString nothing = nulls.join('|');
+            for (const QString &row : shown) {
+                if (row == nothing)
+                    ++empty;
+                else
+                    lines << row;
+            }
+            lines.sort();
+            QVERIFY2(std::adjacent_find(lines.begin(), lines.end()) == lines.end(), "a line shown twice");
+            for (const QString &line : lines)
+                QVERIFY2(std::binary_search(atQuery.begin(), atQuery.end(), line), qPrintable(line));
+            QCOMPARE(lines.size() + empty, rows);
+            emptied += empty;
+        }
+        // Lines deleted after the query were shown empty (ten documents a
+        // round: some fell in pages not read yet).
+        QVERIFY(emptied > 0);
+        QVERIFY(other->state() == QProcess::NotRunning || other->waitForFinished(120000));
+        QCOMPARE(other->exitCode(), 0);
+        QVERIFY(Workstations::outputLines(other.data()).filter("err").isEmpty());
+        QCOMPARE(Sql::scalar("select count(*) from t_bill_detail where bseqid>=5000").toInt(), Rounds * 30);
+        // A new query lists what the other workstation left.
+        form.btn8->click();
+        Dataset old;
+        QCOMPARE(form.dataset()->recordCount(), readWhole(form, &old).size());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runWorkstation(QString::fromLocal8Bit(argv[2]));
+    }
+    if (Workstations::answerIdRequest(argc, argv))
+        return 0;
+    QApplication app(argc, argv);
+    TestLineListings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_linelistings.moc"
