@@ -710,7 +710,8 @@ bool DataGrid::showsRowsByKeys(QStringList *sumFields, QString *groupField) cons
 {
     sumFields->clear();
     *groupField = m_group->grouping().field;
-    if (m_proxy->hasRowFilter())
+    // A sorted or filtered grid reads every row anyway: read whole, at once.
+    if (m_proxy->hasRowFilter() || m_proxy->sortColumn() >= 0)
         return false;
     QList<FooterItem> items = m_footerItems;
     items += m_group->grouping().sums;

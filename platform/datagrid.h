@@ -407,7 +407,7 @@ public:
     GridGroupModel *groupModel() const { return m_group; }
 
     // True when the grid can show a listing read page by page by its keys
-    // (Dataset::openKeyed): no row filter, and footer items and group sums
+    // (Dataset::openKeyed): not sorted, no row filter, and footer items and group sums
     // that are counts, sums or averages, whose fields go to `sumFields` (the
     // key statement adds them up); `groupField` is the grouping's field
     // (empty: not grouped), whose value the key statement reads for every

@@ -79,10 +79,11 @@ void Dataset::openKeyed(const QString &rows, const QString &groupField)
     const int first = groupField.isEmpty() ? 1 : 2;  // the first column added up
     QStringList keyFields;
     int summed = -1;
-    // Neighbouring rows mostly share their group (one document, one kind):
-    // the text of the row before is tried first.
+    // Groups are few and mostly texts (business types): a text is looked up
+    // among the groups' texts, the row before's first, before it becomes a
+    // value.
     QHash<QString, int> groupOfValue;
-    QByteArray lastText;
+    QVector<QByteArray> groupTexts;  // per group, its UTF-8 text (null for other values)
     int lastGroup = -1;
     Sql::forEach(
         db, m_sql, m_params,
@@ -96,22 +97,27 @@ void Dataset::openKeyed(const QString &rows, const QString &groupField)
             int group = -1;
             if (first == 2) {
                 const bool text = !row.isNull(1) && !row.isInteger(1) && !row.isReal(1);
-                if (text && lastGroup >= 0 && !lastText.isNull() && row.utf8(1) == lastText) {
+                const QByteArray raw = text ? row.utf8(1) : QByteArray();
+                if (text && lastGroup >= 0 && raw == groupTexts.at(lastGroup) && !groupTexts.at(lastGroup).isNull()) {
                     group = lastGroup;
                 } else {
-                    const QVariant value = row.value(1);
-                    const QString tag = QString::number(value.userType()) + QLatin1Char(':') + value.toString();
-                    auto it = groupOfValue.find(tag);
-                    if (it == groupOfValue.end()) {
-                        it = groupOfValue.insert(tag, groups.values.size());
-                        groups.values << value;
-                        groups.sums.resize(groups.sums.size() + summed);
-                        groups.counts.resize(groups.counts.size() + summed);
+                    for (int g = 0; text && g < groupTexts.size() && group < 0; ++g)
+                        if (!groupTexts.at(g).isNull() && raw == groupTexts.at(g))
+                            group = g;
+                    if (group < 0) {
+                        const QVariant value = row.value(1);
+                        const QString tag = QString::number(value.userType()) + QLatin1Char(':') + value.toString();
+                        auto it = groupOfValue.find(tag);
+                        if (it == groupOfValue.end()) {
+                            it = groupOfValue.insert(tag, groups.values.size());
+                            groups.values << value;
+                            groupTexts << (text ? QByteArray(raw.constData(), raw.size()) : QByteArray());
+                            groups.sums.resize(groups.sums.size() + summed);
+                            groups.counts.resize(groups.counts.size() + summed);
+                        }
+                        group = it.value();
                     }
-                    group = it.value();
                     lastGroup = group;
-                    const QByteArray raw = text ? row.utf8(1) : QByteArray();
-                    lastText = text ? QByteArray(raw.constData(), raw.size()) : QByteArray();
                 }
                 groups.ofRow.append(group);
             }

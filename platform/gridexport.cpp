@@ -321,7 +321,8 @@ bool write(const QString &fileName, QAbstractItemModel *model, const QList<int> 
 
 } // namespace GridExport
 
-void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<int> &columns)
+void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<int> &columns,
+                      const std::function<bool()> &beforeWriting)
 {
     QString folder;
     if (Config::exists())
@@ -340,6 +341,8 @@ void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<in
         Dialogs::message(parent, QStringLiteral("不支持的导出格式"), QStringLiteral("温馨提示"));
         return;
     }
+    if (beforeWriting && !beforeWriting())
+        return;
     QString error;
     if (!GridExport::write(fileName, model, columns, &error))
         Dialogs::message(parent, QStringLiteral("导出失败：") + error, QStringLiteral("温馨提示"),
@@ -348,11 +351,9 @@ void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<in
 
 void ExportGridDialog(DataGrid *grid)
 {
-    if (!FetchAllRows(grid->dataset(), grid))
-        return;
     // The export model follows the rows by itself; columns shown, hidden or
     // moved since its last refresh are picked up here.
     GridExportModel *model = grid->exportModel();
     model->refresh();
-    ExportGridDialog(grid, model);
+    ExportGridDialog(grid, model, {}, [grid] { return FetchAllRows(grid->dataset(), grid); });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QList>
 #include <QString>
 
@@ -46,6 +47,9 @@ QString fileFilter();
 // of config.ini when the file exists) and writes every row of the model in the
 // columns given by the name's extension. Any other extension shows "不支持的导出格式"
 // and writes nothing. Cancel does nothing; success shows no message.
-void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<int> &columns = {});
-// The same for a grid: its visible columns in their shown order, rows as shown.
+// `beforeWriting`, when given, runs once the name is chosen; false writes nothing.
+void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<int> &columns = {},
+                      const std::function<bool()> &beforeWriting = {});
+// The same for a grid: its visible columns in their shown order, rows as
+// shown; a listing read by keys reads every row once the name is chosen.
 void ExportGridDialog(DataGrid *grid);

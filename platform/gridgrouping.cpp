@@ -124,8 +124,10 @@ void GridGroupModel::rebuild()
     int lastGroup = -1;
     int lastKeyed = -1;
     QVariant lastValue;
+    // Unsorted and unfiltered, the sort model's rows are the dataset's.
+    const bool inOrder = m_source->sortColumn() < 0 && !m_source->hasRowFilter();
     for (int r = 0; r < rows; ++r) {
-        const int d = m_source->mapToSource(m_source->index(r, 0)).row();
+        const int d = inOrder ? r : m_source->mapToSource(m_source->index(r, 0)).row();
         datasetRowOf[r] = d;
         const int k = keyed && d >= 0 ? keyed->ofRow.at(d) : -1;
         if (keyed && k == lastKeyed && lastGroup >= 0) {

@@ -2,10 +2,13 @@
 
 #include "bench/support/benchdata.h"
 #include "app/f_reportbase.h"
+#include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
+#include <QTableView>
 #include <QDate>
 #include <QSqlQuery>
 #include <QStringList>
@@ -74,6 +77,23 @@ void measureForm(const QString &what, Tt_reportbase &form, int monthRuns, int ye
                      BenchData::measure(monthRuns, [&](int) { return runRange(form, MonthStart, MonthEnd); }), 200);
     BenchData::print(year.constData(),
                      BenchData::measure(yearRuns, [&](int) { return runRange(form, YearStart, YearEnd); }), 1000);
+    // A listing read by keys: the operator drags the scroll bar of the year's
+    // rows to places not read yet; each jump reads a page and paints it.
+    if (form.dataset() && !form.dataset()->isComplete()) {
+        QScrollBar *bar = form.grid()->view()->verticalScrollBar();
+        const QByteArray scroll = (what + QStringLiteral(", the year, a jump to unread rows")).toUtf8();
+        BenchData::print(scroll.constData(), BenchData::measure(20, [&](int i) {
+                             bar->setValue(int(qint64(bar->maximum()) * (2 * i + 1) / 41));
+                             form.grid()->view()->viewport()->repaint();
+                             return form.dataset()->recordCount();
+                         }), 50);
+        // What a sort, an export or a print reads first: every row left.
+        const QByteArray all = (what + QStringLiteral(", the year, every row read for a sort or export")).toUtf8();
+        BenchData::print(all.constData(), BenchData::measure(1, [&](int) {
+                             form.dataset()->fetchAll();
+                             return form.dataset()->recordCount();
+                         }));
+    }
     if (form.dataset())
         checkPlan(what, form.dataset()->sql());
     std::fflush(stdout);

@@ -270,8 +270,27 @@ private slots:
                                                           QDate::currentDate()));
         }
 
+        // 导出 of a listing not scrolled writes every line; a cancelled one
+        // reads none.
+        form->btn8->click();
+        {
+            Dialogs::Script cancelled;
+            form->btn14->click();
+            QCOMPARE(cancelled.fileCaptions.size(), 1);
+            QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
+        }
+        QTemporaryDir out;
+        const QString file = out.filePath("lines.txt");
+        Dialogs::Script script;
+        script.choosePath(file);
+        form->btn14->click();
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList exported = QString::fromUtf8(written.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(exported.size(), 1 + whole.size());
         // A click on the amount's header sorts every line: NULL first, then by value.
         form->btn8->click();  // the listing read by keys again, nothing scrolled
+        QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
         QHeaderView *h = grid->view()->horizontalHeader();
         const int amount = grid->columnIndex("amount");
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(amount) + 5, 5));
@@ -284,17 +303,10 @@ private slots:
             QVERIFY(a.isNull() || (!b.isNull() && a.toDouble() <= b.toDouble()));
         }
 
-        // 导出 of a listing not scrolled writes every line.
+        // A sorted grid needs every line: the next 查询 reads them whole, sorted.
         form->btn8->click();
-        QTemporaryDir out;
-        const QString file = out.filePath("lines.txt");
-        Dialogs::Script script;
-        script.choosePath(file);
-        form->btn14->click();
-        QFile written(file);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        const QStringList exported = QString::fromUtf8(written.readAll()).split("\r\n", Qt::SkipEmptyParts);
-        QCOMPARE(exported.size(), 1 + whole.size());
+        QVERIFY(form->dataset()->isComplete());
+        QCOMPARE(grid->viewRowCount(), whole.size());
     }
 
     // 商品跟踪 groups its lines by business type: the groups, their sums and
