@@ -19,10 +19,13 @@ namespace RetailPosting {
 QHash<int, GoodsFacts> slipGoodsFacts(const QSqlDatabase &db, const QString &slipTable)
 {
     QHash<int, GoodsFacts> facts;
-    // Table names come from the program's own tables, never from input.
+    // Table names come from the program's own tables, never from input. The
+    // slip's lines lead (CROSS JOIN keeps that order) and each finds its goods
+    // by key; "goodsid in (select ...)" would build a temporary table per
+    // posting. A goods on several lines comes once per line.
     Sql::Rows r(db,
-                QStringLiteral("select goodsid, goods, spjx, dpjfqy, dpjf, jjtc from t_goods_info where goodsid in "
-                               "(select goodsid from %1 where %2=?)")
+                QStringLiteral("select g.goodsid, g.goods, g.spjx, g.dpjfqy, g.dpjf, g.jjtc from %1 s "
+                               "cross join t_goods_info g on g.goodsid = s.goodsid where s.%2=?")
                     .arg(slipTable, WorkstationLines::column()),
                 {WorkstationLines::own()});
     while (r.next()) {

@@ -147,17 +147,16 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
     run(QStringLiteral("零售退回失败"), &result.message, [&] {
         PostingSteps steps(db);
         const QString screenStore = in.store.trimmed();
+        // The warehouse and the lines are read inside the transaction and
+        // exactly those lines are deleted at the end. A goods deleted since
+        // its line was added stops the return here: posted without it the
+        // refund would pay for goods that never come back into stock.
+        Sql::Transaction transaction(db);
         if (screenStore.isEmpty() || !steps.warehouseExists(screenStore)) {
             result.message = QStringLiteral("请选择有效【退回仓库】");
             result.focus = QStringLiteral("cbb2");
             return;
         }
-
-        // The lines are read inside the transaction and exactly those are
-        // deleted at the end. A goods deleted since its line was added stops
-        // the return here: posted without it the refund would pay for goods
-        // that never come back into stock.
-        Sql::Transaction transaction(db);
         const QVector<ReturnLine> lines = ReturnSlip(db).lines();
         if (lines.isEmpty())
             return;
