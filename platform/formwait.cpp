@@ -5,6 +5,8 @@
 #include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -225,12 +227,30 @@ bool StoppableWait::poll()
     return !m_stopped;
 }
 
+StatementProgress::StatementProgress(StoppableWait *wait) : m_handle(Sql::handle(Sql::connection()))
+{
+    if (m_handle)
+        sqlite3_progress_handler(m_handle, 4000, &StatementProgress::goOn, wait);
+}
+
+StatementProgress::~StatementProgress()
+{
+    if (m_handle)
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+}
+
+int StatementProgress::goOn(void *wait)
+{
+    return static_cast<StoppableWait *>(wait)->poll() ? 0 : 1;
+}
+
 bool FetchAllRows(Dataset *dataset, QWidget *parent)
 {
     if (!dataset || dataset->isComplete())
         return true;
     try {
         StoppableWait wait(QStringLiteral("正在读取全部记录,请稍候..."));
+        const StatementProgress steps(&wait);
         const Sql::RowProgress rows([&wait](qint64 read) {
             wait.setRows(read);
             return wait.poll();

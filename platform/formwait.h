@@ -90,6 +90,22 @@ private:
     qint64 m_rows = 0;
 };
 
+// While one lives, SQLite asks the wait every few thousand steps of the
+// program connection's statements whether to go on (its poll: painting it,
+// "停止"), so that one long statement stops as well as a loop over rows.
+class StatementProgress
+{
+public:
+    explicit StatementProgress(StoppableWait *wait);
+    ~StatementProgress();
+    StatementProgress(const StatementProgress &) = delete;
+    StatementProgress &operator=(const StatementProgress &) = delete;
+
+private:
+    static int goOn(void *wait);
+    struct sqlite3 *m_handle;
+};
+
 // Reads every row of a listing opened by keys (Dataset::fetchAll) before work
 // that needs them all (sort, filter, export, print), under a StoppableWait
 // that counts the rows; a failure is told to the operator. True when every
