@@ -558,11 +558,7 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
         // A statement that runs long gets the wait window with "停止"; a
         // stopped one leaves the grid empty, with no message.
         StoppableWait wait(m_waitText.isEmpty() ? QStringLiteral("正在查询,请稍候...") : m_waitText);
-        const StatementProgress progress(&wait);
-        const Sql::RowProgress rows([&wait](qint64 read) {
-            wait.setRows(read);
-            return wait.poll();
-        });
+        const WaitProgress progress(&wait);
         try {
             m_dataset->close();
             QStringList sums;

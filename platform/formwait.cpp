@@ -227,19 +227,23 @@ bool StoppableWait::poll()
     return !m_stopped;
 }
 
-StatementProgress::StatementProgress(StoppableWait *wait) : m_handle(Sql::handle(Sql::connection()))
+WaitProgress::WaitProgress(StoppableWait *wait)
+    : m_handle(Sql::handle(Sql::connection())), m_rows([wait](qint64 read) {
+          wait->setRows(read);
+          return wait->poll();
+      })
 {
     if (m_handle)
-        sqlite3_progress_handler(m_handle, 4000, &StatementProgress::goOn, wait);
+        sqlite3_progress_handler(m_handle, 4000, &WaitProgress::goOn, wait);
 }
 
-StatementProgress::~StatementProgress()
+WaitProgress::~WaitProgress()
 {
     if (m_handle)
         sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
 }
 
-int StatementProgress::goOn(void *wait)
+int WaitProgress::goOn(void *wait)
 {
     return static_cast<StoppableWait *>(wait)->poll() ? 0 : 1;
 }
@@ -250,11 +254,7 @@ bool FetchAllRows(Dataset *dataset, QWidget *parent)
         return true;
     try {
         StoppableWait wait(QStringLiteral("正在读取全部记录,请稍候..."));
-        const StatementProgress steps(&wait);
-        const Sql::RowProgress rows([&wait](qint64 read) {
-            wait.setRows(read);
-            return wait.poll();
-        });
+        const WaitProgress progress(&wait);
         try {
             dataset->fetchAll();
         } catch (const SqlError &) {

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include "platform/sqlexec.h"
+
 class Dataset;
 class QLabel;
 class QPushButton;
@@ -90,20 +92,22 @@ private:
     qint64 m_rows = 0;
 };
 
-// While one lives, SQLite asks the wait every few thousand steps of the
-// program connection's statements whether to go on (its poll: painting it,
-// "停止"), so that one long statement stops as well as a loop over rows.
-class StatementProgress
+// While one lives, long reading on the program's connection tells the wait
+// how far it is and ends at "停止": SQLite asks the wait's poll every few
+// thousand steps of a statement, and the selects tell it the rows read so
+// far (Sql::RowProgress) every 4,096 rows.
+class WaitProgress
 {
 public:
-    explicit StatementProgress(StoppableWait *wait);
-    ~StatementProgress();
-    StatementProgress(const StatementProgress &) = delete;
-    StatementProgress &operator=(const StatementProgress &) = delete;
+    explicit WaitProgress(StoppableWait *wait);
+    ~WaitProgress();
+    WaitProgress(const WaitProgress &) = delete;
+    WaitProgress &operator=(const WaitProgress &) = delete;
 
 private:
     static int goOn(void *wait);
     struct sqlite3 *m_handle;
+    Sql::RowProgress m_rows;
 };
 
 // Reads every row of a listing opened by keys (Dataset::fetchAll) before work
