@@ -21,10 +21,15 @@ QString condition()
     return QStringLiteral("workstation=:workstation");
 }
 
+QString own()
+{
+    return Workstation::id();
+}
+
 QVariantMap params(const QVariantMap &more)
 {
     QVariantMap p = more;
-    p.insert(QStringLiteral(":workstation"), Workstation::id());
+    p.insert(QStringLiteral(":workstation"), own());
     return p;
 }
 
@@ -47,14 +52,11 @@ int clearOwn(const QSqlDatabase &db, const QString &table)
 
 void removeRows(const QSqlDatabase &db, const QString &table, const QVector<qint64> &ids)
 {
-    Sql::Prepared remove(db, QStringLiteral("delete from %1 where ID=:id and %2").arg(table, condition()));
-    for (const qint64 id : ids) {
-        QSqlQuery &q = remove.exec(params({{QStringLiteral(":id"), id}}));
-        const int n = q.numRowsAffected();
-        q.finish();
-        if (n != 1)
+    const QString remove = QStringLiteral("delete from %1 where ID=? and %2=?").arg(table, column());
+    const QString workstation = own();
+    for (const qint64 id : ids)
+        if (Sql::write(db, remove, {id, workstation}) != 1)
             throw SqlError(QStringLiteral("单据明细已被改动，请重新打开单据"), QString::number(id));
-    }
 }
 
 } // namespace WorkstationLines

@@ -30,6 +30,10 @@ QStringList tables();
 // workstation's lines; params() binds it.
 QString condition();
 
+// This workstation's value of the column, for a statement run with its
+// values by position.
+QString own();
+
 // {":workstation": this workstation}; with more, those values added.
 QVariantMap params(const QVariantMap &more = {});
 

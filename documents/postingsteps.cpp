@@ -43,19 +43,6 @@ bool PostingSteps::anyRow(const QString &statement, const QVariantMap &params) c
 
 namespace {
 
-// The first row of a select as numbers; false when there is none.
-bool firstRow(QSqlQuery &q, int columns, double *out)
-{
-    if (!q.next()) {
-        q.finish();
-        return false;
-    }
-    for (int i = 0; i < columns; ++i)
-        out[i] = q.value(i).toDouble();  // NULL reads as 0
-    q.finish();
-    return true;
-}
-
 // A value as the books keep it: an empty text is '' (a null QString would be
 // bound as NULL), and no negative zero (-0 + 0 is 0).
 QVariant storable(const QVariant &value)
@@ -121,9 +108,8 @@ double PostingSteps::latestPurchasePrice(int goodsid) const
 
 namespace {
 
-int plusOne(const QVariant &counter, const QString &statement)
+int plusOne(qint64 value, const QString &statement)  // no row or NULL: 0
 {
-    const qint64 value = counter.toLongLong();  // no row or NULL: 0
     if (value >= std::numeric_limits<int>::max())
         throw SqlError(QStringLiteral("编号已达上限，无法再分配"), statement);
     return value < 0 ? 1 : int(value + 1);
@@ -133,36 +119,42 @@ int plusOne(const QVariant &counter, const QString &statement)
 
 int PostingSteps::nextPackNo(int goodsid) const
 {
-    const QString statement = QStringLiteral("select packno from t_packno where goodsid=:a");
-    return plusOne(scalar(statement, {{QStringLiteral("a"), goodsid}}), statement);
+    const QString statement = QStringLiteral("select packno from t_packno where goodsid=?");
+    Sql::Rows r(m_db, statement, {goodsid});
+    return plusOne(r.next() ? r.row().integer(0) : 0, statement);
 }
 
 int PostingSteps::nextPackReturnNo(int goodsid) const
 {
-    const QString statement = QStringLiteral("select packthno from t_packthno where goodsid=:a");
-    return plusOne(scalar(statement, {{QStringLiteral("a"), goodsid}}), statement);
+    const QString statement = QStringLiteral("select packthno from t_packthno where goodsid=?");
+    Sql::Rows r(m_db, statement, {goodsid});
+    return plusOne(r.next() ? r.row().integer(0) : 0, statement);
 }
+
+namespace {
+
+// The first row of a stock select (total, amount, price); NULL reads as 0.
+StockFigures stockFigures(Sql::Rows &r)
+{
+    StockFigures f;
+    if (r.next())
+        f = {true, r.row().real(0), r.row().real(1), r.row().real(2)};
+    return f;
+}
+
+} // namespace
 
 StockFigures PostingSteps::stockRow(int goodsid) const
 {
-    QSqlQuery q = run(QStringLiteral("select total, amount, price from t_stock where goodsid=:a"),
-                            {{QStringLiteral("a"), goodsid}});
-    double v[3];
-    StockFigures f;
-    if (firstRow(q, 3, v))
-        f = {true, v[0], v[1], v[2]};
-    return f;
+    Sql::Rows r(m_db, QStringLiteral("select total, amount, price from t_stock where goodsid=?"), {goodsid});
+    return stockFigures(r);
 }
 
 StockFigures PostingSteps::storeRow(const QString &store, int goodsid) const
 {
-    QSqlQuery q = run(QStringLiteral("select total, amount, price from t_store where store=:a and goodsid=:b"),
-                            {{QStringLiteral("a"), store}, {QStringLiteral("b"), goodsid}});
-    double v[3];
-    StockFigures f;
-    if (firstRow(q, 3, v))
-        f = {true, v[0], v[1], v[2]};
-    return f;
+    Sql::Rows r(m_db, QStringLiteral("select total, amount, price from t_store where store=? and goodsid=?"),
+                {store, goodsid});
+    return stockFigures(r);
 }
 
 namespace {
@@ -182,22 +174,24 @@ void roundForStorage(StockFigures &f)
 void PostingSteps::saveStock(int goodsid, StockFigures &f)
 {
     roundForStorage(f);
-    const QVariantMap p{{QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
-                        {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
-    run(f.exists ? QStringLiteral("update t_stock set total=:t, amount=:m, price=:p where goodsid=:g")
-                             : QStringLiteral("insert into t_stock (goodsid, total, amount, price) values (:g, :t, :m, :p)"),
-              p).finish();
+    if (f.exists)
+        Sql::write(m_db, QStringLiteral("update t_stock set total=?, amount=?, price=? where goodsid=?"),
+                   {f.total, f.amount, f.price, goodsid});
+    else
+        Sql::write(m_db, QStringLiteral("insert into t_stock (goodsid, total, amount, price) values (?, ?, ?, ?)"),
+                   {goodsid, f.total, f.amount, f.price});
     f.exists = true;
 }
 
 void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
 {
     roundForStorage(f);
-    const QVariantMap p{{QStringLiteral("s"), store}, {QStringLiteral("g"), goodsid}, {QStringLiteral("t"), f.total},
-                        {QStringLiteral("m"), f.amount}, {QStringLiteral("p"), f.price}};
-    run(f.exists ? QStringLiteral("update t_store set total=:t, amount=:m, price=:p where store=:s and goodsid=:g")
-                             : QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (:s, :g, :t, :m, :p)"),
-              p).finish();
+    if (f.exists)
+        Sql::write(m_db, QStringLiteral("update t_store set total=?, amount=?, price=? where store=? and goodsid=?"),
+                   {f.total, f.amount, f.price, store, goodsid});
+    else
+        Sql::write(m_db, QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (?, ?, ?, ?, ?)"),
+                   {store, goodsid, f.total, f.amount, f.price});
     f.exists = true;
 }
 
@@ -241,13 +235,15 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, cons
             select += QLatin1String(", ");
         select += QLatin1String(columns[i].name);
     }
-    select += QLatin1String(" from t_jxc where goodsid=:a");
-    QSqlQuery q = run(select, {{QStringLiteral("a"), goodsid}});
-    const bool exists = q.next();
-    if (exists)
-        for (int i = 0; i < columns.size(); ++i)
-            columns[i].value = q.value(i).toDouble();  // NULL reads as 0
-    q.finish();
+    select += QLatin1String(" from t_jxc where goodsid=?");
+    bool exists = false;
+    {
+        Sql::Rows r(m_db, select, {goodsid});
+        exists = r.next();
+        if (exists)
+            for (int i = 0; i < columns.size(); ++i)
+                columns[i].value = r.row().real(i);  // NULL reads as 0
+    }
 
     for (const JxcChange &c : changes) {
         Column &col = columns[column(c.column, true)];
@@ -266,19 +262,19 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, cons
         return;
     }
     QString update = QStringLiteral("update t_jxc set ");
-    QVariantMap params{{QStringLiteral("g"), goodsid}};
-    int n = 0;
+    QVector<QVariant> values;
+    values.reserve(columns.size() + 1);
     for (const Column &c : qAsConst(columns)) {
         if (!c.written)
             continue;
-        const QString name = QLatin1Char('v') + QString::number(n++);
-        if (n > 1)
+        if (!values.isEmpty())
             update += QLatin1String(", ");
-        update += QLatin1String(c.name) + QLatin1String("=:") + name;
-        params.insert(name, c.value);
+        update += QLatin1String(c.name) + QLatin1String("=?");
+        values << c.value;
     }
-    update += QLatin1String(" where goodsid=:g");
-    run(update, params).finish();
+    update += QLatin1String(" where goodsid=?");
+    values << goodsid;
+    Sql::write(m_db, update, values);
 }
 
 void PostingSteps::postPackNoPurchase(int goodsid, int number, double price, double cost)
@@ -303,25 +299,17 @@ void PostingSteps::postPackNoPurchase(int goodsid, int number, double price, dou
 
 void PostingSteps::postPackNoCost(int goodsid, int newRowNumber, double cost)
 {
-    QSqlQuery q = run(QStringLiteral("update t_packno set pjcb=:c where goodsid=:g"),
-                            {{QStringLiteral("c"), cost}, {QStringLiteral("g"), goodsid}});
-    const int changed = q.numRowsAffected();
-    q.finish();
-    if (changed == 0)
+    if (Sql::write(m_db, QStringLiteral("update t_packno set pjcb=? where goodsid=?"), {cost, goodsid}) == 0)
         insertRow(QStringLiteral("t_packno"), {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("packno"), newRowNumber},
                                                {QStringLiteral("pjcb"), cost}});
 }
 
 void PostingSteps::postPackThNo(int goodsid, int number, bool withCost, double cost)
 {
-    QVariantMap p{{QStringLiteral("n"), number}, {QStringLiteral("g"), goodsid}};
-    if (withCost)
-        p.insert(QStringLiteral("c"), cost);
-    QSqlQuery q = run(withCost ? QStringLiteral("update t_packthno set packthno=:n, pjcb=:c where goodsid=:g")
-                                           : QStringLiteral("update t_packthno set packthno=:n where goodsid=:g"),
-                            p);
-    const int changed = q.numRowsAffected();
-    q.finish();
+    const int changed =
+        withCost ? Sql::write(m_db, QStringLiteral("update t_packthno set packthno=?, pjcb=? where goodsid=?"),
+                              {number, cost, goodsid})
+                 : Sql::write(m_db, QStringLiteral("update t_packthno set packthno=? where goodsid=?"), {number, goodsid});
     if (changed == 0) {
         QVariantMap row{{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("packthno"), number}};
         if (withCost)
@@ -349,6 +337,29 @@ void PostingSteps::insertRow(const QString &table, const QVariantMap &columns)
             params.insert(it.key(), storable(it.value()));
     }
     run(statement + values + QLatin1Char(')'), params).finish();
+}
+
+QString PostingSteps::insertStatement(const QString &table, std::initializer_list<const char *> columns)
+{
+    QString statement = QStringLiteral("insert into ") + table + QLatin1String(" (");
+    QString values = QStringLiteral(") values (");
+    for (const char *column : columns) {
+        if (column != *columns.begin()) {
+            statement += QLatin1String(", ");
+            values += QLatin1String(", ");
+        }
+        statement += QLatin1String(column);
+        values += QLatin1Char('?');
+    }
+    return statement + values + QLatin1Char(')');
+}
+
+void PostingSteps::insertValues(const QString &statement, QVector<QVariant> values)
+{
+    for (QVariant &v : values)
+        if (needsStorable(v))
+            v = storable(v);
+    Sql::write(m_db, statement, values);
 }
 
 void PostingSteps::addToPartnerBalance(int companyid, bool receivable, double total, double settled, double unsettled)

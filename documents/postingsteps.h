@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <initializer_list>
+
 #include "platform/sqlexec.h"
 
 // The single writes of a posting, each callable on its own: the document
@@ -99,6 +101,11 @@ public:
 
     // Appends one row; the column names come from the program, the values are bound.
     void insertRow(const QString &table, const QVariantMap &columns);
+    // The same for a row written many times: the insert of these columns,
+    // built once by the caller, and the row's values in the columns' order,
+    // stored as insertRow stores them.
+    static QString insertStatement(const QString &table, std::initializer_list<const char *> columns);
+    void insertValues(const QString &statement, QVector<QVariant> values);
 
     // Adds to a partner's running balance: total, settled plus discount, and
     // the rest, on the payable (amountyf, yfyjs, yfwjs) or receivable

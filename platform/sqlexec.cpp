@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -83,10 +84,11 @@ bool writes(const QString &statement)
     return false;
 }
 
-void record(const QString &connectionName, const QString &statement, const QVariantMap &params)
+void record(const QString &connectionName, const QString &statement, const QVariantMap &params,
+            const QVector<QVariant> &values = {})
 {
     if (g_log && g_log->connectionName == connectionName)
-        g_log->entries.append({statement, params});
+        g_log->entries.append({statement, params, values});
 }
 
 bool isBusy(const QSqlDatabase &db)
@@ -149,11 +151,67 @@ QVariant bindable(const QVariant &value)
     }
 }
 
+SqliteValue SqliteValue::of(const QVariant &raw)
+{
+    const QVariant v = bindable(raw);
+    SqliteValue value;
+    if (v.isNull())
+        return value;
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        value.kind = Integer;
+        value.integer = v.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        value.kind = Real;
+        value.real = v.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        value.kind = Blob;
+        value.bytes = v.toByteArray();
+        break;
+    default:
+        value.kind = Text;
+        value.bytes = v.toString().toUtf8();
+    }
+    return value;
+}
+
+int SqliteValue::bind(sqlite3_stmt *stmt, int index, bool kept) const
+{
+    const auto lifetime = kept ? SQLITE_STATIC : SQLITE_TRANSIENT;
+    switch (kind) {
+    case Null: return sqlite3_bind_null(stmt, index);
+    case Integer: return sqlite3_bind_int64(stmt, index, integer);
+    case Real: return sqlite3_bind_double(stmt, index, real);
+    case Text: return sqlite3_bind_text(stmt, index, bytes.constData(), bytes.size(), lifetime);
+    case Blob: return sqlite3_bind_blob(stmt, index, bytes.constData(), bytes.size(), lifetime);
+    }
+    return SQLITE_MISUSE;
+}
+
 sqlite3 *handle(const QSqlDatabase &db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    if (!h.isValid())
         return nullptr;
+    // Every statement asks: the handle's type is recognised by its name once
+    // (a look-up under the type registry's lock), then by its number.
+    static std::atomic<int> sqliteType{QMetaType::UnknownType};
+    const int known = sqliteType.load(std::memory_order_relaxed);
+    if (known == QMetaType::UnknownType) {
+        if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        sqliteType.store(h.userType(), std::memory_order_relaxed);
+    } else if (h.userType() != known) {
+        return nullptr;
+    }
     return *static_cast<sqlite3 *const *>(h.constData());
 }
 
@@ -319,39 +377,7 @@ void release(Compiled &c)
 
 // Every parameter the statement names must be given a value: a misspelt or
 // forgotten name would otherwise run the statement with NULL there, silently.
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &raw)
-{
-    const QVariant v = bindable(raw);
-    if (v.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (v.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), b.size(), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-void bind(const Compiled &c, sqlite3_stmt *stmt, const QVariantMap &params)
+void bindValues(const Compiled &c, sqlite3_stmt *stmt, const QVariantMap &params)
 {
     for (int i = 0; i < c.names.size(); ++i) {
         if (c.names.at(i).isEmpty())
@@ -361,8 +387,28 @@ void bind(const Compiled &c, sqlite3_stmt *stmt, const QVariantMap &params)
             it = params.constFind(c.colonNames.at(i));
         if (it == params.constEnd())
             throw SqlError(QStringLiteral("参数未赋值: %1").arg(c.colonNames.at(i)), c.statement);
-        bindValue(stmt, i + 1, it.value());
+        SqliteValue::of(it.value()).bind(stmt, i + 1);
     }
+}
+
+// Values by position, from a braced list or a vector.
+struct Values
+{
+    const QVariant *data;
+    int size;
+    const QVariant *begin() const { return data; }
+    const QVariant *end() const { return data + size; }
+};
+
+// The same by position: exactly one value for each parameter.
+void bindValues(const Compiled &c, sqlite3_stmt *stmt, Values values)
+{
+    if (values.size != c.names.size())
+        throw SqlError(QStringLiteral("参数个数不符: %1个值, 语句有%2个参数").arg(values.size).arg(c.names.size()),
+                       c.statement);
+    int index = 0;
+    for (const QVariant &v : values)
+        SqliteValue::of(v).bind(stmt, ++index);
 }
 
 // A value as Qt's SQLite driver gives it: NULL is a null text.
@@ -528,7 +574,8 @@ struct Run
     CompiledPtr c;
     sqlite3_stmt *stmt = nullptr;
     bool handedOver = false;
-    Run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params) : c(acquire(db, statement))
+    template <class Given>
+    Run(const QSqlDatabase &db, const QString &statement, const Given &values) : c(acquire(db, statement))
     {
         stmt = c->stmt();
         if (!stmt) {
@@ -536,7 +583,7 @@ struct Run
             throw SqlError(QStringLiteral("空语句"), statement);
         }
         try {
-            bind(*c, stmt, params);
+            bindValues(*c, stmt, values);
         } catch (...) {
             release(*c);
             throw;
@@ -571,6 +618,74 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantM
 QSqlQuery exec(const QString &statement, const QVariantMap &params)
 {
     return exec(connection(), statement, params);
+}
+
+namespace {
+
+int writeValues(const QSqlDatabase &db, const QString &statement, Values values)
+{
+    const BusyWaitEnd busyWaitEnd;
+    Run run(db, statement, values);
+    firstStep(db, *run.c, run.stmt);
+    if (g_log && run.c->writes)
+        record(db.connectionName(), statement, {}, QVector<QVariant>(values.begin(), values.end()));
+    return sqlite3_stmt_readonly(run.stmt) ? 0 : int(sqlite3_changes64(sqlite3_db_handle(run.stmt)));
+}
+
+} // namespace
+
+int write(const QSqlDatabase &db, const QString &statement, std::initializer_list<QVariant> values)
+{
+    return writeValues(db, statement, {values.begin(), int(values.size())});
+}
+
+int write(const QSqlDatabase &db, const QString &statement, const QVector<QVariant> &values)
+{
+    return writeValues(db, statement, {values.constData(), values.size()});
+}
+
+struct Rows::State
+{
+    QSqlDatabase db;
+    Run run;
+    bool stepped = false;
+    bool done = false;
+    State(const QSqlDatabase &d, const QString &statement, Values values) : db(d), run(d, statement, values) {}
+};
+
+Rows::Rows(const QSqlDatabase &db, const QString &statement, std::initializer_list<QVariant> values)
+    : m_state(std::make_unique<State>(db, statement, Values{values.begin(), int(values.size())})),
+      m_row(m_state->run.stmt)
+{
+}
+
+Rows::Rows(const QSqlDatabase &db, const QString &statement, const QVector<QVariant> &values)
+    : m_state(std::make_unique<State>(db, statement, Values{values.constData(), values.size()})),
+      m_row(m_state->run.stmt)
+{
+}
+
+Rows::~Rows() = default;
+
+bool Rows::next()
+{
+    State &s = *m_state;
+    if (s.done)
+        return false;
+    const BusyWaitEnd busyWaitEnd;
+    // A failed step ends the rows too.
+    s.done = true;
+    int rc;
+    if (!s.stepped) {
+        s.stepped = true;
+        rc = firstStep(s.db, *s.run.c, s.run.stmt);
+    } else {
+        rc = sqlite3_step(s.run.stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw failure(s.db, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s.run.stmt))), s.run.c->statement);
+    }
+    s.done = rc != SQLITE_ROW;
+    return !s.done;
 }
 
 namespace {

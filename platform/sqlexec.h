@@ -1,11 +1,14 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <stdexcept>
 
 struct sqlite3;
@@ -39,6 +42,23 @@ QSqlDatabase connection();
 // (an invalid one NULL), a null QVariant stays NULL.
 QVariant bindable(const QVariant &value);
 
+// A value as SQLite takes it, converted once from a QVariant (through
+// bindable): an integer, a floating-point number, UTF-8 text, a blob or NULL
+// (a null QVariant or a null text). Every statement binds its values through it.
+struct SqliteValue
+{
+    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;  // the text's UTF-8 or the blob
+
+    static SqliteValue of(const QVariant &value);
+    // Binds it to the statement's parameter `index` (from 1); SQLite's result
+    // code. A text or blob is copied unless `kept`: then this value must stand
+    // until the statement has run.
+    int bind(sqlite3_stmt *stmt, int index, bool kept = false) const;
+};
+
 // Runs a statement: compiled once per connection and kept (a text compiled
 // before runs again without compiling), its named parameters bound by
 // position (":a" is given as "a" or ":a"), stepped through the SQLite C API.
@@ -56,8 +76,8 @@ QSqlQuery exec(const QString &statement, const QVariantMap &params = {});
 void select(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
             QStringList *fields, QVector<QVector<QVariant>> *rows);
 
-// One row of a select read by forEach, valid during the call only: values by
-// column number, straight from SQLite without a QVariant per value.
+// One row of a select read by forEach or Rows, valid until the next row:
+// values by column number, straight from SQLite without a QVariant per value.
 class RowView
 {
 public:
@@ -80,6 +100,35 @@ private:
 // showing them. The column names go to `fields` when given.
 void forEach(const QSqlDatabase &db, const QString &statement, const QVariantMap &params,
              const std::function<void(const RowView &row)> &row, QStringList *fields = nullptr);
+
+// Runs a write with its values by position: the first binds the
+// statement's first parameter ("?" or the first name it uses), and so on,
+// exactly one value for each parameter, else it throws. The same kept
+// statements as exec, with no QSqlQuery and no map of names: for the
+// statements a posting runs for every line. Returns the rows it changed.
+int write(const QSqlDatabase &db, const QString &statement, std::initializer_list<QVariant> values);
+int write(const QSqlDatabase &db, const QString &statement, const QVector<QVariant> &values);
+
+// A select run with its values by position (as write), read row by row in
+// place. Its statement is in use until the Rows is gone.
+class Rows
+{
+public:
+    Rows(const QSqlDatabase &db, const QString &statement, std::initializer_list<QVariant> values);
+    Rows(const QSqlDatabase &db, const QString &statement, const QVector<QVariant> &values);
+    ~Rows();
+    Rows(const Rows &) = delete;
+    Rows &operator=(const Rows &) = delete;
+
+    // Steps to the next row; false after the last. Throws SqlError.
+    bool next();
+    const RowView &row() const { return m_row; }
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    RowView m_row;
+};
 
 // While one lives, the selects of its thread (select, forEach) tell it the
 // rows read so far every few thousand rows (a report's wait window shows
@@ -149,10 +198,9 @@ private:
 void setBusyWait(const QSqlDatabase &db, int limitMs, std::function<void(bool waiting)> waiting);
 
 // While one lives, every statement that changes the database (insert,
-// update, delete) run on the connection through exec, scalar, select or
-// Prepared is recorded
-// with its values: the posting benchmark replays exactly what a posting
-// writes.
+// update, delete) run on the connection through exec, scalar, select,
+// Prepared or write is recorded with its values: the posting benchmark
+// replays exactly what a posting writes.
 class StatementLog
 {
 public:
@@ -160,6 +208,7 @@ public:
     {
         QString statement;
         QVariantMap params;
+        QVector<QVariant> values;  // by position, when run through write
     };
     explicit StatementLog(const QSqlDatabase &db);
     ~StatementLog();

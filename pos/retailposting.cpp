@@ -2,7 +2,6 @@
 
 #include "common/datetext.h"
 #include "common/numbers.h"
-#include "database/keyalloc.h"
 #include "database/workstationlines.h"
 #include "documents/postingsteps.h"
 #include "platform/failuretext.h"
@@ -17,20 +16,29 @@
 
 namespace RetailPosting {
 
-GoodsFacts goodsFacts(const QSqlDatabase &db, int goodsid)
+QHash<int, GoodsFacts> slipGoodsFacts(const QSqlDatabase &db, const QString &slipTable)
 {
-    GoodsFacts f;
-    QSqlQuery q = Sql::exec(db, QStringLiteral("select goods, spjx, dpjfqy, dpjf, jjtc from t_goods_info where goodsid=:a"),
-                            {{QStringLiteral("a"), goodsid}});
-    if (q.next()) {
+    QHash<int, GoodsFacts> facts;
+    // Table names come from the program's own tables, never from input.
+    Sql::Rows r(db,
+                QStringLiteral("select goodsid, goods, spjx, dpjfqy, dpjf, jjtc from t_goods_info where goodsid in "
+                               "(select goodsid from %1 where %2=?)")
+                    .arg(slipTable, WorkstationLines::column()),
+                {WorkstationLines::own()});
+    while (r.next()) {
+        const Sql::RowView &row = r.row();
+        const int goodsid = row.value(0).toInt();
+        if (facts.contains(goodsid))
+            continue;
+        GoodsFacts &f = facts[goodsid];
         f.found = true;
-        f.goods = q.value(0).toString();
-        f.forbidden = q.value(1).toInt() != 0;
-        f.earnsPoints = q.value(2).toInt() != 0;
-        f.pointsPerUnit = q.value(3).toInt();
-        f.commission = q.value(4).toDouble();
+        f.goods = row.value(1).toString();
+        f.forbidden = row.value(2).toInt() != 0;
+        f.earnsPoints = row.value(3).toInt() != 0;
+        f.pointsPerUnit = row.value(4).toInt();
+        f.commission = row.value(5).toDouble();
     }
-    return f;
+    return facts;
 }
 
 QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGoods, const QString &slipName)
@@ -130,39 +138,23 @@ QVariant Points::order(double total) const
 void insertDetail(PostingSteps &steps, int number, const QString &kind, const Customer &customer, int operatorId,
                   const Stamps &stamps, const DetailLine &line)
 {
-    steps.insertRow(QStringLiteral("t_bill_detail"),
-                    {{QStringLiteral("bseqid"), number},
-                     {QStringLiteral("ywlx"), kind},
-                     {QStringLiteral("goodsid"), line.goodsid},
-                     {QStringLiteral("companyid"), customer.companyid},
-                     {QStringLiteral("price"), line.price},
-                     {QStringLiteral("total"), line.total},
-                     {QStringLiteral("amount"), line.amount},
-                     {QStringLiteral("memberid"), customer.member ? customer.memberId : QVariant()},
-                     {QStringLiteral("userid"), operatorId},
-                     {QStringLiteral("cxyid"), customer.salesmanId},
-                     {QStringLiteral("cb"), line.cost},
-                     {QStringLiteral("ml"), line.margin},
-                     {QStringLiteral("mll"), MarginRate(line.margin, line.amount)},
-                     {QStringLiteral("store"), line.store},
-                     {QStringLiteral("jjtc"), line.commission},
-                     {QStringLiteral("fsrq"), stamps.fsrq},
-                     {QStringLiteral("czrq"), stamps.czrq},
-                     {QStringLiteral("tjyf"), stamps.tjyf},
-                     {QStringLiteral("bz"), line.bz},
-                     {QStringLiteral("jf"), line.points},
-                     {QStringLiteral("jfbs"), line.earnsPoints ? 1 : 0}});
+    static const QString statement = PostingSteps::insertStatement(
+        QStringLiteral("t_bill_detail"), {"bseqid", "ywlx", "goodsid", "companyid", "price", "total", "amount", "memberid",
+                                          "userid", "cxyid", "cb", "ml", "mll", "store", "jjtc", "fsrq", "czrq", "tjyf",
+                                          "bz", "jf", "jfbs"});
+    steps.insertValues(statement, {number, kind, line.goodsid, customer.companyid, line.price, line.total, line.amount,
+                                   customer.member ? customer.memberId : QVariant(), operatorId, customer.salesmanId,
+                                   line.cost, line.margin, MarginRate(line.margin, line.amount), line.store,
+                                   line.commission, stamps.fsrq, stamps.czrq, stamps.tjyf, line.bz, line.points,
+                                   line.earnsPoints ? 1 : 0});
 }
 
-void logMember(PostingSteps &steps, const QString &card, const QString &kind, double amount, const QVariant &points,
-               int operatorId, int number, const QString &summary, const QString &moment, double walletChange)
+void logMember(PostingSteps &steps, const Customer &member, const QString &card, const QString &kind, double amount,
+               const QVariant &points, int operatorId, int number, const QString &summary, const QString &moment,
+               double walletChange)
 {
-    // The row follows the member the posting found by this card, not the
-    // card number, which a later card may be given again.
-    const QVariant memberid = Sql::scalar(steps.db(), QStringLiteral("select memberid from t_member where card=:a limit 1"),
-                                          {{QStringLiteral("a"), card.trimmed()}});
     steps.insertRow(QStringLiteral("t_member_gz"),
-                    {{QStringLiteral("memberid"), memberid},
+                    {{QStringLiteral("memberid"), member.memberId},
                      {QStringLiteral("card"), card},
                      {QStringLiteral("cznr"), kind},
                      {QStringLiteral("amount"), amount},

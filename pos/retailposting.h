@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -42,21 +43,25 @@ struct GoodsFacts
     int pointsPerUnit = 0;      // dpjf
     double commission = 0;      // jjtc
 };
-GoodsFacts goodsFacts(const QSqlDatabase &db, int goodsid);
+// The goods facts of every goods on this workstation's lines of the slip
+// table, read in one statement, by goodsid (one record, should the key repeat).
+QHash<int, GoodsFacts> slipGoodsFacts(const QSqlDatabase &db, const QString &slipTable);
 
 // Why a slip line cannot be posted: its goods is gone (the slip named, as
 // "零售单"), or it may not be sold.
 QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGoods, const QString &slipName);
 
-// The goods facts of each slip line, in order. A line whose goods is gone
-// (or, with refuseForbidden, may not be sold) stops the reading: false, with
-// the refusal in *message.
+// The goods facts of each line of the slip table, in order. A line whose
+// goods is gone (or, with refuseForbidden, may not be sold) stops the
+// reading: false, with the refusal in *message.
 template <class Line>
-bool slipGoods(const QSqlDatabase &db, const QVector<Line> &lines, const QString &slipName, bool refuseForbidden,
-               QVector<GoodsFacts> *facts, QString *message)
+bool slipGoods(const QSqlDatabase &db, const QString &slipTable, const QVector<Line> &lines, const QString &slipName,
+               bool refuseForbidden, QVector<GoodsFacts> *facts, QString *message)
 {
+    const QHash<int, GoodsFacts> known = slipGoodsFacts(db, slipTable);
+    facts->reserve(lines.size());
     for (const Line &l : lines) {
-        const GoodsFacts f = goodsFacts(db, l.goodsid);
+        const GoodsFacts f = known.value(l.goodsid);
         if (!f.found || (refuseForbidden && f.forbidden)) {
             *message = goodsRefusal(f, l.goodsid, l.goods, slipName);
             return false;
@@ -134,8 +139,11 @@ void insertDetail(PostingSteps &steps, int number, const QString &kind, const Cu
 
 // The member's log row of the document, with the change of the member's
 // stored value (xfqb, signed: a sale paid from it records minus that part).
-void logMember(PostingSteps &steps, const QString &card, const QString &kind, double amount, const QVariant &points,
-               int operatorId, int number, const QString &summary, const QString &moment, double walletChange = 0);
+// The row names the member the posting found by the card (customer()), not
+// the card number, which a later card may be given again.
+void logMember(PostingSteps &steps, const Customer &member, const QString &card, const QString &kind, double amount,
+               const QVariant &points, int operatorId, int number, const QString &summary, const QString &moment,
+               double walletChange = 0);
 
 // The end of a posting: the drawer pulse when asked (through the hook when
 // set), exactly the slip lines read at the start removed from this

@@ -10,6 +10,7 @@
 #include "pos/shopsettings.h"
 #include "pos/slip.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -161,7 +162,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         if (lines.isEmpty())
             return;
         QVector<GoodsFacts> facts;
-        if (!slipGoods(db, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
+        if (!slipGoods(db, Table, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
             result.focus = QStringLiteral("cxtxtdt4");
             return;
         }
@@ -177,13 +178,17 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         double total = 0;  // T
         Points points(settings, -1);
         QVector<qint64> ids;
+        QHash<QString, bool> knownStores;  // each line's warehouse, looked up once per name
         for (int i = 0; i < lines.size(); ++i) {
             const ReturnLine &l = lines.at(i);
             const GoodsFacts &f = facts.at(i);
             ids << l.id;
             const double q = l.total;
             const double m = l.amount;
-            const QString store = steps.warehouseExists(l.store) ? l.store : screenStore;
+            auto known = knownStores.constFind(l.store);
+            if (known == knownStores.constEnd())
+                known = knownStores.insert(l.store, steps.warehouseExists(l.store));
+            const QString store = known.value() ? l.store : screenStore;
 
             step("NextPackReturnNo");
             const int returnNo = steps.nextPackReturnNo(l.goodsid);
@@ -250,7 +255,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
                       {{QStringLiteral("c"), who.visits + 1},
                        {QStringLiteral("j"), who.points + orderPoints.toDouble()},
                        {QStringLiteral("id"), who.memberId}});
-            logMember(steps, card, Kind, -total, orderPoints.toDouble(), in.operatorId, number, QString(), stamp.czrq);
+            logMember(steps, who, card, Kind, -total, orderPoints.toDouble(), in.operatorId, number, QString(), stamp.czrq);
         }
 
         finish(db, in.openDrawer, hooks.openDrawer, Table, ids, transaction, step);

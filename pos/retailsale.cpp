@@ -41,7 +41,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         const Settlement::Amounts paid = pay.amounts();
         const QVector<SlipLine> lines = Slip(db).lines();
         QVector<GoodsFacts> facts;
-        if (!slipGoods(db, lines, QStringLiteral("零售单"), true, &facts, &result.message)) {
+        if (!slipGoods(db, QStringLiteral("t_sale"), lines, QStringLiteral("零售单"), true, &facts, &result.message)) {
             result.focus = QStringLiteral("cxclcdt2");
             return;
         }
@@ -63,6 +63,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         const int number = NextBillSeqId();
         double total = 0;  // T
         Points points(settings, 1);
+        // Its parameters in the order they first appear: :q, the moment :a, :b.
         const QString specialSold =
             QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=("
                            "select ID from t_goods_cx_detail where %1 and goodsid=:b order by ID limit 1)")
@@ -105,7 +106,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             steps.postPackThNo(l.goodsid, returnNo, true, moved.averageCost);
 
             step("PostSpecialSold");
-            Sql::exec(db, specialSold, {{QStringLiteral("q"), q}, {QStringLiteral("a"), stamp.czrq}, {QStringLiteral("b"), l.goodsid}});
+            Sql::write(db, specialSold, {q, stamp.czrq, l.goodsid});
             total += RoundTo6(a);
         }
         const QVariant orderPoints = points.order(total);
@@ -145,7 +146,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
                        {QStringLiteral("j"), who.points + orderPoints.toDouble()},
                        {QStringLiteral("w"), who.wallet - yuan(paid.storedValue)},
                        {QStringLiteral("id"), who.memberId}});
-            logMember(steps, card, Kind, total, orderPoints, in.operatorId, number, in.summary.trimmed(), stamp.czrq,
+            logMember(steps, who, card, Kind, total, orderPoints, in.operatorId, number, in.summary.trimmed(), stamp.czrq,
                       yuan(-paid.storedValue));
         }
 

@@ -7,6 +7,7 @@
 #include "platform/config.h"
 #include "platform/sqlexec.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -134,11 +135,20 @@ ShopSettings ShopSettings::read(const QSqlDatabase &db)
     if (!q.next())
         return s;
     s.hasRow = true;
+    // Each column of the row is matched by name once (in any case, as
+    // QSqlRecord matches names); a column an older file lacks reads as empty.
+    static const QHash<QString, const Column *> byName = [] {
+        QHash<QString, const Column *> h;
+        for (const Column &c : table())
+            h.insert(QString::fromLatin1(c.name).toLower(), &c);
+        return h;
+    }();
     const QSqlRecord record = q.record();
-    for (const Column &c : table()) {
-        const int index = record.indexOf(QLatin1String(c.name));
-        if (index < 0)
-            continue;  // a column an older file lacks reads as empty
+    for (int index = 0; index < record.count(); ++index) {
+        const Column *column = byName.value(record.fieldName(index).toLower());
+        if (!column)
+            continue;
+        const Column &c = *column;
         const QVariant v = q.value(index);
         switch (c.kind) {
         case Column::Flag: s.*c.flag = v.toInt() != 0; break;

@@ -8,6 +8,7 @@
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <QtMath>
 
@@ -17,23 +18,38 @@ const QString Table = QStringLiteral("t_sale");
 
 const char *const LineColumns = "goodsid, goods, spec, unit, company, color, store, price, total, amount, bqj, dpzk, bz";
 
-SlipLine readLine(const QSqlQuery &q)
+// Where each field of a slip line stands in a result ("select *" of the slip
+// or of the held slips), found by name once per result rather than per value.
+struct LineFields
+{
+    int at[14];
+    explicit LineFields(const QSqlQuery &q)
+    {
+        static const char *const names[] = {"ID",    "goodsid", "goods", "spec",  "unit",  "company", "color",
+                                            "store", "price",   "total", "amount", "bqj",  "dpzk",    "bz"};
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < 14; ++i)
+            at[i] = r.indexOf(QLatin1String(names[i]));
+    }
+};
+
+SlipLine readLine(const QSqlQuery &q, const LineFields &f)
 {
     SlipLine l;
-    l.id = q.value(QStringLiteral("ID")).toLongLong();
-    l.goodsid = q.value(QStringLiteral("goodsid")).toInt();
-    l.goods = q.value(QStringLiteral("goods")).toString();
-    l.spec = q.value(QStringLiteral("spec")).toString();
-    l.unit = q.value(QStringLiteral("unit")).toString();
-    l.company = q.value(QStringLiteral("company")).toString();
-    l.color = q.value(QStringLiteral("color")).toString();
-    l.store = q.value(QStringLiteral("store")).toString();
-    l.price = q.value(QStringLiteral("price")).toDouble();
-    l.total = q.value(QStringLiteral("total")).toDouble();
-    l.amount = q.value(QStringLiteral("amount")).toDouble();
-    l.bqj = q.value(QStringLiteral("bqj")).toDouble();
-    l.dpzk = q.value(QStringLiteral("dpzk")).toInt();
-    l.bz = q.value(QStringLiteral("bz")).toString();
+    l.id = q.value(f.at[0]).toLongLong();
+    l.goodsid = q.value(f.at[1]).toInt();
+    l.goods = q.value(f.at[2]).toString();
+    l.spec = q.value(f.at[3]).toString();
+    l.unit = q.value(f.at[4]).toString();
+    l.company = q.value(f.at[5]).toString();
+    l.color = q.value(f.at[6]).toString();
+    l.store = q.value(f.at[7]).toString();
+    l.price = q.value(f.at[8]).toDouble();
+    l.total = q.value(f.at[9]).toDouble();
+    l.amount = q.value(f.at[10]).toDouble();
+    l.bqj = q.value(f.at[11]).toDouble();
+    l.dpzk = q.value(f.at[12]).toInt();
+    l.bz = q.value(f.at[13]).toString();
     return l;
 }
 
@@ -127,8 +143,9 @@ QVector<SlipLine> Slip::lines() const
 {
     QVector<SlipLine> v;
     QSqlQuery q = Sql::exec(m_db, WorkstationLines::selectOwn(Table), WorkstationLines::params());
+    const LineFields fields(q);
     while (q.next())
-        v << readLine(q);
+        v << readLine(q, fields);
     return v;
 }
 
@@ -347,8 +364,9 @@ QVector<SlipLine> Slip::heldLines(const HeldSlip &slip) const
     QVector<SlipLine> v;
     QSqlQuery q = Sql::exec(m_db, heldLinesStatement(),
                             WorkstationLines::params({{QStringLiteral(":a"), slip.fssj}, {QStringLiteral(":g"), slip.gdid}}));
+    const LineFields fields(q);
     while (q.next())
-        v << readLine(q);
+        v << readLine(q, fields);
     return v;
 }
 

@@ -77,39 +77,13 @@ void Replay::prepare(const QVector<Sql::StatementLog::Entry> &entries)
         step.stmt = compiled(e.statement);
         const int count = sqlite3_bind_parameter_count(step.stmt);
         for (int i = 1; i <= count; ++i) {
-            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(step.stmt, i)).mid(1);
-            const QVariant raw = e.params.contains(name) ? e.params.value(name)
-                                                         : e.params.value(QLatin1Char(':') + name);
-            const QVariant v = Sql::bindable(raw);
-            Value value;
-            if (v.isNull()) {
-                value.kind = Value::Null;
-            } else {
-                switch (v.userType()) {
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong:
-                case QMetaType::Long:
-                case QMetaType::Short:
-                    value.kind = Value::Integer;
-                    value.integer = v.toLongLong();
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    value.kind = Value::Real;
-                    value.real = v.toDouble();
-                    break;
-                case QMetaType::QByteArray:
-                    value.kind = Value::Blob;
-                    value.bytes = v.toByteArray();
-                    break;
-                default:
-                    value.kind = Value::Text;
-                    value.bytes = v.toString().toUtf8();
-                }
+            if (!e.values.isEmpty()) {
+                step.values.push_back(Sql::SqliteValue::of(e.values.value(i - 1)));
+                continue;
             }
-            step.values.push_back(std::move(value));
+            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(step.stmt, i)).mid(1);
+            step.values.push_back(Sql::SqliteValue::of(e.params.contains(name) ? e.params.value(name)
+                                                                               : e.params.value(QLatin1Char(':') + name)));
         }
         m_steps.push_back(std::move(step));
     }
@@ -121,17 +95,8 @@ double Replay::run()
     timer.start();
     exec("BEGIN IMMEDIATE");
     for (const Step &s : m_steps) {
-        for (size_t i = 0; i < s.values.size(); ++i) {
-            const Value &v = s.values[i];
-            const int at = int(i) + 1;
-            switch (v.kind) {
-            case Value::Null: sqlite3_bind_null(s.stmt, at); break;
-            case Value::Integer: sqlite3_bind_int64(s.stmt, at, v.integer); break;
-            case Value::Real: sqlite3_bind_double(s.stmt, at, v.real); break;
-            case Value::Text: sqlite3_bind_text(s.stmt, at, v.bytes.constData(), v.bytes.size(), SQLITE_STATIC); break;
-            case Value::Blob: sqlite3_bind_blob(s.stmt, at, v.bytes.constData(), v.bytes.size(), SQLITE_STATIC); break;
-            }
-        }
+        for (size_t i = 0; i < s.values.size(); ++i)
+            s.values[i].bind(s.stmt, int(i) + 1, true);  // the values stand until the next prepare()
         const int rc = sqlite3_step(s.stmt);
         sqlite3_reset(s.stmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -176,9 +141,12 @@ double Replay::pairs(const char *label, int lines,
     std::vector<double> posting, bare, ratios;
     int statements = 0;
     for (int pair = -warmUp; pair < runs; ++pair) {
-        replay(fill(pair + warmUp));
+        // The comparison reads both files whole, which leaves the processor's
+        // caches cold; it comes before the input that both sides receive, so
+        // that neither timed side runs right after it.
         if (!identical())
             throw SqlError(QStringLiteral("the copy differs from the database before a pair"), what);
+        replay(fill(pair + warmUp));
         Sql::StatementLog log(Sql::connection());
         QElapsedTimer timer;
         timer.start();

@@ -45,12 +45,15 @@ public:
     // before each pair, so both sides start from the same database.
     bool identical() const;
 
-    // The pairs of one posting kind, interleaved: `fill` writes the posting's
-    // input (scratch or slip lines) through the program's connection, outside
-    // the clock, and returns its statements, which the copy receives too; the
-    // copy is compared byte for byte with the database; `post` (which throws
-    // SqlError when it does not post) is timed while its writes are recorded;
-    // then those writes are replayed bare. The first warm-up pairs are not
+    // The pairs of one posting kind, interleaved: the copy is compared byte
+    // for byte with the database; `fill` writes the posting's input (scratch
+    // or slip lines) through the program's connection, outside the clock, and
+    // returns its statements, which the copy receives too; `post` (which
+    // throws SqlError when it does not post) is timed while its writes are
+    // recorded; then those writes are replayed bare. The comparison comes
+    // before the input, not right before the posting: reading both files
+    // whole leaves the processor's caches cold, and the side timed right
+    // after it would pay for that alone. The first warm-up pairs are not
     // counted. Prints one line of medians under `label` and returns the
     // median of the per-pair ratios. Throws SqlError when the copy differs
     // before a pair or after the last one.
@@ -58,17 +61,10 @@ public:
                  const std::function<void()> &post);
 
 private:
-    struct Value
-    {
-        enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
-        qint64 integer = 0;
-        double real = 0;
-        QByteArray bytes;
-    };
     struct Step
     {
         sqlite3_stmt *stmt = nullptr;
-        std::vector<Value> values;  // by parameter index - 1
+        std::vector<Sql::SqliteValue> values;  // by parameter index - 1
     };
     sqlite3_stmt *compiled(const QString &statement);
     void exec(const char *sql);

@@ -1,0 +1,158 @@
+#include "platform/sqlexec.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+// Statements run with their values by position (Sql::write, Sql::Rows) and
+// the one conversion of a value to what SQLite stores.
+class TestStatements : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    static QString typeAndValue(const QString &column)
+    {
+        return Sql::scalar(QString("select typeof(%1) || ':' || quote(%1) from t_row").arg(column)).toString();
+    }
+
+private slots:
+    void init()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "con1");
+        db.setDatabaseName(dir.filePath("t.db"));
+        QVERIFY(db.open());
+        Sql::exec("drop table if exists t_row").finish();
+        Sql::exec("create table t_row (a, b, c)").finish();
+    }
+    void cleanup()
+    {
+        QSqlDatabase::database("con1").close();
+        QSqlDatabase::removeDatabase("con1");
+    }
+
+    // What each kind of value becomes in the file, by position as by name.
+    void valuesAreStoredAlikeByPositionAndByName_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("int") << QVariant(7) << "integer:7";
+        QTest::newRow("large integer") << QVariant(qint64(1) << 40) << "integer:1099511627776";
+        QTest::newRow("real") << QVariant(2.5) << "real:2.5";
+        QTest::newRow("text") << QVariant(QString("可乐")) << "text:'可乐'";
+        QTest::newRow("empty text") << QVariant(QString("")) << "text:''";
+        QTest::newRow("null text is NULL") << QVariant(QString()) << "null:NULL";
+        QTest::newRow("no value is NULL") << QVariant() << "null:NULL";
+        QTest::newRow("blob") << QVariant(QByteArray("\x01\x00\x02", 3)) << "blob:X'010002'";
+        QTest::newRow("bool") << QVariant(true) << "integer:1";
+        QTest::newRow("date as stored text") << QVariant(QDate(2024, 3, 5)) << "text:'2024-03-05 00:00:00'";
+        QTest::newRow("empty date is NULL") << QVariant(QDate()) << "null:NULL";
+    }
+    void valuesAreStoredAlikeByPositionAndByName()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, stored);
+        Sql::write(Sql::connection(), "insert into t_row (a) values (?)", {value});
+        QCOMPARE(typeAndValue("a"), stored);
+        Sql::exec("delete from t_row").finish();
+        Sql::exec("insert into t_row (a) values (:v)", {{"v", value}}).finish();
+        QCOMPARE(typeAndValue("a"), stored);
+    }
+
+    // The n-th value binds the n-th parameter, "?" or a name (a repeated
+    // name is one parameter); any other count is refused before anything runs.
+    void valuesBindInTheOrderOfTheParameters()
+    {
+        const QSqlDatabase db = Sql::connection();
+        QCOMPARE(Sql::write(db, "insert into t_row (a, b, c) values (?, ?, ?)", {1, 2, 3}), 1);
+        QCOMPARE(Sql::write(db, "insert into t_row (a, b, c) values (:x, :y, :x)", {4, 5}), 1);
+        QCOMPARE(Sql::write(db, "update t_row set c=c+? where a>=?", QVector<QVariant>{10, 1}), 2);
+        QCOMPARE(Sql::scalar("select group_concat(a || b || c, ' ') from t_row").toString(), QString("1213 4514"));
+        QVERIFY_EXCEPTION_THROWN(Sql::write(db, "insert into t_row (a, b) values (?, ?)", {1}), SqlError);
+        QVERIFY_EXCEPTION_THROWN(Sql::write(db, "insert into t_row (a) values (?)", {1, 2}), SqlError);
+        QVERIFY_EXCEPTION_THROWN(Sql::Rows(db, "select a from t_row where a=?", {}), SqlError);
+        QCOMPARE(Sql::scalar("select count(*) from t_row").toInt(), 2);
+        // The statement refused its values and is usable again.
+        QCOMPARE(Sql::write(db, "insert into t_row (a, b) values (?, ?)", {6, 7}), 1);
+    }
+
+    // Rows reads in place and keeps its statement until it goes: the same
+    // text run meanwhile (a nested read, a write) is compiled for that run.
+    void rowsReadInPlaceAndHoldTheirStatement()
+    {
+        const QSqlDatabase db = Sql::connection();
+        for (int i = 1; i <= 3; ++i)
+            Sql::write(db, "insert into t_row (a, b, c) values (?, ?, ?)", {i, QString("第%1").arg(i), i * 1.5});
+        Sql::write(db, "insert into t_row (a, b, c) values (?, ?, ?)", {4, QVariant(), QVariant()});
+        const QString select = "select a, b, c from t_row where a>=? order by a";
+        QStringList seen;
+        {
+            Sql::Rows rows(db, select, {2});
+            while (rows.next()) {
+                const Sql::RowView &r = rows.row();
+                Sql::Rows inner(db, select, {r.integer(0)});
+                QVERIFY(inner.next());
+                QCOMPARE(inner.row().integer(0), r.integer(0));
+                seen << QString("%1 %2 %3").arg(r.integer(0)).arg(r.isNull(1) ? "-" : QString::fromUtf8(r.utf8(1))).arg(r.real(2));
+            }
+            QVERIFY(!rows.next());
+        }
+        QCOMPARE(seen, (QStringList{"2 第2 3", "3 第3 4.5", "4 - 0"}));
+        Sql::Rows none(db, select, {9});
+        QVERIFY(!none.next());
+        QVERIFY(!none.next());
+    }
+
+    // A failing write inside a transaction throws and the transaction leaves
+    // nothing; the log records positional writes with their values, which a
+    // replay binds by position.
+    void positionalWritesFailAndAreLoggedLikeTheOthers()
+    {
+        const QSqlDatabase db = Sql::connection();
+        Sql::exec("create unique index ux_row_a on t_row (a)").finish();
+        Sql::StatementLog log(db);
+        try {
+            Sql::Transaction t(db);
+            Sql::write(db, "insert into t_row (a, b) values (?, ?)", {1, "x"});
+            Sql::exec("insert into t_row (a, b) values (:a, :b)", {{"a", 2}, {"b", "y"}}).finish();
+            Sql::write(db, "insert into t_row (a, b) values (?, ?)", {1, "again"});
+            t.commit();
+            QFAIL("no exception");
+        } catch (const SqlError &) {
+        }
+        QCOMPARE(Sql::scalar("select count(*) from t_row").toInt(), 0);
+        QCOMPARE(log.entries.size(), 2);  // the refused write is not recorded
+        QCOMPARE(log.entries.at(0).values, (QVector<QVariant>{1, "x"}));
+        QVERIFY(log.entries.at(0).params.isEmpty());
+        QCOMPARE(log.entries.at(1).params.value("a").toInt(), 2);
+        QVERIFY(log.entries.at(1).values.isEmpty());
+        {
+            Sql::Rows r(db, "select count(*) from t_row", {});
+            QVERIFY(r.next());
+        }
+        QCOMPARE(log.entries.size(), 2);  // reads are not recorded
+    }
+
+    // What a replay keeps must stand while the statement runs: a kept value
+    // is bound without a copy, a passing one is copied.
+    void aKeptValueIsBoundWithoutACopy()
+    {
+        sqlite3 *h = Sql::handle(Sql::connection());
+        QVERIFY(h);
+        sqlite3_stmt *stmt = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "insert into t_row (a, b) values (?, ?)", -1, &stmt, nullptr), SQLITE_OK);
+        const Sql::SqliteValue kept = Sql::SqliteValue::of(QString("留"));
+        QCOMPARE(kept.kind, Sql::SqliteValue::Text);
+        QCOMPARE(kept.bind(stmt, 1, true), SQLITE_OK);
+        QCOMPARE(Sql::SqliteValue::of(QString("抄")).bind(stmt, 2), SQLITE_OK);  // the value is gone before the step
+        QCOMPARE(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+        QCOMPARE(Sql::scalar("select a || b from t_row").toString(), QString("留抄"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatements)
+#include "tst_statements.moc"
