@@ -31,8 +31,6 @@
 #include "platform/shelllaunch.h"
 #include "platform/sqlexec.h"
 
-#include <sqlite3.h>
-
 namespace {
 
 const char *const SkyBlue = "#A6CAF0";
@@ -79,29 +77,6 @@ QPushButton *button(const QString &caption, const char *name, int width = 0)
         b->setFixedSize(width, 23);
     return b;
 }
-
-// While a report's statement runs, SQLite asks about every millisecond of
-// work whether to go on: the wait window's poll (painting it, and "停止").
-class StatementProgress
-{
-public:
-    explicit StatementProgress(StoppableWait *wait) : m_handle(Sql::handle(Sql::connection()))
-    {
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, 4000, &StatementProgress::goOn, wait);
-    }
-    ~StatementProgress()
-    {
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
-    }
-    StatementProgress(const StatementProgress &) = delete;
-    StatementProgress &operator=(const StatementProgress &) = delete;
-
-private:
-    static int goOn(void *wait) { return static_cast<StoppableWait *>(wait)->poll() ? 0 : 1; }
-    sqlite3 *m_handle;
-};
 
 } // namespace
 
@@ -583,11 +558,7 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
         // A statement that runs long gets the wait window with "停止"; a
         // stopped one leaves the grid empty, with no message.
         StoppableWait wait(m_waitText.isEmpty() ? QStringLiteral("正在查询,请稍候...") : m_waitText);
-        const StatementProgress progress(&wait);
-        const Sql::RowProgress rows([&wait](qint64 read) {
-            wait.setRows(read);
-            return wait.poll();
-        });
+        const WaitProgress progress(&wait);
         try {
             m_dataset->close();
             QStringList sums;

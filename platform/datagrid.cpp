@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -334,6 +335,13 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, footerRepaint);
     connect(h, &QWidget::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
+    // A sort that did not happen takes its arrow back.
+    connect(m_group, &GridGroupModel::sortRefused, this, [this] {
+        QHeaderView *header = m_view->horizontalHeader();
+        const QSignalBlocker block(header);
+        header->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
+        header->viewport()->update();
+    });
 }
 
 DataGrid::~DataGrid()

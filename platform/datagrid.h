@@ -200,7 +200,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;  // by the sort model
+    // By the sort model; a listing read by keys reads every row first, and
+    // when that is stopped or fails the rows stay as they were (sortRefused).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     RowKind rowKind(int row) const;
     // Rows of this model <-> rows of the sort model <-> data positions (the
@@ -219,6 +221,9 @@ public:
     QString groupSumText(int group, int item) const;   // formatted by the item's format
     QVariant groupSumValue(int group, int item) const;
     int groupOfRow(int row) const;                     // -1 when not grouped
+
+signals:
+    void sortRefused();
 
 private:
     struct Group

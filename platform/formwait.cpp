@@ -5,6 +5,8 @@
 #include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -225,16 +227,34 @@ bool StoppableWait::poll()
     return !m_stopped;
 }
 
+WaitProgress::WaitProgress(StoppableWait *wait)
+    : m_handle(Sql::handle(Sql::connection())), m_rows([wait](qint64 read) {
+          wait->setRows(read);
+          return wait->poll();
+      })
+{
+    if (m_handle)
+        sqlite3_progress_handler(m_handle, 4000, &WaitProgress::goOn, wait);
+}
+
+WaitProgress::~WaitProgress()
+{
+    if (m_handle)
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+}
+
+int WaitProgress::goOn(void *wait)
+{
+    return static_cast<StoppableWait *>(wait)->poll() ? 0 : 1;
+}
+
 bool FetchAllRows(Dataset *dataset, QWidget *parent)
 {
     if (!dataset || dataset->isComplete())
         return true;
     try {
         StoppableWait wait(QStringLiteral("正在读取全部记录,请稍候..."));
-        const Sql::RowProgress rows([&wait](qint64 read) {
-            wait.setRows(read);
-            return wait.poll();
-        });
+        const WaitProgress progress(&wait);
         try {
             dataset->fetchAll();
         } catch (const SqlError &) {

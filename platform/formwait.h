@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include "platform/sqlexec.h"
+
 class Dataset;
 class QLabel;
 class QPushButton;
@@ -88,6 +90,24 @@ private:
     bool m_shown = false;
     bool m_stopped = false;
     qint64 m_rows = 0;
+};
+
+// While one lives, long reading on the program's connection tells the wait
+// how far it is and ends at "停止": SQLite asks the wait's poll every few
+// thousand steps of a statement, and the selects tell it the rows read so
+// far (Sql::RowProgress) every 4,096 rows.
+class WaitProgress
+{
+public:
+    explicit WaitProgress(StoppableWait *wait);
+    ~WaitProgress();
+    WaitProgress(const WaitProgress &) = delete;
+    WaitProgress &operator=(const WaitProgress &) = delete;
+
+private:
+    static int goOn(void *wait);
+    struct sqlite3 *m_handle;
+    Sql::RowProgress m_rows;
 };
 
 // Reads every row of a listing opened by keys (Dataset::fetchAll) before work

@@ -412,7 +412,9 @@ bool GridGroupModel::setData(const QModelIndex &index, const QVariant &value, in
 void GridGroupModel::sort(int column, Qt::SortOrder order)
 {
     // A sort reads every row: a listing read by keys reads the rest first.
-    if (column >= 0 && !FetchAllRows(m_data->dataset()))
+    if (column >= 0 && !FetchAllRows(m_data->dataset())) {
+        emit sortRefused();
         return;
+    }
     m_source->sort(column, order);
 }

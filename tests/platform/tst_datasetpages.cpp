@@ -5,13 +5,16 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/formwait.h"
 #include "platform/gridvalues.h"
 #include "platform/sqlexec.h"
 
 #include <QHeaderView>
 #include <QSqlDatabase>
 #include <QTableView>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <numeric>
@@ -292,6 +295,42 @@ private slots:
         QCOMPARE(m->rowCount(), whole.size());
         for (int r = 0; r < whole.size(); r += 97)
             QCOMPARE(m->index(r, 0).data().toString(), whole.at(r).at(0).toString());
+    }
+
+    // A header click on a listing whose rows take long: the operator stops
+    // the reading at the wait window; the rows stay unsorted and the arrow
+    // goes back.
+    void stoppedSortLeavesTheRows()
+    {
+        fill(4096 + Dataset::PageRows + 1, false);  // the read looks at its stop every 4096 rows
+        Dataset ds;
+        DataGrid grid;
+        grid.setDataset(&ds);
+        grid.addColumn("名称", "name");
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // Every row read costs a count to a few thousand.
+        ds.setSql("select ID from t_lines order by ID");
+        ds.openKeyed("select name, v, grp, ID from t_lines where ID in (select value from json_each(:keys)) and "
+                     "(with recursive n(x) as (select 1 union all select x + 1 from n where x < 3000 + ID % 2) "
+                     "select count(*) from n) > 0");
+        QCoreApplication::processEvents();
+        QTimer presser;
+        presser.setInterval(20);
+        QObject::connect(&presser, &QTimer::timeout, [] {
+            TFrmWait *w = FrmWait();
+            if (w && w->isVisible() && w->stopButton()->isVisible())
+                QTest::mouseClick(w->stopButton(), Qt::LeftButton);
+        });
+        presser.start();
+        QHeaderView *h = grid.view()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+        presser.stop();
+        QVERIFY(!ds.isComplete());
+        QCOMPARE(h->sortIndicatorSection(), -1);
+        QCOMPARE(grid.proxyModel()->sortColumn(), -1);
+        QCOMPARE(ds.valueAt(grid.datasetRow(1), 0).toString(), QString("行1"));
     }
 
     // A grid grouped by a field the key statement read: its groups, their
