@@ -1,5 +1,6 @@
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
+#include "testdatabase.h"
 
 #include <QSqlDatabase>
 #include <QSignalSpy>
@@ -14,9 +15,7 @@ class TestDataset : public QObject
 private slots:
     void init()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "con1");
-        db.setDatabaseName(dir.filePath("t.db"));
-        QVERIFY(db.open());
+        QVERIFY(openBareConnection(dir.filePath("t.db")));
         Sql::exec("drop table if exists t_goods").finish();
         Sql::exec("drop table if exists t_lines").finish();
         Sql::exec("create table t_goods (goodsid INTEGER, goods TEXT COLLATE NOCASE, price REAL, fsrq TEXT)").finish();
@@ -24,8 +23,7 @@ private slots:
     }
     void cleanup()
     {
-        QSqlDatabase::database("con1").close();
-        QSqlDatabase::removeDatabase("con1");
+        closeBareConnection();
     }
 
     void openReadsAllRowsAndNullsReadAsZeroOrEmpty()

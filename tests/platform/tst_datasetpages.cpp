@@ -8,6 +8,7 @@
 #include "platform/formwait.h"
 #include "platform/gridvalues.h"
 #include "platform/sqlexec.h"
+#include "testdatabase.h"
 
 #include <QHeaderView>
 #include <QSqlDatabase>
@@ -84,14 +85,11 @@ class TestDatasetPages : public QObject
 private slots:
     void init()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "con1");
-        db.setDatabaseName(dir.filePath("t.db"));
-        QVERIFY(db.open());
+        QVERIFY(openBareConnection(dir.filePath("t.db")));
     }
     void cleanup()
     {
-        QSqlDatabase::database("con1").close();
-        QSqlDatabase::removeDatabase("con1");
+        closeBareConnection();
     }
 
     void scrolledToTheEndAndBackAsReadWhole_data()

@@ -3,6 +3,7 @@
 // "select key, sum(v), min(v), max(v) ... group by key" on a real file.
 #include "platform/groupedsums.h"
 #include "platform/sqlexec.h"
+#include "testdatabase.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -25,17 +26,14 @@ class TestGroupedSums : public QObject
 private slots:
     void init()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "con1");
-        db.setDatabaseName(dir.filePath("t.db"));
-        QVERIFY(db.open());
+        QVERIFY(openBareConnection(dir.filePath("t.db")));
         Sql::exec("drop table if exists t_lines").finish();
         // No declared types: each value keeps the type it was written with.
         Sql::exec("create table t_lines (k, v, kind TEXT)").finish();
     }
     void cleanup()
     {
-        QSqlDatabase::database("con1").close();
-        QSqlDatabase::removeDatabase("con1");
+        closeBareConnection();
     }
 
     void sameAsGroupBy_data()

@@ -1,4 +1,5 @@
 #include "platform/sqlexec.h"
+#include "testdatabase.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -22,16 +23,13 @@ class TestStatements : public QObject
 private slots:
     void init()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "con1");
-        db.setDatabaseName(dir.filePath("t.db"));
-        QVERIFY(db.open());
+        QVERIFY(openBareConnection(dir.filePath("t.db")));
         Sql::exec("drop table if exists t_row").finish();
         Sql::exec("create table t_row (a, b, c)").finish();
     }
     void cleanup()
     {
-        QSqlDatabase::database("con1").close();
-        QSqlDatabase::removeDatabase("con1");
+        closeBareConnection();
     }
 
     // What each kind of value becomes in the file, by position as by name.

@@ -35,3 +35,16 @@ bool TestDatabase::reconnect()
     }
     return true;
 }
+
+bool openBareConnection(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("con1"));
+    db.setDatabaseName(path);
+    return db.open();
+}
+
+void closeBareConnection()
+{
+    QSqlDatabase::database(QStringLiteral("con1")).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("con1"));
+}

@@ -43,3 +43,9 @@ private:
     QString m_error;
     bool m_ok = false;
 };
+
+// A bare "con1" on the file `path` (no schema), for the tests of the statement
+// layer and the dataset that make their own tables; closeBareConnection()
+// after each test.
+bool openBareConnection(const QString &path);
+void closeBareConnection();
