@@ -2,6 +2,9 @@
 
 #include <QLocale>
 #include <QString>
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -11,41 +14,33 @@ namespace {
 
 // Rounds the decimal text of a value half away from zero; exact for every
 // double whose shortest decimal form has fewer than ~17 significant digits.
-// Plain characters, no QString: postings round every figure of every line.
-std::string roundedDecimalText(double value, int decimals)
+// The digits (the integer part, then `decimals` places, no dot) go to
+// `digits`; returns whether the value is negative. Plain characters on the
+// stack: postings round every figure of every line.
+bool roundedDigits(double value, int decimals, QVarLengthArray<char, 512> &digits)
 {
     char buffer[400];  // the fixed form of the largest double has 309 digits
-    const std::to_chars_result shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string s(buffer, shortest.ptr);
-    const bool negative = !s.empty() && s.front() == '-';
+    const char *const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+    const char *p = buffer;
+    const bool negative = p != end && *p == '-';
     if (negative)
-        s.erase(0, 1);
-    std::string::size_type dot = s.find('.');
-    if (dot == std::string::npos) {
-        s += '.';
-        dot = s.size() - 1;
+        ++p;
+    const char *const dot = std::find(p, end, '.');
+    const char *const fraction = dot == end ? end : dot + 1;
+    digits.clear();
+    digits.append(p, int(dot - p));
+    for (int i = 0; i < decimals; ++i)
+        digits.append(fraction + i < end ? fraction[i] : '0');
+    if (fraction + decimals < end && fraction[decimals] >= '5') {
+        int i = digits.size() - 1;
+        for (; i >= 0 && digits[i] == '9'; --i)
+            digits[i] = '0';
+        if (i >= 0)
+            ++digits[i];
+        else
+            digits.insert(0, '1');
     }
-    while (s.size() - dot - 1 <= std::string::size_type(decimals))
-        s += '0';
-    const bool up = s[dot + 1 + decimals] >= '5';
-    std::string digits = s.substr(0, dot) + s.substr(dot + 1, decimals);  // no dot
-    if (up) {
-        int i = int(digits.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digits[i] == '9') {
-                digits[i] = '0';
-            } else {
-                ++digits[i];
-                break;
-            }
-        }
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
-    }
-    std::string out = digits.substr(0, digits.size() - decimals);
-    if (decimals > 0)
-        out += '.' + digits.substr(digits.size() - decimals);
-    return negative ? '-' + out : out;
+    return negative;
 }
 
 } // namespace
@@ -54,9 +49,18 @@ double RoundToDecimals(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    const std::string text = roundedDecimalText(value, decimals);
+    QVarLengthArray<char, 512> digits;
+    const bool negative = roundedDigits(value, decimals, digits);
+    QVarLengthArray<char, 512> text;
+    if (negative)
+        text.append('-');
+    text.append(digits.constData(), digits.size() - decimals);
+    if (decimals > 0) {
+        text.append('.');
+        text.append(digits.constData() + digits.size() - decimals, decimals);
+    }
     double r = 0;
-    std::from_chars(text.data(), text.data() + text.size(), r);
+    std::from_chars(text.constData(), text.constData() + text.size(), r);
     return r == 0 ? 0.0 : r; // no negative zero
 }
 
@@ -79,11 +83,11 @@ std::optional<qint64> tryFromAmount(double amount)
 {
     if (!std::isfinite(amount) || std::fabs(amount) >= largestAmount)
         return std::nullopt;
-    std::string digits = roundedDecimalText(amount, 2);
-    digits.erase(digits.find('.'), 1);
+    QVarLengthArray<char, 512> digits;
+    const bool negative = roundedDigits(amount, 2, digits);
     qint64 cents = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), cents);
-    return cents;
+    std::from_chars(digits.constData(), digits.constData() + digits.size(), cents);
+    return negative ? -cents : cents;
 }
 
 qint64 fromAmount(double amount)

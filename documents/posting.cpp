@@ -109,6 +109,7 @@ private:
     void postJxc(LineState &st);
     void postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
                         double total, double amount);
+    QStringList detailColumns() const;
     void postMoney(int bseqid, double total);
     void begin(const char *step)
     {
@@ -136,6 +137,8 @@ private:
     QString fsrq, czrq, tjyf;
     QHash<QString, bool> knownStores;
     int number = 0;         // the document number of the lines
+    QString detailInsert;   // the insert of the kind's t_bill_detail rows
+    const QByteArray jxcTotal = k.jxcTotal.toLatin1(), jxcAmount = k.jxcAmount.toLatin1();  // the kind's t_jxc pair
 };
 
 bool Posting::readScratch()
@@ -144,31 +147,24 @@ bool Posting::readScratch()
         throw SqlError(QStringLiteral("数据模块未创建"), k.dataset);
     // The lines of this workstation in the grid's order, each with its goods
     // record (one of them, should the key repeat), in one read.
-    QStringList fields;
-    QVector<QVector<QVariant>> rows;
-    Sql::select(steps.db(),
+    Sql::Rows r(steps.db(),
                 QStringLiteral("select s.ID, s.goodsid, s.goods, s.store, s.price, s.total, s.amount, "
                                "g.goodsid is not null, g.bz from %1 s left join t_goods_info g on g.goodsid = s.goodsid "
-                               "where s.%2 group by s.ID order by s.ID")
-                    .arg(k.scratch, WorkstationLines::condition()),
-                WorkstationLines::params(), &fields, &rows);
-    const auto integer = [](const QVariant &v) {
-        bool ok = false;
-        const qint64 i = v.toLongLong(&ok);
-        return ok ? i : qint64(v.toDouble());
-    };
-    lines.reserve(rows.size());
-    for (const QVector<QVariant> &row : qAsConst(rows)) {
+                               "where s.%2=? group by s.ID order by s.ID")
+                    .arg(k.scratch, WorkstationLines::column()),
+                {WorkstationLines::own()});
+    while (r.next()) {
+        const Sql::RowView &row = r.row();
         ScratchLine l;
-        l.id = integer(row.at(0));
-        l.goodsid = int(integer(row.at(1)));
-        l.goods = row.at(2).toString();
-        l.store = row.at(3).toString().trimmed();
-        l.price = row.at(4).toDouble();
-        l.total = row.at(5).toDouble();
-        l.amount = row.at(6).toDouble();
-        l.goodsFound = row.at(7).toInt() != 0;
-        l.goodsRemark = row.at(8).toString();
+        l.id = row.integer(0);
+        l.goodsid = int(row.integer(1));
+        l.goods = QString::fromUtf8(row.utf8(2));
+        l.store = QString::fromUtf8(row.utf8(3)).trimmed();
+        l.price = row.real(4);
+        l.total = row.real(5);
+        l.amount = row.real(6);
+        l.goodsFound = row.integer(7) != 0;
+        l.goodsRemark = QString::fromUtf8(row.utf8(8));
         amountSum += l.amount;
         lines.append(l);
     }
@@ -407,14 +403,14 @@ void Posting::postStock(LineState &st)
 void Posting::postJxc(LineState &st)
 {
     const ScratchLine &l = st.line;
-    const QByteArray pairTotal = k.jxcTotal.toLatin1(), pairAmount = k.jxcAmount.toLatin1();
+    const char *const pairTotal = jxcTotal.constData(), *const pairAmount = jxcAmount.constData();
     QVector<JxcChange> changes;
     switch (k.stockSign) {
     case StockSign::Plus:
     case StockSign::Minus: {
         const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
-        changes.append({pairTotal.constData(), k.jxcSign * l.total});
-        changes.append({pairAmount.constData(), k.jxcSign * l.amount});
+        changes.append({pairTotal, k.jxcSign * l.total});
+        changes.append({pairAmount, k.jxcSign * l.amount});
         changes.append({"total", sign * l.total});
         if (k.valueBasis == ValueBasis::LineAmount) {
             changes.append({"amount", sign * l.amount});
@@ -426,16 +422,16 @@ void Posting::postJxc(LineState &st)
         break;
     }
     case StockSign::ValueOnly:
-        changes = {{pairTotal.constData(), l.total}, {pairAmount.constData(), l.amount}, {"amount", l.amount}};
+        changes = {{pairTotal, l.total}, {pairAmount, l.amount}, {"amount", l.amount}};
         break;
     case StockSign::SetToCount:
-        changes = {{pairTotal.constData(), l.total - st.book},
-                   {pairAmount.constData(), st.value},
+        changes = {{pairTotal, l.total - st.book},
+                   {pairAmount, st.value},
                    {"total", l.total - st.book},
                    {"amount", st.value}};
         break;
     case StockSign::AddSurplus:
-        changes = {{pairTotal.constData(), l.total}, {pairAmount.constData(), st.value}, {"total", l.total}, {"amount", st.value}};
+        changes = {{pairTotal, l.total}, {pairAmount, st.value}, {"total", l.total}, {"amount", st.value}};
         break;
     case StockSign::None:
     case StockSign::Transfer:
@@ -447,30 +443,33 @@ void Posting::postJxc(LineState &st)
 void Posting::postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
                              double total, double amount)
 {
-    QVariantMap row{{QStringLiteral("bseqid"), bseqid},
-                    {QStringLiteral("goodsid"), st.line.goodsid},
-                    {QStringLiteral("ywlx"), ywlx},
-                    {QStringLiteral("companyid"), companyid},
-                    {QStringLiteral("price"), price},
-                    {QStringLiteral("total"), total},
-                    {QStringLiteral("amount"), amount},
-                    {QStringLiteral("userid"), h.operatorId},
-                    {QStringLiteral("jbrid"), jbrid},
-                    {QStringLiteral("store"), store},
-                    {QStringLiteral("tjyf"), tjyf},
-                    {QStringLiteral("fsrq"), fsrq},
-                    {QStringLiteral("czrq"), czrq},
-                    {QStringLiteral("bz"), st.bz}};
+    // One statement for every line of the kind, its columns in detailColumns' order.
+    if (detailInsert.isEmpty())
+        detailInsert = PostingSteps::insertStatement(QStringLiteral("t_bill_detail"), detailColumns());
+    QVector<QVariant> values{bseqid, st.line.goodsid, ywlx, companyid, price, total, amount, h.operatorId,
+                             jbrid, store, tjyf, fsrq, czrq, st.bz};
     if (k.detailMargin) {
         const double cost = LineCost(st.line.total, st.warehousePrice);
         const double ml = RoundTo6(st.line.amount - cost);
-        row.insert(QStringLiteral("cb"), RoundTo6(cost));
-        row.insert(QStringLiteral("ml"), ml);
-        row.insert(QStringLiteral("mll"), MarginRate(ml, amount));
+        values << RoundTo6(cost) << ml << MarginRate(ml, amount);
     }
     if (!k.detailBookColumn.isEmpty())
-        row.insert(k.detailBookColumn, st.book);
-    steps.insertRow(QStringLiteral("t_bill_detail"), row);
+        values << st.book;
+    steps.insertValues(detailInsert, std::move(values));
+}
+
+QStringList Posting::detailColumns() const
+{
+    QStringList columns{QStringLiteral("bseqid"), QStringLiteral("goodsid"), QStringLiteral("ywlx"),
+                        QStringLiteral("companyid"), QStringLiteral("price"), QStringLiteral("total"),
+                        QStringLiteral("amount"), QStringLiteral("userid"), QStringLiteral("jbrid"),
+                        QStringLiteral("store"), QStringLiteral("tjyf"), QStringLiteral("fsrq"),
+                        QStringLiteral("czrq"), QStringLiteral("bz")};
+    if (k.detailMargin)
+        columns << QStringLiteral("cb") << QStringLiteral("ml") << QStringLiteral("mll");
+    if (!k.detailBookColumn.isEmpty())
+        columns << k.detailBookColumn;
+    return columns;
 }
 
 void Posting::postLine(LineState &st, LineStep step)
@@ -672,7 +671,8 @@ void Posting::post(Sql::Transaction &transaction)
 
     double total = 0;
     for (const ScratchLine &line : qAsConst(lines)) {
-        wait(k.wait + line.goods + QStringLiteral("，请稍候..."));
+        if (hooks.wait)
+            hooks.wait(k.wait + line.goods + QStringLiteral("，请稍候..."));
         LineState st;
         st.line = line;
         if (!line.goodsFound)

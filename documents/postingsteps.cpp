@@ -5,7 +5,6 @@
 #include "database/keyalloc.h"
 #include "platform/sqlexec.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVarLengthArray>
 
@@ -26,19 +25,10 @@ double MarginRate(double profit, double sales)
 
 PostingSteps::PostingSteps(const QSqlDatabase &db) : m_db(db) {}
 
-QSqlQuery PostingSteps::run(const QString &statement, const QVariantMap &params) const
+bool PostingSteps::anyRow(const QString &statement, const QVariant &value) const
 {
-    return Sql::exec(m_db, statement, params);
-}
-
-QVariant PostingSteps::scalar(const QString &statement, const QVariantMap &params) const
-{
-    return Sql::scalar(m_db, statement, params);
-}
-
-bool PostingSteps::anyRow(const QString &statement, const QVariantMap &params) const
-{
-    return scalar(statement, params).isValid();
+    Sql::Rows r(m_db, statement, {value});
+    return r.next();
 }
 
 namespace {
@@ -65,45 +55,30 @@ bool needsStorable(const QVariant &value)
 
 bool PostingSteps::warehouseExists(const QString &store) const
 {
-    return anyRow(QStringLiteral("select 1 from t_store_info where store=:a"), {{QStringLiteral("a"), store}});
+    return anyRow(QStringLiteral("select 1 from t_store_info where store=?"), store);
 }
 
 int PostingSteps::partnerId(const QString &name) const
 {
-    const QVariant id = scalar(QStringLiteral("select companyid from t_company_info where companyinfo=:a order by rowid limit 1"),
-                                    {{QStringLiteral("a"), name}});
-    return id.isValid() ? id.toInt() : 0;
+    Sql::Rows r(m_db, QStringLiteral("select companyid from t_company_info where companyinfo=? order by rowid limit 1"), {name});
+    return r.next() ? int(r.row().integer(0)) : 0;
 }
 
 int PostingSteps::employeeId(const QString &name) const
 {
-    QSqlQuery q = run(QStringLiteral("select userid from t_user_info_detail where name=:a limit 1"),
-                            {{QStringLiteral("a"), name}});
-    const int id = q.next() ? q.value(0).toInt() : -1;
-    q.finish();
-    return id;
+    Sql::Rows r(m_db, QStringLiteral("select userid from t_user_info_detail where name=? limit 1"), {name});
+    return r.next() ? int(r.row().integer(0)) : -1;
 }
 
 bool PostingSteps::accountExists(const QString &name) const
 {
-    return anyRow(QStringLiteral("select 1 from t_yh_detail where yhname=:a"), {{QStringLiteral("a"), name}});
-}
-
-bool PostingSteps::goodsRemark(int goodsid, QString *bz) const
-{
-    QSqlQuery q = run(QStringLiteral("select bz from t_goods_info where goodsid=:a limit 1"),
-                            {{QStringLiteral("a"), goodsid}});
-    const bool found = q.next();
-    if (found && bz)
-        *bz = q.value(0).toString();
-    q.finish();
-    return found;
+    return anyRow(QStringLiteral("select 1 from t_yh_detail where yhname=?"), name);
 }
 
 double PostingSteps::latestPurchasePrice(int goodsid) const
 {
-    return scalar(QStringLiteral("select zjjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
-        .toDouble();
+    Sql::Rows r(m_db, QStringLiteral("select zjjj from t_packno where goodsid=?"), {goodsid});
+    return r.next() ? r.row().real(0) : 0;
 }
 
 namespace {
@@ -229,16 +204,43 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, cons
     const int profit = margin ? column(m.profit, true) : -1;
     const int sales = margin ? column(m.sales, false) : -1;
 
-    QString select = QStringLiteral("select ");
-    for (int i = 0; i < columns.size(); ++i) {
-        if (i > 0)
-            select += QLatin1String(", ");
-        select += QLatin1String(columns[i].name);
+    // Every line of a kind names the same columns: the texts are built for
+    // the first line and kept while the columns stay the same.
+    bool same = m_jxc.columns.size() == columns.size() + (margin ? 1 : 0);
+    for (int i = 0; same && i < columns.size(); ++i)
+        same = m_jxc.columns[i] == columns[i].name && m_jxc.written[i] == columns[i].written;
+    if (same && margin)
+        same = m_jxc.columns.last() == m.rate;  // names compared as texts
+    if (!same) {
+        m_jxc = {};
+        QString select = QStringLiteral("select ");
+        QString update = QStringLiteral("update t_jxc set ");
+        bool first = true;
+        for (int i = 0; i < columns.size(); ++i) {
+            m_jxc.columns << QByteArray(columns[i].name);
+            m_jxc.written << columns[i].written;
+            if (i > 0)
+                select += QLatin1String(", ");
+            select += QLatin1String(columns[i].name);
+        }
+        if (margin) {
+            m_jxc.columns << QByteArray(m.rate);
+            m_jxc.written << true;
+        }
+        for (int i = 0; i < m_jxc.columns.size(); ++i) {
+            if (!m_jxc.written[i])
+                continue;
+            if (!first)
+                update += QLatin1String(", ");
+            first = false;
+            update += QLatin1String(m_jxc.columns[i]) + QLatin1String("=?");
+        }
+        m_jxc.select = select + QLatin1String(" from t_jxc where goodsid=?");
+        m_jxc.update = update + QLatin1String(" where goodsid=?");
     }
-    select += QLatin1String(" from t_jxc where goodsid=?");
     bool exists = false;
     {
-        Sql::Rows r(m_db, select, {goodsid});
+        Sql::Rows r(m_db, m_jxc.select, {goodsid});
         exists = r.next();
         if (exists)
             for (int i = 0; i < columns.size(); ++i)
@@ -261,40 +263,40 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, cons
         insertRow(QStringLiteral("t_jxc"), row);
         return;
     }
-    QString update = QStringLiteral("update t_jxc set ");
     QVector<QVariant> values;
     values.reserve(columns.size() + 1);
-    for (const Column &c : qAsConst(columns)) {
-        if (!c.written)
-            continue;
-        if (!values.isEmpty())
-            update += QLatin1String(", ");
-        update += QLatin1String(c.name) + QLatin1String("=?");
-        values << c.value;
-    }
-    update += QLatin1String(" where goodsid=?");
+    for (const Column &c : qAsConst(columns))
+        if (c.written)
+            values << c.value;
     values << goodsid;
-    Sql::write(m_db, update, values);
+    Sql::write(m_db, m_jxc.update, values);
 }
 
 void PostingSteps::postPackNoPurchase(int goodsid, int number, double price, double cost)
 {
-    QSqlQuery q = run(QStringLiteral("select zdjj, zgjj from t_packno where goodsid=:a"), {{QStringLiteral("a"), goodsid}});
-    if (!q.next()) {
-        q.finish();
+    bool exists = false, lowestSet = false, highestSet = false;
+    double lowest = 0, highest = 0;
+    {
+        Sql::Rows r(m_db, QStringLiteral("select zdjj, zgjj from t_packno where goodsid=?"), {goodsid});
+        exists = r.next();
+        if (exists) {
+            lowestSet = !r.row().isNull(0);
+            highestSet = !r.row().isNull(1);
+            lowest = r.row().real(0);
+            highest = r.row().real(1);
+        }
+    }
+    if (!exists) {
         insertRow(QStringLiteral("t_packno"), {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("packno"), number},
                                                {QStringLiteral("zjjj"), price}, {QStringLiteral("zdjj"), price},
                                                {QStringLiteral("zgjj"), price}, {QStringLiteral("pjcb"), cost}});
         return;
     }
     // An empty lowest or highest price is unset, not 0: the price takes its place.
-    const QVariant lowest = q.value(0), highest = q.value(1);
-    q.finish();
-    const double zdjj = lowest.isNull() || lowest.toDouble() > price ? price : lowest.toDouble();
-    const double zgjj = highest.isNull() || highest.toDouble() < price ? price : highest.toDouble();
-    run(QStringLiteral("update t_packno set packno=:n, zjjj=:p, zdjj=:l, zgjj=:h, pjcb=:c where goodsid=:g"),
-              {{QStringLiteral("n"), number}, {QStringLiteral("p"), price}, {QStringLiteral("l"), zdjj},
-               {QStringLiteral("h"), zgjj}, {QStringLiteral("c"), cost}, {QStringLiteral("g"), goodsid}}).finish();
+    const double zdjj = !lowestSet || lowest > price ? price : lowest;
+    const double zgjj = !highestSet || highest < price ? price : highest;
+    Sql::write(m_db, QStringLiteral("update t_packno set packno=?, zjjj=?, zdjj=?, zgjj=?, pjcb=? where goodsid=?"),
+               {number, price, zdjj, zgjj, cost, goodsid});
 }
 
 void PostingSteps::postPackNoCost(int goodsid, int newRowNumber, double cost)
@@ -320,38 +322,18 @@ void PostingSteps::postPackThNo(int goodsid, int number, bool withCost, double c
 
 void PostingSteps::insertRow(const QString &table, const QVariantMap &columns)
 {
-    // The values bind under the columns' own names (names from the program,
-    // never from input), so the map goes to the statement as it is; it is
-    // copied only when a value needs its stored form.
-    QString statement = QStringLiteral("insert into ") + table + QLatin1String(" (");
-    QString values = QStringLiteral(") values (");
-    QVariantMap params = columns;
-    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
-        if (it != columns.constBegin()) {
-            statement += QLatin1String(", ");
-            values += QLatin1String(", ");
-        }
-        statement += it.key();
-        values += QLatin1Char(':') + it.key();
-        if (needsStorable(it.value()))
-            params.insert(it.key(), storable(it.value()));
-    }
-    run(statement + values + QLatin1Char(')'), params).finish();
+    // The columns are names from the program, never from input; the values
+    // bind by position, in the map's order.
+    insertValues(insertStatement(table, columns.keys()), columns.values().toVector());
 }
 
-QString PostingSteps::insertStatement(const QString &table, std::initializer_list<const char *> columns)
+QString PostingSteps::insertStatement(const QString &table, const QStringList &columns)
 {
-    QString statement = QStringLiteral("insert into ") + table + QLatin1String(" (");
-    QString values = QStringLiteral(") values (");
-    for (const char *column : columns) {
-        if (column != *columns.begin()) {
-            statement += QLatin1String(", ");
-            values += QLatin1String(", ");
-        }
-        statement += QLatin1String(column);
-        values += QLatin1Char('?');
-    }
-    return statement + values + QLatin1Char(')');
+    QString marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks += i == 0 ? QLatin1String("?") : QLatin1String(", ?");
+    return QStringLiteral("insert into ") + table + QLatin1String(" (") + columns.join(QLatin1String(", "))
+           + QLatin1String(") values (") + marks + QLatin1Char(')');
 }
 
 void PostingSteps::insertValues(const QString &statement, QVector<QVariant> values)
@@ -365,28 +347,33 @@ void PostingSteps::insertValues(const QString &statement, QVector<QVariant> valu
 void PostingSteps::addToPartnerBalance(int companyid, bool receivable, double total, double settled, double unsettled)
 {
     const QString statement =
-        receivable ? QStringLiteral("update t_company_info set amountys=coalesce(amountys,0)+:t, ysyjs=coalesce(ysyjs,0)+:y, "
-                                    "yswjs=coalesce(yswjs,0)+:w where companyid=:c")
-                   : QStringLiteral("update t_company_info set amountyf=coalesce(amountyf,0)+:t, yfyjs=coalesce(yfyjs,0)+:y, "
-                                    "yfwjs=coalesce(yfwjs,0)+:w where companyid=:c");
-    run(statement, {{QStringLiteral("t"), total}, {QStringLiteral("y"), settled},
-                                {QStringLiteral("w"), unsettled}, {QStringLiteral("c"), companyid}}).finish();
+        receivable ? QStringLiteral("update t_company_info set amountys=coalesce(amountys,0)+?, ysyjs=coalesce(ysyjs,0)+?, "
+                                    "yswjs=coalesce(yswjs,0)+? where companyid=?")
+                   : QStringLiteral("update t_company_info set amountyf=coalesce(amountyf,0)+?, yfyjs=coalesce(yfyjs,0)+?, "
+                                    "yfwjs=coalesce(yfwjs,0)+? where companyid=?");
+    Sql::write(m_db, statement, {total, settled, unsettled, companyid});
 }
 
 bool PostingSteps::moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta,
                                bool createCash)
 {
-    const QVariant id = scalar(QStringLiteral("select ID from t_yh_detail where yhname=:a order by ID limit 1"),
-                                    {{QStringLiteral("a"), account}});
-    if (!id.isValid()) {
+    qint64 id = 0;
+    bool found = false;
+    {
+        Sql::Rows r(m_db, QStringLiteral("select ID from t_yh_detail where yhname=? order by ID limit 1"), {account});
+        found = r.next();
+        if (found)
+            id = r.row().integer(0);
+    }
+    if (!found) {
         if (!createCash || account != QStringLiteral("现金"))
             return false;
         insertRow(QStringLiteral("t_yh_detail"), {{QStringLiteral("yhname"), account}, {column, columnDelta + 0.0},
                                                   {QStringLiteral("amount"), amountDelta + 0.0}});
         return true;
     }
-    run(QStringLiteral("update t_yh_detail set %1=coalesce(%1,0)+:c, amount=coalesce(amount,0)+:m where ID=:id").arg(column),
-              {{QStringLiteral("c"), columnDelta}, {QStringLiteral("m"), amountDelta}, {QStringLiteral("id"), id}}).finish();
+    Sql::write(m_db, QStringLiteral("update t_yh_detail set %1=coalesce(%1,0)+?, amount=coalesce(amount,0)+? where ID=?").arg(column),
+               {columnDelta, amountDelta, id});
     return true;
 }
 
@@ -395,9 +382,9 @@ int PostingSteps::ensurePartner(const QString &name, const QString &partnerClass
     if (const int id = partnerId(name))
         return id;
     const int companyid = NextCompanyId();
-    if (!anyRow(QStringLiteral("select 1 from t_kh_class where khmc=:b"), {{QStringLiteral("b"), partnerClass}})) {
+    if (!anyRow(QStringLiteral("select 1 from t_kh_class where khmc=?"), partnerClass)) {
         const QString root = QStringLiteral("全部");
-        if (!anyRow(QStringLiteral("select 1 from t_kh_class where khmc=:a and IsBase=1"), {{QStringLiteral("a"), root}}))
+        if (!anyRow(QStringLiteral("select 1 from t_kh_class where khmc=? and IsBase=1"), root))
             insertRow(QStringLiteral("t_kh_class"), {{QStringLiteral("khmc"), root}, {QStringLiteral("parentname"), QString()},
                                                      {QStringLiteral("IsBase"), 1}});
         insertRow(QStringLiteral("t_kh_class"), {{QStringLiteral("khmc"), partnerClass}, {QStringLiteral("parentname"), root},

@@ -1,7 +1,8 @@
 #pragma once
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
 #include <QVariantMap>
 #include <QVector>
 
@@ -12,7 +13,8 @@
 // The single writes of a posting, each callable on its own: the document
 // postings (documents/posting.h), the opening stock of the goods editor, the
 // point of sale and the bundles build their own order of steps from these.
-// Every statement goes through Sql::exec and throws SqlError; none of them
+// Every statement runs through the kept statements of platform/sqlexec with
+// its values by position, and throws SqlError; none of them
 // begins or ends a transaction, the caller holds one.
 
 // The figures of one t_stock or t_store row; exists is false for a row that a
@@ -57,8 +59,6 @@ public:
     // userid of the first employee of that name in t_user_info_detail; -1 when none.
     int employeeId(const QString &name) const;
     bool accountExists(const QString &name) const;
-    // The goods' remark (t_goods_info.bz); false when the goods does not exist.
-    bool goodsRemark(int goodsid, QString *bz) const;
     // zjjj of the goods' cost record; 0 without a row or with an empty zjjj.
     double latestPurchasePrice(int goodsid) const;
     // The goods' next receipt and return numbers, as NextPackNo and
@@ -104,7 +104,7 @@ public:
     // The same for a row written many times: the insert of these columns,
     // built once by the caller, and the row's values in the columns' order,
     // stored as insertRow stores them.
-    static QString insertStatement(const QString &table, std::initializer_list<const char *> columns);
+    static QString insertStatement(const QString &table, const QStringList &columns);
     void insertValues(const QString &statement, QVector<QVariant> values);
 
     // Adds to a partner's running balance: total, settled plus discount, and
@@ -126,11 +126,16 @@ public:
     int ensurePartner(const QString &name, const QString &partnerClass, const QString &remark);
 
 private:
-    // Sql::exec keeps each statement compiled for the connection, so every
-    // line runs the same few statements without compiling them again.
-    QSqlQuery run(const QString &statement, const QVariantMap &params = {}) const;
-    QVariant scalar(const QString &statement, const QVariantMap &params) const;
-    bool anyRow(const QString &statement, const QVariantMap &params) const;
+    // Whether the select with one value finds a row.
+    bool anyRow(const QString &statement, const QVariant &value) const;
 
     QSqlDatabase m_db;
+    // addToJxc's statements for the columns it last named (names from the program).
+    struct JxcStatements
+    {
+        QVarLengthArray<QByteArray, 12> columns;  // in select order, the margin rate last
+        QVarLengthArray<bool, 12> written;
+        QString select;
+        QString update;
+    } m_jxc;
 };
