@@ -471,7 +471,9 @@ void DocumentForm::cxclcdt4PropertiesChange()
         cxclcdt4->setText(QStringLiteral("0"));  // comes back here once
         return;
     }
-    cxclcdt3->setText(ScratchLines::settledText(cxgrd1->footerText(QStringLiteral("amount")), cxclcdt4->text()));
+    const QString settled = ScratchLines::settledText(cxgrd1->footerText(QStringLiteral("amount")), cxclcdt4->text());
+    if (!settled.isEmpty())
+        cxclcdt3->setText(settled);
 }
 
 // --- approval and templates ----------------------------------------------------------------

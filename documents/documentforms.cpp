@@ -165,7 +165,61 @@ double number(const QString &text)
     return text.trimmed().toDouble();
 }
 
+// Places read from a typed figure: more than the line keeps, so that a price
+// such as 0.3333333 is taken and its amount computed before rounding.
+constexpr int TypedPlaces = 30;
+
+QString figureRefusal(const QString &typed, const QString &caption, double limit, LineFigures::Zero zero)
+{
+    const QString refusal = numberRefusal(typed, caption, {TypedPlaces, limit, NumberRule::AnySign});
+    if (!refusal.isEmpty())
+        return refusal;
+    if (zero == LineFigures::Zero::Refused && LineFigures::isZero(typed))
+        return QStringLiteral("%1不能为0").arg(caption);
+    return QString();
+}
+
+ScratchLineResult refusedAt(const QString &message, const QString &focus)
+{
+    ScratchLineResult r;
+    r.message = message;
+    r.focus = focus;
+    return r;
+}
+
 } // namespace
+
+namespace LineFigures {
+
+QString quantityRefusal(const QString &typed, const QString &caption, Zero zero)
+{
+    return figureRefusal(typed, caption, NumberLimits::quantity, zero);
+}
+
+QString priceRefusal(const QString &typed, const QString &caption, Zero zero)
+{
+    return figureRefusal(typed, caption, NumberLimits::money, zero);
+}
+
+bool isZero(const QString &typed)
+{
+    const TypedNumber n = TypedNumber::read(typed, TypedPlaces, NumberLimits::money);
+    return n.ok() && RoundTo6(n.value) == 0;
+}
+
+double value(const QString &typed)
+{
+    return TypedNumber::read(typed, TypedPlaces, NumberLimits::money).value;
+}
+
+QString amountRefusal(double quantity, double price)
+{
+    if (Cents::tryFromAmount(RoundTo6(quantity * price)))
+        return QString();
+    return QStringLiteral("金额必须小于%1").arg(QString::number(Cents::largestAmount, 'f', 0));
+}
+
+} // namespace LineFigures
 
 namespace DocumentForms {
 
@@ -225,9 +279,19 @@ ScratchLineResult ScratchLines::add(const QString &goodsIdText, const QString &q
         r.focus = QStringLiteral("cxtxtdt4");
         return r;
     }
+    const QString quantityTaken = quantityText(quantityTyped), priceTaken = priceText(priceTyped);
+    QString refusal = LineFigures::quantityRefusal(quantityTaken, QStringLiteral("数量"));
+    if (!refusal.isEmpty())
+        return refusedAt(refusal, QStringLiteral("cxclcdt1"));
+    refusal = LineFigures::priceRefusal(priceTaken, QStringLiteral("单价"));
+    if (!refusal.isEmpty())
+        return refusedAt(refusal, QStringLiteral("cxclcdt2"));
     const qint64 goodsid = goodsIdText.trimmed().toLongLong();
-    const double quantity = number(quantityText(quantityTyped));
-    const double price = number(priceText(priceTyped));
+    const double quantity = LineFigures::value(quantityTaken);
+    const double price = LineFigures::value(priceTaken);
+    refusal = LineFigures::amountRefusal(quantity, price);
+    if (!refusal.isEmpty())
+        return refusedAt(refusal, QStringLiteral("cxclcdt2"));
     // The table name comes from the form table above, never from input.
     const int n = Sql::exec(m_db,
                             QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, "
@@ -258,5 +322,10 @@ QString ScratchLines::settledText(const QString &footerTotal, const QString &dis
 {
     if (footerTotal.isEmpty())
         return QStringLiteral("0");
-    return QString::number(RoundTo2(number(footerTotal) - number(discount)), 'f', 2);
+    const TypedNumber d = TypedNumber::read(discount, TypedPlaces, NumberLimits::money);
+    if (d.status == TypedNumber::Empty)
+        return QString::number(RoundTo2(number(footerTotal)), 'f', 2);
+    if (!d.ok())
+        return QString();
+    return QString::number(RoundTo2(number(footerTotal) - d.value), 'f', 2);
 }

@@ -51,6 +51,31 @@ bool codeTextAccepted(int mode, const QString &typed);
 
 } // namespace DocumentForms
 
+// The figures typed into a document line (the entry row, the line editor, the
+// counts, the price adjustment), read by the strict reader: a plain decimal,
+// full-width digits read as digits, any number of places (the line keeps
+// six), a quantity below a million and a price below 100 million in size.
+// A negative figure is kept: the documents take a line written with a minus
+// sign as it is. A quantity that is 0 at six places is refused where the line
+// needs one.
+namespace LineFigures {
+
+enum class Zero { Refused, Allowed };
+
+// The refusal of a typed figure, naming the box by its caption ("数量必须小于
+// 1000000", "单价必须是数字", "数量不能为0"); empty when the line takes it.
+QString quantityRefusal(const QString &typed, const QString &caption, Zero zero = Zero::Refused);
+QString priceRefusal(const QString &typed, const QString &caption, Zero zero = Zero::Allowed);
+// Whether a text the reader takes is 0 at six places.
+bool isZero(const QString &typed);
+// The value of a text the refusals above let pass.
+double value(const QString &typed);
+// The refusal of a line whose amount (quantity × price, rounded to six
+// places) is too large for the books to count; empty when it fits.
+QString amountRefusal(double quantity, double price);
+
+} // namespace LineFigures
+
 // What adding a line reports: added, or refused with a message and the
 // objectName of the control to focus.
 struct ScratchLineResult
@@ -73,7 +98,8 @@ public:
     static QString priceText(const QString &typed);
 
     // Appends one line for the picked goods (its id as the hidden label holds
-    // it; empty: nothing picked): the goods' texts from its record, the store
+    // it; empty: nothing picked), once the quantity (数量, not 0) and the
+    // price (单价) pass LineFigures and their amount fits: the goods' texts from its record, the store
     // as given, price and quantity rounded to six decimals, the amount
     // RoundTo6(quantity × price) of the unrounded values, an empty remark
     // or (goodsRemark) the goods record's.
@@ -82,7 +108,9 @@ public:
 
     // The settled amount as the form shows it: the footer's document total
     // as shown (its amount sum, "0" when it shows nothing). With a discount,
-    // that total minus the discount, "%.2f".
+    // that total minus the discount, "%.2f"; an empty text when the discount
+    // is no number the reader takes (the settled amount then stays as it is,
+    // and the approval names the discount).
     static QString settledText(const QString &footerTotal);
     static QString settledText(const QString &footerTotal, const QString &discount);
 

@@ -112,8 +112,10 @@ void Tt_bill_zk::cxclcdt4PropertiesChange()
         cxclcdt4->setText(QStringLiteral("0"));  // comes back here once
         return;
     }
-    cxclcdt3->setText(PriceAdjustmentLines::settledText(cxgrd1->footerText(QStringLiteral("amount")), amountSum(),
-                                                        cxclcdt4->text()));
+    const QString settled = PriceAdjustmentLines::settledText(cxgrd1->footerText(QStringLiteral("amount")), amountSum(),
+                                                              cxclcdt4->text());
+    if (!settled.isEmpty())
+        cxclcdt3->setText(settled);
 }
 
 bool Tt_bill_zk::eventFilter(QObject *watched, QEvent *event)

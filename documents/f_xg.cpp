@@ -1,4 +1,6 @@
 #include "documents/f_xg.h"
+#include "documents/documentforms.h"
+#include "documents/priceadjustmentlines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -507,12 +509,10 @@ void Tt_xg::btn1Click()
     double price = 0;
     double quantity = 0;
     qint64 discount = 0;
-    if (m_row->price && !numberOf(cxclcdt6, &price)) {
-        refuse(m_mode == 14 ? QStringLiteral("请输入正确的差价！") : QStringLiteral("请输入正确的单价！"), cxclcdt6);
-        return;
-    }
-    if (!numberOf(cxclcdt7, &quantity)) {
-        refuse(QStringLiteral("请输入正确的数量！"), cxclcdt7);
+    if (m_row->refresh == Refresh::CashierTotals) {
+        price = TypedNumber::read(cxclcdt6->text(), NumberRule::price().decimals, NumberRule::price().limit).value;
+        quantity = TypedNumber::read(cxclcdt7->text(), NumberRule::quantity().decimals, NumberRule::quantity().limit).value;
+    } else if (!readDocumentFigures(&price, &quantity)) {
         return;
     }
     if (m_row->remark == Remark::DiscountToDpzk) {
@@ -555,6 +555,45 @@ void Tt_xg::btn1Click()
     btn2->setFocus();
 }
 
+// A document line's price (difference) and quantity as LineFigures takes
+// them: a negative figure kept, a quantity of 0 only for a stocktaking count,
+// a price adjustment's neither 0. A refusal names the box and gives it the
+// focus.
+bool Tt_xg::readDocumentFigures(double *price, double *quantity)
+{
+    const bool adjustment = m_mode == 14;
+    const bool count = m_mode == 6;
+    auto refuse = [this](const QString &text, QLineEdit *box) {
+        Dialogs::message(this, text, caption(), Dialogs::Icon::Warning);
+        box->selectAll();
+        box->setFocus();
+        return false;
+    };
+    const QString priceText = cxclcdt6->text(), quantityText = cxclcdt7->text();
+    if (m_row->price) {
+        if (adjustment && LineFigures::isZero(priceText))
+            return refuse(QStringLiteral("差价为0,该商品不需要进行调价操作！"), cxclcdt6);
+        const QString refusal =
+            LineFigures::priceRefusal(priceText, adjustment ? QStringLiteral("差价") : QStringLiteral("单价"));
+        if (!refusal.isEmpty())
+            return refuse(refusal, cxclcdt6);
+        *price = LineFigures::value(priceText);
+    }
+    if (adjustment && LineFigures::isZero(quantityText))
+        return refuse(QStringLiteral("调整数量为0,该商品不需要进行调价操作！"), cxclcdt7);
+    QString refusal = LineFigures::quantityRefusal(quantityText, QStringLiteral("数量"),
+                                                   count ? LineFigures::Zero::Allowed : LineFigures::Zero::Refused);
+    if (!refusal.isEmpty())
+        return refuse(refusal, cxclcdt7);
+    *quantity = LineFigures::value(quantityText);
+    if (m_row->price) {
+        refusal = LineFigures::amountRefusal(*quantity, *price);
+        if (!refusal.isEmpty())
+            return refuse(refusal, cxclcdt6);
+    }
+    return true;
+}
+
 void Tt_xg::btn2Click()
 {
     close();
@@ -583,14 +622,10 @@ void Tt_xg::refreshCaller() const
     case Refresh::SettledAmount:
         Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxclcdt3")), orZero(amountText));
         break;
-    case Refresh::SettledAbsolute: {
-        QString text = orZero(amountText);
-        const double sum = grid->footerItemValue(AmountSumItem).toDouble();
-        if (!amountText.isEmpty() && !(sum > 0))
-            text = QString::number(sum == 0 ? 0.0 : -sum, 'g', 15);
-        Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxclcdt3")), text);
+    case Refresh::SettledAbsolute:
+        Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxclcdt3")),
+                         PriceAdjustmentLines::settledText(amountText, grid->footerItemValue(AmountSumItem)));
         break;
-    }
     case Refresh::CashierTotals:
         Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxtxtdt8")), orZero(amountText));
         Pick::writeValue(caller->findChild<QWidget *>(QStringLiteral("cxtxtdt9")),

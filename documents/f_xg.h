@@ -131,6 +131,7 @@ private:
     void showPhoto(qint64 goodsid, const QString &jpgbs);
     void refreshCaller() const;
     bool listPrice(double *price) const;
+    bool readDocumentFigures(double *price, double *quantity);
 
     const XgMode *m_row = nullptr;
     int m_mode = 0;

@@ -1,5 +1,6 @@
 #include "documents/posting.h"
 
+#include "app/formkit.h"
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "database/f_dm.h"
@@ -15,6 +16,9 @@
 
 #include <QHash>
 #include <QtMath>
+
+#include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -66,21 +70,42 @@ struct LineState
     double contribution = 0;    // what the line adds to the document total
 };
 
-// A money box: blank is 0; otherwise a plain decimal below 100 million
-// (full-width digits read as digits; the open item is kept to six places).
-// Anything else (NaN, 1e308, a scanned barcode, letters) is refused like a
-// negative amount.
-bool readMoney(const QString &text, double *value)
+// A money box of the header (settled, discount): blank is 0; otherwise a
+// plain decimal of at most two places below 100 million, not negative
+// (full-width digits read as digits). The refusal names the box: a negative
+// amount "<caption>输入正数即可", anything else as the number boxes say it
+// ("结算金额最多2位小数", "优惠金额必须小于100000000", "...必须是数字").
+QString readMoney(const QString &text, const QString &caption, double *value)
 {
-    if (text.trimmed().isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    const TypedNumber n = TypedNumber::read(text, 6, NumberLimits::money);
-    if (!n.ok() || n.value < 0)
-        return false;
+    *value = 0;
+    if (text.trimmed().isEmpty())
+        return QString();
+    const NumberRule rule = NumberRule::money(NumberRule::AnySign);
+    const TypedNumber n = TypedNumber::read(text, rule.decimals, rule.limit);
+    if (n.ok() && n.value < 0)
+        return caption + QStringLiteral("输入正数即可");
+    if (!n.ok())
+        return numberRefusal(text, caption, rule);
     *value = n.value;
-    return true;
+    return QString();
+}
+
+// The last guard of the figures the posting books, whatever wrote them (a
+// scratch line of an older version, a file edited by hand): each finite and
+// below the size the boxes allow; an amount below what the books count in
+// cents. Throws, so that the posting rolls back and says why.
+void requireInRange(double value, double limit, const QString &what)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= limit)
+        throw std::range_error(what.toStdString());
+}
+
+void requireLineInRange(const QString &goods, double total, double price, double amount)
+{
+    const QString what = QStringLiteral("商品【%1】的数量、单价或金额超出范围").arg(goods);
+    requireInRange(total, NumberLimits::quantity, what);
+    requireInRange(price, NumberLimits::money, what);
+    requireInRange(amount, Cents::largestAmount, what);
 }
 
 class Posting
@@ -95,6 +120,7 @@ public:
 
 private:
     bool readScratch();
+    bool requireFiguresInRange() const;
     bool refuse(const PostingCheck &check, const QString &message = QString());
     bool runChecks();
     bool storeKnown(const QString &store);
@@ -171,6 +197,16 @@ bool Posting::readScratch()
     return !lines.isEmpty();
 }
 
+// Every figure of the lines as read, and their sum, before any check compares
+// them or any step books them.
+bool Posting::requireFiguresInRange() const
+{
+    for (const ScratchLine &line : qAsConst(lines))
+        requireLineInRange(line.goods, line.total, line.price, line.amount);
+    requireInRange(amountSum, Cents::largestAmount, QStringLiteral("单据金额超出范围"));
+    return true;
+}
+
 bool Posting::refuse(const PostingCheck &check, const QString &message)
 {
     result.outcome = PostingResult::Refused;
@@ -238,10 +274,12 @@ bool Posting::runChecks()
         case CheckKind::Amounts:
         case CheckKind::AmountsAbsolute: {
             // Money is entered as a positive number; the kind gives it its sign.
-            if (!readMoney(h.settled, &settled))
-                return refuse({c.kind, QStringLiteral("结算金额输入正数即可"), QStringLiteral("cxclcdt3"), {}});
-            if (!readMoney(h.discount, &discount))
-                return refuse({c.kind, QStringLiteral("优惠金额输入正数即可"), QStringLiteral("cxclcdt4"), {}});
+            QString refusal = readMoney(h.settled, QStringLiteral("结算金额"), &settled);
+            if (!refusal.isEmpty())
+                return refuse({c.kind, refusal, QStringLiteral("cxclcdt3"), {}});
+            refusal = readMoney(h.discount, QStringLiteral("优惠金额"), &discount);
+            if (!refusal.isEmpty())
+                return refuse({c.kind, refusal, QStringLiteral("cxclcdt4"), {}});
             const double limit = c.kind == CheckKind::AmountsAbsolute ? qAbs(RoundTo2(amountSum)) : RoundTo2(amountSum);
             if (RoundTo2(settled + discount) > limit)
                 return refuse(c);
@@ -690,6 +728,7 @@ void Posting::post(Sql::Transaction &transaction)
         }
         wait(QString());
     }
+    requireInRange(total, Cents::largestAmount, QStringLiteral("单据金额超出范围"));
 
     int printed = number;
     if (k.stockSign == StockSign::Transfer) {
@@ -743,7 +782,7 @@ PostingResult Posting::run()
         // The lines are read, checked, posted and deleted in one transaction,
         // so no other copy of the program can post or change them in between.
         Sql::Transaction transaction(steps.db());
-        if (readScratch() && runChecks())
+        if (readScratch() && requireFiguresInRange() && runChecks())
             post(transaction);
     } catch (const std::exception &e) {
         wait(QString());

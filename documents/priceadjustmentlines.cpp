@@ -8,10 +8,11 @@
 
 namespace {
 
+// A quantity or difference that changes nothing: empty, or 0 at six places
+// however written ("0", "0.0", "-0").
 bool zeroOrEmpty(const QString &typed)
 {
-    const QString t = typed.trimmed();
-    return t.isEmpty() || t == QLatin1String("0");
+    return typed.trimmed().isEmpty() || LineFigures::isZero(typed);
 }
 
 ScratchLineResult refused(const QString &message, const QString &focus)
@@ -35,10 +36,19 @@ ScratchLineResult PriceAdjustmentLines::add(const QString &goodsIdText, const QS
         return refused(QStringLiteral("请重新选择商品信息！"), QStringLiteral("cxtxtdt4"));
     if (zeroOrEmpty(quantityTyped))
         return refused(QStringLiteral("调整数量为0,该商品不需要进行调价操作！"), QStringLiteral("cxclcdt1"));
+    QString refusal = LineFigures::quantityRefusal(quantityTyped, QStringLiteral("数量"));
+    if (!refusal.isEmpty())
+        return refused(refusal, QStringLiteral("cxclcdt1"));
     if (zeroOrEmpty(differenceTyped))
         return refused(QStringLiteral("差价为0,该商品不需要进行调价操作！"), QStringLiteral("cxclcdt2"));
-    const double quantity = quantityTyped.trimmed().toDouble();
-    const double difference = differenceTyped.trimmed().toDouble();
+    refusal = LineFigures::priceRefusal(differenceTyped, QStringLiteral("差价"));
+    if (!refusal.isEmpty())
+        return refused(refusal, QStringLiteral("cxclcdt2"));
+    const double quantity = LineFigures::value(quantityTyped);
+    const double difference = LineFigures::value(differenceTyped);
+    refusal = LineFigures::amountRefusal(quantity, difference);
+    if (!refusal.isEmpty())
+        return refused(refusal, QStringLiteral("cxclcdt2"));
     const int n = Sql::exec(m_db,
                             QStringLiteral("insert into t_buy_tj (goodsid, goods, spec, unit, company, color, price, total, "
                                            "amount, store, bz, workstation) select goodsid, goods, spec, unit, company, "
@@ -63,9 +73,10 @@ QString PriceAdjustmentLines::settledText(const QString &footerText, const QVari
     const double sum = amountSum.toDouble();
     if (sum > 0)
         return footerText;
-    // Amounts carry six decimals at most: shown without trailing zeros, so
-    // -12.5 shows 12.5 and 0 shows 0 (and no exponent for tiny sums).
-    QString text = QString::number(sum == 0 ? 0.0 : -sum, 'f', 6);
+    // In whole cents, as the settled amount is taken, shown without trailing
+    // zeros: -12.5 shows 12.5, -12.345 shows 12.35 and 0 shows 0.
+    const double size = RoundTo2(-sum);
+    QString text = QString::number(size == 0 ? 0.0 : size, 'f', 2);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
@@ -78,5 +89,10 @@ QString PriceAdjustmentLines::settledText(const QString &footerText, const QVari
     if (footerText.isEmpty())
         return QStringLiteral("0");
     const double size = qAbs(amountSum.toDouble());
-    return QString::number(RoundTo2(size - discount.trimmed().toDouble()), 'f', 2);
+    const TypedNumber d = TypedNumber::read(discount, 30, NumberLimits::money);
+    if (d.status == TypedNumber::Empty)
+        return QString::number(RoundTo2(size), 'f', 2);
+    if (!d.ok())
+        return QString();
+    return QString::number(RoundTo2(size - d.value), 'f', 2);
 }

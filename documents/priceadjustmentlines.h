@@ -18,8 +18,9 @@ public:
 
     // Appends the line for the picked goods (its id as text, empty: nothing
     // picked) in the picked warehouse, after the checks in this order: a goods
-    // picked, a quantity and a difference other than empty or exactly "0"
-    // (text as typed, so "0.0" passes), the goods record still there. The
+    // picked, a quantity other than empty or 0 (however written) that
+    // LineFigures takes, the same for the difference, their amount fits, the
+    // goods record still there. Both may be negative. The
     // line keeps RoundTo6 of the difference and of the quantity, the amount
     // RoundTo6(quantity × difference) of the typed values, the goods' texts and
     // remark from its record.
@@ -28,10 +29,12 @@ public:
 
     // The settled amount shown after the lines change: "0" without lines (the
     // footer shows nothing), the footer's own text when the amount sum is
-    // above 0, else the size of the sum as a plain number (-12.5 shows 12.5).
+    // above 0, else the size of the sum in whole cents as a plain number
+    // (-12.5 shows 12.5, -12.345 shows 12.35).
     static QString settledText(const QString &footerText, const QVariant &amountSum);
     // After a change of the discount: the size of the amount sum minus the
-    // discount, "%.2f"; "0" without lines.
+    // discount, "%.2f"; "0" without lines; an empty text when the discount is
+    // no number the reader takes (the settled amount then stays as it is).
     static QString settledText(const QString &footerText, const QVariant &amountSum, const QString &discount);
 
 private:

@@ -1,5 +1,6 @@
 #include "finance/settlement.h"
 
+#include "app/formkit.h"
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "database/keyalloc.h"
@@ -67,9 +68,14 @@ SettlementResult SettleOpenItem(const SettlementInput &in)
         if (account.isEmpty() || !steps.accountExists(account))
             return refused(settlementAccountMessage(in.side), QStringLiteral("cxtxtdt5"));
         // A plain decimal of at most two places below the money limit: NaN,
-        // inf, 1e308 or a scanned barcode is refused, never booked.
-        const TypedNumber typed = TypedNumber::read(in.amount, 2, NumberLimits::money);
+        // inf, 1e308 or a scanned barcode is refused, never booked. An empty
+        // box or an amount not above 0 asks for a positive number; any other
+        // refusal says what is wrong with the number ("结算金额最多2位小数").
+        const NumberRule amountRule = NumberRule::money(NumberRule::AnySign);
+        const TypedNumber typed = TypedNumber::read(in.amount, amountRule.decimals, amountRule.limit);
         const double x = typed.value;
+        if (!typed.ok() && typed.status != TypedNumber::Empty)
+            return refused(numberRefusal(in.amount, QStringLiteral("结算金额"), amountRule), amountBox);
         if (!typed.ok() || x <= 0)
             return refused(QStringLiteral("请输入有效结算金额,(提示:请输入正数)"), amountBox);
         const QString handler = in.handler.trimmed();

@@ -57,7 +57,8 @@ QString settlementAccountMessage(OpenItemSide side);
 
 // Settles the item. Checks, in this order, each with its message and focus:
 // the account is named and exists (cxtxtdt5), the amount is a number above 0
-// (cxclcdt3), the handler is named and known (cxtxtdt3), the amount fits the
+// of at most two places below 100 million (cxclcdt3; a number that is not
+// one is named as the number boxes name it), the handler is named and known (cxtxtdt3), the amount fits the
 // item at two decimals (cxclcdt3). An item of a kind the side does not settle
 // is Ignored without a message; one that another workstation has settled
 // meanwhile is Refused.

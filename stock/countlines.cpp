@@ -16,7 +16,7 @@ QString CountLines::quantityText(const QString &typed, Blank blank)
 }
 
 ScratchLineResult CountLines::add(const QString &goodsIdText, const QString &quantityTyped, Blank blank,
-                                  const QString &store)
+                                  const QString &store, const QString &caption)
 {
     ScratchLineResult r;
     if (goodsIdText.trimmed().isEmpty()) {
@@ -24,8 +24,16 @@ ScratchLineResult CountLines::add(const QString &goodsIdText, const QString &qua
         r.focus = QStringLiteral("cxtxtdt4");
         return r;
     }
+    const QString taken = quantityText(quantityTyped, blank);
+    const QString refusal = LineFigures::quantityRefusal(
+        taken, caption, blank == Blank::Zero ? LineFigures::Zero::Allowed : LineFigures::Zero::Refused);
+    if (!refusal.isEmpty()) {
+        r.message = refusal;
+        r.focus = QStringLiteral("cxclcdt1");
+        return r;
+    }
     const qint64 goodsid = goodsIdText.trimmed().toLongLong();
-    const double quantity = quantityText(quantityTyped, blank).trimmed().toDouble();
+    const double quantity = LineFigures::value(taken);
     // The table name comes from the document-form table, never from input.
     const int n = Sql::exec(m_db,
                             QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, total, bz, "

@@ -19,10 +19,12 @@ public:
     static QString quantityText(const QString &typed, Blank blank);
 
     // Appends one line for the picked goods (its id as the hidden label holds
-    // it; empty: nothing picked): the goods' texts from its record, the
-    // warehouse as given, the quantity rounded to six decimals, an empty
-    // remark.
-    ScratchLineResult add(const QString &goodsIdText, const QString &quantityTyped, Blank blank, const QString &store);
+    // it; empty: nothing picked), once the quantity passes LineFigures (the
+    // box named by `caption`; 0 only where a blank box stands for 0, a
+    // negative count kept): the goods' texts from its record, the warehouse
+    // as given, the quantity rounded to six decimals, an empty remark.
+    ScratchLineResult add(const QString &goodsIdText, const QString &quantityTyped, Blank blank, const QString &store,
+                          const QString &caption);
 
 private:
     QSqlDatabase m_db;

@@ -101,9 +101,11 @@ void Tt_store_yd::btn11Click()
 {
     cxclcdt2->clear();
     DocumentForm::btn11Click();
-    if (lbl2->text().isEmpty())
+    // Added (or nothing picked): the next goods; refused: the box it names keeps the focus.
+    if (lbl2->text().isEmpty()) {
         lbl3->clear();
-    cxtxtdt4->setFocus();
+        cxtxtdt4->setFocus();
+    }
 }
 
 QString Tt_store_yd::lineStore() const

@@ -97,7 +97,7 @@ void StockCountForm::btn11Click()
 {
     cxclcdt1->setText(CountLines::quantityText(cxclcdt1->text(), m_texts.blank));
     CountLines lines(Sql::connection(), m_info.scratch);
-    const ScratchLineResult r = lines.add(lbl2->text(), cxclcdt1->text(), m_texts.blank, lineStore());
+    const ScratchLineResult r = lines.add(lbl2->text(), cxclcdt1->text(), m_texts.blank, lineStore(), m_texts.quantityLabel);
     if (!r.added) {
         Dialogs::showMessage(r.message, this);
         focusControl(r.focus);

@@ -318,8 +318,9 @@ private slots:
         QTest::newRow("difference 0") << "1" << "5" << "0" << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2";
         QTest::newRow("difference empty") << "1" << "5" << " " << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2";
         QTest::newRow("goods gone") << "9" << "5" << "2" << "请检查商品信息后重新录入！" << "cxtxtdt4";
-        // The checks compare text: 0.0 passes and adds a line of value 0.
-        QTest::newRow("quantity 0.0") << "1" << "0.0" << "2" << "" << "cxtxtdt4";
+        // 0 however written changes nothing.
+        QTest::newRow("quantity 0.0") << "1" << "0.0" << "2" << "调整数量为0,该商品不需要进行调价操作！" << "cxclcdt1";
+        QTest::newRow("difference -0.00") << "1" << "5" << "-0.00" << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2";
         QTest::newRow("negative quantity") << "1" << "-2" << "3" << "" << "cxtxtdt4";
     }
     void addLineChecks()
@@ -610,7 +611,10 @@ private slots:
         QTest::newRow("negative") << "-12.50" << -12.5 << "2" << "12.5" << "10.50";
         QTest::newRow("zero") << "0.00" << 0.0 << "0" << "0" << "0.00";
         QTest::newRow("float noise") << "-0.30" << -(0.1 + 0.2) << "0" << "0.3" << "0.30";
-        QTest::newRow("tiny credit") << "0.00" << -0.000001 << "0" << "0.000001" << "0.00";
+        // The settled amount is taken in cents: a credit is shown rounded to them.
+        QTest::newRow("tiny credit") << "0.00" << -0.000001 << "0" << "0" << "0.00";
+        QTest::newRow("credit of half cents") << "-12.35" << -12.345 << "0.1" << "12.35" << "12.25";
+        QTest::newRow("discount no number") << "25.00" << 25.0 << "-" << "25.00" << "";
     }
     void settledText()
     {

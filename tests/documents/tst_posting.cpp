@@ -188,10 +188,10 @@ void TestPosting::kinds_data()
                        "select count(*) from t_store where store='旧仓库' => 0",
                        "select store from t_bill_detail => 仓库A"};
     QTest::newRow("receipt: settled above the total by less than half a cent")
-        << "购进入库" << QStringList{} << QStringList{"2||10.0025|1"} << "wh=仓库A;partner=供应商甲;settled=10.004"
+        << "购进入库" << QStringList{} << QStringList{"2||9.9975|1"} << "wh=仓库A;partner=供应商甲;settled=10"
         << QStringList{"select count(*) from t_yfjs_detail => 0",
-                       settle + "应付|购进入库|1|2|供应商甲|10.0025|10.004|0|10.004|-0.0015|1",
-                       payable + "10.0025|10.004|-0.0015"};
+                       settle + "应付|购进入库|1|2|供应商甲|9.9975|10|0|10|-0.0025|1",
+                       payable + "9.9975|10|-0.0025"};
     QTest::newRow("receipt: a total at a tie rounds away from zero")
         << "购进入库" << QStringList{} << QStringList{"2||10.005|1"} << "wh=仓库A;partner=供应商甲;settled=10.01"
         << QStringList{"select count(*) from t_yfjs_detail => 0", "select count(*) from t_js_detail => 1"};
@@ -476,7 +476,7 @@ void TestPosting::refusals_data()
     QTest::newRow("receipt: negative settled") << "购进入库" << QStringList{"1|仓库A|5|2"}
                                                << "wh=仓库A;partner=供应商甲;settled=-1" << "结算金额输入正数即可" << "cxclcdt3";
     QTest::newRow("receipt: settled not a number") << "购进入库" << QStringList{"1|仓库A|5|2"}
-                                                   << "wh=仓库A;partner=供应商甲;settled=12a" << "结算金额输入正数即可" << "cxclcdt3";
+                                                   << "wh=仓库A;partner=供应商甲;settled=12a" << "结算金额必须是数字" << "cxclcdt3";
     QTest::newRow("receipt: negative discount") << "购进入库" << QStringList{"1|仓库A|5|2"}
                                                 << "wh=仓库A;partner=供应商甲;discount=-0.5" << "优惠金额输入正数即可" << "cxclcdt4";
     QTest::newRow("receipt: unknown account") << "购进入库" << QStringList{"1|仓库A|5|2"}

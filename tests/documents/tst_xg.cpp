@@ -23,6 +23,7 @@
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
+#include "modaloperator.h"
 #include "testdatabase.h"
 
 // A stand-in for a form that edits its lines with the line editor: its line
@@ -132,6 +133,8 @@ private slots:
     void enterMovesThroughTheBoxes();
     void invalidNumberLeavesTheLine_data();
     void invalidNumberLeavesTheLine();
+    void documentModesTakeFiguresInRange_data();
+    void documentModesTakeFiguresInRange();
     void vanishedGoodsLeavesTheLine();
     void goodsMissingWhenShown();
     void photo_data();
@@ -528,11 +531,11 @@ void TestXg::invalidNumberLeavesTheLine_data()
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("letters as price") << 1 << "abc" << "2" << "" << "请输入正确的单价！";
-    QTest::newRow("empty price") << 3 << " " << "2" << "" << "请输入正确的单价！";
-    QTest::newRow("empty quantity") << 1 << "2" << "" << "" << "请输入正确的数量！";
-    QTest::newRow("two points") << 5 << "0" << "1.2.3" << "" << "请输入正确的数量！";
-    QTest::newRow("empty difference") << 14 << "" << "1" << "" << "请输入正确的差价！";
+    QTest::newRow("letters as price") << 1 << "abc" << "2" << "" << "单价必须是数字";
+    QTest::newRow("empty price") << 3 << " " << "2" << "" << "请输入单价";
+    QTest::newRow("empty quantity") << 1 << "2" << "" << "" << "请输入数量";
+    QTest::newRow("two points") << 5 << "0" << "1.2.3" << "" << "数量必须是数字";
+    QTest::newRow("empty difference") << 14 << "" << "1" << "" << "请输入差价";
     QTest::newRow("empty discount") << 7 << "2" << "2" << "" << "请输入正确的折扣！";
 }
 
@@ -568,6 +571,92 @@ void TestXg::invalidNumberLeavesTheLine()
     QCOMPARE(t_dm->query(m->query)->asString("goods"), "旧名称");
     QCOMPARE(callerForm.box("cxclcdt3")->text(), "999");
     QVERIFY(form.isVisible());
+}
+
+// The document modes read price and quantity as the entry row does: a text
+// that is no figure in range is refused with a message naming the box, the
+// focus on it and the line as stored; a negative figure is kept, 0 only as a
+// stocktaking count; full-width digits are digits.
+void TestXg::documentModesTakeFiguresInRange_data()
+{
+    QTest::addColumn<int>("mode");
+    for (const XgMode &m : Tt_xg::modes())
+        if (m.refresh != XgMode::Refresh::CashierTotals)
+            QTest::addRow("%d %s", m.mode, qPrintable(m.caller)) << m.mode;
+}
+
+void TestXg::documentModesTakeFiguresInRange()
+{
+    QFETCH(int, mode);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    const XgMode *m = Tt_xg::modeOf(mode);
+    addLine(m->scratch, 3.456, 3, 10.368);
+    const QVariantMap before = storedLine(m->scratch);
+    StandInCaller callerForm(m->caller, openLines(*m));
+    callerForm.show();
+    xgmode = mode;
+    Tt_xg form(&callerForm);
+    form.show();
+    activateWindow(&form);
+    const bool adjustment = mode == 14, count = mode == 6;
+    const QString priceCaption = adjustment ? "差价" : "单价";
+    auto typeOver = [](QLineEdit *box, const QString &text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        typeText(box, text);
+    };
+
+    struct Case
+    {
+        QLineEdit *box;
+        QString text;
+        QString says;
+    };
+    QList<Case> cases{
+        {form.cxclcdt7, QString(22, '9'), "数量必须小于1000000"},
+        {form.cxclcdt7, "1" + QString(308, '0'), "数量必须小于1000000"},
+        {form.cxclcdt7, QString(400, '9'), "数量必须小于1000000"},
+        {form.cxclcdt7, "-", "数量必须是数字"},
+        {form.cxclcdt7, ".", "数量必须是数字"},
+        {form.cxclcdt7, "0.0", adjustment ? "调整数量为0,该商品不需要进行调价操作！" : count ? QString() : "数量不能为0"},
+    };
+    if (m->price)
+        cases << Case{form.cxclcdt6, QString(309, '9'), priceCaption + "必须小于100000000"}
+              << Case{form.cxclcdt6, "-", priceCaption + "必须是数字"}
+              << Case{form.cxclcdt6, "0.0", adjustment ? "差价为0,该商品不需要进行调价操作！" : QString()};
+    Dialogs::Script script;
+    for (const Case &c : cases) {
+        if (c.says.isEmpty())
+            continue;  // a figure the line takes
+        typeOver(form.cxclcdt6, "2");
+        typeOver(form.cxclcdt7, "4");
+        typeOver(c.box, c.text);
+        QCOMPARE(c.box->text(), c.text);
+        form.btn1->click();
+        QCOMPARE(script.lastText(), c.says);
+        QCOMPARE(form.focusWidget(), c.box);
+        QCOMPARE(storedLine(m->scratch), before);
+        QVERIFY(!t_dm->query(m->query)->isEditing());
+    }
+
+    // Full-width digits; a negative quantity kept (a count of -2 as well).
+    typeOver(form.cxclcdt6, "２.５");
+    typeOver(form.cxclcdt7, "-２");
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("修改成功！"));
+    const QVariantMap line = storedLine(m->scratch);
+    QCOMPARE(line.value("total").toDouble(), -2.0);
+    QCOMPARE(line.value("price").toDouble(), m->price ? 2.5 : 3.456);
+    QCOMPARE(line.value("amount").toDouble(), m->price ? -5.0 : 10.368);
+    if (count) {
+        typeOver(form.cxclcdt7, "0.0");
+        form.btn1->click();
+        QCOMPARE(script.lastText(), QStringLiteral("修改成功！"));
+        QCOMPARE(storedLine(m->scratch).value("total").toDouble(), 0.0);
+    }
 }
 
 void TestXg::vanishedGoodsLeavesTheLine()
@@ -738,7 +827,7 @@ void TestXg::priceAndQuantityTakeNumbersOnly()
     QCOMPARE(storedLine("t_buy_rk").value("price").toDouble(), -12.53);
     form.cxclcdt7->setText("x");
     form.btn1->click();
-    QCOMPARE(script.lastText(), QStringLiteral("请输入正确的数量！"));
+    QCOMPARE(script.lastText(), QStringLiteral("数量必须是数字"));
     QCOMPARE(script.lastCaption(), QStringLiteral("提示"));
 }
 

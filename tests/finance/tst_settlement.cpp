@@ -4,6 +4,7 @@
 #include "settlementfixture.h"
 #include "testdatabase.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -176,18 +177,23 @@ void TestSettlement::refusesBeforeWriting_data()
     QTest::newRow("empty amount") << "工行" << "张三" << " " << amount << "cxclcdt3";
     QTest::newRow("zero") << "工行" << "张三" << "0" << amount << "cxclcdt3";
     QTest::newRow("negative") << "工行" << "张三" << "-5" << amount << "cxclcdt3";
-    QTest::newRow("not a number") << "工行" << "张三" << "1a" << amount << "cxclcdt3";
+    QTest::newRow("not a number") << "工行" << "张三" << "1a" << "结算金额必须是数字" << "cxclcdt3";
     QTest::newRow("amount checked before the handler") << "工行" << "" << "0" << amount << "cxclcdt3";
     QTest::newRow("no handler") << "工行" << "" << "10" << handler << "cxtxtdt3";
     QTest::newRow("unknown handler") << "工行" << "王五" << "10" << handler << "cxtxtdt3";
     QTest::newRow("a cent above the open amount") << "工行" << "张三" << "100.01" << over << "cxclcdt3";
-    QTest::newRow("three places") << "工行" << "张三" << "100.005" << amount << "cxclcdt3";
-    QTest::newRow("17 digits") << "工行" << "张三" << "12345678901234567" << amount << "cxclcdt3";
-    QTest::newRow("1e17") << "工行" << "张三" << "1e17" << amount << "cxclcdt3";
+    // A positive number that is not one the box takes says what is wrong with it.
+    QTest::newRow("three places") << "工行" << "张三" << "100.005" << "结算金额最多2位小数" << "cxclcdt3";
+    QTest::newRow("three places of a cent") << "工行" << "张三" << "0.001" << "结算金额最多2位小数" << "cxclcdt3";
+    QTest::newRow("17 digits") << "工行" << "张三" << "12345678901234567" << "结算金额必须小于100000000" << "cxclcdt3";
+    QTest::newRow("1e17") << "工行" << "张三" << "1e17" << "结算金额必须是数字" << "cxclcdt3";
     QTest::newRow("full-width digits above the open amount") << "工行" << "张三" << "１００.０１" << over << "cxclcdt3";
     const QStringList hostile = hostileNumberTexts();
-    for (int i = 0; i < hostile.size(); ++i)
-        QTest::addRow("hostile text %d", i) << "工行" << "张三" << hostile.at(i) << amount << "cxclcdt3";
+    for (int i = 0; i < hostile.size(); ++i) {
+        const bool digits = !hostile.at(i).contains(QRegularExpression("[^0-9]"));
+        QTest::addRow("hostile text %d", i) << "工行" << "张三" << hostile.at(i)
+                                            << (digits ? "结算金额必须小于100000000" : "结算金额必须是数字") << "cxclcdt3";
+    }
 }
 
 void TestSettlement::refusesBeforeWriting()

@@ -392,7 +392,15 @@ void TestSettlementForm::hostileAmountsBookNothing()
         typeText(f->cxclcdt3, text);
         QTest::keyClick(f->cxclcdt3, Qt::Key_F8);
         QVERIFY2(script.shown.size() == 1 + texts.indexOf(text), qPrintable(text));
-        QCOMPARE(script.texts().last(), QString("请输入有效结算金额,(提示:请输入正数)"));
+        // Turned away by the box, the amount is missing; taken into it, what
+        // is wrong with the number is said.
+        const QString said = script.texts().last();
+        if (f->cxclcdt3->text().isEmpty())
+            QCOMPARE(said, QString("请输入有效结算金额,(提示:请输入正数)"));
+        else if (text == "100.005")
+            QCOMPARE(said, QString("结算金额最多2位小数"));
+        else
+            QVERIFY2(said == "结算金额必须小于100000000" || said == "结算金额必须是数字", qPrintable(text + ": " + said));
         QCOMPARE(settlementBooks(), before);
     }
     // Full-width digits are digits.

@@ -1,0 +1,349 @@
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/formregistry.h"
+#include "app/session.h"
+#include "documents/documentform.h"
+#include "documents/documentforms.h"
+#include "documents/posting.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "formdriving.h"
+#include "modaloperator.h"
+#include "postingfixture.h"
+#include "testdatabase.h"
+
+#include <memory>
+
+// The figures of a document line, from the boxes the operator types them
+// into to the tables: every quantity and price is a plain decimal in range,
+// and the posting books no figure it could not count.
+
+namespace {
+
+const QString tooManyNines = QString(22, QLatin1Char('9'));
+const QString oneE308 = QStringLiteral("1") + QString(308, QLatin1Char('0'));
+const QString fourHundredNines = QString(400, QLatin1Char('9'));
+const QString digits309 = QString(309, QLatin1Char('9'));
+
+// Everything the posting writes, as text.
+QString books()
+{
+    QStringList out;
+    for (const char *sql : {"select goodsid, total, amount, price from t_stock order by goodsid",
+                            "select store, goodsid, total, amount, price from t_store order by store, goodsid",
+                            "select * from t_jxc order by goodsid", "select * from t_packno order by goodsid",
+                            "select * from t_packthno order by goodsid", "select count(*) from t_bill_detail",
+                            "select count(*) from t_bill_header", "select * from t_company_info order by companyid",
+                            "select count(*) from t_js_detail", "select count(*) from t_sz_detail",
+                            "select * from t_yh_detail order by yhname", "select count(*) from t_yfjs_detail",
+                            "select count(*) from t_ysjs_detail"})
+        out << rowsText(QString::fromLatin1(sql));
+    return out.join(QStringLiteral("\n"));
+}
+
+// A header every kind's checks accept.
+PostingHeader everyKindsHeader()
+{
+    PostingHeader h;
+    h.warehouse = QStringLiteral("仓库A");
+    h.inWarehouse = QStringLiteral("仓库B");
+    h.partner = QStringLiteral("供应商甲");
+    h.handler = QStringLiteral("张三");
+    h.priceStrategy = QStringLiteral("平均成本价");
+    h.operatorId = 2;
+    return h;
+}
+
+// The caption of a form's quantity box, as its label shows it.
+QString quantityCaption(const QString &form)
+{
+    if (form == QLatin1String("Tt_check_ck"))
+        return QStringLiteral("实盘数量");
+    if (form == QLatin1String("Tt_check_rk"))
+        return QStringLiteral("溢出数量");
+    return QStringLiteral("数量");
+}
+
+// The operator empties the box and types the text (as one key event, as a
+// scanner or an input method delivers it).
+void typeOver(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    typeText(box, text);
+}
+
+// The operator types over the selected text of a box that refills itself
+// when emptied (the discount becomes "0").
+void typeOverSelection(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    typeText(box, text);
+}
+
+} // namespace
+
+class TestLineFigures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        FormRegistry::setModalRunner(nullptr);
+        Session::clear();
+    }
+
+    // The rule every line box reads by: the refusal names the box.
+    void figuresAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("quantity");  // refusal of a quantity box; empty: taken
+        QTest::addColumn<QString>("price");     // refusal of a price box
+        const QString qBig = "数量必须小于1000000", pBig = "单价必须小于100000000";
+        const QString qNaN = "数量必须是数字", pNaN = "单价必须是数字";
+        QTest::newRow("22 nines") << tooManyNines << qBig << pBig;
+        QTest::newRow("1 and 308 zeros") << oneE308 << qBig << pBig;
+        QTest::newRow("400 nines") << fourHundredNines << qBig << pBig;
+        QTest::newRow("309 digits") << digits309 << qBig << pBig;
+        QTest::newRow("a million") << "1000000" << qBig << "";
+        QTest::newRow("100 million") << "100000000" << qBig << pBig;
+        QTest::newRow("minus alone") << "-" << qNaN << pNaN;
+        QTest::newRow("point alone") << "." << qNaN << pNaN;
+        QTest::newRow("nan") << "nan" << qNaN << pNaN;
+        QTest::newRow("inf") << "inf" << qNaN << pNaN;
+        QTest::newRow("exponent") << "1e5" << qNaN << pNaN;
+        QTest::newRow("0.0") << "0.0" << "数量不能为0" << "";
+        QTest::newRow("minus zero") << "-0" << "数量不能为0" << "";
+        QTest::newRow("0 at six places") << "0.0000004" << "数量不能为0" << "";
+        QTest::newRow("full-width 30") << "３０" << "" << "";
+        QTest::newRow("negative kept") << "-2.5" << "" << "";
+        QTest::newRow("just below the limits") << "999999.999999" << "" << "";
+    }
+    void figuresAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QCOMPARE(LineFigures::quantityRefusal(text, "数量"), quantity);
+        QCOMPARE(LineFigures::priceRefusal(text, "单价"), price);
+        QCOMPARE(LineFigures::quantityRefusal(text, "数量", LineFigures::Zero::Allowed).isEmpty(),
+                 quantity.isEmpty() || quantity == "数量不能为0");
+        if (text == "３０")
+            QCOMPARE(LineFigures::value(text), 30.0);
+    }
+
+    // The entry row of every document form: a text that is no figure the
+    // line takes is refused by the add button with a message naming the box
+    // and the focus on it, or turned away by the box as it arrives; nothing
+    // reaches the scratch table. Full-width digits are digits.
+    void entryRowOfEveryForm_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const DocumentFormInfo *i : DocumentForms::all())
+            QTest::newRow(qPrintable(i->form)) << i->form;
+    }
+    void entryRowOfEveryForm()
+    {
+        QFETCH(QString, form);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        Session::start(2, "张三", tdb.path(), QString());
+        Dialogs::Script script;
+        FormRegistry::setModalRunner([](QDialog *) {});
+        std::unique_ptr<QDialog> dialog(FormRegistry::create(form, nullptr));
+        auto *doc = qobject_cast<DocumentForm *>(dialog.get());
+        QVERIFY(doc);
+        activateWindow(doc);
+        const QString scratch = doc->info().scratch;
+        QLineEdit *quantity = lineBox(*doc, "cxclcdt1");
+        QLineEdit *price = lineBox(*doc, "cxclcdt2");
+        auto *add = doc->findChild<QPushButton *>("btn11");
+        // What the goods picker leaves: the goods, and the warehouse where the form keeps one.
+        auto pick = [doc] {
+            doc->findChild<QLabel *>("lbl2")->setText("1");
+            if (auto *store = doc->findChild<QLabel *>("lbl3"))
+                store->setText("仓库A");
+        };
+        const bool adjustment = form == "Tt_bill_zk";
+        const bool count = form == "Tt_check_ck";
+        const bool withPrice = price->isVisibleTo(doc);
+        const QString qCaption = quantityCaption(form), pCaption = adjustment ? "差价" : "单价";
+
+        struct Box
+        {
+            QLineEdit *box;
+            QString big;
+            QString nan;
+            QString zero;  // what 0.0 gets; empty: taken
+        };
+        QList<Box> boxes{{quantity, qCaption + "必须小于1000000", qCaption + "必须是数字",
+                          adjustment ? "调整数量为0,该商品不需要进行调价操作！"
+                                     : count ? QString() : qCaption + "不能为0"}};
+        if (withPrice)
+            boxes << Box{price, pCaption + "必须小于100000000", pCaption + "必须是数字",
+                         adjustment ? "差价为0,该商品不需要进行调价操作！" : QString()};
+        for (const Box &b : boxes) {
+            const QList<QPair<QString, QString>> texts{{tooManyNines, b.big}, {oneE308, b.big},
+                                                       {fourHundredNines, b.big}, {digits309, b.big},
+                                                       {"-", b.nan}, {".", b.nan}, {"0.0", b.zero},
+                                                       {"nan", b.nan}, {"inf", b.nan}, {"1e5", b.nan}};
+            for (const auto &t : texts) {
+                if (t.second.isEmpty())
+                    continue;  // a figure the line takes
+                pick();
+                typeOver(quantity, "2");
+                if (withPrice)
+                    typeOver(price, "5");
+                typeOver(b.box, t.first);
+                if (b.box->text().isEmpty())
+                    continue;  // turned away as it arrived
+                const int said = script.shown.size();
+                add->click();
+                const QString what = form + " " + b.box->objectName() + " " + t.first.left(12);
+                QVERIFY2(script.shown.size() == said + 1, qPrintable(what));
+                QVERIFY2(script.lastText() == t.second, qPrintable(what + ": " + script.lastText()));
+                QVERIFY2(focusName(doc) == b.box->objectName(), qPrintable(what + ": " + focusName(doc)));
+                QCOMPARE(rowsText("select count(*) from " + scratch), QStringLiteral("0"));
+            }
+        }
+
+        // Typed through a Chinese input method: ３０ at ５.
+        pick();
+        typeOver(quantity, "３０");
+        if (withPrice)
+            typeOver(price, "５");
+        const int said = script.shown.size();
+        add->click();
+        QVERIFY2(script.shown.size() == said, qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select goodsid, total from " + scratch), QStringLiteral("1|30"));
+        if (withPrice)
+            QCOMPARE(rowsText("select price, amount from " + scratch), QStringLiteral("5|150"));
+    }
+
+    // The last guard of the posting: a scratch line whose figure no box
+    // would take (written by an older version, or by hand) is not posted, by
+    // any kind; the posting fails with its own message and writes nothing.
+    void postingRefusesFiguresOutOfRange_data()
+    {
+        QTest::addColumn<QString>("ywlx");
+        for (const PostingKind *k : postingKinds())
+            QTest::newRow(qPrintable(k->ywlx)) << k->ywlx;
+    }
+    void postingRefusesFiguresOutOfRange()
+    {
+        QFETCH(QString, ywlx);
+        const PostingKind *kind = postingKind(ywlx);
+        const QStringList changes{"total = 9e999",   "total = 1e22",    "total = 1e308",
+                                  "price = 9e999",   "price = -1e100",  "amount = 9e999",
+                                  "amount = -9e999", "amount = 1e15"};
+        for (const QString &change : changes) {
+            TestDatabase tdb;
+            QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+            loadPostingFixture();
+            addScratchLine(kind->scratch, "1|仓库A|5|2");
+            addScratchLine(kind->scratch, "3|仓库A|6|1");
+            Sql::exec("update " + kind->scratch + " set " + change + " where goodsid = 1");
+            const QString before = books();
+            const PostingResult r = PostDocument(*kind, everyKindsHeader());
+            QVERIFY2(r.outcome == PostingResult::Failed, qPrintable(change + ": " + r.message));
+            QCOMPARE(r.message, kind->failure + "\n商品【商品甲】的数量、单价或金额超出范围");
+            QCOMPARE(books(), before);
+            QCOMPARE(rowsText("select count(*) from " + kind->scratch), QStringLiteral("2"));
+        }
+    }
+
+    // The settled amount and the discount take cents: what is wrong with a
+    // positive number is said as such, a negative one asks for a positive
+    // number. Nothing is written.
+    void settledAndDiscountTakeCents_data()
+    {
+        QTest::addColumn<QString>("settled");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("settled of three places") << "0.001" << "0" << "结算金额最多2位小数" << "cxclcdt3";
+        QTest::newRow("discount of three places") << "0" << "0.004" << "优惠金额最多2位小数" << "cxclcdt4";
+        QTest::newRow("settled of 100 million") << "100000000" << "0" << "结算金额必须小于100000000" << "cxclcdt3";
+        QTest::newRow("discount of 400 nines") << "0" << fourHundredNines << "优惠金额必须小于100000000" << "cxclcdt4";
+        QTest::newRow("settled minus alone") << "-" << "0" << "结算金额必须是数字" << "cxclcdt3";
+        QTest::newRow("settled inf") << "inf" << "0" << "结算金额必须是数字" << "cxclcdt3";
+        QTest::newRow("negative settled") << "-5" << "0" << "结算金额输入正数即可" << "cxclcdt3";
+        QTest::newRow("negative discount") << "0" << "-0.5" << "优惠金额输入正数即可" << "cxclcdt4";
+    }
+    void settledAndDiscountTakeCents()
+    {
+        QFETCH(QString, settled);
+        QFETCH(QString, discount);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        for (const PostingKind *kind : postingKinds()) {
+            if (!kind->account)
+                continue;  // a kind without money
+            TestDatabase tdb;
+            QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+            loadPostingFixture();
+            addScratchLine(kind->scratch, "1|仓库A|5|2");
+            const QString before = books();
+            PostingHeader h = everyKindsHeader();
+            h.settled = settled;
+            h.discount = discount;
+            const PostingResult r = PostDocument(*kind, h);
+            QVERIFY2(r.outcome == PostingResult::Refused, qPrintable(kind->ywlx));
+            QCOMPARE(r.message, message);
+            QCOMPARE(r.focus, focus);
+            QCOMPARE(books(), before);
+        }
+    }
+
+    // The same through the purchase receipt: typed, approved with F8, the
+    // message shown and the focus on the box; then two places post.
+    void settledBoxOfTheReceipt()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        Session::start(2, "张三", tdb.path(), QString());
+        Dialogs::Script script;
+        FormRegistry::setModalRunner([](QDialog *) {});
+        addScratchLine("t_buy_rk", "1|仓库A|5|2");
+        std::unique_ptr<QDialog> dialog(FormRegistry::create("Tt_buy_rk", nullptr));
+        auto *doc = qobject_cast<DocumentForm *>(dialog.get());
+        activateWindow(doc);
+        doc->cxtxtdt1->setText("供应商甲");
+        doc->cxtxtdt3->setText("张三");
+        doc->cbb1->setEditText("仓库A");
+        doc->cxchckbx1->setChecked(false);
+        typeOverSelection(doc->cxclcdt4, "0.004");
+        QCOMPARE(doc->cxclcdt3->text(), QStringLiteral("10.00"));
+        QTest::keyClick(doc->cxtxtdt4, Qt::Key_F8);
+        QCOMPARE(script.lastText(), QStringLiteral("优惠金额最多2位小数"));
+        QCOMPARE(focusName(doc), QStringLiteral("cxclcdt4"));
+        QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
+
+        typeOverSelection(doc->cxclcdt4, "0.5");
+        typeOverSelection(doc->cxclcdt3, "9.005");
+        QTest::keyClick(doc->cxtxtdt4, Qt::Key_F8);
+        QCOMPARE(script.lastText(), QStringLiteral("结算金额最多2位小数"));
+        QCOMPARE(focusName(doc), QStringLiteral("cxclcdt3"));
+        QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
+
+        typeOverSelection(doc->cxclcdt3, "9.5");
+        const int said = script.shown.size();
+        QTest::keyClick(doc->cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.size() == said, qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select amount, yjs, wjs, yhje from t_bill_header"), QStringLiteral("10|10|0|0.5"));
+    }
+};
+
+QTEST_MAIN(TestLineFigures)
+#include "tst_linefigures.moc"
