@@ -128,7 +128,11 @@ class TestLsjs : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { Session::clear(); }
+    void cleanup()
+    {
+        CounterDisplay::reset();
+        Session::clear();
+    }
 
     void discountRoundOffCardAndPost()
     {
@@ -327,7 +331,6 @@ private slots:
         const HandOverBoxes handOver = DrawerHandOver::opening(tdb.db());
         QCOMPARE(QStringList({handOver.cash, handOver.tendered, handOver.change}),
                  (QStringList{"0.00", "0.00", "0.00"}));
-        CounterDisplay::reset();
     }
 
     // Full-width digits from a Chinese input method are digits: the card
