@@ -12,6 +12,13 @@ static QTextCodec *codec()
 
 QByteArray encode(const QString &text) { return codec()->fromUnicode(text); }
 
+QByteArray deviceBytes(const QString &text)
+{
+    QString t = text;
+    t.replace(QChar(0x20AC), QLatin1Char('?'));
+    return encode(t);
+}
+
 QString decode(const QByteArray &bytes) { return codec()->toUnicode(bytes); }
 
 int width(const QString &text) { return encode(text).size(); }

@@ -7,6 +7,11 @@
 // outside GBK become "?".
 namespace Gbk {
 QByteArray encode(const QString &text);
+// The bytes a receipt printer or customer display is sent: encode(), with
+// the euro sign "?" as well. GBK gives it the single byte 0x80, which a
+// GB18030 printer refuses (GB18030 has it at four bytes), so it is treated
+// as the characters outside GBK.
+QByteArray deviceBytes(const QString &text);
 QString decode(const QByteArray &bytes);
 int width(const QString &text);
 // The longest start of text that fits in columns, never splitting a character.

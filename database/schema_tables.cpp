@@ -105,7 +105,10 @@ const TableDef Tables[] = {
     {"t_bill_header",
      "bseqid:int ywlx:text fsrq:date czrq:date companyid:int amount:real yjs:real wjs:real yhje:real store:text "
      "userid:int jbrid:int bz:text xjje:real ylje:real czje:real zdzk:real zkje:real mlje:real ssje:real "
-     "zlje:real kdsl:int card:text jfamount:real qxjb:bit qxfsrq:date qkje:real",
+     "zlje:real kdsl:int card:text jfamount:real qxjb:bit qxfsrq:date qkje:real "
+     // What a counter receipt prints beside the document: the cashier's name,
+     // the member's name and the member's points after the document.
+     "czyname:text hyname:text hyjf:real",
      "!bseqid;ywlx,fsrq;fsrq;companyid;userid;jbrid;card;qxfsrq"},
     {"t_bill_detail",
      "ID:key bseqid:int ywlx:text fsrq:date czrq:date tjyf:text goodsid:int companyid:int price:real "

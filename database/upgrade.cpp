@@ -81,6 +81,10 @@ QVector<AddedColumn> addedColumns()
         {"t_member_gz", "memberid", "integer"},
         // The bundle record a split took apart.
         {"t_goods_cf", "kbseqid", "integer"},
+        // What a counter receipt printed beside the document, for its reprint.
+        {"t_bill_header", "czyname", "varchar(20)"},
+        {"t_bill_header", "hyname", "varchar(50)"},
+        {"t_bill_header", "hyjf", "double"},
     };
     QVector<AddedColumn> out;
     for (const auto &row : list)

@@ -4,7 +4,6 @@
 #include "app/formkit.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
-#include "app/session.h"
 #include "database/f_dm.h"
 #include "documents/documentforms.h"
 #include "documents/storeinfo.h"
@@ -184,7 +183,7 @@ void Tt_store_info::btn2Click()
     if (StoreInfo::isRetailKind(ywlx)) {
         // Retail documents are reprinted as the cashier's text receipt.
         QString error;
-        if (!TextReceipt::reprint(QString::number(bseqid), Session::userName(), &error))
+        if (!TextReceipt::reprint(QString::number(bseqid), &error))
             Dialogs::message(this, error, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return;
     }

@@ -180,7 +180,7 @@ bool writeSpool(const QStringList &lines, QString *error)
 {
     QByteArray bytes;
     for (const QString &line : lines)
-        bytes += Gbk::encode(line) + "\r\n";
+        bytes += Gbk::deviceBytes(line) + "\r\n";
     QFile file(spoolPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         *error = QStringLiteral("无法写入小票文件 %1：%2").arg(file.fileName(), file.errorString());
@@ -214,10 +214,10 @@ QString money2(qint64 cents) { return QString::asprintf("%.2f", Cents::toAmount(
 
 qint64 stored(const QSqlQuery &q, const char *field) { return Cents::fromAmount(q.value(QLatin1String(field)).toDouble()); }
 
-// 合计, 打折 (with the discount amount when ZHERANG is on), the stored-value
-// and bank-card parts when used, and 实收 with 找零, from the posted header:
-// the amount due is what the payments made of it, the total that plus the
-// discount amount.
+// 合计, 打折 (with the discount amount when ZHERANG is on), the rounding-off,
+// stored-value and bank-card parts when used, and 实收 with 找零, from the
+// posted header: the amount due is what the payments made of it, the total
+// that plus the discount amount.
 QStringList saleTotals(const Settings &s, const QSqlQuery &h)
 {
     const qint64 change = stored(h, "zlje"), storedValue = stored(h, "czje"), bankCard = stored(h, "ylje");
@@ -229,6 +229,9 @@ QStringList saleTotals(const Settings &s, const QSqlQuery &h)
     if (s.showDiscountAmount)
         discount += QStringLiteral(":折让:") + rightAligned(money2(discountAmount), 7);
     out << discount;
+    const qint64 roundOff = stored(h, "mlje");
+    if (roundOff != 0)
+        out << QStringLiteral("抹零:") + rightAligned(money2(roundOff), 8);
     if (storedValue != 0)
         out << QStringLiteral("充值卡:") + rightAligned(money2(storedValue), 6);
     if (bankCard != 0)
@@ -251,7 +254,7 @@ QStringList counterReceipt(const QSqlDatabase &db, const Settings &s, Route rout
                                            : QStringLiteral("销售日期:");
     c.columnHeads = QString::fromUtf8(route == Route::Port ? ColumnHeads : PrinterColumnHeads);
 
-    QSqlQuery h = Sql::exec(db, QStringLiteral("select czrq, fsrq, zdzk, zkje, ssje, zlje, ylje, czje, mlje "
+    QSqlQuery h = Sql::exec(db, QStringLiteral("select czrq, fsrq, zdzk, zkje, ssje, zlje, ylje, czje, mlje, hyjf "
                                                "from t_bill_header where bseqid=:a"),
                             byNumber);
     const bool found = h.next();
@@ -276,12 +279,19 @@ QStringList counterReceipt(const QSqlDatabase &db, const Settings &s, Route rout
         c.totals = saleTotals(s, h);
 
     if (!f.memberName.trimmed().isEmpty()) {
-        QSqlQuery m = Sql::exec(db, QStringLiteral("select jf from t_member where card=:a limit 1"),
-                                {{QStringLiteral("a"), f.card.trimmed()}});
-        if (m.next())
+        // The member's points as they stood after the document, kept with it;
+        // a document posted before they were kept shows today's points.
+        QVariant points = found ? h.value(QStringLiteral("hyjf")) : QVariant();
+        if (points.isNull()) {
+            QSqlQuery m = Sql::exec(db, QStringLiteral("select jf from t_member where card=:a limit 1"),
+                                    {{QStringLiteral("a"), f.card.trimmed()}});
+            if (m.next())
+                points = m.value(0).toDouble();
+        }
+        if (!points.isNull())
             c.memberLine = QStringLiteral("会员:") + rightAligned(f.memberName, 8) + QStringLiteral(":积分:")
-                           + rightAligned(quantityText(m.value(0).toDouble()), 7);
-        else if (f.isReturn && route == Route::Printer)
+                           + rightAligned(quantityText(points.toDouble()), 7);
+        else if (f.isReturn && route == Route::Printer && !f.pointsBox.isEmpty())
             c.memberLine = QStringLiteral("会员:") + rightAligned(f.memberName, 8) + QStringLiteral(":积分:")
                            + rightAligned(f.pointsBox, 7);
     }
@@ -291,7 +301,7 @@ QStringList counterReceipt(const QSqlDatabase &db, const Settings &s, Route rout
     return compose(s, c);
 }
 
-bool reprint(const QString &bseqid, const QString &operatorName, QString *error)
+bool reprint(const QString &bseqid, QString *error)
 {
     bool isNumber = false;
     const qlonglong id = bseqid.trimmed().toLongLong(&isNumber);
@@ -303,9 +313,10 @@ bool reprint(const QString &bseqid, const QString &operatorName, QString *error)
     Settings s;
     CounterFacts f;
     f.bseqid = int(id);
-    f.operatorName = operatorName;
     try {
-        QSqlQuery h = Sql::exec(db, QStringLiteral("select ywlx, card from t_bill_header where bseqid=:a"), byNumber);
+        QSqlQuery h = Sql::exec(db, QStringLiteral("select h.ywlx, h.card, h.czyname, h.hyname, u.name from t_bill_header h "
+                                                   "left join t_user_info u on u.userid=h.userid where h.bseqid=:a"),
+                                byNumber);
         if (!h.next())
             return true;
         const QString kind = text(h, "ywlx");
@@ -315,13 +326,21 @@ bool reprint(const QString &bseqid, const QString &operatorName, QString *error)
         if (!Sql::exec(db, QStringLiteral("select 1 from t_detail where bseqid=:a limit 1"), byNumber).next()
             || !readSettings(db, &s) || (!s.portRoute && !s.printerRoute))
             return true;
-        // The member line as the counter printed it: the member the card names.
+        // The cashier and the member as the counter printed them, kept with
+        // the document. A document posted before they were kept names the
+        // operator who posted it and the member the card names today.
         f.card = text(h, "card").trimmed();
-        if (!f.card.isEmpty()) {
-            QSqlQuery m = Sql::exec(db, QStringLiteral("select member from t_member where card=:a limit 1"),
-                                    {{QStringLiteral("a"), f.card}});
-            if (m.next())
-                f.memberName = text(m, "member");
+        if (!h.value(QStringLiteral("czyname")).isNull()) {
+            f.operatorName = text(h, "czyname");
+            f.memberName = text(h, "hyname");
+        } else {
+            f.operatorName = h.value(4).toString();
+            if (!f.card.isEmpty()) {
+                QSqlQuery m = Sql::exec(db, QStringLiteral("select member from t_member where card=:a limit 1"),
+                                        {{QStringLiteral("a"), f.card}});
+                if (m.next())
+                    f.memberName = text(m, "member");
+            }
         }
     } catch (const SqlError &e) {
         *error = FailureText::message(QStringLiteral("读取单据失败"), e);

@@ -102,6 +102,9 @@ bool copyFileToPort(const QSqlDatabase &db, const QString &filePath, QString *er
 // lines' amounts) instead of the sale's totals, "退回日期:" on the printer
 // route, and its operator and number on two lines on the port route. A sale
 // paid partly by bank card or stored value prints those parts too.
+// The member line shows the member's points after the document as the
+// posting kept them (t_bill_header hyjf); for a document without them, the
+// member's points of today.
 struct CounterFacts
 {
     int bseqid = 0;
@@ -110,7 +113,7 @@ struct CounterFacts
     QString operatorName;
     QString shopName;       // decoded DANWEIMINGCHENG
     bool isReturn = false;
-    QString pointsBox;      // return screen's 积分: the printer route's member line when the card is unknown
+    QString pointsBox;      // return screen's 积分: the printer route's member line when the card is unknown (none when empty)
     QDateTime printedAt;    // invalid: the document's posting time (czrq)
 };
 // The receipt's lines for one route. Throws SqlError.
@@ -127,11 +130,11 @@ bool printCounterReceipt(const QSqlDatabase &db, const Settings &settings, const
 
 // Prints a posted retail sale or return again from the document as it was
 // posted, through the data module's connection: byte for byte the receipt
-// the counter printed (the member line from the member the document's card
-// names). True also when there is
-// nothing to print (no such document, not a retail one, no lines, no settings
-// row, no route on); false with the message for the operator when the spool
-// file, the port or the print job fails.
-bool reprint(const QString &bseqid, const QString &operatorName, QString *error);
+// the counter printed, with the cashier, the member and the member's points
+// kept with the document (t_bill_header czyname, hyname, hyjf). True also
+// when there is nothing to print (no such document, not a retail one, no
+// lines, no settings row, no route on); false with the message for the
+// operator when the spool file, the port or the print job fails.
+bool reprint(const QString &bseqid, QString *error);
 
 } // namespace TextReceipt

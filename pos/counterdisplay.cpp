@@ -1,5 +1,6 @@
 #include "pos/counterdisplay.h"
 
+#include "common/gbktext.h"
 #include "platform/customerdisplay.h"
 #include "platform/dialogs.h"
 #include "pos/shopsettings.h"
@@ -24,7 +25,7 @@ QByteArray lampCommand(int digit)
 
 QByteArray amountCommand(const QString &amountText)
 {
-    return QByteArray("\x1bQA") + amountText.toLatin1() + '\r';
+    return QByteArray("\x1bQA") + Gbk::deviceBytes(amountText) + '\r';
 }
 
 int portNumber(const QString &portText)

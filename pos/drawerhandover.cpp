@@ -1,6 +1,7 @@
 #include "pos/drawerhandover.h"
 
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "database/keyalloc.h"
 #include "documents/moneybooking.h"
 #include "documents/postingsteps.h"
@@ -9,6 +10,8 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <stdexcept>
 
 namespace DrawerHandOver {
 
@@ -128,6 +131,15 @@ HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &given, bool o
         // one is refused rather than booking what the window did not show.
         if (counted(figures(db, upTo)) != counted(b))
             throw FiguresChanged();
+        // Cash taken out must be in the drawer: what it held plus what was put in.
+        const qint64 out = Cents::fromAmount(number(b.out));
+        const qint64 held = Cents::fromAmount(number(b.drawer)) + Cents::fromAmount(number(b.in));
+        if (out > 0 && out > held) {
+            result.outcome = HandOverResult::Refused;
+            result.reason = QStringLiteral("本次出款不能超过钱箱金额与本次入款之和%1，请重新输入！")
+                                .arg(money(Cents::toAmount(held)));
+            return result;
+        }
         PostingSteps steps(db);
         steps.insertRow(QStringLiteral("t_qxjb"),
                         {{QStringLiteral("fsrq"), stamp},
@@ -182,6 +194,10 @@ HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &given, bool o
     } catch (const FiguresChanged &) {
         result.outcome = HandOverResult::Changed;
     } catch (const SqlError &e) {
+        result.outcome = HandOverResult::Failed;
+        result.reason = FailureText::message(QStringLiteral("结算失败"), e);
+        return result;
+    } catch (const std::range_error &e) {
         result.outcome = HandOverResult::Failed;
         result.reason = FailureText::message(QStringLiteral("结算失败"), e);
         return result;

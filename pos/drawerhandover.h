@@ -36,9 +36,9 @@ struct HandOverHooks
 
 struct HandOverResult
 {
-    enum Outcome { Settled, Changed, Failed };
+    enum Outcome { Settled, Changed, Refused, Failed };
     Outcome outcome = Failed;
-    QString reason;        // Failed: the operator's message ("结算失败" and why)
+    QString reason;        // Refused, Failed: the operator's message
     HandOverBoxes fresh;   // Changed: the figures as they are now
 };
 
@@ -57,7 +57,9 @@ QString balance(const QString &drawer, const QString &out, const QString &in);
 // is left for the next hand-over. When the figures no longer match the
 // window's (another hand-over settled these documents meanwhile, or the
 // window never read them), nothing is written and the result carries the
-// fresh figures to show instead.
+// fresh figures to show instead. 本次出款 may not exceed 钱箱金额 + 本次入款,
+// as the drawer holds it under the same lock: Refused, naming the box,
+// with nothing written.
 HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &boxes, bool outToCashAccount, int operatorId,
                       const QDateTime &now = QDateTime::currentDateTime(), const HandOverHooks &hooks = {});
 

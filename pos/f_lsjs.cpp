@@ -198,6 +198,7 @@ void Tt_lsjs::btn1Click()
     in.summary = m_screen.summary;
     in.openDrawer = m_screen.openDrawer;
     in.operatorId = Session::userId();
+    in.operatorName = Session::userName();
     RetailSaleHooks hooks;
     hooks.afterCommit = [this](const QString &received, const QString &change) {
         Announcer::announce(received, change);

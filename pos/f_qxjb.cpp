@@ -184,6 +184,11 @@ void Tt_qxjb::btn1Click()
         box("cxclcdt13")->setFocus();
         box("cxclcdt13")->selectAll();
         return;
+    case HandOverResult::Refused:
+        Dialogs::showMessage(r.reason, this);
+        box("cxclcdt13")->setFocus();
+        box("cxclcdt13")->selectAll();
+        return;
     case HandOverResult::Failed:
         Dialogs::message(this, r.reason, Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return;

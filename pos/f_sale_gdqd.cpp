@@ -129,6 +129,10 @@ void Tt_sale_gdqd::btnRecallClick()
     if (auto *screen = qobject_cast<TFrmLogin *>(Pick::findForm(QStringLiteral("TFrmLogin")))) {
         screen->takeRecalled(member, held.jgcl.trimmed(), held.cxyname.trimmed());
         screen->reloadSlip();
+        screen->showHeldNotice();
     }
     readList();
+    // With the last held slip recalled there is nothing left to choose.
+    if (t_dm->salegdqd1->isEmpty())
+        close();
 }

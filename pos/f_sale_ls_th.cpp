@@ -455,8 +455,10 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     in.businessDate = cxdtdt1->date();
     in.salesman = cxtxtdt5->text();
     in.card = cxtxtdt7->text();
+    in.memberName = cxtxtdt1->text();
     in.openDrawer = cxchckbx3->isChecked();
     in.operatorId = Session::userId();
+    in.operatorName = Session::userName();
     const RetailReturnResult r = RetailReturn::post(Sql::connection(), in);
     if (!r.posted) {
         if (!r.message.isEmpty())

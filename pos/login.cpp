@@ -569,11 +569,7 @@ void TFrmLogin::showStep()
     m_loading = true;
     HelpBox::show(QStringLiteral("RzGroupBox8"));
 
-    guarded([&] {
-        const int held = m_slip.heldLineCount();
-        lbl4->setVisible(held > 0);
-        lbl4->setText(held > 0 ? QStringLiteral("您有%1条挂单商品,请即时销单！").arg(held) : QString());
-    });
+    showHeldNotice();
 
     if (Config::exists()) {
         const CounterOptions o = CounterOptions::read();
@@ -602,6 +598,17 @@ void TFrmLogin::showStep()
     cxclcdt2->setEnabled(mayChangePrice);
     m_loading = false;
     cxtxtdt4->setFocus();
+}
+
+void TFrmLogin::showHeldNotice()
+{
+    if (!lbl2->text().trimmed().isEmpty())
+        return;
+    guarded([&] {
+        const int held = m_slip.heldLineCount();
+        lbl4->setVisible(held > 0);
+        lbl4->setText(held > 0 ? QStringLiteral("您有%1条挂单商品,请即时销单！").arg(held) : QString());
+    });
 }
 
 void TFrmLogin::closeEvent(QCloseEvent *event)
@@ -807,12 +814,14 @@ void TFrmLogin::holdSlip()
         return;
     clearCustomer();
     reloadSlip();
+    showHeldNotice();
 }
 
 void TFrmLogin::recallSlips()
 {
     if (openPicker(QStringLiteral("Tt_sale_gdqd")))
         reloadSlip();
+    showHeldNotice();
 }
 
 void TFrmLogin::openDrawer()

@@ -54,6 +54,10 @@ public:
 
     // The held-slip recall hands back the held slip's member, strategy and salesman.
     void takeRecalled(const MemberBoxes &member, const QString &strategy, const QString &salesman);
+    // The bottom notice "您有N条挂单商品,请即时销单！" as the held lines stand
+    // now, hidden when none are held; a price source the stock picker put
+    // there for the entry row's goods stays.
+    void showHeldNotice();
     // Member, remark, salesman, level and card emptied; points and discount "0".
     void clearCustomer();
 

@@ -169,6 +169,11 @@ void logMember(PostingSteps &steps, const Customer &member, const QString &card,
                      {QStringLiteral("bz"), summary}});
 }
 
+QString receiptName(const QString &name)
+{
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
 void finish(const QSqlDatabase &db, bool openDrawer, const std::function<void()> &drawerHook, const QString &slipTable,
             const QVector<qint64> &slipIds, Sql::Transaction &transaction, const StepTeller &step)
 {

@@ -145,6 +145,10 @@ void logMember(PostingSteps &steps, const Customer &member, const QString &card,
                const QVariant &points, int operatorId, int number, const QString &summary, const QString &moment,
                double walletChange = 0);
 
+// A name as a counter document keeps it for its receipt: never null, so a
+// document that kept its receipt's names is told from one posted before.
+QString receiptName(const QString &name);
+
 // The end of a posting: the drawer pulse when asked (through the hook when
 // set), exactly the slip lines read at the start removed from this
 // workstation's slip table (SqlError when one is gone), and the commit.

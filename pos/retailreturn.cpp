@@ -85,7 +85,9 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
     if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
         return false;
     // Goods come back in a plain positive quantity at a price in range: a
-    // negative line would take stock out through the return screen.
+    // negative line would take stock out through the return screen. The
+    // refund is cash, so the price and the amount are whole cents, rounded
+    // half up as the sale rounds its amount due (10.005 pays back 10.01).
     double q = 0, p = 0;
     if (!readBoxText(qty, QStringLiteral("数量"), NumberRule::quantity(), &q, message)
         || !readBoxText(price, QStringLiteral("单价"), NumberRule::price(), &p, message))
@@ -119,9 +121,9 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
                                  {QStringLiteral("company"), goods.at(3)},
                                  {QStringLiteral("color"), goods.at(4)},
                                  {QStringLiteral("store"), store.trimmed()},
-                                 {QStringLiteral("p"), RoundTo6(p)},
+                                 {QStringLiteral("p"), RoundTo2(p)},
                                  {QStringLiteral("q"), RoundTo6(q)},
-                                 {QStringLiteral("m"), RoundTo6(q * p)},
+                                 {QStringLiteral("m"), RoundTo2(q * p)},
                                  {QStringLiteral("bz"), goods.at(5)}}));
     return true;
 }
@@ -183,7 +185,9 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             const GoodsFacts &f = facts.at(i);
             ids << l.id;
             const double q = l.total;
-            const double m = l.amount;
+            // Whole cents, also for a line an older version or the line
+            // editor left with more places: the drawer never pays half a cent.
+            const double m = RoundTo2(l.amount);
             auto known = knownStores.constFind(l.store);
             if (known == knownStores.constEnd())
                 known = knownStores.insert(l.store, steps.warehouseExists(l.store));
@@ -208,7 +212,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             detail.goodsid = l.goodsid;
             detail.store = store;
             detail.bz = l.bz;
-            detail.price = l.price;
+            detail.price = RoundTo2(l.price);
             detail.total = -q;
             detail.amount = -m;
             detail.cost = -RoundTo6(q * v);
@@ -220,7 +224,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             steps.postPackNoCost(l.goodsid, returnNo, moved.averageCost);
             step("PostPackThNo");
             steps.postPackThNo(l.goodsid, returnNo, true, moved.averageCost);
-            total += RoundTo6(m);
+            total = RoundTo2(total + m);
         }
         const QVariant orderPoints = points.order(total);
 
@@ -245,7 +249,10 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
                          {QStringLiteral("fsrq"), stamp.fsrq},
                          {QStringLiteral("czrq"), stamp.czrq},
                          {QStringLiteral("jfamount"), orderPoints},
-                         {QStringLiteral("bz"), QString()}});
+                         {QStringLiteral("bz"), QString()},
+                         {QStringLiteral("czyname"), receiptName(in.operatorName)},
+                         {QStringLiteral("hyname"), receiptName(in.memberName)},
+                         {QStringLiteral("hyjf"), who.member ? QVariant(who.points + orderPoints.toDouble()) : QVariant()}});
 
         if (who.member) {
             step("PostMember");

@@ -41,7 +41,8 @@ public:
     // An empty or "0" quantity means 1, an empty price 0; otherwise the
     // quantity is a plain number above 0 and below a million, the price not
     // negative and below 100 million (NumberRule), else refused naming its
-    // box. False with *message when nothing was added.
+    // box. The line keeps the price and the amount in whole cents, rounded
+    // half up. False with *message when nothing was added.
     bool add(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
              QString *message);
     void deleteLine(qint64 id);
@@ -57,8 +58,10 @@ struct RetailReturnInput
     QDate businessDate;        // 发生日期; invalid: today
     QString salesman;          // 销售员
     QString card;              // 卡号
+    QString memberName;        // 会员, kept with the document for its receipt
     bool openDrawer = false;   // 开钱箱
     int operatorId = 0;
+    QString operatorName;      // the cashier's name, kept with the document for its receipt
 };
 
 struct RetailReturnHooks

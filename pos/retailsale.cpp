@@ -137,7 +137,10 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
                          {QStringLiteral("czrq"), stamp.czrq},
                          {QStringLiteral("jfamount"), orderPoints},
                          {QStringLiteral("kdsl"), 1},
-                         {QStringLiteral("bz"), in.summary.trimmed()}});
+                         {QStringLiteral("bz"), in.summary.trimmed()},
+                         {QStringLiteral("czyname"), receiptName(in.operatorName)},
+                         {QStringLiteral("hyname"), receiptName(in.memberName)},
+                         {QStringLiteral("hyjf"), who.member ? QVariant(who.points + orderPoints.toDouble()) : QVariant()}});
 
         if (who.member) {
             step("PostMember");

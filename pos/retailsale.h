@@ -22,12 +22,13 @@ struct RetailSaleInput
 {
     Settlement pay;            // the settlement dialog's fields
     QString card;              // 卡号
-    QString memberName;        // 会员 (for the receipt)
+    QString memberName;        // 会员, kept with the document for its receipt
     QString salesman;          // 销售员
     QDate businessDate;        // 发生日期; invalid: today
     QString summary;           // 摘要
     bool openDrawer = false;   // 开钱箱
     int operatorId = 0;
+    QString operatorName;      // the cashier's name, kept with the document for its receipt
 };
 
 struct RetailSaleHooks

@@ -14,6 +14,12 @@ QString twoDecimals(qint64 cents)
     return QString::asprintf("%.2f", Cents::toAmount(cents));
 }
 
+// An amount due as the shortest decimal text (12, 12.5, 11.72).
+QString shortest(qint64 cents)
+{
+    return QString::number(Cents::toAmount(cents), 'g', 15);
+}
+
 QString zeroIfEmpty(const QString &text)
 {
     return text.trimmed().isEmpty() ? QStringLiteral("0") : text;
@@ -82,11 +88,14 @@ void Settlement::discountChanged()
     const std::optional<qint64> dueNow = p.ok() ? dueCents(total, p.value) : std::nullopt;
     if (!dueNow)
         return;
-    due = QString::number(Cents::toAmount(*dueNow), 'g', 15);
-    cash = due;
+    due = shortest(*dueNow);
     roundOff = QStringLiteral("0");
-    bankCard = QStringLiteral("0");
-    change = QStringLiteral("0");
+    // A card amount the terminal has already charged, and the stored value,
+    // stay: what no longer fits under the new amount due shows as change,
+    // which the posting refuses (change comes only from cash), so the
+    // cashier sees it and puts it right. Dropping it here would also drop it
+    // on every keystroke that passes a smaller percentage ("9" of "90").
+    settleCash(shortest);
 }
 
 void Settlement::discountLeft()
@@ -100,13 +109,17 @@ void Settlement::discountLeft()
 void Settlement::roundOffChanged()
 {
     roundOff = zeroIfEmpty(roundOff);
-    const auto d = cents(due), r = cents(roundOff);
-    if (!d || !r) {
-        change.clear();
-        return;
+    settleCash(twoDecimals);
+}
+
+void Settlement::settleCash(QString (*format)(qint64 cents))
+{
+    if (!cashTyped) {
+        const auto d = cents(due), r = cents(roundOff), b = cents(bankCard), s = cents(storedValue);
+        if (d && r && b && s)
+            cash = format(qMax<qint64>(0, *d - *r - *b - *s));
     }
-    cash = twoDecimals(*d - *r);
-    change = QStringLiteral("0");
+    recomputeChange();
 }
 
 void Settlement::recomputeChange()
@@ -119,18 +132,19 @@ void Settlement::storedValueChanged()
 {
     storedValue = zeroIfEmpty(storedValue);
     roundOff = zeroIfEmpty(roundOff);
-    recomputeChange();
+    settleCash(twoDecimals);
 }
 
 void Settlement::bankCardChanged()
 {
     bankCard = zeroIfEmpty(bankCard);
     roundOff = zeroIfEmpty(roundOff);
-    recomputeChange();
+    settleCash(twoDecimals);
 }
 
 void Settlement::cashChanged()
 {
+    cashTyped = true;
     cash = zeroIfEmpty(cash);
     recomputeChange();
 }

@@ -12,6 +12,11 @@
 // changes; the values they assign do not start the other rules again. A box
 // whose text cannot be read leaves the figures that depend on it unchanged
 // and 找零 empty: nothing unreadable is ever counted as 0.
+//
+// Until the cashier types into 实收, the rules keep it at what is left to pay
+// in cash, 应收 − 抹零 − 银联卡 − 充值卡 (never below 0), so a sale paid by
+// card or stored value shows no change; from then on 实收 is the cashier's.
+// 找零 is always 实收 + 银联卡 + 充值卡 + 抹零 − 应收.
 struct Settlement
 {
     QString total;        // 合计 cxclcdt6
@@ -22,6 +27,7 @@ struct Settlement
     QString bankCard;     // 银联卡 cxclcdt3
     QString cash;         // 实收 cxclcdt2
     QString change;       // 找零 cxclcdt1
+    bool cashTyped = false;  // the cashier has typed into 实收
 
     // The fields when the dialog opens on a slip total (its two-decimal text).
     static Settlement opening(const QString &totalText);
@@ -31,12 +37,13 @@ struct Settlement
     // nullopt when the total cannot be counted.
     static std::optional<qint64> dueCents(const QString &totalText, double percent);
 
-    void discountChanged();   // 应收 and 实收 from the percentage; 抹零, 银联卡, 找零 to 0
+    // 应收 from the percentage, 抹零 to 0; 银联卡 and 充值卡 stay.
+    void discountChanged();
     void discountLeft();      // empty, 0, above 100 or not a whole number becomes 100
-    void roundOffChanged();   // 实收 := 应收 − 抹零; 找零 := 0
+    void roundOffChanged();   // 银联卡 and 充值卡 stay
     void storedValueChanged();
     void bankCardChanged();
-    void cashChanged();
+    void cashChanged();       // from now on 实收 is the cashier's
     void cashLeft();          // an empty 实收 becomes 0
 
     // The cents of an amount box's text (an empty box is 0); nullopt for a
@@ -70,4 +77,7 @@ struct Settlement
 
 private:
     void recomputeChange();
+    // 实收 := what is left to pay in cash (unless the cashier typed it),
+    // written by `format`; then 找零.
+    void settleCash(QString (*format)(qint64 cents));
 };

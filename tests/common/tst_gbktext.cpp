@@ -15,6 +15,11 @@ private slots:
         QCOMPARE(Gbk::encode("中"), QByteArray("\xD6\xD0"));
         // Outside GBK: a question mark, one column.
         QCOMPARE(Gbk::encode(QString::fromUtf8("\xF0\x9F\x98\x80")), QByteArray("?"));
+        // What a printer or display is sent: the euro sign too, which GBK
+        // writes as the byte 0x80 that GB18030 devices refuse.
+        QCOMPARE(Gbk::encode(QString(QChar(0x20AC))), QByteArray("\x80"));
+        QCOMPARE(Gbk::deviceBytes(QString(QChar(0x20AC)) + "中" + QString::fromUtf8("\xF0\x9F\x98\x80")),
+                 QByteArray("?\xD6\xD0?"));
     }
 
     void widthCutAndPad_data()

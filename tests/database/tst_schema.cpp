@@ -23,7 +23,7 @@ struct ExpectedTable
 // Every table and the columns the program reads or writes by name.
 const ExpectedTable ExpectedTables[] = {
     {"t_bill_detail", "bseqid ywlx fsrq czrq tjyf goodsid companyid price total amount store userid jbrid cxyid ml mll cb jjtc bz memberid jf jfbs kb cf cx pdqtotal byqtotal"},
-    {"t_bill_header", "bseqid ywlx fsrq czrq companyid amount yjs wjs yhje store userid jbrid bz xjje ylje czje zdzk zkje mlje ssje zlje kdsl card jfamount qxjb qxfsrq qkje"},
+    {"t_bill_header", "bseqid ywlx fsrq czrq companyid amount yjs wjs yhje store userid jbrid bz xjje ylje czje zdzk zkje mlje ssje zlje kdsl card jfamount qxjb qxfsrq qkje czyname hyname hyjf"},
     {"t_bmfl", "bmmc parentname IsBase bz"},
     {"t_buy_dd", "goodsid goods spec unit company color price total amount bz"},
     {"t_buy_rk", "goodsid goods spec unit company color store price total amount bz"},

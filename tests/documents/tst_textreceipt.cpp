@@ -28,6 +28,8 @@ public:
         Sql::exec("insert into t_goods_info (goodsid, goods) values (1, '可口可乐'), (2, 'ABCDEFGHIJKLMNO'), "
                   "(3, 'A康师傅红烧牛肉面B'), (4, 'ABCDEFGHIJKLMNOP'), (5, '捆绑装')");
         Sql::exec("insert into t_member (memberid, card, member, jf) values (1, '8001', '张三', 120.5)");
+        // The cashier who posted both documents.
+        Sql::exec("insert into t_user_info (userid, name, userbh) values (7, '收银员甲', 'syj')");
         // Sale 1001: 12.5 at 95 %, 20 tendered.
         header(1001, "零售出库", 12.5, "8001");
         line(1001, "零售出库", 1, 2, 2.5, 5);
@@ -55,7 +57,7 @@ public:
     static void header(int bseqid, const char *kind, double amount, const char *card)
     {
         Sql::exec("insert into t_bill_header (bseqid, ywlx, fsrq, companyid, amount, zdzk, zkje, ssje, zlje, card, "
-                  "userid) values (:b, :k, '2024-03-05 09:08:07', 1, :a, 95, 0.6, 20, 8.1, :c, 1)",
+                  "userid) values (:b, :k, '2024-03-05 09:08:07', 1, :a, 95, 0.6, 20, 8.1, :c, 7)",
                   {{"b", bseqid}, {"k", QString::fromUtf8(kind)}, {"a", amount}, {"c", QString::fromUtf8(card)}});
     }
     static void line(int bseqid, const char *kind, int goodsid, double total, double price, double amount)
@@ -255,7 +257,7 @@ private slots:
     {
         ReceiptShop shop;
         QString error;
-        QVERIFY2(TextReceipt::reprint("1001", "收银员甲", &error), qPrintable(error));
+        QVERIFY2(TextReceipt::reprint("1001", &error), qPrintable(error));
         const QByteArray golden = receiptBytes(saleHead() + QStringList{
                                                    "打折:      95:折让:   0.60",
                                                    "实收:      20:找零:   8.10",
@@ -302,9 +304,39 @@ private slots:
         ReceiptShop shop;
         shop.settings(settings);
         Sql::exec("update t_bill_header set card = :c where bseqid = 1001", {{"c", card}});
+        Sql::exec("update t_user_info set name = :n where userid = 7", {{"n", operatorName}});
         QString error;
-        QVERIFY2(TextReceipt::reprint("1001", operatorName, &error), qPrintable(error));
+        QVERIFY2(TextReceipt::reprint("1001", &error), qPrintable(error));
         QCOMPARE(shop.spool(), receiptBytes(saleHead() + tail));
+    }
+
+    // A document that kept what its receipt printed is reprinted with it:
+    // the cashier who sold, not the one who reprints or today's name of that
+    // employee, and the member's points after the sale, not today's.
+    void keptCashierMemberAndPointsArePrinted()
+    {
+        ReceiptShop shop;
+        Sql::exec("update t_bill_header set czyname='李收银', hyname='张三', hyjf=58 where bseqid=1001");
+        Sql::exec("update t_user_info set name='李四' where userid=7");
+        QString error;
+        QVERIFY2(TextReceipt::reprint("1001", &error), qPrintable(error));
+        const QStringList lines = Gbk::decode(shop.spool()).split("\r\n");
+        QVERIFY2(lines.contains("会员:    张三:积分:     58"), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains("李收银     单号:1001"), qPrintable(lines.join('\n')));
+    }
+
+    // The euro sign goes to the printer as "?", like every character outside
+    // GBK: GBK's byte 0x80 for it is refused by GB18030 printers.
+    void euroSignIsPrintedAsAQuestionMark()
+    {
+        ReceiptShop shop;
+        shop.settings({{"TAITOUONE", "€5 优惠"}, {"YEWEIONE", "满€100送\xF0\x9F\x98\x80"}});
+        QString error;
+        QVERIFY2(TextReceipt::reprint("1001", &error), qPrintable(error));
+        const QByteArray printed = ShopRead(shop.lpt1);
+        QVERIFY(!printed.contains('\x80'));
+        QVERIFY(printed.startsWith(Gbk::encode("            ?5 优惠\r\n")));
+        QVERIFY(printed.contains(Gbk::encode("       满?100送?\r\n")));
     }
 
     void returnPrintsTheRefundOnly()
@@ -312,7 +344,7 @@ private slots:
         ReceiptShop shop;
         shop.settings({{"TAITOUONE", ""}, {"TAITOUTWO", ""}, {"BSEQID", 0}});
         QString error;
-        QVERIFY2(TextReceipt::reprint("1002", "收银员甲", &error), qPrintable(error));
+        QVERIFY2(TextReceipt::reprint("1002", &error), qPrintable(error));
         QCOMPARE(shop.spool(), receiptBytes({"           好又多超市",
                                              " ",
                                              "日期:24-03-05 09:08:07",
@@ -338,7 +370,7 @@ private slots:
         shop.settings({{"BINGKOU", 0}, {"USBKOU", 1}});
         m_printer->clear();
         QString error;
-        QVERIFY2(TextReceipt::reprint("1001", "收银员甲", &error), qPrintable(error));
+        QVERIFY2(TextReceipt::reprint("1001", &error), qPrintable(error));
         const QByteArray golden = receiptBytes(saleHead(true) + QStringList{
                                                    "打折:      95:折让:   0.60",
                                                    "实收:      20:找零:   8.10",
@@ -363,7 +395,7 @@ private slots:
         shop.settings({{"USBKOU", 1}, {"TAITOUONE", ""}, {"TAITOUTWO", ""}});
         m_printer->clear();
         QString error;
-        QVERIFY2(TextReceipt::reprint("1002", "x", &error), qPrintable(error));
+        QVERIFY2(TextReceipt::reprint("1002", &error), qPrintable(error));
         const QByteArray viaPort = ShopRead(shop.usb1);
         QVERIFY(viaPort.startsWith(Gbk::encode("           好又多超市\r\n")));
         QTRY_VERIFY_WITH_TIMEOUT(m_printer->received().startsWith(Gbk::encode("          好又多超市\r\n")), 15000);
@@ -373,7 +405,7 @@ private slots:
         TextReceipt::CounterFacts f;
         f.bseqid = 1002;
         f.isReturn = true;
-        f.operatorName = "x";
+        f.operatorName = "收银员甲";
         f.shopName = "好又多超市";
         QCOMPARE(viaPort, receiptBytes(TextReceipt::counterReceipt(Sql::connection(), s, TextReceipt::Route::Port, f)));
         QCOMPARE(m_printer->received(),
@@ -405,7 +437,7 @@ private slots:
             Sql::exec(setup);
         ReceiptShop::line(1003, "捆绑", 5, 1, 1, 1);
         QString error;
-        QVERIFY(TextReceipt::reprint(bseqid, "x", &error));
+        QVERIFY(TextReceipt::reprint(bseqid, &error));
         QVERIFY(error.isEmpty());
         QVERIFY(!QFileInfo::exists(shop.db.filePath("output.txt")));
         QCOMPARE(ShopRead(shop.lpt1), QByteArray());
@@ -420,7 +452,7 @@ private slots:
         shop.settings({{"BINGKOU", 0}, {"USBKOU", 1}});
         m_printer->clear();
         QString error;
-        QVERIFY2(TextReceipt::reprint("1001", "x", &error), qPrintable(error));
+        QVERIFY2(TextReceipt::reprint("1001", &error), qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(m_printer->received().endsWith(" \r\n \r\n"), 15000);
         const QList<QByteArray> lines = m_printer->received().split('\n');
         QCOMPARE(lines.at(3), QByteArray(15, ' ') + "\r");
@@ -447,7 +479,7 @@ private slots:
         if (spoolIsAFolder)
             QDir(shop.db.folder().path()).mkdir("output.txt");
         QString error;
-        QVERIFY(!TextReceipt::reprint("1001", "x", &error));
+        QVERIFY(!TextReceipt::reprint("1001", &error));
         QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY(!QFileInfo::exists(shop.db.filePath("no-such-device")));
         QCOMPARE(ShopRead(shop.lpt1), QByteArray());
@@ -458,7 +490,7 @@ private slots:
         ReceiptShop shop;
         shop.config("好又多");
         QString error;
-        QVERIFY(!TextReceipt::reprint("1001", "x", &error));
+        QVERIFY(!TextReceipt::reprint("1001", &error));
         QVERIFY2(error.contains("Invalid Base64 Character"), qPrintable(error));
         QCOMPARE(ShopRead(shop.lpt1), receiptBytes({"            欢迎光临", "            Welcome", " "}));
     }

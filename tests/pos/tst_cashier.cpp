@@ -444,6 +444,56 @@ private slots:
         QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("6.00"));
     }
 
+    // The recall window and the held-line notice follow the held slips:
+    // after a recall the notice counts what is still held and the window
+    // stays for the next slip; after the last one the window closes and the
+    // notice goes. Holding again shows the notice at once.
+    void recallFollowsTheHeldSlips()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Slip slip(tdb.db());
+        QString m;
+        slip.addEntry(1, "仓库A", "1", "3", &m);
+        QVERIFY(slip.hold("", "零售价", "", QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
+        slip.addEntry(1, "仓库A", "1", "3", &m);
+        slip.addEntry(2, "仓库A", "1", "5", &m);
+        QVERIFY(slip.hold("", "零售价", "", QDateTime(QDate(2024, 1, 1), QTime(9, 0))));
+
+        Dialogs::Script script;
+        script.answer(Dialogs::Answer::Yes);  // recalling into a slip that has lines
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        QLabel *notice = control<QLabel>(screen, "lbl4");
+        QCOMPARE(notice->text(), QString("您有3条挂单商品,请即时销单！"));
+
+        QStringList seen;  // after each recall: window open?, notice shown
+        op.steps["Tt_sale_gdqd"] = [&](QDialog *d) {
+            for (int i = 0; i < 2; ++i) {
+                d->findChild<QPushButton *>("btn1")->click();
+                seen << QString("%1 %2").arg(d->isVisible() ? "open" : "closed",
+                                             notice->isVisible() ? notice->text() : "-");
+            }
+        };
+        press(screen, Qt::Key_F3);
+        QCOMPARE(count("select count(*) from t_sale_gdqd"), 0);
+        QCOMPARE(count("select count(*) from t_sale"), 3);
+        // The earlier slip (one line) comes first; two lines are still held.
+        QCOMPARE(seen, (QStringList{"open 您有2条挂单商品,请即时销单！", "closed -"}));
+        QVERIFY(!notice->isVisible());
+
+        // One line goes, the other two are held: the notice counts them.
+        screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(0);
+        press(screen, Qt::Key_F10);
+        press(screen, Qt::Key_F2);
+        QCOMPARE(count("select count(*) from t_sale_gdqd"), 2);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QString("您有2条挂单商品,请即时销单！"));
+    }
+
     // F8 with a slip that reaches a trade-up amount asks first: Yes opens
     // the trade-up picker and does not settle, No settles.
     void tradeUpIsOfferedOnSettle_data()

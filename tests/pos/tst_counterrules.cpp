@@ -541,17 +541,13 @@ private slots:
         QFETCH(QString, percent);
         QFETCH(QString, due);
         Settlement s = Settlement::opening(total);
-        s.storedValue = "3";
         s.roundOff = "0.5";
-        s.bankCard = "1";
         s.discount = percent;
         s.discountChanged();
         QCOMPARE(s.due, due);
         QCOMPARE(s.cash, due);
         QCOMPARE(s.roundOff, QString("0"));
-        QCOMPARE(s.bankCard, QString("0"));
-        QCOMPARE(s.storedValue, QString("3"));
-        QCOMPARE(s.change, QString("0"));
+        QCOMPARE(s.change, QString("0.00"));
     }
 
     // The worked example and the rules that follow it.
@@ -575,6 +571,31 @@ private slots:
         s.bankCardChanged();
         QCOMPARE(s.change, QString("0.00"));
 
+        // Until 实收 is typed it is what is left to pay in cash; a discount
+        // or a rounding-off keeps the card and stored-value amounts.
+        s = Settlement::opening("100.00");
+        s.storedValue = "30";
+        s.storedValueChanged();
+        s.bankCard = "20";
+        s.bankCardChanged();
+        QCOMPARE(QStringList({s.cash, s.change}), (QStringList{"50.00", "0.00"}));
+        s.discount = "90";
+        s.discountChanged();
+        QCOMPARE(QStringList({s.due, s.cash, s.bankCard, s.storedValue, s.change}),
+                 (QStringList{"90", "40", "20", "30", "0.00"}));
+        s.roundOff = "0.5";
+        s.roundOffChanged();
+        QCOMPARE(QStringList({s.cash, s.change}), (QStringList{"39.50", "0.00"}));
+        s.bankCard = "90";
+        s.bankCardChanged();
+        QCOMPARE(QStringList({s.cash, s.change}), (QStringList{"0.00", "30.50"}));
+        // Typed, 实收 is the cashier's.
+        s.cash = "50";
+        s.cashChanged();
+        s.bankCard = "0";
+        s.bankCardChanged();
+        QCOMPARE(QStringList({s.cash, s.change}), (QStringList{"50", "-9.50"}));
+
         for (const char *bad : {"", "0", "150"}) {
             s = Settlement::opening("20.00");
             s.discount = bad;
@@ -584,8 +605,8 @@ private slots:
         }
     }
 
-    // 找零 as last shown is not what the fields make (a rule reset 实收 while
-    // a card amount stood): refused, with the fields recounted to show.
+    // 找零 as last shown is not what the fields make (shown before a field
+    // last changed): refused, with the fields recounted to show.
     void staleChangeIsCountedAgain()
     {
         TestDatabase tdb;
@@ -598,13 +619,15 @@ private slots:
         QCOMPARE(s.change, QString("0.00"));
         s.roundOff = "0.5";
         s.roundOffChanged();
-        QCOMPARE(s.cash, QString("99.50"));
+        QCOMPARE(s.cash, QString("50"));
+        QCOMPARE(s.change, QString("0.50"));
+        s.change = "0.00";
         QString m, f;
         Settlement shown;
         QVERIFY(!s.check(tdb.db(), QString(), &m, &f, &shown));
-        QCOMPARE(m, QString("按实收、银联卡、充值卡和抹零，找零应为50.00，已重新计算，请核对后再结算！"));
+        QCOMPARE(m, QString("按实收、银联卡、充值卡和抹零，找零应为0.50，已重新计算，请核对后再结算！"));
         QCOMPARE(f, QString("cxclcdt2"));
-        QCOMPARE(shown.change, QString("50.00"));
+        QCOMPARE(shown.change, QString("0.50"));
         QVERIFY(shown.check(tdb.db(), QString(), &m, &f));
         const Settlement::Amounts a = shown.amounts();
         QCOMPARE(a.cashKept() + a.bankCard + a.roundOff, a.due);

@@ -1,17 +1,25 @@
+#include "app/callermodes.h"
 #include "app/session.h"
 #include "common/gbktext.h"
 #include "common/numbers.h"
 #include "common/sharedroutines.h"
+#include "database/f_dm.h"
+#include "documents/f_store_info.h"
 #include "documents/textreceipt.h"
+#include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
+#include "pos/counterdisplay.h"
+#include "pos/drawerhandover.h"
 #include "pos/f_lsjs.h"
 #include "pos/slip.h"
 #include "formdriving.h"
 #include "modaloperator.h"
 #include "hostiletexts.h"
+#include "printerdevices.h"
 #include "testdatabase.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -69,13 +77,62 @@ QString books()
     return out.join(" | ");
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// The receipt printer on LPT1, a file of the test's folder, with the
+// settings a shop fills in; config.ini names the shop and, given, more ports.
+QString receiptPrinter(TestDatabase &tdb, const QString &morePorts = QString())
+{
+    const QString port = tdb.filePath("lpt1.out");
+    QFile device(port);
+    device.open(QIODevice::WriteOnly);
+    tdb.folder().writeConfig("[DATAQUIV]\nDANWEIMINGCHENG=" + EncodeBase64("好又多超市") + "\n[PORTS]\nLPT1=" + port
+                             + "\n" + morePorts);
+    Sql::exec("update t_jbsz set BINGKOU=1, BINGKOUJIEKOU='LPT1', USBKOU=0, TAITOUONE='欢迎光临', TAITOUTWO='', "
+              "ZHERANG=1, BSEQID=1, YEWEIONE='谢谢惠顾', YEWEITWO='', YEWEITHREE='', YEWEIFOUR='', ZOUZHI='1'");
+    return port;
+}
+
+// The lines of a receipt from its 合计 line on.
+QStringList receiptTotals(const QByteArray &receipt)
+{
+    const QStringList lines = Gbk::decode(receipt).split("\r\n");
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.at(i).startsWith("合计:"))
+            return lines.mid(i);
+    return lines;
+}
+
+// The dialog of a sale of the slip's lines, shown and active, as the cashier
+// screen opens it with 打印票据 and POS小票 ticked.
+void openOnSlip(Tt_lsjs &form, const QString &card, bool printReceipt)
+{
+    SaleScreen screen;
+    screen.total = Slip(Sql::connection()).totals().amountText();
+    screen.card = card;
+    screen.memberName = card.isEmpty() ? QString() : QStringLiteral("张三");
+    screen.printReceipt = printReceipt;
+    screen.posSlip = true;
+    form.setScreen(screen);
+    activateWindow(&form);
+}
+
 } // namespace
 
 class TestLsjs : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { Session::clear(); }
+    void cleanup()
+    {
+        CounterDisplay::reset();
+        Session::clear();
+    }
 
     void discountRoundOffCardAndPost()
     {
@@ -107,7 +164,8 @@ private slots:
         retype(form, "cxclcdt4", "0.49");
         QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("72.00"));
         retype(form, "cxclcdt7", "12");
-        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("12.00"));
+        QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("60.00"));
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("0.00"));
         retype(form, "cxclcdt2", "100");
         QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("40.00"));
         QTest::keyClick(lineBox(form, "cxclcdt2"), Qt::Key_Return);
@@ -169,63 +227,110 @@ private slots:
         QCOMPARE(lineBox(form, "cxclcdt5")->text(), QString("20"));
     }
 
-    // A rounding-off typed after a card amount: 实收 turns back to the whole
-    // amount due while 银联卡 still holds 50. The posting counts the change
-    // from the fields, shows it and waits for the cashier; settled then, cash
-    // and card and rounding-off make exactly the sale.
-    void roundOffAfterCardBooksTheSaleOnce()
+    // Until the cashier types into 实收 it is what is left to pay in cash,
+    // 应收 − 抹零 − 银联卡 − 充值卡; 找零 always follows the payments; a
+    // rounding-off or a whole-slip discount keeps the card and stored-value
+    // amounts and a cash amount the cashier typed. Settled, the books carry
+    // exactly that (amount ssje zlje xjje ylje czje mlje, the member's
+    // stored value and its log).
+    void cashFollowsWhatIsLeftToPay_data()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-        shop();
-        Tt_lsjs form;
-        openOnHundred(form);
-        retype(form, "cxclcdt2", "50");
-        retype(form, "cxclcdt3", "50");
-        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("0.00"));
-        retype(form, "cxclcdt4", "0.5");
-        QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("99.50"));
-        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("0"));
-
-        Dialogs::Script script;
-        settle(form);
-        QVERIFY(!form.posted());
-        QCOMPARE(script.texts(), QStringList{"按实收、银联卡、充值卡和抹零，找零应为50.00，已重新计算，请核对后再结算！"});
-        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("50.00"));
-        QCOMPARE(books(), QString("dzqb 30"));
-
-        settle(form);
-        QVERIFY(form.posted());
-        QCOMPARE(books(), QString("100 99.5 50 49.5 50 0 0.5 | dzqb 30"));
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QStringList>("steps");     // box=text, typed in this order
+        QTest::addColumn<QString>("fields");        // 实收 找零 银联卡 充值卡 as shown
+        QTest::addColumn<QString>("message");       // the posting's refusal; empty: posted
+        QTest::addColumn<QString>("books");
+        QTest::newRow("stored value pays part, cash the rest")
+            << "8001" << QStringList{"cxclcdt7=30"} << "70.00 0.00 0 30" << ""
+            << "100 70 0 70 0 30 0 | dzqb 0 | log 100 -30";
+        QTest::newRow("bank card pays all") << "" << QStringList{"cxclcdt3=100"} << "0.00 0.00 100 0" << ""
+                                            << "100 0 0 0 100 0 0 | dzqb 30";
+        QTest::newRow("rounding-off after a card") << "" << QStringList{"cxclcdt3=20", "cxclcdt4=0.5"}
+                                                   << "79.50 0.00 20 0" << ""
+                                                   << "100 79.5 0 79.5 20 0 0.5 | dzqb 30";
+        QTest::newRow("rounding-off keeps the typed cash")
+            << "" << QStringList{"cxclcdt3=20", "cxclcdt2=90", "cxclcdt4=0.1"} << "90 10.10 20 0" << ""
+            << "100 90 10.1 79.9 20 0 0.1 | dzqb 30";
+        QTest::newRow("discount keeps the card") << "" << QStringList{"cxclcdt3=20", "cxtxtdt1=90"}
+                                                 << "70 0.00 20 0" << "" << "90 70 0 70 20 0 0 | dzqb 30";
+        QTest::newRow("discount keeps the typed cash and the stored value")
+            << "8001" << QStringList{"cxclcdt7=30", "cxclcdt2=70", "cxtxtdt1=90"} << "70 10.00 0 30" << ""
+            << "90 70 10 60 0 30 0 | dzqb 0 | log 90 -30";
+        QTest::newRow("a card above the discounted amount is not taken")
+            << "" << QStringList{"cxclcdt3=95", "cxtxtdt1=90"} << "0 5.00 95 0"
+            << "充值卡与银联卡金额合计超出应收金额:90.00，找零只能来自现金，请重新输入！" << "dzqb 30";
     }
-
-    // A whole-slip discount typed after a stored-value amount: the member's
-    // 30 stays in 充值卡 while 实收 becomes the whole new amount due. Settled
-    // after the recount, the cash is 60 and the card pays 30 of the 90.
-    void discountAfterStoredValueKeepsTheMembersMoney()
+    void cashFollowsWhatIsLeftToPay()
     {
+        QFETCH(QString, card);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, fields);
+        QFETCH(QString, message);
+        QFETCH(QString, books);
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop();
         Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '整单打折')");
         Tt_lsjs form;
-        openOnHundred(form, "8001");
-        retype(form, "cxclcdt7", "30");
-        retype(form, "cxclcdt2", "70");
-        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("0.00"));
-        retype(form, "cxtxtdt1", "90");
-        QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("90"));
-        QCOMPARE(lineBox(form, "cxclcdt7")->text(), QString("30"));
+        openOnHundred(form, card);
+        for (const QString &step : steps)
+            retype(form, qPrintable(step.section('=', 0, 0)), step.section('=', 1));
+        QStringList shown;
+        for (const char *box : {"cxclcdt2", "cxclcdt1", "cxclcdt3", "cxclcdt7"})
+            shown << lineBox(form, box)->text();
+        QCOMPARE(shown.join(' '), fields);
 
         Dialogs::Script script;
         settle(form);
-        QVERIFY(!form.posted());
-        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("30.00"));
-        QCOMPARE(books(), QString("dzqb 30"));
+        QCOMPARE(script.texts().join(" / "), message);
+        QCOMPARE(form.posted(), message.isEmpty());
+        QCOMPARE(::books(), books);
+    }
 
+    // A sale paid wholly by stored value or by bank card gives no change: the
+    // dialog shows 找零 0.00, the customer display shows it, the receipt
+    // prints it, and the books and the hand-over's figures carry no cash.
+    void paidWhollyByCardGivesNoChange_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("cardLine");
+        QTest::addColumn<QString>("books");
+        QTest::newRow("stored value") << "cxclcdt7" << "充值卡: 58.00" << "58 0 0 0 0 58 0 | dzqb 42 | log 58 -58";
+        QTest::newRow("bank card") << "cxclcdt3" << "银联卡: 58.00" << "58 0 0 0 58 0 0 | dzqb 100 | log 58 0";
+    }
+    void paidWhollyByCardGivesNoChange()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, cardLine);
+        QFETCH(QString, books);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_member set dzqb=100 where card='8001'");
+        PtyPair display;
+        QVERIFY(display.start());
+        const QString port = receiptPrinter(tdb, "COM3=" + display.portPath() + "\n");
+        QVERIFY(CounterDisplay::open("COM3", "9600"));
+        QString m;
+        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "29", &m));
+
+        Tt_lsjs form;
+        openOnSlip(form, "8001", true);
+        retype(form, qPrintable(box), "58");
+        QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("0.00"));
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("0.00"));
         settle(form);
         QVERIFY(form.posted());
-        QCOMPARE(books(), QString("90 90 30 60 0 30 0 | dzqb 0 | log 90 -30"));
+        QVERIFY2(form.receiptError().isEmpty(), qPrintable(form.receiptError()));
+
+        const QByteArray sent = display.readThrough("\x1bs0\x1bQA0.00\r");
+        QVERIFY2(sent.endsWith("\x1bs4\x1bQA0.00\r\x1bs0\x1bQA0.00\r"), sent.toHex(' ').constData());
+        QCOMPARE(receiptTotals(readFile(port)).mid(0, 4),
+                 (QStringList{"合计:   58.00", "打折:     100:折让:   0.00", cardLine, "实收:       0:找零:   0.00"}));
+        QCOMPARE(::books(), books);
+        const HandOverBoxes handOver = DrawerHandOver::opening(tdb.db());
+        QCOMPARE(QStringList({handOver.cash, handOver.tendered, handOver.change}),
+                 (QStringList{"0.00", "0.00", "0.00"}));
     }
 
     // Full-width digits from a Chinese input method are digits: the card
@@ -352,8 +457,64 @@ private slots:
 
         QVERIFY(QFile(port).resize(0));
         QString error;
-        QVERIFY2(TextReceipt::reprint(QString::number(form.bseqid()), Session::userName(), &error), qPrintable(error));
+        QVERIFY2(TextReceipt::reprint(QString::number(form.bseqid()), &error), qPrintable(error));
         QCOMPARE(readPort(), original);
+    }
+
+    // 票据补打 from the register, by another operator after the member's next
+    // sale, prints the very bytes the counter printed: the sale's cashier and
+    // the member's points after the sale. The rounding-off given has a line
+    // of its own, so the receipt adds up.
+    void reprintNamesTheSaleCashierAndItsPoints()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_user_info (userid, name, userbh) values (7, '李收银', 'lsy')");
+        Session::start(7, QStringLiteral("李收银"), QString(), QString());
+        Sql::exec("update t_goods_info set dpjfqy=1 where goodsid=1");
+        Sql::exec("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=1, ZHENGDANBEISHU=1, DANPIN=0");
+        const QString port = receiptPrinter(tdb);
+        QString m;
+        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "29.05", &m));
+        Tt_lsjs form;
+        openOnSlip(form, "8001", true);
+        retype(form, "cxclcdt4", "0.1");
+        QCOMPARE(lineBox(form, "cxclcdt2")->text(), QString("58.00"));
+        retype(form, "cxclcdt2", "60");
+        settle(form);
+        QVERIFY(form.posted());
+        QVERIFY2(form.receiptError().isEmpty(), qPrintable(form.receiptError()));
+        const QByteArray original = readFile(port);
+        const QString number = QString::number(form.bseqid());
+        QCOMPARE(receiptTotals(original).mid(0, 6),
+                 (QStringList{"合计:   58.10", "打折:     100:折让:   0.00", "抹零:    0.10",
+                              "实收:      60:找零:   2.00", "会员:    张三:积分:     58", "李收银     单号:" + number}));
+
+        // The member buys again: 116 points now.
+        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "29.05", &m));
+        Tt_lsjs next;
+        openOnSlip(next, "8001", false);
+        settle(next);
+        QVERIFY(next.posted());
+        QCOMPARE(Sql::scalar("select jf from t_member where card='8001'").toDouble(), 116.0);
+
+        Session::start(1, QStringLiteral("系统管理员"), QString(), QString());
+        QVERIFY(QFile(port).resize(0));
+        storeinfomode = 1;
+        Tt_store_info reg;
+        activateWindow(&reg);
+        Dataset *headers = t_dm->billheader;
+        const int column = headers->fieldIndex("bseqid");
+        int row = 0;
+        while (row < headers->recordCount() && headers->valueAt(row, column).toInt() != form.bseqid())
+            ++row;
+        QVERIFY(row < headers->recordCount());
+        headers->moveTo(row);
+        Dialogs::Script script;
+        reg.btn2->click();
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.texts().join('\n')));
+        QCOMPARE(readFile(port), original);
     }
 };
 

@@ -129,6 +129,51 @@ private slots:
         QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 120.0);
     }
 
+    // 本次出款 is at most what the drawer holds plus what is put in: more is
+    // refused naming the box, with nothing written and the window open for
+    // the operator to correct it.
+    void takingOutMoreThanTheDrawerHolds_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("balance");   // empty: refused
+        QTest::newRow("one cent more than the drawer") << "670.01" << "0" << "";
+        QTest::newRow("700 with 20 put in") << "700" << "20" << "";
+        QTest::newRow("700 with 30 put in") << "700" << "30" << "0.00";
+        QTest::newRow("the whole drawer") << "670" << "0" << "0.00";
+        QTest::newRow("nothing out") << "0" << "0" << "670.00";
+    }
+    void takingOutMoreThanTheDrawerHolds()
+    {
+        QFETCH(QString, out);
+        QFETCH(QString, in);
+        QFETCH(QString, balance);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Tt_qxjb form;
+        activateWindow(&form);
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("670.00"));
+        retype(form, "cxclcdt14", in);
+        retype(form, "cxclcdt13", out);
+        Dialogs::Script script;
+        form.findChild<QPushButton *>("btn1")->click();
+        if (balance.isEmpty()) {
+            QCOMPARE(script.texts(),
+                     QStringList{"本次出款不能超过钱箱金额与本次入款之和" + QString::asprintf("%.2f", 670 + in.toDouble())
+                                 + "，请重新输入！"});
+            QVERIFY(form.isVisible());
+            QCOMPARE(form.focusWidget(), lineBox(form, "cxclcdt13"));
+            QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);  // the earlier one
+            QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
+            QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 200.0);
+        } else {
+            QCOMPARE(script.texts(), QStringList{"结算成功"});
+            QCOMPARE(value("select bcjy from t_qxjb where userid=6").toDouble(), balance.toDouble());
+            QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), balance.toDouble());
+        }
+    }
+
     // A failure says "结算失败" and why, writes nothing and keeps the window open.
     void failureLeavesNothing()
     {

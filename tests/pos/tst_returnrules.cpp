@@ -104,7 +104,9 @@ private slots:
         QTest::newRow("empty quantity means 1") << 1 << " " << "3.5" << "" << 1.0 << 3.5 << 3.5;
         QTest::newRow("quantity 0 means 1") << 1 << "0" << "3" << "" << 1.0 << 3.0 << 3.0;
         QTest::newRow("empty price means 0") << 1 << "2" << "" << "" << 2.0 << 0.0 << 0.0;
-        QTest::newRow("six decimals") << 1 << "1.123457" << "3" << "" << 1.123457 << 3.0 << 3.370371;
+        // The refund is cash: the amount in whole cents, the price too.
+        QTest::newRow("six decimals") << 1 << "1.123457" << "3" << "" << 1.123457 << 3.0 << 3.37;
+        QTest::newRow("price of three decimals") << 1 << "3" << "10.005" << "" << 3.0 << 10.01 << 30.02;
         QTest::newRow("seven decimals") << 1 << "1.1234567" << "3" << "数量最多6位小数" << 0.0 << 0.0 << 0.0;
         QTest::newRow("full-width digits") << 1 << "\uFF13" << "\uFF12.5" << "" << 3.0 << 2.5 << 7.5;
         QTest::newRow("no goods chosen") << 0 << "1" << "1" << "请重新选择商品信息！" << 0.0 << 0.0 << 0.0;
@@ -430,6 +432,11 @@ private slots:
         QCOMPARE(usb.at(3), QString("退回日期:24-03-05 09:08:07"));
         QVERIFY(usb.contains(QString("收银员     单号:1")));
         // A card no member has: the printer route prints the screen's points.
+        add(slip, 1, "仓库A", "1", "9.5");
+        in.card = "9999";
+        const RetailReturnResult unknown = RetailReturn::post(tdb.db(), in);
+        QVERIFY2(unknown.posted, qPrintable(unknown.message));
+        f.bseqid = unknown.bseqid;
         f.card = "9999";
         QVERIFY(SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Printer, f).contains("会员:    张三:积分:    100"));
         QVERIFY(!SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f).join('\n').contains("会员:"));

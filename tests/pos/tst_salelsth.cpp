@@ -1,7 +1,9 @@
 #include "app/pick.h"
 #include "app/session.h"
+#include "database/workstationlines.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
+#include "pos/drawerhandover.h"
 #include "pos/f_sale_ls_th.h"
 #include "hostiletexts.h"
 #include "modaloperator.h"
@@ -153,6 +155,43 @@ private slots:
         QTest::keyClick(&form, Qt::Key_F8);
         QVERIFY(quiet.texts().isEmpty());
         QCOMPARE(value("select count(*) from t_bill_header").toInt(), 1);
+    }
+
+    // The refund is cash: a price of three decimals comes back rounded half
+    // up to the cent, as the sale rounds its amount due, and the line, the
+    // document, the drawer's takings and the statistics carry whole cents,
+    // also for a line an older version left with more places.
+    void refundIsInWholeCents()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set ZHENGDAN=0, DANPIN=0");
+        Tt_sale_ls_th form;
+        form.show();
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        addLine(form, 1, "3", "10.005");
+        addLine(form, 2, "1", "0.125");
+        QCOMPARE(value("select group_concat(price || '/' || amount, ' ') from t_sale_ls_th").toString(),
+                 QString("10.01/30.02 0.13/0.13"));
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("30.15"));
+        Sql::exec("insert into t_sale_ls_th (goodsid, goods, store, price, total, amount, workstation) "
+                  "values (2, '面包', '仓库A', 2.505, 1, 2.505, :w)",
+                  {{"w", WorkstationLines::own()}});
+
+        child<QCheckBox>(form, "cxchckbx1")->setChecked(false);
+        child<QCheckBox>(form, "cxchckbx3")->setChecked(false);
+        Dialogs::Script script;
+        QTest::keyClick(&form, Qt::Key_F8);
+        QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join('\n')));
+        QCOMPARE(value("select amount || '/' || yjs || '/' || xjje || '/' || ssje from t_bill_header").toString(),
+                 QString("-32.66/-32.66/-32.66/-32.66"));
+        QCOMPARE(value("select group_concat(price || '/' || amount, ' ') from (select price, amount from t_bill_detail "
+                       "order by ID)")
+                     .toString(),
+                 QString("10.01/-30.02 0.13/-0.13 2.51/-2.51"));
+        QCOMPARE(value("select sum(amountls) from t_jxc").toDouble(), -32.66);
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("-32.66"));
     }
 
     void refusalsDeleteAndVoid()
