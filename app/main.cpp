@@ -6,6 +6,8 @@
 #include "app/splash.h"
 #include "platform/config.h"
 #include "platform/dialogs.h"
+#include "platform/folderlock.h"
+#include "platform/programfolder.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,6 +18,12 @@ int main(int argc, char *argv[])
     AppSetup::configure(app);
     // Glyphs of the toolbar where the desktop names no icon theme that has them.
     QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+
+    // One running copy per program folder, taken before anything writes to
+    // the folder and held until the program ends.
+    FolderLock folderLock(ProgramFolder::path());
+    if (!MerovanApplication::claimProgramFolder(folderLock))
+        return 1;
 
     auto *splash = new Tt_flash;
     splash->show();
