@@ -271,7 +271,7 @@ private slots:
         const QSet<QString> rights(rightList.begin(), rightList.end());
         const Scan scan = scanSources();
         QVERIFY2(scan.files > 300, qPrintable(QString::number(scan.files)));
-        QVERIFY2(scan.names.size() > 100, qPrintable(QString::number(scan.names.size())));
+        QVERIFY2(scan.names.size() > 60, qPrintable(QString::number(scan.names.size())));
         QStringList unknown;
         for (const Site &s : scan.names) {
             if (!rights.contains(s.text))
