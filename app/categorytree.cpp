@@ -352,15 +352,17 @@ TreeEditResult CategoryTreeEditor::addNode(const QString &name, const QString &p
 }
 
 // Rows outside the tree that name a warehouse and move with stock: its stock
-// rows, and the lines of any workstation waiting to be posted from or into it.
-QString CategoryTreeEditor::warehouseInUse(const QString &name) const
+// rows with a quantity or a value, and the lines of any workstation waiting
+// to be posted from or into it (document lines, held slips, pending bundles).
+// deed: what is refused, "改名" or "删除".
+QString CategoryTreeEditor::warehouseInUse(const QString &name, const QString &deed) const
 {
     if (m_table.table != CategoryTable::warehouses().table)
         return QString();
     if (Sql::scalar(m_db, QStringLiteral("select 1 from t_store where store=:name and (total<>0 or amount<>0) limit 1"),
                     {{"name", name}})
             .isValid())
-        return QStringLiteral("仓库[%1]中还有库存，不能改名").arg(name);
+        return QStringLiteral("仓库[%1]中还有库存，不能%2").arg(name, deed);
     // Every scratch table whose lines name a warehouse (the special-price
     // list names none).
     for (const QString &lines : WorkstationLines::tables()) {
@@ -368,9 +370,17 @@ QString CategoryTreeEditor::warehouseInUse(const QString &name) const
             continue;
         if (Sql::scalar(m_db, QStringLiteral("select 1 from %1 where store=:name limit 1").arg(lines), {{"name", name}})
                 .isValid())
-            return QStringLiteral("仓库[%1]中还有未处理的单据明细，不能改名").arg(name);
+            return QStringLiteral("仓库[%1]中还有未处理的单据明细，不能%2").arg(name, deed);
     }
     return QString();
+}
+
+bool CategoryTreeEditor::takenByAnother(const QString &name, const QString &ownName) const
+{
+    return Sql::scalar(m_db, sql(QStringLiteral("select count(*) from {t} where {n}=:new and not ({n}=:old)")),
+                       {{"new", name}, {"old", ownName}})
+               .toInt()
+        > 0;
 }
 
 TreeEditResult CategoryTreeEditor::modify(const QString &oldNameText, const QString &newNameText,
@@ -399,16 +409,13 @@ TreeEditResult CategoryTreeEditor::modify(const QString &oldNameText, const QStr
     // Read inside the transaction that renames, so no posting of another
     // workstation can put stock under the old name in between.
     if (newName != oldName) {
-        r.message = warehouseInUse(oldName);
+        r.message = warehouseInUse(oldName, QStringLiteral("改名"));
         r.resetButton = !r.message.isEmpty();  // the operator starts again from the tree
         if (r.resetButton)
             return r;
     }
     if (underParent) {
-        if (newName != oldName
-            && Sql::scalar(m_db, sql(QStringLiteral("select count(*) from {t} where {n}=:new and not ({n}=:old)")),
-                           {{"new", newName}, {"old", oldName}})
-                       .toInt() > 0) {
+        if (newName != oldName && takenByAnother(newName, oldName)) {
             r.message = reasons ? QStringLiteral("所修改的异动原因已经存在！") : QStringLiteral("所修改的类名称已经存在！");
             r.resetButton = true;
             r.clearParent = true;
@@ -423,6 +430,14 @@ TreeEditResult CategoryTreeEditor::modify(const QString &oldNameText, const QStr
                                      "  where {n}=(:oldkindname)")),
                   {{"parentname", parent}, {"kindname", newName}, {"bz", remark}, {"oldkindname", oldName}});
     } else {
+        // Names are the keys of the tree (parent links, filters and deletes
+        // go by name): a second row of a name would be deleted with the first.
+        if (newName != oldName && takenByAnother(newName, oldName)) {
+            r.message = reasons ? QStringLiteral("所修改的异动原因已经存在！") : QStringLiteral("所修改的类名称已经存在！");
+            r.resetButton = true;
+            r.clearParent = true;
+            return r;
+        }
         Sql::exec(m_db,
                   sql(QStringLiteral("update {t} set  IsBase=1,ParentName=null,{n}=(:kindname),bz=(:bz)"
                                      "  where {n}=(:oldkindname)")),
@@ -445,6 +460,9 @@ TreeEditResult CategoryTreeEditor::remove(const QString &selectedName, bool refu
         r.message = QStringLiteral("\n请选择将要删除的分类！");
         return r;
     }
+    // Read inside the transaction that deletes, so no posting of another
+    // workstation can put stock into the warehouse in between.
+    Sql::Transaction transaction(m_db);
     if (hasChildren(name)) {
         r.message = QStringLiteral("对不起! 不能删除含有子类的分类！");
         return r;
@@ -453,7 +471,17 @@ TreeEditResult CategoryTreeEditor::remove(const QString &selectedName, bool refu
         r.message = QStringLiteral("对不起! 不能删除[全部]！");
         return r;
     }
+    // A warehouse that holds stock, or that waiting lines name, stays: its
+    // rows would be left under a name no tree offers.
+    r.message = warehouseInUse(name, QStringLiteral("删除"));
+    if (!r.message.isEmpty())
+        return r;
     Sql::exec(m_db, sql(QStringLiteral("delete from {t} where {n}=:kindname")), {{"kindname", name}});
+    // Its empty stock rows go with it: nothing would list them any more but
+    // the goods-from-stock picker.
+    if (m_table.table == CategoryTable::warehouses().table)
+        Sql::exec(m_db, QStringLiteral("delete from t_store where store=:name"), {{"name", name}});
+    transaction.commit();
     r.written = true;
     r.message = QStringLiteral("\n删除成功");
     return r;

@@ -121,10 +121,14 @@ public:
     // The second press of "修改": the node oldName gets newName, parent and remark.
     // A warehouse is not renamed while it holds stock or lines waiting to be
     // posted name it: those rows would stay under a name the tree no longer has.
+    // A new name that another row has is refused, at the top level as below a
+    // parent.
     TreeEditResult modify(const QString &oldName, const QString &newName, const QString &parent,
                           const QString &remark);
     // Deletes the selected node. refuseRoot: "全部" cannot be deleted (the
-    // tree editor and the goods, partner and employee lists).
+    // tree editor and the goods, partner and employee lists). A warehouse is
+    // not deleted while it holds stock or lines waiting to be posted name it;
+    // its empty stock rows are deleted with it.
     TreeEditResult remove(const QString &selectedName, bool refuseRoot = true);
 
     bool exists(const QString &name) const;
@@ -135,7 +139,10 @@ public:
 
 private:
     QString sql(const QString &statement) const;  // fills in table and column
-    QString warehouseInUse(const QString &name) const;  // the refusal, empty when free
+    // The refusal ("...不能" + deed), empty when the warehouse is free.
+    QString warehouseInUse(const QString &name, const QString &deed) const;
+    // True when a row other than ownName's has the name.
+    bool takenByAnother(const QString &name, const QString &ownName) const;
 
     QSqlDatabase m_db;
     CategoryTable m_table;

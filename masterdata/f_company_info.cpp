@@ -39,6 +39,9 @@ namespace {
 
 const char *const SkyBlue = "#A6CAF0";
 const char *const AllPartners = "select * from t_company_info";
+// The right of the partner list of the main menu: what the maintenance
+// reached from a document's picker asks for.
+const char *const MaintenanceRight = "客户管理";
 
 Dataset *partners()
 {
@@ -220,7 +223,9 @@ Tt_company_info::Tt_company_info(QWidget *parent) : Tt_base_1(parent)
     cxgrd2->addColumn(QStringLiteral("职务"), QStringLiteral("zw"), QString(), 80);
     cxgrd2->addColumn(remark);
     cxgrd2->setDataset(contacts());
-    cxgrd2->setEditable(true);  // contacts are edited in place, except the remark
+    // Contacts are edited in place (except the remark) where the contact
+    // buttons may change them: set when the form is shown.
+    cxgrd2->setEditable(false);
     btn4 = button(QStringLiteral("新增"), "btn4");
     btn16 = button(QStringLiteral("修改"), "btn16");
     btn17 = button(QStringLiteral("删除"), "btn17");
@@ -335,6 +340,11 @@ void Tt_company_info::FormShow()
         cbb2->setCurrentIndex(remembered.isEmpty() ? 0 : cbb2->findText(remembered));
     }
     HelpBox::show(QStringLiteral("rzgrpbx10"));
+    // Editing a contact in the grid asks for the same right as its 修改 button.
+    bool mayEdit = !isPickerMode(m_mode);
+    if (!mayEdit)
+        guarded([&] { mayEdit = CheckRight(QString::fromUtf8(MaintenanceRight)); });
+    cxgrd2->setEditable(mayEdit);
     if (isPickerMode(m_mode)) {
         setWindowTitle(QStringLiteral("客户选择"));
         btn21->setVisible(true);
@@ -390,7 +400,7 @@ bool Tt_company_info::mayMaintain()
 {
     if (!isPickerMode(m_mode))
         return true;
-    return Rights::require(QStringLiteral("客户管理"), Rights::Wording::A, this);
+    return Rights::require(QString::fromUtf8(MaintenanceRight), Rights::Wording::A, this);
 }
 
 void Tt_company_info::btn5Click()

@@ -11,15 +11,57 @@
 
 namespace GoodsPhoto {
 
+namespace {
+
+// Decodes a picture at most StoredSide pixels on its longer side. The
+// header's size is read first: a picture larger than the limits is refused
+// before any pixel is decoded (when the format decodes scaled, as JPEG does,
+// only with refuseOversize). JPEG is decoded at the reduced size directly,
+// which is fast and small whatever the file holds. *oversize: the picture's
+// size when it was refused for it.
+QImage readBounded(QImageReader &reader, bool refuseOversize, QSize *oversize)
+{
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return QImage();
+    const bool tooLarge = size.width() > MaxSide || size.height() > MaxSide;
+    if (tooLarge && (refuseOversize || !reader.supportsOption(QImageIOHandler::ScaledSize))) {
+        *oversize = size;
+        return QImage();
+    }
+    if (size.width() > StoredSide || size.height() > StoredSide)
+        reader.setScaledSize(size.scaled(StoredSide, StoredSide, Qt::KeepAspectRatio));
+    return storable(reader.read());
+}
+
+QString oversizeText(const QString &fileName, const QSize &size)
+{
+    return QStringLiteral("图片文件%1太大（%2×%3像素），请选择长宽都不超过%4像素的图片")
+        .arg(fileName)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(MaxSide);
+}
+
+} // namespace
+
 QString storedKind()
 {
     return QStringLiteral("0");
 }
 
-QByteArray jpegBytes(const QImage &picture)
+QImage storable(const QImage &picture)
 {
-    if (picture.isNull())
+    if (picture.isNull() || (picture.width() <= StoredSide && picture.height() <= StoredSide))
+        return picture;
+    return picture.scaled(StoredSide, StoredSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QByteArray jpegBytes(const QImage &stored)
+{
+    if (stored.isNull())
         return QByteArray();
+    const QImage picture = storable(stored);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -39,7 +81,14 @@ QImage decode(const QByteArray &stored)
 {
     if (stored.isEmpty())
         return QImage();
-    return QImage::fromData(stored);  // the format is read from the bytes
+    // A picture an older version stored as it came (any size) still shows,
+    // scaled as it is shown; the next save stores it at that size.
+    QByteArray bytes = stored;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);  // the format is read from the bytes
+    QSize oversize;
+    return readBounded(reader, false, &oversize);
 }
 
 QImage takePhoto(TVideoCap *cap, QString *error)
@@ -49,9 +98,13 @@ QImage takePhoto(TVideoCap *cap, QString *error)
         return QImage();
     }
     const QString bmpPath = cap->singleImagePath();
-    QImage bitmap;
-    if (!bitmap.load(bmpPath)) {
-        *error = QStringLiteral("无法读取照片文件%1").arg(QFileInfo(bmpPath).fileName());
+    QImageReader reader(bmpPath);
+    reader.setDecideFormatFromContent(true);
+    QSize oversize;
+    const QImage bitmap = readBounded(reader, true, &oversize);
+    if (bitmap.isNull()) {
+        *error = oversize.isValid() ? oversizeText(QFileInfo(bmpPath).fileName(), oversize)
+                                    : QStringLiteral("无法读取照片文件%1").arg(QFileInfo(bmpPath).fileName());
         return QImage();
     }
     const QByteArray jpeg = jpegBytes(bitmap);
@@ -67,11 +120,21 @@ QImage takePhoto(TVideoCap *cap, QString *error)
 
 QImage loadPictureFile(const QString &path, QString *error)
 {
+    const QFileInfo file(path);
+    if (file.size() > MaxFileBytes) {
+        *error = QStringLiteral("图片文件%1太大（%2MB），请选择不超过%3MB的图片")
+                     .arg(file.fileName())
+                     .arg((file.size() + 1024 * 1024 - 1) / (1024 * 1024))
+                     .arg(MaxFileBytes / (1024 * 1024));
+        return QImage();
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    const QImage picture = reader.read();
+    QSize oversize;
+    const QImage picture = readBounded(reader, true, &oversize);
     if (picture.isNull())
-        *error = QStringLiteral("无法读取图片文件%1").arg(QFileInfo(path).fileName());
+        *error = oversize.isValid() ? oversizeText(file.fileName(), oversize)
+                                    : QStringLiteral("无法读取图片文件%1").arg(file.fileName());
     return picture;
 }
 

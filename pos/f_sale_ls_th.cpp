@@ -206,7 +206,7 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget *parent) : Tt_base_1(parent)
     connect(button("btn1"), &QPushButton::clicked, this, &QDialog::close);
     connect(button("rzbtbtn10"), &QPushButton::clicked, this, [this] {
         storeinfomode = 3;
-        openWithRight(QStringLiteral("单据目录"), QStringLiteral("您没有[票据查询]权限，请联系系统管理员赋予权限"),
+        openWithRight(QStringLiteral("单据目录"), QStringLiteral("您没有[单据目录]权限，请联系系统管理员赋予权限"),
                       QStringLiteral("Tt_store_info"));
     });
     connect(button("rzbtbtn12"), &QPushButton::clicked, this, [this] {

@@ -440,7 +440,7 @@ void TFrmLogin::connectOpeners()
         };
     };
     connect(bitButton("RzBitBtn6"), &QPushButton::clicked, this,
-            rightThenOpen("单据目录", "您没有[票据查询]权限，请联系系统管理员赋予权限", "Tt_store_info", &storeinfomode, 2));
+            rightThenOpen("单据目录", "您没有[单据目录]权限，请联系系统管理员赋予权限", "Tt_store_info", &storeinfomode, 2));
     connect(bitButton("rzbtbtn8"), &QPushButton::clicked, this,
             rightThenOpen("会员跟踪", "您没有[会员跟踪]权限，请联系系统管理员赋予权限", "Tt_member_gz", &membergzmode, 2));
     connect(bitButton("rzbtbtn9"), &QPushButton::clicked, this,

@@ -298,6 +298,11 @@ void Tt_store_fb::btn4Click()
 {
     if (!hasRows())
         return;
+    // Removing stock rows is warehouse upkeep, in every role: the picker of a
+    // document or of the counter opens without any right.
+    bool allowed = false;
+    if (!guarded([&] { allowed = MayMaintainTree(CategoryTable::warehouses(), this); }) || !allowed)
+        return;
     Dataset *q = t_dm->storedetail;
     if (q->asFloat(QStringLiteral("total")) != 0)
         return;

@@ -85,8 +85,11 @@ private slots:
     void renameMovesChildrenButNotRecords();
     void modifyRefusals_data();
     void modifyRefusals();
-    void modifyToTopLevelKeepsDuplicateName();
+    void modifyToTopLevel();
     void deleteRules();
+    void warehouseDeleteRefusedWhileInUse_data();
+    void warehouseDeleteRefusedWhileInUse();
+    void warehouseDeleteReadsInsideItsTransaction();
 };
 
 void TestCategoryTree::siblingsShowInReverseOrder()
@@ -408,6 +411,10 @@ void TestCategoryTree::modifyRefusals_data()
     QTest::newRow("parent is a child") << "饮料" << "饮料" << "果汁" << "不能修改自身为自身的子类！！" << false;
     QTest::newRow("parent is a grandchild") << "饮料" << "饮料" << "橙汁" << "不能修改自身为自身的子类！！" << false;
     QTest::newRow("new name exists") << "果汁" << "食品" << "饮料" << "所修改的类名称已经存在！" << true;
+    // Names are the keys: a second row of a name would go with the first's delete.
+    QTest::newRow("new name exists, to the top level") << "果汁" << "食品" << "" << "所修改的类名称已经存在！" << true;
+    QTest::newRow("new name exists, to the top level by 无") << "橙汁" << "饮料" << "无" << "所修改的类名称已经存在！" << true;
+    QTest::newRow("new name is the root's") << "食品" << "全部" << "" << "所修改的类名称已经存在！" << true;
     QTest::newRow("parent missing") << "果汁" << "果汁" << "没有" << "所修改的上级不存在！！请查阅后重新输入" << false;
 }
 
@@ -434,16 +441,20 @@ void TestCategoryTree::modifyRefusals()
     QCOMPARE(tableText(), before);
 }
 
-void TestCategoryTree::modifyToTopLevelKeepsDuplicateName()
+void TestCategoryTree::modifyToTopLevel()
 {
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addClass("饮料", Root);
     addClass("食品", Root);
     CategoryTreeEditor editor(tdb.db(), CategoryTable::goodsClasses());
-    const TreeEditResult r = editor.modify("饮料", "食品", "无", "");
+    TreeEditResult r = editor.modify("饮料", "酒水", "无", "");
     QVERIFY(r.written);
-    QCOMPARE(tableText(), QStringLiteral("全部||1|;食品||1|;食品|全部|0|"));
+    QVERIFY(r.message.isEmpty());
+    // Keeping its own name is no clash.
+    r = editor.modify("食品", "食品", "", "备注");
+    QVERIFY(r.written);
+    QCOMPARE(tableText(), QStringLiteral("全部||1|;酒水||1|;食品||1|备注"));
 }
 
 void TestCategoryTree::deleteRules()
@@ -471,6 +482,99 @@ void TestCategoryTree::deleteRules()
     QVERIFY(!r.written);
     QVERIFY(editor.remove(Root, false).written);
     QCOMPARE(tableText(), QString());
+}
+
+// A warehouse that holds stock, or that lines waiting to be posted name, is
+// not deleted: its rows would stay under a name no tree offers, and the stock
+// picker would still offer them. Its empty stock rows go with it.
+void TestCategoryTree::warehouseDeleteRefusedWhileInUse_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    const QString stock = QStringLiteral("仓库[一号仓]中还有库存，不能删除");
+    const QString lines = QStringLiteral("仓库[一号仓]中还有未处理的单据明细，不能删除");
+    QTest::newRow("quantity") << "insert into t_store (store, goodsid, total, amount) values ('一号仓', 1, 3, 6)" << stock;
+    QTest::newRow("negative quantity")
+        << "insert into t_store (store, goodsid, total, amount) values ('一号仓', 1, -2, 0)" << stock;
+    QTest::newRow("value without quantity")
+        << "insert into t_store (store, goodsid, total, amount) values ('一号仓', 1, 0, 0.01)" << stock;
+    QTest::newRow("another workstation's delivery line")
+        << "insert into t_sale_ck (goodsid, store, total, workstation) values (1, '一号仓', 1, 'other')" << lines;
+    QTest::newRow("a transfer line")
+        << "insert into t_store_yd (goodsid, store, total, workstation) values (1, '一号仓', 1, 'other')" << lines;
+    QTest::newRow("a held slip")
+        << "insert into t_sale_gdqd (goodsid, store, total, workstation, gdid) values (1, '一号仓', 1, 'other', 1)"
+        << lines;
+    QTest::newRow("a pending bundle")
+        << "insert into t_goods_kb (goodsid, store, total, workstation) values (1, '一号仓', 1, 'other')" << lines;
+    QTest::newRow("empty stock rows only")
+        << "insert into t_store (store, goodsid, total, amount) values ('一号仓', 1, 0, 0), ('一号仓', 2, 0, 0)"
+        << QString();
+}
+
+void TestCategoryTree::warehouseDeleteRefusedWhileInUse()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addClass("一号仓", Root, "t_store_info", "store");
+    addClass("二号仓", Root, "t_store_info", "store");
+    Sql::exec("insert into t_store (store, goodsid, total, amount) values ('二号仓', 1, 0, 0)");
+    Sql::exec(setup);
+    const QString storeRows = names("select count(*) from t_store where store='一号仓'").join(QString());
+
+    // Every path (the warehouse tree, the stock lists' panels) deletes through the editor.
+    for (bool refuseRoot : {true, false}) {
+        const TreeEditResult r = CategoryTreeEditor(tdb.db(), CategoryTable::warehouses()).remove(" 一号仓 ", refuseRoot);
+        if (message.isEmpty()) {
+            QVERIFY(r.written);
+            QCOMPARE(r.message, QStringLiteral("\n删除成功"));
+            QCOMPARE(tableText("t_store_info", "store"), QStringLiteral("全部||1|;二号仓|全部|0|"));
+            QCOMPARE(names("select count(*) from t_store where store='一号仓'"), QStringList{"0"});
+            QCOMPARE(names("select count(*) from t_store where store='二号仓'"), QStringList{"1"});
+            return;
+        }
+        QCOMPARE(r.message, message);
+        QVERIFY(!r.written);
+        QCOMPARE(tableText("t_store_info", "store"), QStringLiteral("全部||1|;一号仓|全部|0|;二号仓|全部|0|"));
+        QCOMPARE(names("select count(*) from t_store where store='一号仓'").join(QString()), storeRows);
+    }
+}
+
+// Two workstations: stock another workstation posts into the warehouse while
+// the delete waits for the database is seen by the delete, which reads its
+// check inside the transaction that deletes.
+void TestCategoryTree::warehouseDeleteReadsInsideItsTransaction()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addClass("一号仓", Root, "t_store_info", "store");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(tdb.path());
+        QVERIFY(other.open());
+        // The other workstation's posting holds the database, its stock written but not yet committed.
+        Sql::exec(other, QStringLiteral("BEGIN IMMEDIATE")).finish();
+        Sql::exec(other, QStringLiteral("insert into t_store (store, goodsid, total, amount) values ('一号仓', 1, 4, 8)"))
+            .finish();
+        bool committed = false;
+        Sql::setBusyWait(tdb.db(), 10000, [&](bool waiting) {
+            if (waiting && !committed) {
+                Sql::exec(other, QStringLiteral("COMMIT")).finish();
+                committed = true;
+            }
+        });
+        const TreeEditResult r = CategoryTreeEditor(tdb.db(), CategoryTable::warehouses()).remove("一号仓", false);
+        Sql::setBusyWait(tdb.db(), 10000, [](bool) {});
+        QVERIFY(committed);
+        QCOMPARE(r.message, QStringLiteral("仓库[一号仓]中还有库存，不能删除"));
+        QVERIFY(!r.written);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QCOMPARE(tableText("t_store_info", "store"), QStringLiteral("全部||1|;一号仓|全部|0|"));
+    QCOMPARE(names("select total from t_store where store='一号仓'"), QStringList{"4"});
 }
 
 QTEST_MAIN(TestCategoryTree)

@@ -181,6 +181,7 @@ private slots:
     void classPanelModifyAndDelete();
     void contacts();
     void contactsEditedInPlace();
+    void contactsGridNeedsTheContactButtonsRight();
     void exportAndPrint();
     void summariesCheckRights();
     void maintenanceInPickerNeedsTheRight();
@@ -1069,6 +1070,51 @@ void TestCompanyInfo::contactsEditedInPlace()
     QCOMPARE(script.lastText(), QString("保存失败\n数据库文件已损坏"));
     QCOMPARE(model->index(0, phone).data().toString(), QString("010-9"));
     QCOMPARE(Sql::scalar("select bgdh from t_company_fz").toString(), QString("010-9"));
+}
+
+// From a document's picker the contacts grid is editable in place only for
+// an operator who holds the right the contact buttons ask for there.
+void TestCompanyInfo::contactsGridNeedsTheContactButtonsRight()
+{
+    PartnerShop tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Session::start(5, "员工", tdb.path(), QString());
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (5, '销售出库')");
+    addPartner(1, "华联");
+    Sql::exec("insert into t_company_fz (companyid, company, bgdh) values (1, '华联', '010-1')");
+    std::unique_ptr<QDialog> caller(makeOpener("Tt_sale_ck"));
+    companyinfomode = 4;
+    const auto typeIntoPhone = [](Tt_company_info &form, const QString &text) {
+        QAbstractItemModel *model = form.cxgrd2->view()->model();
+        const QModelIndex phone = model->index(0, form.cxgrd2->columnIndex("bgdh"));
+        form.cxgrd2->view()->setFocus();
+        form.cxgrd2->view()->setCurrentIndex(phone);
+        QTest::keyClick(form.cxgrd2->view(), Qt::Key_F2);
+        auto *editor = form.cxgrd2->view()->findChild<QLineEdit *>();
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            QTest::keyClicks(form.cxgrd2->view(), text);
+        }
+        QCoreApplication::processEvents();
+        return bool(model->flags(phone) & Qt::ItemIsEditable);
+    };
+    {
+        Tt_company_info form;
+        form.show();
+        clickPartner(form, "华联");
+        QCOMPARE(form.cxgrd2->viewRowCount(), 1);
+        QVERIFY(!typeIntoPhone(form, "139"));
+        QCOMPARE(Sql::scalar("select bgdh from t_company_fz").toString(), QString("010-1"));
+    }
+    Sql::exec("insert into t_user_qx (userid, qxmc) values (5, '客户管理')");
+    Tt_company_info form;
+    form.show();
+    clickPartner(form, "华联");
+    QVERIFY(typeIntoPhone(form, "139"));
+    QTRY_COMPARE(Sql::scalar("select bgdh from t_company_fz").toString(), QString("139"));
 }
 
 // --- export, printing, summaries ---------------------------------------------------------

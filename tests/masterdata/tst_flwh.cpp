@@ -96,6 +96,8 @@ private slots:
     void maintenanceNeedsTheTreeRight_data();
     void maintenanceNeedsTheTreeRight();
     void warehouseRenameRefusedWhileInUse();
+    void warehouseDeleteRefusedWhileInUse_data();
+    void warehouseDeleteRefusedWhileInUse();
 };
 
 void TestFlwh::modes_data()
@@ -594,6 +596,49 @@ void TestFlwh::warehouseRenameRefusedWhileInUse()
     rename("一号仓", "总仓", "");
     QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
     QCOMPARE(Sql::scalar("select parentname from t_store_info where store='货架'").toString(), QStringLiteral("总仓"));
+}
+
+// The same holds for a delete, in the warehouse tree of the main menu and in
+// the pickers the documents open: a warehouse that holds stock or that lines
+// waiting to be posted name stays; an empty one goes with its empty stock rows.
+void TestFlwh::warehouseDeleteRefusedWhileInUse_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("main menu") << 2;
+    QTest::newRow("sales delivery's picker") << 9;
+    QTest::newRow("transfer's picker") << 16;
+}
+
+void TestFlwh::warehouseDeleteRefusedWhileInUse()
+{
+    QFETCH(int, mode);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addNode("t_store_info", "store", "一号仓", "全部");
+    addNode("t_store_info", "store", "二号仓", "全部");
+    addNode("t_store_info", "store", "三号仓", "全部");
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('一号仓', 5, 10, 25, 2.5), "
+              "('三号仓', 5, 0, 0, 2.5)");
+    Sql::exec("insert into t_yd_ck (goodsid, goods, store, price, total, amount, workstation) "
+              "values (5, '盐', '二号仓', 2.5, 1, 2.5, 'another')");
+    flwhmode = mode;
+    Tt_flwh form;
+    form.show();
+    Dialogs::Script script;
+    select(form, "一号仓");
+    form.btn3Click();
+    QCOMPARE(script.lastText(), QStringLiteral("仓库[一号仓]中还有库存，不能删除"));
+    select(form, "二号仓");
+    form.btn3Click();
+    QCOMPARE(script.lastText(), QStringLiteral("仓库[二号仓]中还有未处理的单据明细，不能删除"));
+    QCOMPARE(treeNames(form.tv1), (QStringList{"全部", "三号仓", "二号仓", "一号仓"}));
+
+    select(form, "三号仓");
+    form.btn3Click();
+    QCOMPARE(script.lastText(), QStringLiteral("\n删除成功"));
+    QCOMPARE(treeNames(form.tv1), (QStringList{"全部", "二号仓", "一号仓"}));
+    QCOMPARE(Sql::scalar("select group_concat(store) from t_store").toString(), QStringLiteral("一号仓"));
+    QCOMPARE(Sql::scalar("select count(*) from t_store_info").toInt(), 3);
 }
 
 QTEST_MAIN(TestFlwh)

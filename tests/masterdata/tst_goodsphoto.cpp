@@ -63,6 +63,36 @@ QString storedKind(int goodsid)
     return Sql::scalar("select jpgbs from t_goods_info where goodsid=:a", {{"a", goodsid}}).toString();
 }
 
+// A JPEG whose header claims another size: the bytes of a small picture with
+// the frame's height and width rewritten (the pixels do not match it).
+QByteArray jpegClaiming(int width, int height)
+{
+    QByteArray bytes = encoded(testCard(), "JPG");
+    const int frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        return QByteArray();
+    // FF C0, length (2), precision (1), height (2), width (2).
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height & 0xFF);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QImage plain(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QPainter(&image).fillRect(0, 0, width / 2, height / 2, Qt::yellow);
+    return image;
+}
+
 } // namespace
 
 class TestGoodsPhoto : public QObject
@@ -207,6 +237,83 @@ private slots:
         f.close();
         QVERIFY(GoodsPhoto::loadPictureFile(bad, &error).isNull());
         QCOMPARE(error, QString("无法读取图片文件坏.jpg"));
+    }
+
+    // A picture file above a sane size is refused before its pixels are
+    // decoded: by the file's size, and by the size its header gives.
+    void oversizedPictureFilesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QByteArray large = encoded(testCard(), "JPG");
+        large.append(QByteArray(20 * 1024 * 1024 + 1 - large.size(), '\0'));
+        QTest::newRow("file above 20 MB") << large << "图片文件图.jpg太大（21MB），请选择不超过20MB的图片";
+        QTest::newRow("12000 x 12000") << jpegClaiming(12000, 12000)
+                                       << "图片文件图.jpg太大（12000×12000像素），请选择长宽都不超过8192像素的图片";
+        QTest::newRow("one side above 8192") << jpegClaiming(100, 8193)
+                                             << "图片文件图.jpg太大（100×8193像素），请选择长宽都不超过8192像素的图片";
+    }
+    void oversizedPictureFilesRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = tdb->filePath("图.jpg");
+        QVERIFY(writeFile(path, bytes));
+        QString said;
+        QVERIFY(GoodsPhoto::loadPictureFile(path, &said).isNull());
+        QCOMPARE(said, error);
+    }
+
+    // A photo is kept at most 1024 pixels on its longer side, its proportions
+    // kept: chosen from a file, taken from the camera, saved, and shown from a
+    // picture an older version stored as it came.
+    void photosKeptAtTheShownSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("wide JPEG") << QSize(3000, 1500) << QByteArray("JPG") << QSize(1024, 512);
+        QTest::newRow("tall PNG") << QSize(1200, 2400) << QByteArray("PNG") << QSize(512, 1024);
+        QTest::newRow("square BMP") << QSize(1025, 1025) << QByteArray("BMP") << QSize(1024, 1024);
+        QTest::newRow("small stays") << QSize(1024, 700) << QByteArray("JPG") << QSize(1024, 700);
+    }
+    void photosKeptAtTheShownSize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, kept);
+        const QImage original = plain(size.width(), size.height());
+
+        const QString path = tdb->filePath("照片." + QString::fromLatin1(format).toLower());
+        QVERIFY(original.save(path, format.constData()));
+        QString error;
+        const QImage chosen = GoodsPhoto::loadPictureFile(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(chosen.size(), kept);
+        QVERIFY(looksLike(chosen.pixel(2, 2), Qt::yellow));
+        QVERIFY(looksLike(chosen.pixel(kept.width() - 3, kept.height() - 3), Qt::darkGreen));
+
+        // The camera's frame.
+        StillImageBackend camera({original});
+        Capture::setBackend(&camera);
+        TVideoCap cap;
+        cap.setDriverIndex(0);
+        cap.setDriverOpen(true);
+        cap.setVideoPreview(true);
+        const QImage photo = GoodsPhoto::takePhoto(&cap, &error);
+        Capture::setBackend(backend.get());
+        QVERIFY2(!photo.isNull(), qPrintable(error));
+        QCOMPARE(photo.size(), kept);
+
+        // The save stores that size, whatever size the picture given has.
+        addGoods(8);
+        GoodsPhoto::write(tdb->db(), 8, original);
+        QCOMPARE(QImage::fromData(storedBytes(8)).size(), kept);
+
+        // Stored as it came by an older version: shown at that size.
+        addGoods(9, encoded(original, format.constData()), "0");
+        QCOMPARE(GoodsPhoto::read(tdb->db(), 9).size(), kept);
     }
 };
 

@@ -322,53 +322,93 @@ private slots:
         clickNode(form, "B仓");
         QCOMPARE(listed(), QStringList({"A1:1", "B仓:1"}));
 
-        // A top-level rename may take a name already in use (of a warehouse
-        // whose stock is gone).
+        // A rename to a name already in use is refused at the top level as
+        // below a parent: names are the tree's keys, a delete would take both.
         Sql::exec("update t_store set total=0, amount=0 where store='A1'");
         clickNode(form, "A1");
         form.btn18->click();
         form.edt11->setText("全部");
         form.edt17->setText("");
         form.btn18->click();
-        QCOMPARE(count("select count(*) from t_store_info where store='全部'"), 2);
+        QCOMPARE(script.lastText(), QString("所修改的类名称已经存在！"));
+        QCOMPARE(count("select count(*) from t_store_info where store='全部'"), 1);
+        QCOMPARE(count("select count(*) from t_store_info where store='A1'"), 1);
+        QCOMPARE(form.btn18->text(), QString("修改"));
+        clickNode(form, "A1");
+        form.btn18->click();
+        form.edt11->setText("C仓");
+        form.edt17->setText("");
+        form.btn18->click();
+        QCOMPARE(count("select count(*) from t_store_info where store='C仓' and IsBase=1"), 1);
 
-        // Deleting "全部" is not refused here when it has no children.
+        // A warehouse that holds stock is not deleted; once its stock is gone
+        // it is, with its empty stock rows.
         QCOMPARE(count("select count(*) from t_store_info where store='B仓' and parentname='全部'"), 1);
         clickNode(form, "B仓");
         form.btn19->click();
+        QCOMPARE(script.lastText(), QString("仓库[B仓]中还有库存，不能删除"));
+        QCOMPARE(count("select count(*) from t_store_info where store='B仓'"), 1);
+        QCOMPARE(count("select count(*) from t_store where store='B仓'"), 1);
+        Sql::exec("update t_store set total=0, amount=0 where store='B仓'");
+        clickNode(form, "B仓");
+        form.btn19->click();
         QCOMPARE(script.lastText(), QString("\n删除成功"));
-        QCOMPARE(count("select count(*) from t_store where store='B仓'"), 1);  // stock rows untouched
+        QCOMPARE(count("select count(*) from t_store_info where store='B仓'"), 0);
+        QCOMPARE(count("select count(*) from t_store where store='B仓'"), 0);
     }
 
+    // The zero-stock 删除 is warehouse upkeep: it asks for the right of the
+    // warehouse tree's maintenance in every role, the pickers that documents
+    // and the counter open without a right included.
     void zeroStockDelete_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("right");
         QTest::addColumn<double>("total");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("not quite zero") << 0.001 << int(Dialogs::Answer::Yes) << false << false;
-        QTest::newRow("no") << 0.0 << int(Dialogs::Answer::No) << true << false;
-        QTest::newRow("yes") << 0.0 << int(Dialogs::Answer::Yes) << true << true;
+        QTest::newRow("not quite zero") << 2 << true << 0.001 << int(Dialogs::Answer::Yes) << false << false;
+        QTest::newRow("no") << 2 << true << 0.0 << int(Dialogs::Answer::No) << true << false;
+        QTest::newRow("yes") << 2 << true << 0.0 << int(Dialogs::Answer::Yes) << true << true;
+        QTest::newRow("without the right") << 2 << false << 0.0 << int(Dialogs::Answer::Yes) << false << false;
+        QTest::newRow("picker, yes") << 7 << true << 0.0 << int(Dialogs::Answer::Yes) << true << true;
+        QTest::newRow("picker without the right") << 7 << false << 0.0 << int(Dialogs::Answer::Yes) << false << false;
+        QTest::newRow("counter's picker without the right")
+            << 3 << false << 0.0 << int(Dialogs::Answer::Yes) << false << false;
     }
     void zeroStockDelete()
     {
+        QFETCH(int, mode);
+        QFETCH(bool, right);
         QFETCH(double, total);
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, deleted);
         TestDatabase tdb;
-        addGoods({5, "面包"});
+        logIn(6);
+        if (right)
+            grant(6, "仓库维护");
+        addGoods({5, "面包", "饮料", "MB", "6905"});
         addStore("一号仓", 5, total);
         addStore("二号仓", 5, 0);
         addStock(5, total);
+        // The picker roles list what the opener's search finds: goods name 面包.
+        Opener opener(mode == 3 ? "TFrmLogin" : "Tt_store_yd");
+        opener.search(mode == 3 ? "cbb1" : "cbb3", 2, "cxtxtdt4", "面包");
+        opener.show();
         Dialogs::Script script;
         script.answer(Dialogs::Answer(answer));
-        storefbmode = 2;
-        Tt_store_fb form;
+        storefbmode = mode;
+        Tt_store_fb form(&opener);
         form.show();
         selectRow(form, "一号仓", 5);
         form.btn4->click();
-        QCOMPARE(script.shown.size(), asked ? 1 : 0);
+        if (!right) {
+            QCOMPARE(script.texts(), QStringList{"您没有[仓库维护]权限，请联系系统管理赋予权限"});
+        } else {
+            QCOMPARE(script.shown.size(), asked ? 1 : 0);
+        }
         if (asked) {
             QCOMPARE(script.lastText(), QString("确定删除该条库存记录吗？\r\r删除成功后请查询刷新[库存分布]"));
             QCOMPARE(script.lastCaption(), QString("温馨提示"));
