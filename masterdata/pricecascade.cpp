@@ -46,6 +46,14 @@ QString inForceCondition()
 
 namespace {
 
+// A discount is the per cent of R charged: above 0 and at most 100. A file
+// written before the discount boxes were bounded may hold 0 (every goods
+// free) or more than 100; such a discount is taken as none.
+bool usablePercent(double percent)
+{
+    return percent > 0 && percent <= 100;
+}
+
 bool isMemberPrice(const QString &strategy)
 {
     return strategy == QStringLiteral("会员价");
@@ -138,7 +146,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
     // 2. The store-wide or class discount.
     QSqlQuery js = Sql::exec(db, QStringLiteral("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz "
                                                 "where QUANCHANGZHEKOU=1 limit 1"));
-    if (js.next()) {
+    if (js.next() && usablePercent(js.value(1).toDouble())) {
         const QString kind = js.value(0).toString().trimmed();
         const double percent = js.value(1).toDouble();
         if (kind == QStringLiteral("2")) {
@@ -160,7 +168,8 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
             return r;
         }
         // An empty or unknown type (a discount switched on that never had
-        // one) discounts nothing: the later rules price the goods.
+        // one) discounts nothing: the later rules price the goods, as they
+        // do for a per cent out of bounds.
     }
     js.finish();
 
@@ -172,7 +181,8 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
         if (m.next()) {
             QSqlQuery dj = Sql::exec(db, QStringLiteral("select zkqy, djzk from t_member_dj where hydj=:a limit 1"),
                                      {{QStringLiteral("a"), m.value(0).toString()}});
-            if (dj.next() && dj.value(0).toInt() != 0) {
+            // A level discount out of bounds is no discount: the member price.
+            if (dj.next() && dj.value(0).toInt() != 0 && usablePercent(dj.value(1).toDouble())) {
                 const double percent = dj.value(1).toDouble();
                 r.price = r.retail * percent / 100;
                 r.source = Source::MemberLevel;

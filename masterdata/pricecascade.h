@@ -11,7 +11,10 @@
 // without a row); a missing price row counts as 0. A member price ("会员价")
 // that is missing or 0 is no price: the member pays the chosen strategy's
 // price, or R when that is 0 too, so a goods never goes out at 0 for want of a
-// member price. A store-wide discount of an unknown type is no discount. The
+// member price. A store-wide discount of an unknown type is no discount; so is
+// a store-wide, class or level discount whose per cent is not above 0 and at
+// most 100 (a file from before those were bounded): the later rules price the
+// goods as if it were off. The
 // scanner path, the stock picker's counter mode, the return slip and every
 // other path that prices a goods for the counter use this one rule.
 namespace PriceCascade {

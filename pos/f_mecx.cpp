@@ -4,11 +4,11 @@
 #include "app/formkit.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
+#include "app/rights.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "pos/slip.h"
 
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +17,33 @@
 #include <QVBoxLayout>
 
 REGISTER_FORM(Tt_mecx, [](QWidget *parent) -> QDialog * { return new Tt_mecx(parent); })
+
+namespace {
+
+const QString ThresholdCaption = QStringLiteral("满额金额");  // X, "满 … 元"
+const QString ReductionCaption = QStringLiteral("折让金额");  // Y, "折 … 元"
+
+} // namespace
+
+QString Tt_mecx::right()
+{
+    return QStringLiteral("整单打折");
+}
+
+QString Tt_mecx::refusal()
+{
+    return Rights::refusal(right(), Rights::Wording::B);
+}
+
+bool Tt_mecx::mayDiscount()
+{
+    bool allowed = false;
+    if (!guarded([&] { allowed = CheckRight(right()); }))
+        return false;
+    if (!allowed)
+        Dialogs::showMessage(refusal(), this);
+    return allowed;
+}
 
 Tt_mecx::Tt_mecx(QWidget *parent) : Tt_base_1(parent)
 {
@@ -27,7 +54,7 @@ Tt_mecx::Tt_mecx(QWidget *parent) : Tt_base_1(parent)
     cxclcdt1 = named(new QLineEdit(QStringLiteral("0"), this), QStringLiteral("cxclcdt1"));
     cxclcdt6 = named(new QLineEdit(QStringLiteral("0"), this), QStringLiteral("cxclcdt6"));
     for (QLineEdit *box : {cxclcdt1, cxclcdt6}) {
-        box->setValidator(new QDoubleValidator(0, 1e9, 2, box));
+        box->setValidator(numberValidator(box, 2));
         box->installEventFilter(this);
     }
     row->addWidget(new QLabel(QStringLiteral("满"), this));
@@ -93,18 +120,26 @@ void Tt_mecx::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void Tt_mecx::btn1Click()
 {
+    if (!mayDiscount())
+        return;
+    const std::optional<double> threshold =
+        readNumberBox(cxclcdt1, ThresholdCaption, NumberRule::money(NumberRule::Positive));
+    if (!threshold)
+        return;
+    const std::optional<double> reduction = readNumberBox(cxclcdt6, ReductionCaption, NumberRule::money());
+    if (!reduction)
+        return;
     QString refusal;
     bool ok = false;
     if (!guarded([&] {
             ok = Slip(Sql::connection())
-                     .applyThreshold(cxclcdt1->text().trimmed().toDouble(), cxclcdt6->text().trimmed().toDouble(),
-                                     cxclcdt1->text(), cxclcdt6->text(), m_strategy, &refusal);
+                     .applyThreshold(*threshold, *reduction, asciiDigits(cxclcdt1->text()),
+                                     asciiDigits(cxclcdt6->text()), m_strategy, &refusal);
         }))
         return;
     if (!ok) {
         Dialogs::showMessage(refusal, this);
-        cxclcdt1->selectAll();
-        cxclcdt1->setFocus();
+        focusForTyping(cxclcdt6);
         return;
     }
     m_applied = true;

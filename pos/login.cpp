@@ -978,6 +978,13 @@ void TFrmLogin::giftLine()
 
 void TFrmLogin::thresholdDiscount()
 {
+    bool allowed = false;
+    if (!guarded([&] { allowed = CheckRight(Tt_mecx::right()); }))
+        return;
+    if (!allowed) {
+        Dialogs::showMessage(Tt_mecx::refusal(), this);
+        return;
+    }
     QPointer<Tt_mecx> dialog = new Tt_mecx(this);
     dialog->setStrategy(cxtxtdt3->text().trimmed());
     FormRegistry::runModal(dialog);

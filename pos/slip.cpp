@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <QtMath>
+#include <cmath>
 
 namespace {
 
@@ -406,11 +407,11 @@ bool Slip::applyThreshold(double threshold, double reduction, const QString &thr
                           const QString &reductionText, const QString &strategy, QString *message)
 {
     message->clear();
-    if (!(threshold > 0)) {
-        *message = QStringLiteral("满额金额必须大于0");
+    if (!(threshold > 0) || !(threshold < NumberLimits::money)) {
+        *message = QStringLiteral("满额金额必须大于0且小于100000000");
         return false;
     }
-    if (reduction < 0) {
+    if (!(reduction >= 0)) {
         *message = QStringLiteral("折让金额不能小于0");
         return false;
     }
@@ -422,11 +423,19 @@ bool Slip::applyThreshold(double threshold, double reduction, const QString &thr
                            + reductionText.trimmed() + QStringLiteral("元");
     Sql::Transaction t(m_db);
     for (const SlipLine &l : lines()) {
-        if (l.total == 0 || threshold > l.amount)
+        // Only a line sold at a price: a quantity not above 0 or an amount
+        // below the threshold (or not a number) is left as it is.
+        if (!(l.total > 0) || !(l.amount >= threshold) || !std::isfinite(l.amount))
             continue;
         const double times = std::trunc(l.amount / threshold);
         const double amount = l.amount - reduction * times;
         const double price = QString::asprintf("%.2f", amount / l.total).toDouble();
+        // With Y below X the amount keeps at least A × (1 − Y/X); the last
+        // guard against a line sold below nothing, whatever led to it.
+        if (!(amount >= 0) || !(price >= 0)) {
+            *message = QStringLiteral("满额促销后商品金额不能小于0");
+            return false;
+        }
         bool found = false;
         const double s = PriceCascade::strategyPrice(m_db, l.goodsid, strategy, &found);
         int dpzk = 100;

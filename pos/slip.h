@@ -140,9 +140,11 @@ public:
     MemberBoxes memberByCard(const QString &card) const;
 
     // Spend X take off Y on every line whose amount reaches X: Y for each
-    // whole X of the line's amount. Refuses X <= 0, Y < 0 and Y >= X before
-    // touching a line (message in *message); lines of quantity 0 are left
-    // alone. All lines change in one transaction.
+    // whole X of the line's amount. Refuses X not above 0 or not below 100
+    // million, Y < 0 and Y >= X before touching a line (message in
+    // *message); lines of a quantity not above 0 are left alone. No line's
+    // amount or price goes below 0: such a result refuses the whole discount.
+    // All lines change in one transaction.
     bool applyThreshold(double threshold, double reduction, const QString &thresholdText,
                         const QString &reductionText, const QString &strategy, QString *message);
 

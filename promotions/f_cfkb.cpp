@@ -303,7 +303,7 @@ QWidget *Tt_cfkb::buildDiscountPage()
     grid->addWidget(cbb9, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("折扣")), 2, 2);
     grid->addWidget(cxclcdt8, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("折扣为收取价格的百分数(0到100的整数),如90为九折")), 3, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("折扣为收取价格的百分数(1到100的整数),如90为九折")), 3, 0, 1, 4);
     grid->addWidget(btn13, 4, 3);
     grid->setColumnStretch(4, 1);
     auto *layout = new QVBoxLayout(page);

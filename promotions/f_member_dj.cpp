@@ -284,7 +284,8 @@ void Tt_member_dj_wh::btn1Click()
     }
     if (cxclcdt1->text().trimmed().isEmpty())
         cxclcdt1->setText(QStringLiteral("0"));
-    if (cxtxtdt2->text().trimmed().isEmpty())
+    // The discount is required while it is enabled (MemberLevels::save).
+    if (cxtxtdt2->text().trimmed().isEmpty() && !cxchckbx1->isChecked())
         cxtxtdt2->setText(QStringLiteral("0"));
     PromotionResult r;
     qint64 saved = 0;

@@ -258,8 +258,12 @@ PromotionResult MemberLevels::save(qint64 id, const QString &name, const QString
                                           MemberNumbers::points(NumberRule::NotNegative), &points, QStringLiteral("0"));
     if (!refusal.isEmpty())
         return PromotionResult::refused(refusal, QStringLiteral("cxclcdt1"));
+    // With the level discount enabled its members pay that per cent of the
+    // retail price: it is required, 1 to 100 (0 would give the goods away).
     refusal = MemberNumbers::read(discountText, QStringLiteral("等级折扣"), NumberRule{0, 1000, NumberRule::NotNegative},
-                                  &discount, QStringLiteral("0"));
+                                  &discount, discountOn ? QString() : QStringLiteral("0"));
+    if (refusal.isEmpty() && discountOn && !(discount >= 1 && discount <= 100))
+        refusal = QStringLiteral("启用等级折扣时等级折扣必须在1到100之间");
     if (!refusal.isEmpty())
         return PromotionResult::refused(refusal, QStringLiteral("cxtxtdt2"));
     QVariantMap v{{QStringLiteral("hydj"), name.trimmed()},

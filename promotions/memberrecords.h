@@ -86,7 +86,9 @@ class MemberLevels
 public:
     explicit MemberLevels(const QSqlDatabase &db);
     // id 0 appends a level; otherwise that row (the table's ID) is updated.
-    // An empty name is refused; empty points and discount count as 0.
+    // An empty name is refused; empty points count as 0. With the level
+    // discount enabled the discount is required, a whole number from 1 to
+    // 100; without it an empty discount counts as 0.
     PromotionResult save(qint64 id, const QString &name, const QString &pointsText, const QString &discountText,
                          bool discountOn, const QString &remark, qint64 *saved = nullptr) const;
     void remove(qint64 id) const;

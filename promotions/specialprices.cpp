@@ -139,9 +139,7 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
         for (const Line &l : qAsConst(lines)) {
             if (!l.goodsExists)
                 continue;
-            Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set yx=0 where goodsid=:a and yx=1 and zztime>:b"),
-                      {{QStringLiteral("a"), l.goodsid}, {QStringLiteral("b"), czrq}})
-                .finish();
+            replaceRunning(l.goodsid, l.qstime.toString(), czrq);
             Sql::exec(m_db, QStringLiteral("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, "
                                            "jbrid, yx, bz) values (:g, :p, :t, :s, :e, :c, :j, 1, :bz)"),
                       {{QStringLiteral("g"), l.goodsid}, {QStringLiteral("p"), l.price}, {QStringLiteral("t"), l.total},
@@ -158,6 +156,30 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
     PromotionResult done;
     done.outcome = PromotionResult::Done;
     return done;
+}
+
+void SpecialPrices::replaceRunning(int goodsid, const QString &start, const QString &czrq) const
+{
+    const QVariantMap goods{{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), czrq}};
+    // A record without a start (written before starts were kept) has started.
+    if (start.isEmpty() || start <= czrq) {
+        Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set yx=0 where goodsid=:a and yx=1 and zztime>:b"), goods)
+            .finish();
+        return;
+    }
+    QVariantMap later = goods;
+    later.insert(QStringLiteral("s"), start);
+    // A record that would start with the new one or after it never runs.
+    Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set yx=0 where goodsid=:a and yx=1 and zztime>:b "
+                                   "and qstime>=:s"),
+              later)
+        .finish();
+    // The record in force now (or one starting before the new one) is charged
+    // until the new one starts, and ends there.
+    Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set zztime=:s where goodsid=:a and yx=1 and zztime>:s "
+                                   "and (qstime is null or qstime='' or qstime<:s)"),
+              later)
+        .finish();
 }
 
 void SpecialPrices::cancel(qint64 recordId, const QDateTime &now) const

@@ -8,11 +8,13 @@
 // Special prices: the pending lines of the special-price page (t_goods_cx)
 // and the records they become on approval (t_goods_cx_detail).
 //
-// A record is in force while yx is true and zztime lies after the current
-// time; the counter charges the special price of the goods' record in force,
-// so each goods has at most one: an approval switches the goods' record in
-// force off before it adds the new one. qstime is kept and shown, but never
-// decides whether a record is in force.
+// A record is in force while yx is true, qstime has been reached and zztime
+// lies after the current time (PriceCascade::inForceCondition); the counter
+// charges the special price of the goods' record in force, so each goods has
+// at most one at any moment. An approval of a record that starts now (or
+// started already) switches the goods' running records off before it adds
+// the new one; a record that starts later leaves the one in force running
+// until it starts: that one then ends at the new start.
 
 // What the page hands over for "加入促销单": its boxes as they stand.
 struct SpecialPriceEntry
@@ -46,10 +48,10 @@ public:
 
     // "促销审核": the handler is looked up by name (refused when no employee
     // has it); an empty pending list does nothing. In one transaction every
-    // pending line whose goods still exists switches the goods' record in
-    // force off (its end unchanged) and becomes a record in force, approved at
-    // `now` (whole seconds) with the summary given; then the list is emptied.
-    // Any failure rolls all of it back ("促销审核失败").
+    // pending line whose goods still exists replaces the goods' running
+    // records (replaceRunning) and becomes a record, approved at `now` (whole
+    // seconds) with the summary given; then the list is emptied. Any failure
+    // rolls all of it back ("促销审核失败").
     PromotionResult approve(const QString &handler, const QString &summary, const QDateTime &now) const;
     // The approval time as the records store it (czrq), for printing them.
     static QString approvalTime(const QDateTime &now);
@@ -58,5 +60,14 @@ public:
     void cancel(qint64 recordId, const QDateTime &now) const;
 
 private:
+    // Makes room for a new record of the goods starting at `start` (stored
+    // time text, empty for none), approved at czrq. Starting by czrq: every
+    // record of the goods still running or yet to start is switched off, its
+    // end unchanged. Starting later: a record yet to start at or after
+    // `start` is switched off; one in force now, or starting before `start`,
+    // stays on and ends at `start`, so the goods keeps its special price
+    // until the new one takes over.
+    void replaceRunning(int goodsid, const QString &start, const QString &czrq) const;
+
     QSqlDatabase m_db;
 };

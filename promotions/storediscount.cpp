@@ -1,5 +1,6 @@
 #include "promotions/storediscount.h"
 
+#include "common/numbers.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -10,12 +11,13 @@ namespace {
 
 const char *FirstRow = "rowid=(select min(rowid) from t_jbsz)";
 
-// A whole number from 0 to 100, as typed.
+// A whole number from 1 to 100, as typed (full-width digits as digits): the
+// per cent charged, so 0 would give every goods away.
 bool readPercent(const QString &text, int *percent)
 {
-    bool ok = false;
-    *percent = text.trimmed().toInt(&ok);
-    return ok && *percent >= 0 && *percent <= 100;
+    const TypedNumber n = TypedNumber::read(text, 0, 1000);
+    *percent = n.ok() ? int(n.value) : 0;
+    return n.ok() && *percent >= 1 && *percent <= 100;
 }
 
 } // namespace
@@ -44,10 +46,10 @@ PromotionResult save(const QSqlDatabase &db, const StoreDiscountEntry &e)
                                         QStringLiteral("rb5"));
     int percent = 0;
     if (e.type == 1 && !readPercent(e.storePercentText, &percent))
-        return PromotionResult::refused(QStringLiteral("【全场打折】的折扣请输入0到100之间的整数"),
+        return PromotionResult::refused(QStringLiteral("【全场打折】的折扣请输入1到100之间的整数"),
                                         QStringLiteral("cxclcdt7"));
     if (e.type == 2 && !readPercent(e.classPercentText, &percent))
-        return PromotionResult::refused(QStringLiteral("【分类打折】的折扣请输入0到100之间的整数"),
+        return PromotionResult::refused(QStringLiteral("【分类打折】的折扣请输入1到100之间的整数"),
                                         QStringLiteral("cxclcdt8"));
 
     Sql::Transaction transaction(db);

@@ -36,7 +36,7 @@ StoreDiscountSettings load(const QSqlDatabase &db);
 // while the discount is switched on with neither type chosen. The
 // switch and the class are always written; type and per cent only when a type
 // is chosen, the per cent from that type's box, which must hold a whole
-// number from 0 to 100 (refused naming the box otherwise).
+// number from 1 to 100 (refused naming the box otherwise).
 PromotionResult save(const QSqlDatabase &db, const StoreDiscountEntry &entry);
 
 } // namespace StoreDiscount

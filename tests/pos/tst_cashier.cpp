@@ -277,7 +277,8 @@ private slots:
         QCOMPARE(box(screen, "cxtxtdt5")->text(), QString("王五"));
         QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("18.70"));
 
-        // Spend 5 take off 1: the bread line of 10 loses 2.
+        // Spend 5 take off 1 (a discount: the right 整单打折): the bread line of 10 loses 2.
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '整单打折')");
         op.steps["Tt_mecx"] = [](QDialog *d) {
             auto *x = d->findChild<QLineEdit *>("cxclcdt1");
             auto *y = d->findChild<QLineEdit *>("cxclcdt6");
@@ -289,6 +290,7 @@ private slots:
         QCOMPARE(slipLine(2, "amount, price, bz"), QString("8|4|惠:满5元折1元"));
         QCOMPARE(slipLine(0, "amount"), QString("3"));
         QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("16.70"));
+        Sql::exec("delete from t_user_qx where qxmc='整单打折'");
 
         // Settle with 20 in cash.
         op.steps["Tt_lsjs"] = [](QDialog *d) {

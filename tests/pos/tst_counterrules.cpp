@@ -141,6 +141,25 @@ private slots:
         QTest::newRow("store-wide on, unknown type: the strategy")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='3', ZHEKOU=0" << 2 << "食品" << "零售价" << ""
             << 5.0 << "零售价" << "5.00";
+        // A per cent that an older file holds out of 1..100 is no discount:
+        // the goods neither goes out free nor above its price.
+        QTest::newRow("store-wide 0 from an older file: the member rule")
+            << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=0" << 1 << "饮料" << "批发价" << "8001"
+            << 9.5 << "会员95折扣" << "9.50";
+        QTest::newRow("store-wide 250 from an older file: the strategy")
+            << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=250" << 1 << "饮料" << "批发价" << ""
+            << 9.0 << "批发价" << "9.00";
+        QTest::newRow("class discount 0 from an older file: the strategy")
+            << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='2', ZHEKOU=0, ZHEKOULEIBIE='饮料'" << 1 << "饮料"
+            << "批发价" << "" << 9.0 << "批发价" << "9.00";
+        QTest::newRow("level discount 0 from an older file: the member price")
+            << "update t_member_dj set djzk=0 where hydj='金卡'" << 1 << "饮料" << "批发价" << "8001" << 8.0 << "会员价"
+            << "8.00";
+        QTest::newRow("level discount 250 from an older file: the member price")
+            << "update t_member_dj set djzk=250 where hydj='金卡'" << 1 << "饮料" << "批发价" << "8001" << 8.0
+            << "会员价" << "8.00";
+        QTest::newRow("level discount 100: R") << "update t_member_dj set djzk=100 where hydj='金卡'" << 1 << "饮料"
+                                              << "批发价" << "8001" << 10.0 << "会员100折扣" << "10.00";
         QTest::newRow("store-wide rounds to six decimals")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=33; "
                "update t_goods_price set price=0.0101 where goodsid=2 and jgcl='零售价'"

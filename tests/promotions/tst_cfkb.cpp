@@ -22,6 +22,7 @@
 #include "app/session.h"
 #include "common/datetext.h"
 #include "database/f_dm.h"
+#include "masterdata/pricecascade.h"
 #include "masterdata/f_goods_info.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -342,6 +343,92 @@ private slots:
         QVERIFY(again->cxchckbx2->isChecked());
     }
 
+    // A special price approved today to start tomorrow: the special in force
+    // now is still charged until tomorrow, then the new one; read back from
+    // the records and from what the counter charges at those moments.
+    void specialPriceStartingTomorrow()
+    {
+        TestDatabase tdb;
+        setUp();
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, jbrid, yx, bz) values "
+                  "(13, 6.5, 0, '2024-01-01 00:00:00', '2099-12-30 23:59:59', '2024-01-01 00:00:00', 2, 1, '旧')");
+        Pickers pickers;
+        Dialogs::Script script;
+        auto form = openForm();
+        form->cxtxtdt10->setFocus();
+        enter(form->cxtxtdt10);
+        form->cbb4->setCurrentIndex(4);
+        type(form->cxtxtdt8, "13");
+        enter(form->cxtxtdt8);
+        QCOMPARE(form->lbl15->text(), QString("13"));
+        form->cxclcdt5->selectAll();
+        type(form->cxclcdt5, "5");
+        const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0, 0));
+        form->cxdtdt3->setDateTime(tomorrow);
+        form->cxdtdt4->setDateTime(tomorrow.addDays(7));
+        form->btn16->click();
+        pressKey(form.get(), Qt::Key_F8);
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(rowsText("select price, zztime, yx from t_goods_cx_detail order by ID"),
+                 QString("6.5|%1|1;5|%2|1").arg(DateText::stored(tomorrow), DateText::stored(tomorrow.addDays(7))));
+
+        const auto charged = [](const QDateTime &at) {
+            return PriceCascade::price(Sql::connection(), 13, "饮料", "零售价", "", at).price;
+        };
+        QCOMPARE(charged(QDateTime::currentDateTime()), 6.5);
+        QCOMPARE(charged(tomorrow.addSecs(-1)), 6.5);
+        QCOMPARE(charged(tomorrow), 5.0);
+        QCOMPARE(charged(tomorrow.addDays(7)), 8.0);
+    }
+
+    // The per cent of either row is a whole number from 1 to 100: 0 would
+    // sell every goods at 0, and is refused naming the box like any other
+    // text out of bounds; the settings row keeps what it held.
+    void storeDiscountPercentBounds_data()
+    {
+        QTest::addColumn<int>("row");  // 1 全场打折, 2 分类打折
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");  // ZHEKOULEIXING|ZHEKOU, or the refusal
+        const QString store = "【全场打折】的折扣请输入1到100之间的整数";
+        const QString byClass = "【分类打折】的折扣请输入1到100之间的整数";
+        QTest::newRow("全场 0") << 1 << "0" << store;
+        QTest::newRow("分类 0") << 2 << "0" << byClass;
+        QTest::newRow("分类 00") << 2 << "00" << byClass;
+        QTest::newRow("全场 101") << 1 << "101" << store;
+        QTest::newRow("分类 empty") << 2 << "" << byClass;
+        QTest::newRow("全场 1") << 1 << "1" << "1|1";
+        QTest::newRow("分类 100") << 2 << "100" << "2|100";
+        QTest::newRow("全场 full-width 90") << 1 << "９０" << "1|90";
+    }
+    void storeDiscountPercentBounds()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        TestDatabase tdb;
+        setUp();
+        Dialogs::Script script;
+        auto form = openForm();
+        form->rzpgcntrl1->setCurrentIndex(3);
+        form->rzchckbx1->click();
+        (row == 1 ? form->rb5 : form->rb6)->click();
+        form->cbb9->setEditText("饮料");
+        QLineEdit *box = row == 1 ? form->cxclcdt7 : form->cxclcdt8;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        type(box, text);
+        form->btn13->click();
+        if (stored.startsWith("【")) {
+            QCOMPARE(script.lastText(), stored);
+            QCOMPARE(form->focusWidget(), static_cast<QWidget *>(box));
+            QCOMPARE(rowsText("select QUANCHANGZHEKOU, ZHEKOULEIXING, ZHEKOU from t_jbsz"), QString("0|1|100"));
+        } else {
+            QCOMPARE(script.texts(), QStringList());
+            QCOMPARE(rowsText("select ZHEKOULEIXING, ZHEKOU from t_jbsz where QUANCHANGZHEKOU=1"), stored);
+        }
+    }
+
     // F10 deletes the chosen pending line after asking, F11 voids the list;
     // the special-price and the bundle pages alike.
     void pendingLinesDeletedAndVoided_data()
@@ -636,7 +723,7 @@ private slots:
         form->cbb9->setEditText("零食");
         form->cxclcdt8->setText("120");
         form->btn13->click();
-        QCOMPARE(script.lastText(), QString("【分类打折】的折扣请输入0到100之间的整数"));
+        QCOMPARE(script.lastText(), QString("【分类打折】的折扣请输入1到100之间的整数"));
         QCOMPARE(form->focusWidget(), form->cxclcdt8);
         form->cxclcdt8->setText("85");
         enter(form->cxclcdt8);

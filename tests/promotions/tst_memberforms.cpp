@@ -516,6 +516,56 @@ private slots:
         QCOMPARE(number("select count(*) from t_member_dj"), 2.0);
     }
 
+    // With 启用等级折扣 ticked the members pay 等级折扣 per cent of the retail
+    // price: it is required, 1 to 100, refused naming the box otherwise and
+    // nothing is stored. Unticked, an empty discount is 0 as before.
+    void levelDiscountBounds_data()
+    {
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");  // djzk|zkqy of the new level, empty: none
+        const QString bounds = "启用等级折扣时等级折扣必须在1到100之间";
+        QTest::newRow("empty, enabled") << "" << true << "请输入等级折扣" << "";
+        QTest::newRow("0, enabled") << "0" << true << bounds << "";
+        QTest::newRow("00, enabled") << "00" << true << bounds << "";
+        QTest::newRow("250, enabled") << "250" << true << bounds << "";
+        QTest::newRow("101, enabled") << "101" << true << bounds << "";
+        QTest::newRow("1, enabled") << "1" << true << "会员等级新增成功" << "1|1";
+        QTest::newRow("100, enabled") << "100" << true << "会员等级新增成功" << "100|1";
+        QTest::newRow("empty, not enabled") << "" << false << "会员等级新增成功" << "0|0";
+    }
+    void levelDiscountBounds()
+    {
+        QFETCH(QString, discount);
+        QFETCH(bool, enabled);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        ModalOperator op;
+        Dialogs::Script script;
+        memberdjmode = 1;
+        auto list = openForm<Tt_member_dj>();
+        QString focus;
+        op.steps["Tt_member_dj_wh"] = [&](QDialog *d) {
+            auto *dlg = static_cast<Tt_member_dj_wh *>(d);
+            typeText(dlg->cxtxtdt1, "钻石卡");
+            dlg->cxtxtdt2->setFocus();
+            QTest::keyClicks(dlg->cxtxtdt2, discount);
+            if (enabled)
+                QTest::mouseClick(dlg->cxchckbx1, Qt::LeftButton);
+            QTest::mouseClick(dlg->btn1, Qt::LeftButton);
+            focus = dlg->focusWidget() ? dlg->focusWidget()->objectName() : QString();
+            if (stored.isEmpty())
+                QCOMPARE(dlg->cxtxtdt2->text(), discount);
+        };
+        QTest::mouseClick(list->btn1, Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList{said});
+        QCOMPARE(Sql::scalar("select group_concat(djzk || '|' || zkqy) from t_member_dj where hydj='钻石卡'").toString(),
+                 stored);
+        if (stored.isEmpty())
+            QCOMPARE(focus, QString("cxtxtdt2"));
+    }
+
     // The redemption from the member list: the gift picked from the catalogue.
     void redemption()
     {

@@ -557,11 +557,15 @@ private slots:
         MemberFixture::load();
         MemberLevels levels(tdb.db());
         QCOMPARE(levels.save(0, "  ", "", "", false, "").message, QString("请输入会员等级名称"));
+        // An enabled level discount is required; without it an empty one is 0.
+        const PromotionResult empty = levels.save(0, " 钻石卡 ", "", "", true, " 备注 ");
+        QCOMPARE(empty.message, QString("请输入等级折扣"));
+        QCOMPARE(empty.focus, QString("cxtxtdt2"));
         qint64 id = 0;
-        QVERIFY(levels.save(0, " 钻石卡 ", "", "", true, " 备注 ", &id).done());
+        QVERIFY(levels.save(0, " 钻石卡 ", "", "", false, " 备注 ", &id).done());
         QCOMPARE(Sql::scalar("select hydj || '|' || djjf || '|' || djzk || '|' || zkqy || '|' || bz from t_member_dj "
                              "where ID=:i", {{"i", id}}).toString(),
-                 QString("钻石卡|0.0|0|1| 备注 "));
+                 QString("钻石卡|0.0|0|0| 备注 "));
         // Renaming or deleting a level leaves its members alone.
         const qint64 gold = Sql::scalar("select ID from t_member_dj where hydj='金卡'").toLongLong();
         QVERIFY(levels.save(gold, "黄金卡", "10", "90", true, "").done());

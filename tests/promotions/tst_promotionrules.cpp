@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "common/datetext.h"
+#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 #include "promotions/specialprices.h"
 #include "promotions/storediscount.h"
@@ -194,6 +195,61 @@ private slots:
         QCOMPARE(inForce(11), QString());
     }
 
+    // A special price approved to start later leaves the one in force
+    // running until it starts, then takes over; of records yet to start, the
+    // later approval wins from its own start. What the counter charges,
+    // moment by moment.
+    void approvalOfALaterStart()
+    {
+        TestDatabase tdb;
+        load();
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, jbrid, yx, bz) values "
+                  "(13, 6.5, 0, '2024-01-01 00:00:00', '2099-12-30 23:59:59', '2024-01-01 00:00:00', 2, 1, '旧')");
+        const SpecialPrices rules(Sql::connection());
+        const QDateTime tomorrow(QDate(2024, 5, 11), QTime(0, 0, 0));
+        const auto approve = [&](const QString &price, const QDateTime &start, const QDateTime &end) {
+            SpecialPriceEntry e = entry(13, price);
+            e.start = start;
+            e.end = end;
+            QVERIFY(rules.add(e, Now).done());
+            QVERIFY(rules.approve("张三", "", Now).done());
+        };
+        const auto charged = [](const QDateTime &at) {
+            const PriceCascade::Result r = PriceCascade::price(Sql::connection(), 13, "饮料", "零售价", "", at);
+            return QString::number(r.price) + ' ' + r.lineRemark();
+        };
+
+        approve("5", tomorrow, tomorrow.addDays(7));
+        QCOMPARE(rowsText("select price, qstime, zztime, yx from t_goods_cx_detail order by ID"),
+                 QString("6.5|2024-01-01 00:00:00|2024-05-11 00:00:00|1;"
+                         "5|2024-05-11 00:00:00|2024-05-18 00:00:00|1"));
+        QCOMPARE(charged(Now), QString("6.5 不限量特价"));
+        QCOMPARE(charged(tomorrow.addSecs(-1)), QString("6.5 不限量特价"));
+        QCOMPARE(charged(tomorrow), QString("5 不限量特价"));
+        QCOMPARE(charged(tomorrow.addDays(7)), QString("8 零售价"));
+
+        // One from the day after: tomorrow's runs a day, then this one.
+        approve("4", tomorrow.addDays(1), tomorrow.addDays(3));
+        QCOMPARE(charged(Now), QString("6.5 不限量特价"));
+        QCOMPARE(charged(tomorrow), QString("5 不限量特价"));
+        QCOMPARE(charged(tomorrow.addDays(1)), QString("4 不限量特价"));
+        QCOMPARE(charged(tomorrow.addDays(3)), QString("8 零售价"));
+
+        // Another from tomorrow replaces both records yet to start.
+        approve("3", tomorrow, tomorrow.addDays(2));
+        QCOMPARE(rowsText("select price, zztime, yx from t_goods_cx_detail order by ID"),
+                 QString("6.5|2024-05-11 00:00:00|1;5|2024-05-12 00:00:00|0;4|2024-05-14 00:00:00|0;"
+                         "3|2024-05-13 00:00:00|1"));
+        QCOMPARE(charged(Now), QString("6.5 不限量特价"));
+        QCOMPARE(charged(tomorrow.addDays(1)), QString("3 不限量特价"));
+
+        // One from now switches off every record still running.
+        approve("2", Now.addSecs(-60), tomorrow.addDays(30));
+        QCOMPARE(rowsText("select price from t_goods_cx_detail where yx=1"), QString("2"));
+        QCOMPARE(charged(Now), QString("2 不限量特价"));
+        QCOMPARE(charged(tomorrow.addDays(1)), QString("2 不限量特价"));
+    }
+
     void cancelling()
     {
         TestDatabase tdb;
@@ -209,7 +265,8 @@ private slots:
     }
 
     // "保存": the switch and the class always; type and per cent from the
-    // chosen row's box, a whole number 0..100, refused naming the box.
+    // chosen row's box, a whole number 1..100 (0 would give every goods
+    // away), refused naming the box.
     void storeDiscount_data()
     {
         QTest::addColumn<bool>("on");
@@ -225,12 +282,17 @@ private slots:
         // Switched on, a discount needs its type.
         QTest::newRow("on, neither type") << true << 0 << "90" << "" << "启用全场折扣时请选择【全场打折】或【分类打折】"
                                           << "rb5";
-        QTest::newRow("0 and 100 are the bounds") << true << 2 << "" << "0" << "1|2|0|饮料" << "";
+        QTest::newRow("0 is refused") << true << 2 << "" << "0" << "【分类打折】的折扣请输入1到100之间的整数"
+                                      << "cxclcdt8";
+        QTest::newRow("0 is refused while off too") << false << 1 << "0" << "" << "【全场打折】的折扣请输入1到100之间的整数"
+                                                    << "cxclcdt7";
+        QTest::newRow("1 and 100 are the bounds") << true << 2 << "" << "1" << "1|2|1|饮料" << "";
         QTest::newRow("100") << true << 1 << "100" << "" << "1|1|100|饮料" << "";
-        QTest::newRow("above 100") << true << 1 << "101" << "" << "【全场打折】的折扣请输入0到100之间的整数" << "cxclcdt7";
-        QTest::newRow("negative") << true << 2 << "" << "-5" << "【分类打折】的折扣请输入0到100之间的整数" << "cxclcdt8";
-        QTest::newRow("not whole") << true << 1 << "8.5" << "" << "【全场打折】的折扣请输入0到100之间的整数" << "cxclcdt7";
-        QTest::newRow("empty") << true << 2 << "90" << " " << "【分类打折】的折扣请输入0到100之间的整数" << "cxclcdt8";
+        QTest::newRow("full-width digits") << true << 1 << "９５" << "" << "1|1|95|饮料" << "";
+        QTest::newRow("above 100") << true << 1 << "101" << "" << "【全场打折】的折扣请输入1到100之间的整数" << "cxclcdt7";
+        QTest::newRow("negative") << true << 2 << "" << "-5" << "【分类打折】的折扣请输入1到100之间的整数" << "cxclcdt8";
+        QTest::newRow("not whole") << true << 1 << "8.5" << "" << "【全场打折】的折扣请输入1到100之间的整数" << "cxclcdt7";
+        QTest::newRow("empty") << true << 2 << "90" << " " << "【分类打折】的折扣请输入1到100之间的整数" << "cxclcdt8";
     }
     void storeDiscount()
     {
