@@ -15,6 +15,7 @@
 #include "app/rights.h"
 #include "app/session.h"
 #include "documents/f_xg.h"
+#include "pos/f_mecx.h"
 #include "finance/f_yf_hz.h"
 #include "platform/dialogs.h"
 #include "reports/movementreports.h"
@@ -146,6 +147,9 @@ const char *const FromTables[][2] = {
     {"app/mainmenu.cpp", "item.right"},                           // the menu's items
     {"documents/orderform.cpp", "m_history.right"},               // the order forms' history
     {"documents/f_xg.cpp", "discountRight()"},                    // Tt_xg::discountRight
+    {"pos/f_mecx.cpp", "right()"},                                // Tt_mecx::right
+    {"pos/f_mecx.cpp", "right())"},                               // Tt_mecx::right, in its refusal
+    {"pos/login.cpp", "Tt_mecx::right()"},                        // Tt_mecx::right
     {"pos/login.cpp", "QString::fromUtf8(right)"},                // rightThenOpen's calls
     {"pos/f_sale_ls_th.cpp", "right"},                            // openWithRight's calls
     {"finance/settlementform.cpp", "m_info.historyRight"},        // the settlement forms' history
@@ -301,6 +305,7 @@ private slots:
                                        CategoryTable::reasons()})
             names << t.maintenanceRight();
         names << Tt_xg::discountRight();
+        names << Tt_mecx::right();
         for (const char *form : {"Tt_yf_hz", "Tt_ys_hz"}) {
             const PartnerSummaryInfo *info = partnerSummaryInfo(QLatin1String(form));
             QVERIFY(info);
