@@ -376,10 +376,10 @@ private slots:
         radio("RzRadioButton6")->click();
         type(edit("edt12"), "东门便利店");
         save();
+        QVERIFY(!Config::ini().fileExists());
         QCOMPARE(script.shown.size(), 1);
         QVERIFY2(script.lastText().startsWith("收银设置、单位信息、开机提醒保存失败"), qPrintable(script.lastText()));
         QCOMPARE(script.lastCaption(), QString("基础设置"));
-        QVERIFY(!Config::ini().fileExists());
         QCOMPARE(column("DANWEIMINGCHEN").toString(), QString());
         QVERIFY(m_form->isVisible());
     }
