@@ -148,26 +148,37 @@ void LoadCategoryTree(QTreeWidget *view, const QSqlDatabase &db, const CategoryT
     view->expandAll();
 }
 
-QStringList CategoryNames(const QSqlDatabase &db, const CategoryTable &table)
+QStringList CategoryNames(const QSqlDatabase &db, const CategoryTable &table, bool withRoot)
 {
+    const QString root = QString::fromUtf8(CategoryRootName);
     QStringList names;
-    std::function<void(const QVector<CategoryNode> &)> collect = [&](const QVector<CategoryNode> &nodes) {
+    std::function<void(const QVector<CategoryNode> &, bool)> collect = [&](const QVector<CategoryNode> &nodes,
+                                                                          bool top) {
         for (const CategoryNode &node : nodes) {
-            names << node.name;
-            collect(node.children);
+            if (withRoot || !top || node.name != root)
+                names << node.name;
+            collect(node.children, false);
         }
     };
-    collect(ReadCategoryTree(db, table));
+    collect(ReadCategoryTree(db, table), true);
     return names;
 }
 
-DropDownComboBox *CategoryCombo(const QString &objectName, const CategoryTable &table)
+QStringList CategoryRowsBelowRoot(const QSqlDatabase &db, const CategoryTable &table)
+{
+    return namesOf(db,
+                   QStringLiteral("select %1 from %2 where %1<>:root order by rowid")
+                       .arg(table.column, table.table),
+                   {{QStringLiteral(":root"), QString::fromUtf8(CategoryRootName)}});
+}
+
+DropDownComboBox *CategoryCombo(const QString &objectName, const CategoryTable &table, bool withRoot)
 {
     auto *box = named(new DropDownComboBox, objectName);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->aboutToDropDown = [box, table] {
-        const QStringList names = CategoryNames(Sql::connection(), table);
+    box->aboutToDropDown = [box, table, withRoot] {
+        const QStringList names = CategoryNames(Sql::connection(), table, withRoot);
         const QString text = box->currentText();
         const QSignalBlocker quiet(box);
         box->clear();

@@ -64,13 +64,19 @@ void treefind(const QSqlDatabase &db, const CategoryTable &table, const QString 
 // Clears the view, adds the top-level rows and their subtrees, expands all.
 void LoadCategoryTree(QTreeWidget *view, const QSqlDatabase &db, const CategoryTable &table);
 // Every node name of the tree in display order (depth first), as the items
-// of a combo box that shows the tree's entries.
-QStringList CategoryNames(const QSqlDatabase &db, const CategoryTable &table);
+// of a combo box that shows the tree's entries. withRoot false leaves out the
+// root "全部", which stands for the whole tree and holds no record of its own
+// (no stock lies in a warehouse "全部").
+QStringList CategoryNames(const QSqlDatabase &db, const CategoryTable &table, bool withRoot = true);
+// The names of the table's rows in stored order, the root "全部" left out:
+// the warehouses a document, a return or a bundle may name.
+QStringList CategoryRowsBelowRoot(const QSqlDatabase &db, const CategoryTable &table);
 
-// An editable combo box whose list holds the tree's node names, read again
-// each time it drops down; the text stays what was typed or picked. Its list
-// opens like any combo's, so Esc closes the list and not the form.
-DropDownComboBox *CategoryCombo(const QString &objectName, const CategoryTable &table);
+// An editable combo box whose list holds the tree's node names (withRoot as
+// for CategoryNames), read again each time it drops down; the text stays what
+// was typed or picked. Its list opens like any combo's, so Esc closes the
+// list and not the form.
+DropDownComboBox *CategoryCombo(const QString &objectName, const CategoryTable &table, bool withRoot = true);
 
 // The check every form runs before it lets the operator add, modify or delete
 // a node: the table's maintenance right, refused with the standard message.

@@ -14,6 +14,11 @@ SearchCondition BuildSearchCondition(const QList<SearchField> &fields, const Sea
     const SearchField &field = fields.at(request.fieldIndex);
     QString text = request.text.trimmed();
     if (!field.numeric) {
+        // An empty box narrows nothing: "like '%%'" would drop the rows whose
+        // column is NULL (a deleted partner's, goods without a pinyin code),
+        // and "=''" would keep only the rows whose column is empty.
+        if (text.isEmpty())
+            return c;
         if (request.exact) {
             c.sql = field.column + QLatin1Char('=') + param;
             c.params.insert(param, text);

@@ -42,7 +42,7 @@ struct SearchCondition
 
 // Fuzzy text: SqlLike::contains(column, ":c") with SqlLike::pattern(text)
 // ("%", "_" and "\" taken literally); exact text: "column=:c"
-// with the text. A numeric key is converted to a whole number and compared by
+// with the text. An empty text field adds no condition, fuzzy or exact. A numeric key is converted to a whole number and compared by
 // "like" (fuzzy) or "=" (exact) without wildcards; an empty key follows rule.
 // param is ":c", or ":a" in forms without a date range.
 SearchCondition BuildSearchCondition(const QList<SearchField> &fields, const SearchRequest &request,

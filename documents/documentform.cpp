@@ -15,6 +15,7 @@
 #include "platform/formwait.h"
 #include "platform/printtemplates.h"
 #include "database/workstationlines.h"
+#include "app/categorytree.h"
 #include "platform/sqlexec.h"
 
 #include <QCheckBox>
@@ -372,11 +373,8 @@ void DocumentForm::btn13Click()
 void DocumentForm::cbb1DropDown()
 {
     const QString text = cbb1->currentText();
-    Dataset stores;
-    stores.open(QStringLiteral("select store from t_store_info"));
-    QStringList names;
-    for (stores.first(); !stores.eof(); stores.next())
-        names << stores.asString(QStringLiteral("store"));
+    // The root "全部" stands for every warehouse; no stock lies in it.
+    const QStringList names = CategoryRowsBelowRoot(Sql::connection(), CategoryTable::warehouses());
     cbb1->clear();
     cbb1->addItems(names);
     cbb1->setCurrentIndex(-1);

@@ -1,4 +1,5 @@
 #include "masterdata/f_user_wh.h"
+#include "app/categorytree.h"
 #include "app/formkit.h"
 
 #include <QComboBox>
@@ -66,7 +67,10 @@ Tt_user_wh::Tt_user_wh(QWidget *parent) : Tt_base_1(parent)
     m_mode = userwhmode;
 
     cxtxtdt1 = named(new QLineEdit, QStringLiteral("cxtxtdt1"));
-    cbb2 = named(new QComboBox, QStringLiteral("cbb2"));
+    // The departments, read again each time the list drops down; picked from
+    // the list or the department picker, never typed.
+    cbb2 = CategoryCombo(QStringLiteral("cbb2"), CategoryTable::departments());
+    pickerOnly(cbb2);
     cbb2->setMinimumWidth(140);
     btn8 = namedButton(QStringLiteral("..."), QStringLiteral("btn8"), this);
     btn8->setToolTip(QStringLiteral("选择部门"));

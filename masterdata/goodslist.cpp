@@ -122,7 +122,10 @@ GoodsQuery callerQuery(const GoodsPickerMode &mode, int kind, const QString &raw
     const QString text = rawText.trimmed();
     switch (mode.listing) {
     case GoodsPickerMode::Listing::Barcode:
-        q.sql = All + QStringLiteral(" where ") + SqlLike::contains(QStringLiteral("tm"), QStringLiteral(":a"));
+        q.sql = All;
+        if (text.isEmpty())
+            return q;  // an empty box narrows nothing: goods without a barcode stay listed
+        q.sql += QStringLiteral(" where ") + SqlLike::contains(QStringLiteral("tm"), QStringLiteral(":a"));
         q.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
         return q;
     case GoodsPickerMode::Listing::Combined: {
@@ -190,16 +193,24 @@ GoodsQuery callerQuery(const GoodsPickerMode &mode, int kind, const QString &raw
         q.runs = false;  // no search kind chosen
         return q;
     }
-    q.params.insert(QStringLiteral(":a"), value);
+    // A text field searched with an empty box narrows nothing: "like '%%'"
+    // would drop the goods whose code is NULL.
+    if (kind != 4 && text.isEmpty())
+        condition.clear();
+    else
+        q.params.insert(QStringLiteral(":a"), value);
     if (!mode.warehouseBox.isEmpty()) {
-        q.sql = All + QStringLiteral(" where goodsid in(select goodsid from t_store_detail where store=:c  and ")
-                + condition + QLatin1Char(')');
+        q.sql = All + QStringLiteral(" where goodsid in(select goodsid from t_store_detail where store=:c")
+                + (condition.isEmpty() ? QString() : QStringLiteral("  and ") + condition) + QLatin1Char(')');
         q.params.insert(QStringLiteral(":c"), warehouse.trimmed());
         return q;
     }
-    q.sql = All + QStringLiteral(" where ") + condition;
+    QStringList conditions;
+    if (!condition.isEmpty())
+        conditions << condition;
     if (mode.noBundles)
-        q.sql += QStringLiteral(" and kb=false");
+        conditions << QStringLiteral("kb=false");
+    q.sql = All + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")));
     return q;
 }
 

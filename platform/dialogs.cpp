@@ -99,13 +99,21 @@ QMessageBox *createMessageBox(QWidget *parent, const QString &text, const QStrin
     return box;
 }
 
+QString captionOver(QWidget *parent, const QString &caption)
+{
+    if (caption != applicationTitle() || !parent)
+        return caption;
+    const QString own = parent->window()->windowTitle().trimmed();
+    return own.isEmpty() ? caption : own;
+}
+
 Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon, Buttons buttons)
 {
-    const Shown shown{text, caption, icon, buttons};
+    const Shown shown{text, captionOver(parent, caption), icon, buttons};
     if (activeScript)
         return scripted(shown);
 
-    std::unique_ptr<QMessageBox> box(createMessageBox(parent, text, caption, icon, buttons));
+    std::unique_ptr<QMessageBox> box(createMessageBox(parent, text, shown.caption, icon, buttons));
     switch (box->exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -24,10 +24,15 @@ struct Shown
 
 // The caption of boxes that give none: the application's title.
 QString applicationTitle();
+// The caption a box over parent shows: a box given the application's title
+// carries the title of the parent's window instead (the operator sees which
+// window speaks), unless that window has none. Other captions stay.
+QString captionOver(QWidget *parent, const QString &caption);
 
 Answer message(QWidget *parent, const QString &text, const QString &caption,
                Icon icon = Icon::Information, Buttons buttons = Buttons::Ok);
-// A plain box with the application's title and an OK button.
+// A plain box with the title of the parent's window (the application's title
+// without one) and an OK button.
 void showMessage(const QString &text, QWidget *parent = nullptr);
 // Yes/No with a question icon; true for Yes.
 bool askYesNo(QWidget *parent, const QString &text, const QString &caption);

@@ -31,7 +31,6 @@ REGISTER_FORM(Tt_jcsz, [](QWidget *parent) -> QDialog * { return new Tt_jcsz(par
 
 namespace {
 
-const char *const SaveFailed = "收银设置保存失败";
 
 QStringList numbered(const QString &prefix, int first, int last)
 {
@@ -528,9 +527,19 @@ void Tt_jcsz::RzBitBtn1Click()
         edt1->setText(places);
         m_loading = false;
     }
-    writeConfigBoxes();
-    if (saveRow(tabs, s))
-        Dialogs::showMessage(QStringLiteral("收银设置保存成功！"), this);
+    // config.ini follows the row: a save the database refused leaves the
+    // workstation's keys as they were too.
+    if (saveRow(tabs, s) && writeConfigBoxes())
+        Dialogs::showMessage(savedParts(tabs) + QStringLiteral("保存成功！"), this);
+}
+
+QString Tt_jcsz::savedParts(const QSet<int> &tabs) const
+{
+    QStringList parts;
+    for (int tab = 0; tab < RzPageControl1->count(); ++tab)
+        if (tabs.contains(tab))
+            parts << RzPageControl1->tabText(tab);
+    return parts.join(QStringLiteral("、"));
 }
 
 bool Tt_jcsz::writeConfigBoxes()
@@ -599,7 +608,7 @@ bool Tt_jcsz::saveRow(const QSet<int> &tabs, ShopSettings s)
     }
     // "开机提醒" and the colours keep nothing in the row. All tabs go in one
     // transaction: either every edit is kept or none.
-    if (!guarded(QString::fromUtf8(SaveFailed), [&] { s.saveColumns(Sql::connection(), columns); }))
+    if (!guarded(savedParts(tabs) + QStringLiteral("保存失败"), [&] { s.saveColumns(Sql::connection(), columns); }))
         return false;
 
     m_loading = true;  // what the save itself shows is no edit

@@ -57,6 +57,9 @@ private:
     void showPasswordState(bool set);
     void trackEdits();
     QSet<int> tabsToSave() const;
+    // The captions of the tabs saved, in tab order, joined by "、": what the
+    // save's message names.
+    QString savedParts(const QSet<int> &tabs) const;
     std::optional<double> readCashierBox(QLineEdit *box, const QString &caption, const NumberRule &rule);
     bool writeConfigBoxes();
     bool saveRow(const QSet<int> &tabs, ShopSettings s);

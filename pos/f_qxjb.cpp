@@ -49,6 +49,8 @@ Tt_qxjb::Tt_qxjb(QWidget *parent) : Tt_base_1(parent)
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("钱箱款出入"), this);
     title->setAlignment(Qt::AlignCenter);
+    // The title keeps its own height: the boxes start right below it.
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(title);
     auto *grid = new QGridLayout;
     int i = 0;
@@ -68,6 +70,7 @@ Tt_qxjb::Tt_qxjb(QWidget *parent) : Tt_base_1(parent)
     layout->addLayout(noteRow);
     cxchckbx1 = named(new QCheckBox(QStringLiteral("出款进入现金账户"), this), QStringLiteral("cxchckbx1"));
     layout->addWidget(cxchckbx1);
+    layout->addStretch(1);  // height to spare goes above the buttons
     auto *buttons = new QHBoxLayout;
     btn3 = namedButton(QStringLiteral("钱箱款出入历史"), QStringLiteral("btn3"), this);
     buttons->addWidget(btn3);
@@ -77,6 +80,8 @@ Tt_qxjb::Tt_qxjb(QWidget *parent) : Tt_base_1(parent)
     buttons->addWidget(btn1);
     buttons->addWidget(btn2);
     layout->addLayout(buttons);
+    // As large as its boxes need, not the base form's size.
+    resize(sizeHint());
 
     connect(btn1, &QPushButton::clicked, this, &Tt_qxjb::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &QDialog::close);

@@ -14,6 +14,7 @@
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/failuretext.h"
+#include "app/categorytree.h"
 #include "platform/sqlexec.h"
 #include "pos/cashdrawer.h"
 #include "pos/counterkit.h"
@@ -51,8 +52,9 @@ QToolButton *pickerButton(const QString &hint, const QString &name, QWidget *par
     return b;
 }
 
-// The warehouse box: opening its list refills it with every warehouse, in
-// the order the table returns them, keeping the text as it stands.
+// The warehouse box: opening its list refills it with every warehouse (not
+// the root "全部", which holds no stock), in the order the table keeps them,
+// keeping the text as it stands.
 class WarehouseCombo : public QComboBox
 {
 public:
@@ -62,9 +64,7 @@ public:
         const QString text = currentText();
         QStringList stores;
         try {
-            QSqlQuery q = Sql::exec(QStringLiteral("select store from t_store_info"));
-            while (q.next())
-                stores << q.value(0).toString();
+            stores = CategoryRowsBelowRoot(Sql::connection(), CategoryTable::warehouses());
         } catch (const SqlError &e) {
             Dialogs::showMessage(FailureText::message(QStringLiteral("读取仓库失败"), e), this);
         }

@@ -54,7 +54,7 @@ QWidget *Tt_cfkb::buildBundlePage()
     cxdtdt2 = named(new QDateTimeEdit, QStringLiteral("cxdtdt2"));
     cxdtdt2->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     cxdtdt2->setReadOnly(true);
-    cbb1 = CategoryCombo(QStringLiteral("cbb1"), CategoryTable::warehouses());
+    cbb1 = CategoryCombo(QStringLiteral("cbb1"), CategoryTable::warehouses(), false);
     cbb1->setMinimumWidth(120);
     btn9 = pickerButton("btn9", QStringLiteral("选择存放仓库"));
     cxtxtdt4 = named(new QLineEdit, QStringLiteral("cxtxtdt4"));

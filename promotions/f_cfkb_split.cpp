@@ -129,7 +129,7 @@ QWidget *Tt_cfkb::buildSplitPage()
     lbl14->hide();
     lbl16->hide();
     cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"));
-    cbb7 = CategoryCombo(QStringLiteral("cbb7"), CategoryTable::warehouses());
+    cbb7 = CategoryCombo(QStringLiteral("cbb7"), CategoryTable::warehouses(), false);
     cbb7->setMinimumWidth(110);
     btn18 = named(new FormToolButton, QStringLiteral("btn18"));
     btn18->setText(QStringLiteral("..."));

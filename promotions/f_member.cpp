@@ -252,14 +252,11 @@ bool Tt_member::refuseStopped()
 
 void Tt_member::btn1Click()
 {
-    const bool exact = rb2->isChecked();
-    const QString statement = MemberRecords::searchStatement(cbb1->currentIndex(), exact);
-    if (statement.isEmpty())
+    const MemberRecords::Search search =
+        MemberRecords::search(cbb1->currentIndex(), rb2->isChecked(), cxtxtdt1->text());
+    if (search.sql.isEmpty())
         return;
-    guarded([&] {
-        MemberForms::reopen(t_dm->member, statement,
-                            {{QStringLiteral("a"), MemberRecords::searchValue(cxtxtdt1->text(), exact)}});
-    });
+    guarded([&] { MemberForms::reopen(t_dm->member, search.sql, search.params); });
 }
 
 void Tt_member::cbb1Change()

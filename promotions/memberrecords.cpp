@@ -59,14 +59,20 @@ QList<MemberRecords::SearchField> MemberRecords::searchFields()
             {QStringLiteral("按[身份证]"), QStringLiteral("sfz")}};
 }
 
-QString MemberRecords::searchStatement(int field, bool exact)
+MemberRecords::Search MemberRecords::search(int field, bool exact, const QString &text)
 {
     const QList<SearchField> fields = searchFields();
     if (field < 0 || field >= fields.size())
-        return QString();
+        return {};
+    Search s;
+    s.sql = QStringLiteral("select * from t_member");
+    if (text.trimmed().isEmpty())
+        return s;
     const QString column = fields.at(field).column;
-    return QStringLiteral("select * from t_member where ")
-           + (exact ? column + QStringLiteral("=:a") : SqlLike::contains(column, QStringLiteral(":a")));
+    s.sql += QStringLiteral(" where ")
+             + (exact ? column + QStringLiteral("=:a") : SqlLike::contains(column, QStringLiteral(":a")));
+    s.params.insert(QStringLiteral("a"), searchValue(text, exact));
+    return s;
 }
 
 QString MemberRecords::searchValue(const QString &text, bool exact)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 #include "promotions/promotionresult.h"
 
@@ -44,9 +45,16 @@ public:
         QString column;
     };
     static QList<SearchField> searchFields();
-    // "select * from t_member where <column> like :a" (fuzzy) or "...=:a" (exact);
-    // empty for an index outside the list.
-    static QString searchStatement(int field, bool exact);
+    // The member list's search: "select * from t_member where <column> like :a"
+    // (fuzzy, :a "%" + trimmed text + "%") or "...=:a" (exact, the trimmed
+    // text); an empty text adds no condition (every member, also one whose
+    // searched column is NULL). sql is empty for an index outside the list.
+    struct Search
+    {
+        QString sql;
+        QVariantMap params;
+    };
+    static Search search(int field, bool exact, const QString &text);
     // The value of :a: "%" + trimmed text + "%" fuzzy, the trimmed text exact.
     static QString searchValue(const QString &text, bool exact);
     // The counter's picker: name, card, mobile, ID number or pinyin code holding :a.

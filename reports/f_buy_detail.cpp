@@ -177,7 +177,12 @@ void Tt_buy_detail::runPickerQuery()
     const QString text = controlText(Host, QStringLiteral("cxtxtdt4")).trimmed();
     const QString like = SqlLike::pattern(text);
     const QString c = QStringLiteral(":c");
-    switch (mode ? mode->currentIndex() : -1) {
+    const int field = mode ? mode->currentIndex() : -1;
+    if (field >= 0 && field <= 3 && text.isEmpty()) {
+        runModeQuery(ReceiptKind, {});  // an empty box narrows nothing
+        return;
+    }
+    switch (field) {
     case 0: runModeQuery(QStringLiteral("tm=:c and ") + ReceiptKind, {{c, text}}); break;
     case 1: runModeQuery(SqlLike::contains(QStringLiteral("pym"), c) + QStringLiteral(" and ") + ReceiptKind, {{c, like}}); break;
     case 2: runModeQuery(SqlLike::contains(QStringLiteral("goods"), c) + QStringLiteral(" and ") + ReceiptKind, {{c, like}}); break;

@@ -4,6 +4,7 @@
 
 #include "app/f_reportbase.h"
 #include "common/numbers.h"
+#include "documents/openitems.h"
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
 
@@ -61,6 +62,20 @@ QVariant goodsTextFromLines(const QSqlDatabase &db, const QString &field, const 
     return Sql::scalar(db,
                        QStringLiteral("select %1 from t_bill_detail where goodsid=:g and %1 is not null limit 1").arg(field),
                        {{QStringLiteral("g"), goods}});
+}
+
+// A partner whose record was deleted is named as its documents' open items,
+// or once they are settled off their settlements, keep it (as the payables
+// and receivables summaries name it).
+QVariant partnerNameFromItems(const QSqlDatabase &db, const QVariant &partner)
+{
+    QStringList kept;
+    for (const QString &table : {OpenItems::table(OpenItemSide::Payable), OpenItems::table(OpenItemSide::Receivable),
+                                 QStringLiteral("t_js_detail")})
+        kept << QStringLiteral("select companyinfo from %1 where companyid=:k and companyinfo<>''").arg(table);
+    return Sql::scalar(db, QStringLiteral("select companyinfo from (") + kept.join(QStringLiteral(" union all "))
+                               + QStringLiteral(") limit 1"),
+                       {{QStringLiteral("k"), partner}});
 }
 
 QVariant percentOf(const QVariant &numerator, const QVariant &denominator)
@@ -173,6 +188,8 @@ void load(const Summary &summary, Dataset *dataset)
                 QVariant text = record == known.constEnd() ? QVariant() : record->at(i);
                 if (text.isNull() && summary.names == Names::Goods)
                     text = goodsTextFromLines(db, names.at(i), g.key);
+                else if (record == known.constEnd() && summary.names == Names::Partner)
+                    text = partnerNameFromItems(db, g.key);
                 row[1 + i] = text.isNull() ? QVariant() : text;
             }
         }

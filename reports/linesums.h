@@ -42,7 +42,8 @@ enum class Names {
               // deleted goods, or where the record leaves one empty, the texts
               // its lines kept)
     Person,   // name of t_user_info
-    Partner,  // companyinfo of t_company_info
+    Partner,  // companyinfo of t_company_info (of a deleted partner, the
+              // name its open items or settlements kept)
 };
 
 struct Summary

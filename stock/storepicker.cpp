@@ -121,23 +121,18 @@ Statement listStatement(int fieldIndex, const QString &textTyped, bool byWarehou
     Statement s;
     const QString text = textTyped.trimmed();
     QString condition;
+    const auto goodsCondition = [&](const QString &column, bool fuzzy) {
+        if (text.isEmpty())
+            return;  // an empty box narrows nothing (a NULL code would drop the goods)
+        condition = StockLists::throughGoods(fuzzy ? SqlLike::contains(column, QStringLiteral(":a"))
+                                                   : column + QStringLiteral("=:a"));
+        s.params.insert(QStringLiteral(":a"), fuzzy ? SqlLike::pattern(text) : text);
+    };
     switch (GoodsLookup(fieldIndex)) {
-    case GoodsLookup::Barcode:
-        condition = QStringLiteral("tm=:a");
-        s.params.insert(QStringLiteral(":a"), text);
-        break;
-    case GoodsLookup::Pinyin:
-        condition = SqlLike::contains(QStringLiteral("pym"), QStringLiteral(":a"));
-        s.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
-        break;
-    case GoodsLookup::Name:
-        condition = SqlLike::contains(QStringLiteral("goods"), QStringLiteral(":a"));
-        s.params.insert(QStringLiteral(":a"), SqlLike::pattern(text));
-        break;
-    case GoodsLookup::OwnCode:
-        condition = QStringLiteral("zbtm=:a");
-        s.params.insert(QStringLiteral(":a"), text);
-        break;
+    case GoodsLookup::Barcode: goodsCondition(QStringLiteral("tm"), false); break;
+    case GoodsLookup::Pinyin: goodsCondition(QStringLiteral("pym"), true); break;
+    case GoodsLookup::Name: goodsCondition(QStringLiteral("goods"), true); break;
+    case GoodsLookup::OwnCode: goodsCondition(QStringLiteral("zbtm"), false); break;
     case GoodsLookup::GoodsKey:
         if (!text.isEmpty()) {
             bool ok = false;
@@ -155,8 +150,6 @@ Statement listStatement(int fieldIndex, const QString &textTyped, bool byWarehou
         s.runs = false;  // the caller chose no field: nothing to list
         return s;
     }
-    if (GoodsLookup(fieldIndex) != GoodsLookup::GoodsKey)
-        condition = StockLists::throughGoods(condition);
     QStringList parts;
     if (byWarehouse) {
         parts << QStringLiteral("store=:c");

@@ -82,8 +82,10 @@ void TestReportRules::searchCondition_data()
     const auto none = EmptyKeyRule::NoCondition;
     QTest::newRow("text, fuzzy") << 0 << false << " abc " << none << true << "pym like :c escape '\\'" << QVariant("%abc%") << QString();
     QTest::newRow("text, exact") << 2 << true << " 可乐 " << none << true << "goods=:c" << QVariant("可乐") << QString();
-    QTest::newRow("text, fuzzy, empty") << 3 << false << "" << none << true << "tm like :c escape '\\'" << QVariant("%%") << QString();
-    QTest::newRow("text, exact, empty") << 3 << true << "  " << none << true << "tm=:c" << QVariant("") << QString();
+    // An empty box narrows nothing: "like '%%'" would drop the NULL codes.
+    QTest::newRow("text, fuzzy, empty") << 3 << false << "" << none << true << "" << QVariant() << QString();
+    QTest::newRow("text, exact, empty") << 3 << true << "  " << none << true << "" << QVariant() << QString();
+    QTest::newRow("text, empty, key 0 rule") << 0 << true << "" << EmptyKeyRule::KeyZero << true << "" << QVariant() << QString();
     QTest::newRow("key, fuzzy") << 1 << false << " 12 " << none << true << "goodsid like :c" << QVariant(12) << QString();
     QTest::newRow("key, exact") << 1 << true << "12" << none << true << "goodsid=:c" << QVariant(12) << QString();
     QTest::newRow("empty key, no condition, fuzzy") << 1 << false << "" << none << true << "" << QVariant() << QString();

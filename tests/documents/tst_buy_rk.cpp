@@ -147,6 +147,19 @@ private slots:
         QCOMPARE(place(form->cxgrd1), grid);
     }
 
+    // The warehouse list offers the warehouses, not the root "全部" that
+    // stands for all of them and holds no stock; Esc closes only the list.
+    void warehouseListLeavesOutTheRoot()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        QCOMPARE(Sql::scalar("select count(*) from t_store_info where store='全部'").toInt(), 1);
+        auto form = openForm();
+        form->cxtxtdt1->setText("供应商甲");
+        QCOMPARE(escapeFromOpenList(form.get(), form->cbb1), (QStringList{"仓库A", "仓库B"}));
+        QCOMPARE(form->cxtxtdt1->text(), QStringLiteral("供应商甲"));
+    }
+
     // From an empty scratch table to a posted document, as the operator works.
     void enterAndApprove()
     {

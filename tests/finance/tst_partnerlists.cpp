@@ -121,6 +121,8 @@ private slots:
     void summaryDrillsToThePartnersList();
     void listModes();
     void listSearchAndDrillDown();
+    void emptyBoxKeepsEveryRow_data();
+    void emptyBoxKeepsEveryRow();
     void documentHistoryButtons();
     void settlementReports();
     void settlementReportLayouts();
@@ -289,6 +291,44 @@ void TestPartnerLists::listSearchAndDrillDown()
     doubleClickViewRow(f->grid(), 1);
     QCOMPARE(registerMode, 4);
     QCOMPARE(documentNumber, qint64(1));  // the second row of 供应商甲: the settlement of document 1
+}
+
+// An empty search box narrows nothing, whichever field and switch: the rows
+// of a deleted partner (no pinyin code through the partner record) stay
+// listed, as the summaries count them.
+void TestPartnerLists::emptyBoxKeepsEveryRow_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QString>("amounts");
+    const QString payables = "6149.14|-100|60|2206.01|2";
+    QTest::newRow("payables, pinyin, fuzzy") << "Tt_yf_detail" << 0 << false << payables;
+    QTest::newRow("payables, pinyin, exact") << "Tt_yf_detail" << 0 << true << payables;
+    QTest::newRow("payables, partner, fuzzy") << "Tt_yf_detail" << 1 << false << payables;
+    QTest::newRow("payables, partner, exact") << "Tt_yf_detail" << 1 << true << payables;
+    QTest::newRow("receivables, pinyin, fuzzy") << "Tt_ys_detail" << 0 << false << "100|150";
+    QTest::newRow("receivables, partner, exact") << "Tt_ys_detail" << 1 << true << "100|150";
+}
+
+void TestPartnerLists::emptyBoxKeepsEveryRow()
+{
+    QFETCH(QString, form);
+    QFETCH(int, field);
+    QFETCH(bool, exact);
+    QFETCH(QString, amounts);
+    Shop shop;
+    QVERIFY(shop.ok);
+    Sql::exec("delete from t_company_info where companyid in (3, 12, 112)").finish();
+    Dialogs::Script script;
+    yfdetailmode = 1;
+    ysdetailmode = 1;
+    std::unique_ptr<Tt_reportbase> f(openForm(form));
+    QCOMPARE(column(f.get(), "jsamount"), amounts);
+    search(f.get(), field, exact, "  ");
+    QCOMPARE(column(f.get(), "jsamount"), amounts);
+    QCOMPARE(f->grid()->footerText("companyinfo"), QString("记录:%1").arg(amounts.count('|') + 1));
+    QVERIFY(script.texts().isEmpty());
 }
 
 void TestPartnerLists::documentHistoryButtons()

@@ -31,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "formdriving.h"
 #include "testdatabase.h"
 
 using Employees::EmployeeRules;
@@ -547,6 +548,31 @@ private slots:
         QCOMPARE(form.cxgrd1->viewRowCount(), 2);
         QCOMPARE(form.edt11->text(), QString("门店"));
         QCOMPARE(form.edt17->text(), QString("全部"));
+    }
+
+    // The 部门 combo lists the departments, on a new install its root: Esc on
+    // the open list closes the list and keeps the editor with what was typed.
+    // A department is picked, never typed.
+    void departmentListOpensAndEscClosesOnlyIt()
+    {
+        TestDatabase tdb;
+        Session::start(1, "系统管理员", tdb.path(), QString());
+        userwhmode = 1;
+        Tt_user_wh editor;
+        editor.show();
+        editor.cxtxtdt1->setText("孙捌");
+        QCOMPARE(escapeFromOpenList(&editor, editor.cbb2), QStringList{"全部"});
+        QCOMPARE(editor.cxtxtdt1->text(), QString("孙捌"));
+        QVERIFY(editor.isVisible());
+        Sql::exec("insert into t_bmfl (bmmc, parentname, IsBase, bz) values ('销售部', '全部', 0, '')");
+        QCOMPARE(escapeFromOpenList(&editor, editor.cbb2), (QStringList{"全部", "销售部"}));
+        QVERIFY(editor.isVisible());
+        editor.cbb2->setFocus();
+        QTest::keyClicks(editor.cbb2, "cw");
+        QCOMPARE(editor.cbb2->currentText(), QString());
+        // An Esc without the list open still closes the editor.
+        QTest::keyClick(editor.cbb2, Qt::Key_Escape);
+        QVERIFY(!editor.isVisible());
     }
 
     // Every picker mode writes the chosen employee into its opener.

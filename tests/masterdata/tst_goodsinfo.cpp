@@ -238,6 +238,9 @@ void TestGoodsInfo::callerListing_data()
     QTest::newRow("7 warehouse") << 7 << 1 << "" << "一号仓" << QList<int>{1, 3} << "";
     QTest::newRow("7 other warehouse") << 7 << 0 << "6901" << "二号仓" << QList<int>{} << "6901";
     QTest::newRow("16 empty") << 16 << 0 << "" << "" << QList<int>{1, 2, 3, 4, 12} << "";
+    // An empty box narrows nothing, fuzzy or exact.
+    QTest::newRow("1 barcode, empty box") << 1 << 0 << " " << "" << QList<int>{1, 3, 4, 12} << " ";
+    QTest::newRow("7 own code, empty box, in the warehouse") << 7 << 3 << "" << "一号仓" << QList<int>{1, 3} << "";
     QTest::newRow("16 pinyin or name") << 16 << 0 << "kl" << "" << QList<int>{1, 2, 12} << "kl";
     QTest::newRow("16 key") << 16 << 0 << "4" << "" << QList<int>{4} << "4";
     QTest::newRow("16 13-digit barcode") << 16 << 0 << "6901234567890" << "" << QList<int>{12} << "6901234567890";

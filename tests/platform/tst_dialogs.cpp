@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QListView>
@@ -213,6 +215,33 @@ private slots:
                 found = found || b.startsWith(expected);
             QVERIFY2(found, qPrintable(seen.buttons.join(' ') + " lacks " + expected));
         }
+    }
+
+    // A box given the program's name carries the title of the window it
+    // speaks for, in the script and on the screen; a caption of its own
+    // stays, and a box without a titled window keeps the program's name.
+    void boxCarriesItsWindowsTitle()
+    {
+        QDialog window;
+        window.setWindowTitle("基础设置");
+        auto *control = new QLineEdit(&window);
+        QDialog untitled;
+        {
+            Dialogs::Script script;
+            Dialogs::showMessage("保存成功！", control);
+            Dialogs::message(&window, "读取失败", Dialogs::applicationTitle(), Dialogs::Icon::Critical);
+            Dialogs::message(control, "不支持的导出格式", "温馨提示");
+            Dialogs::showMessage("无标题", &untitled);
+            Dialogs::showMessage("无窗口");
+            QStringList captions;
+            for (const Dialogs::Shown &b : script.shown)
+                captions << b.caption;
+            QCOMPARE(captions, (QStringList{"基础设置", "基础设置", "温馨提示", "Merovan进销存", "Merovan进销存"}));
+        }
+        SeenBox seen;
+        answerNextBox(&seen, "确定");
+        Dialogs::showMessage("保存成功！", control);
+        QCOMPARE(seen.title, QString("基础设置"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "pos/f_jcsz.h"
 #include "pos/login.h"
 #include "pos/shopsettings.h"
+#include "faults.h"
 #include "hostiletexts.h"
 #include "modaloperator.h"
 #include "printerdevices.h"
@@ -304,7 +305,7 @@ private slots:
         Sql::exec("update t_jbsz set QIANXIANGJIEKOU='USB003'");  // another workstation
         onTab(Tt_jcsz::Reminder);
         save();
-        QCOMPARE(script.texts(), QStringList{"收银设置保存成功！"});
+        QCOMPARE(script.texts(), QStringList{"收银设置、POS小票内容设置、单位信息、开机提醒保存成功！"});
         QCOMPARE(column("TIAOMAQIANG").toInt(), 1);
         QCOMPARE(column("ZHENGDANJIFEN").toDouble(), 20.0);
         QCOMPARE(column("TAITOUONE").toString(), QString("欢迎光临"));
@@ -332,6 +333,55 @@ private slots:
         QCOMPARE(edit("edt11")->text(), QString("谢谢"));
         QCOMPARE(edit("edt12")->text(), QString("东门便利店"));
         QCOMPARE(edit("edt15")->text(), QString("0571-8888"));
+    }
+
+    // The message names what was saved, under the dialog's own title.
+    void saveNamesWhatItSaved_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("收银设置") << int(Tt_jcsz::Cashier) << "edt2" << "收银设置保存成功！";
+        QTest::newRow("POS小票") << int(Tt_jcsz::Receipt) << "edt6" << "POS小票内容设置保存成功！";
+        QTest::newRow("单位信息") << int(Tt_jcsz::Company) << "edt13" << "单位信息保存成功！";
+    }
+    void saveNamesWhatItSaved()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        open();
+        Dialogs::Script script;
+        onTab(tab);
+        type(edit(qPrintable(box)), "8");
+        save();
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(script.lastCaption(), QString("基础设置"));
+    }
+
+    // A save the database refuses writes no config.ini key either: the
+    // workstation keeps what it had, and the operator reads what failed.
+    void databaseFailureLeavesConfigAlone()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        failOn("update", "t_jbsz");
+        open();
+        Dialogs::Script script;
+        onTab(Tt_jcsz::Company);
+        check("chk3")->click();
+        check("chk7")->click();
+        radio("RzRadioButton6")->click();
+        type(edit("edt12"), "东门便利店");
+        save();
+        QVERIFY(!Config::ini().fileExists());
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY2(script.lastText().startsWith("收银设置、单位信息、开机提醒保存失败"), qPrintable(script.lastText()));
+        QCOMPARE(script.lastCaption(), QString("基础设置"));
+        QCOMPARE(column("DANWEIMINGCHEN").toString(), QString());
+        QVERIFY(m_form->isVisible());
     }
 
     // Saving the company data sets the shop's name: the main window's

@@ -110,6 +110,7 @@ private slots:
             };
             form.findChild<QPushButton *>("btn1")->click();
             QCOMPARE(script.texts(), QStringList{"结算成功"});
+            QCOMPARE(script.lastCaption(), QString("钱箱款出入"));  // the window's title, not the program's
             other.close();
         }
         QSqlDatabase::removeDatabase("other");
@@ -172,6 +173,24 @@ private slots:
             QCOMPARE(value("select bcjy from t_qxjb where userid=6").toDouble(), balance.toDouble());
             QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), balance.toDouble());
         }
+    }
+
+    // The boxes start right under the title and the buttons right under
+    // the boxes: no band of empty space in the window.
+    void boxesFollowTheTitle()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Tt_qxjb form;
+        activateWindow(&form);
+        const int firstRow = lineBox(form, "cxclcdt1")->mapTo(&form, QPoint(0, 0)).y();
+        QVERIFY2(firstRow < 60, qPrintable(QString::number(firstRow)));
+        auto *settle = form.findChild<QPushButton *>("btn1");
+        const int lastRow = lineBox(form, "cxclcdt13")->mapTo(&form, QPoint(0, 0)).y();
+        const int buttons = settle->mapTo(&form, QPoint(0, 0)).y();
+        QVERIFY2(buttons - lastRow < 150, qPrintable(QString("%1 %2").arg(lastRow).arg(buttons)));
+        QVERIFY(form.height() - (buttons + settle->height()) < 40);
     }
 
     // A failure says "结算失败" and why, writes nothing and keeps the window open.

@@ -92,11 +92,13 @@ private slots:
             child<QAbstractButton>(form, "btn4")->click();
             QCOMPARE(script.texts(), QStringList{"请选择退货存放仓库"});
         }
-        // Opening the warehouse list fills it from the warehouses.
+        // Opening the warehouse list fills it from the warehouses, not the
+        // root "全部", which holds no stock.
         child<QComboBox>(form, "cbb2")->showPopup();
         const int index = child<QComboBox>(form, "cbb2")->findText("仓库A");
         QVERIFY(index >= 0);
-        QCOMPARE(child<QComboBox>(form, "cbb2")->count(), value("select count(*) from t_store_info").toInt());
+        QCOMPARE(child<QComboBox>(form, "cbb2")->findText("全部"), -1);
+        QCOMPARE(child<QComboBox>(form, "cbb2")->count(), value("select count(*) from t_store_info").toInt() - 1);
         child<QComboBox>(form, "cbb2")->hidePopup();
         child<QComboBox>(form, "cbb2")->setCurrentIndex(index);
         QCOMPARE(child<QComboBox>(form, "cbb2")->currentText(), QString("仓库A"));

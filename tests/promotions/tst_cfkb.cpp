@@ -556,13 +556,14 @@ private slots:
     }
 
     // A failure in the middle: the operator is told, the list stays.
-    // The warehouse combos of the bundle and split pages list the warehouses:
-    // opening one and pressing Esc closes the list, not the window with what
-    // was typed.
+    // The warehouse combos of the bundle and split pages list the warehouses,
+    // not the root "全部", which holds no stock: opening one and pressing Esc
+    // closes the list, not the window with what was typed.
     void warehouseListOpensAndEscClosesOnlyIt()
     {
         TestDatabase tdb;
         setUp();
+        QCOMPARE(Sql::scalar("select count(*) from t_store_info where store='全部'").toInt(), 1);
         auto form = openForm();
         form->rzpgcntrl1->setCurrentIndex(1);
         form->cxtxtdt7->setText("礼盒");
@@ -575,6 +576,7 @@ private slots:
             QWidget *list = combo->view()->window();
             QVERIFY(list->isVisible());
             QVERIFY(combo->findText("仓库Z") >= 0);
+            QCOMPARE(combo->findText("全部"), -1);
             QTest::keyClick(combo->view(), Qt::Key_Escape);
             QVERIFY(!list->isVisible());
             QVERIFY(form->isVisible());

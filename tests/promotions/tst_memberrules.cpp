@@ -510,6 +510,9 @@ private slots:
         // "%" and "_" typed are searched for, not wildcards listing everyone.
         QTest::newRow("percent sign") << 1 << false << "%" << "";
         QTest::newRow("underscore") << 0 << false << "_" << "";
+        // An empty box lists every member, also those without a mobile number.
+        QTest::newRow("empty box, fuzzy") << 3 << false << "  " << "C001,C002,C003";
+        QTest::newRow("empty box, exact") << 3 << true << "" << "C001,C002,C003";
     }
     void searches()
     {
@@ -520,8 +523,8 @@ private slots:
         QVERIFY(tdb.ok());
         MemberFixture::load();
         QStringList cards;
-        QSqlQuery q = Sql::exec(MemberRecords::searchStatement(field, exact) + " order by card",
-                                {{"a", MemberRecords::searchValue(text, exact)}});
+        const MemberRecords::Search search = MemberRecords::search(field, exact, text);
+        QSqlQuery q = Sql::exec(search.sql + " order by card", search.params);
         while (q.next())
             cards << q.value("card").toString();
         QTEST(cards.join(','), "cards");

@@ -244,7 +244,7 @@ private slots:
         Dataset old;
         const QStringList whole = readWhole(*form, &old);
         if (retail)
-            QCOMPARE(whole.size(), lines - lines / 7);  // an empty search on the pinyin code: goods 99 has none
+            QCOMPARE(whole.size(), lines);  // an empty search box keeps goods 99, which has no pinyin code
         else if (!goodsName.isEmpty())
             QCOMPARE(whole.size(), Sql::scalar("select count(*) from t_bill_detail where goods='旧货' and fsrq=:f",
                                                {{"f", today()}}).toInt());

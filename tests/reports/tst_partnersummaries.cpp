@@ -46,6 +46,7 @@ class TestPartnerSummaries : public QObject
 private slots:
     void init() { Session::start(1, "系统管理员", QString(), QString()); }
     void sumsPerPartner();
+    void deletedPartnerKeepsItsName();
     void classTree_data();
     void classTree();
     void editedCaptionsAreBound();
@@ -78,6 +79,24 @@ void TestPartnerSummaries::sumsPerPartner()
     QCOMPARE(sales.grid()->footerText("xsje"), QStringLiteral("95.00"));
     QCOMPARE(sales.grid()->footerText("companyinfo"), QStringLiteral("记录:2"));
     QVERIFY(sales.grid()->footerText("xsml").isEmpty());
+}
+
+// A partner whose record was deleted keeps its rows, under the name its
+// documents' open items keep, as the payables and receivables summaries name it.
+void TestPartnerSummaries::deletedPartnerKeepsItsName()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    QString error;
+    QVERIFY2(postTrade(&error), qPrintable(error));
+    Sql::exec("delete from t_company_info where companyinfo in ('供应商甲', '客户乙')").finish();
+
+    Tt_partner_summary purchases(Side::Purchases);
+    purchases.show();
+    QCOMPARE(pairs(purchases.dataset(), "companyinfo", "cgje"), QStringList{"供应商甲:220"});
+    Tt_partner_summary sales(Side::Sales);
+    sales.show();
+    QCOMPARE(pairs(sales.dataset(), "companyinfo", "xssl"), (QStringList{"客户丙:2", "客户乙:3"}));
 }
 
 void TestPartnerSummaries::classTree_data()

@@ -64,6 +64,8 @@ private slots:
     void dailySummaryLeavesCancelledDaysOut();
     void drillDowns();
     void lineListSearchAndButton();
+    void lineListEmptyBoxKeepsEveryLine_data();
+    void lineListEmptyBoxKeepsEveryLine();
 };
 
 void TestRetailReports::combinedMargin_data()
@@ -183,6 +185,38 @@ void TestRetailReports::lineListSearchAndButton()
     const int shown = script.shown.size();
     form.btn1->click();
     QCOMPARE(script.shown.size(), shown);
+}
+
+// An empty search box narrows nothing: the lines of goods without a pinyin
+// code, barcode or own code, and of goods deleted since, stay listed.
+void TestRetailReports::lineListEmptyBoxKeepsEveryLine_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("exact");
+    for (const int field : {0, 2, 3, 4})
+        for (const bool exact : {false, true})
+            QTest::addRow("field %d, %s", field, exact ? "exact" : "fuzzy") << field << exact;
+}
+
+void TestRetailReports::lineListEmptyBoxKeepsEveryLine()
+{
+    QFETCH(int, field);
+    QFETCH(bool, exact);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadRetail();
+    Sql::exec("update t_goods_info set pym=null, tm=null, zbtm=null where goodsid=1").finish();
+    Sql::exec("delete from t_goods_info where goodsid=3").finish();
+    salelsdetailmode = 1;
+    Tt_sale_ls_detail form;
+    form.show();
+    Dialogs::Script script;
+    form.cbb2->setCurrentIndex(field);
+    (exact ? form.rb2 : form.rb1)->setChecked(true);
+    form.cxtxtdt1->setText(" ");
+    form.btn8->click();
+    QCOMPARE(goodsAndTotals(&form), (QStringList{"1:-1", "1:4", "2:-1", "2:1", "2:1", "3:1"}));
+    QVERIFY(script.texts().isEmpty());
 }
 
 QTEST_MAIN(TestRetailReports)

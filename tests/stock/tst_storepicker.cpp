@@ -119,6 +119,33 @@ private slots:
         QCOMPARE(picker.focusWidget(), picker.cxgrd1->view());
     }
 
+    // An empty box narrows nothing, whichever text field: goods without a
+    // pinyin code, barcode or own code are listed with the others.
+    void emptyBoxListsEveryGoods_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::newRow("barcode") << 0;
+        QTest::newRow("pinyin code") << 1;
+        QTest::newRow("name") << 2;
+        QTest::newRow("own code") << 3;
+    }
+    void emptyBoxListsEveryGoods()
+    {
+        QFETCH(int, field);
+        TestDatabase tdb;
+        stock();
+        Sql::exec("update t_goods_info set pym=null, tm=null, zbtm=null where goodsid=112");
+        Opener opener("Tt_sale_ck");
+        opener.show();
+        opener.search("cbb3", field, "cxtxtdt4", " ");
+        Dialogs::Script script;
+        storefbmode = 5;
+        Tt_store_fb picker(&opener);
+        picker.show();
+        QCOMPARE(listed(), (QStringList{"一号仓:12", "一号仓:7", "一号仓:8", "二号仓:112", "二号仓:12"}));
+        QVERIFY(script.texts().isEmpty());
+    }
+
     // A search of the opener that finds no stock says so, closes the picker
     // and hands the opener's code back selected for the next scan.
     void nothingFoundHandsTheCodeBack()
