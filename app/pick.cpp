@@ -153,7 +153,9 @@ void nothingFound(QDialog *picker, QWidget *searchBox, const QString &message)
     QMetaObject::invokeMethod(
         picker,
         [shown, box, message] {
-            if (!shown)
+            // A picker closed before this ran (or kept hidden by its opener
+            // for the next opening) has nothing more to say.
+            if (!shown || !shown->isVisible())
                 return;
             Dialogs::showMessage(message, shown);
             shown->close();

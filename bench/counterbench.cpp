@@ -1,9 +1,10 @@
 // The counter on the benchmark database, through the cashier's screen as
 // the cashier meets it: a scan to a priced line (the barcode typed into the
 // entry box and Enter), and the pinyin and name lookups (the code and Enter;
-// the stock picker opens on the rows the code selects, is shown and painted,
-// Enter on its first row runs the price cascade and closes it) to the priced
-// entry row. Then a 20-line retail sale and a 20-line retail return, each
+// the stock picker, which the screen keeps between lookups, opens on the rows
+// the code selects, is shown and painted, Enter on its first row runs the
+// price cascade and closes it) to the priced entry row: median, 95th
+// percentile and slowest. Then a 20-line retail sale and a 20-line retail return, each
 // against the bare transaction of exactly the statements it wrote, replayed
 // through the SQLite C API on a copy of the file (see bench/support/replay.h).
 //
@@ -40,6 +41,9 @@
 namespace {
 
 const int LinesPerSale = 20;
+// A lookup through the picker to the priced entry row, in milliseconds.
+const double LookupMedian = 10;
+const double LookupP95 = 20;
 
 QString barcode(int g)
 {
@@ -183,19 +187,19 @@ int main(int argc, char *argv[])
             counter.clearSlip();
             counter.lookupMode(1);
             counter.card(QStringLiteral("VIP2"));
-            counter.enter(QStringLiteral("SP00001"));  // the picker's first opening: fonts, layout file
+            counter.enter(QStringLiteral("SP00001"));  // the picker's first opening builds it: fonts, layout file
             const BenchData::Figure pinyin = BenchData::measure(100, [&](int i) {
                 return counter.enter(QStringLiteral("SP%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')));
             });
-            BenchData::print("pinyin lookup through the picker to priced entry row", pinyin, 20);
-            ok = ok && !BenchData::over(pinyin.median, 20);
+            BenchData::print("pinyin lookup through the picker to priced entry row", pinyin, LookupMedian, LookupP95);
+            ok = ok && !BenchData::over(pinyin, LookupMedian, LookupP95);
             counter.lookupMode(2);
             counter.card(QString());
             const BenchData::Figure name = BenchData::measure(100, [&](int i) {
                 return counter.enter(QStringLiteral("商品%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')));
             });
-            BenchData::print("name lookup through the picker to priced entry row", name, 20);
-            ok = ok && !BenchData::over(name.median, 20);
+            BenchData::print("name lookup through the picker to priced entry row", name, LookupMedian, LookupP95);
+            ok = ok && !BenchData::over(name, LookupMedian, LookupP95);
             counter.clearSlip();
         }
 

@@ -494,7 +494,7 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
 
 bool IniFile::writeValues(const QString &section, const QVector<QPair<QString, QString>> &values)
 {
-    return changeFile(m_path, m_secrets, m_durable, [&](Lines &lines) {
+    const auto edit = [&](Lines &lines) {
         bool changed = false;
         for (const auto &kv : values) {
             const QString value = oneLine(kv.second);
@@ -507,7 +507,14 @@ bool IniFile::writeValues(const QString &section, const QVector<QPair<QString, Q
             changed = true;
         }
         return changed;
-    });
+    };
+    // Most saves find every value stored already (a grid's layout saved as
+    // it was read, at every close): that is seen without the lock, whose
+    // file is created and synced. Any change is read again under the lock.
+    Lines current;
+    if (readFile(writtenFile(m_path).absoluteFilePath(), &current) && !edit(current))
+        return true;
+    return changeFile(m_path, m_secrets, m_durable, edit);
 }
 
 QVector<QPair<QString, QString>> IniFile::readValues(const QString &section) const

@@ -734,7 +734,7 @@ void TFrmLogin::btn4Click()
         return;
     }
     storefbmode = 3;
-    openPicker(QStringLiteral("Tt_store_fb"));
+    m_stockPicker.openModal(this);
 }
 
 void TFrmLogin::rzbtbtn7Click()
@@ -871,7 +871,7 @@ void TFrmLogin::settle()
     }
     if (Dialogs::askYesNo(this, QStringLiteral("本次销售单据达到换购标准，是否换购？"), QStringLiteral("提示"))) {
         storefbmode = 11;
-        openPicker(QStringLiteral("Tt_store_fb"));
+        m_stockPicker.openModal(this);
         return;
     }
     openSettlement();
@@ -891,7 +891,7 @@ void TFrmLogin::tradeUp()
         return;
     }
     storefbmode = 11;
-    openPicker(QStringLiteral("Tt_store_fb"));
+    m_stockPicker.openModal(this);
 }
 
 void TFrmLogin::openSettlement()

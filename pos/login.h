@@ -1,5 +1,6 @@
 #pragma once
 #include "app/f_base_1.h"
+#include "app/keptform.h"
 #include "pos/counterkit.h"
 #include "pos/slip.h"
 
@@ -105,6 +106,9 @@ private:
     CounterKit::SlipKinds slipKinds() const;
 
     Slip m_slip;
+    // The goods-from-stock picker of the lookups and the trade-up, kept
+    // between openings: a lookup then costs its query, not a new window.
+    KeptForm m_stockPicker{QStringLiteral("Tt_store_fb")};
     bool m_loading = false;
     bool m_inTimer = false;
     QTimer *tmr1 = nullptr;

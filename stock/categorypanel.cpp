@@ -26,14 +26,17 @@ void CategoryPanel::setEditable(bool editable)
     const QString style = editable ? QString() : QStringLiteral("QLineEdit { background-color: %1; }").arg(SkyBlue);
     for (QLineEdit *e : {m_c.name, m_c.parent, m_c.remark}) {
         e->setReadOnly(!editable);
-        e->setStyleSheet(style);
+        if (e->styleSheet() != style)  // a new style sheet polishes the box again
+            e->setStyleSheet(style);
     }
 }
 
 void CategoryPanel::setSaving(QPushButton *button, bool saving, const QString &firstCaption)
 {
     button->setText(saving ? QString::fromUtf8(Saving) : firstCaption);
-    button->setStyleSheet(saving ? QStringLiteral("color: red;") : QString());
+    const QString style = saving ? QStringLiteral("color: red;") : QString();
+    if (button->styleSheet() != style)
+        button->setStyleSheet(style);
 }
 
 void CategoryPanel::resetButtons()

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -192,6 +193,16 @@ void Tt_stocklistbase::restoreSearchField()
             item = cbb2->findText(chosen);
     }
     cbb2->setCurrentIndex(item);
+}
+
+void Tt_stocklistbase::resetToNew()
+{
+    cxlbl5->setText(m_kind.title);
+    rb1->setChecked(true);
+    cxtxtdt1->clear();
+    cxgrd1->clearSort();
+    cxgrd1->view()->verticalScrollBar()->setValue(0);
+    cxgrd1->view()->horizontalScrollBar()->setValue(0);
 }
 
 void Tt_stocklistbase::reloadTree()

@@ -97,6 +97,9 @@ protected:
 
     // The search field the operator chose last time back into cbb2.
     void restoreSearchField();
+    // A form shown again (ReopenableForm): the title, the search row, the
+    // grid's sort and scroll position as a new form has them.
+    void resetToNew();
     // The tree read again, collapsed, its panel hidden and read only.
     void reloadTree();
     // Runs the search of cbb2, rb2 and cxtxtdt1; a search that cannot run

@@ -203,6 +203,17 @@ Tt_store_fb::~Tt_store_fb()
 
 // --- opening ---------------------------------------------------------------------
 
+void Tt_store_fb::reopen()
+{
+    m_mode = storefbmode;
+    resetToNew();
+    // The layout as a new form reads it: another picker may have stored one.
+    restoreLayout();
+    setTradeUpColumnsVisible(m_mode == 11);
+    m_layoutStored = false;
+    m_shown = false;  // the opening steps run when it is shown
+}
+
 void Tt_store_fb::setTradeUpColumnsVisible(bool visible)
 {
     cxgrd1->setColumnVisible(QStringLiteral("hgamount"), visible);

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/keptform.h"
 #include "stock/f_stocklistbase.h"
 
 class QFrame;
@@ -14,7 +15,9 @@ class QPushButton;
 //   forms and the promotions (see stock/storepicker.h), which lists the rows
 //   matching the caller's search and writes the pick into its controls.
 // The grid's column layout is kept in Layout/Tt_store_fbcxgrd1.ini.
-class Tt_store_fb : public Tt_stocklistbase
+// The cashier screen keeps its picker between lookups (KeptForm): reopen()
+// takes the new storefbmode and puts the form back as a new one opens.
+class Tt_store_fb : public Tt_stocklistbase, public ReopenableForm
 {
     Q_OBJECT
 public:
@@ -26,6 +29,7 @@ public:
     static QString layoutSection();
 
     void FormShow() override;  // the opening steps, also after every warehouse change
+    void reopen() override;
     void btn8Click();     // search
     void btn4Click();     // zero-stock delete
     void btn7Click();     // 价格信息

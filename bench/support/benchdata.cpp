@@ -219,10 +219,16 @@ void ensureWarehouses()
                   {{QStringLiteral("s"), storeName(s)}}).finish();
 }
 
-void print(const char *what, const Figure &f, double target)
+void print(const char *what, const Figure &f, double target, double p95Target)
 {
-    std::printf("%-52s %9.2f ms median %9.2f ms max %9d rows%s\n", what, f.median, f.max, f.rows,
-                target <= 0 || shortMode() ? "" : over(f.median, target) ? "   OVER TARGET" : "   ok");
+    const bool judged = target > 0 || p95Target > 0;
+    std::printf("%-52s %9.2f ms median %9.2f ms p95 %9.2f ms max %9d rows%s\n", what, f.median, f.p95, f.max, f.rows,
+                !judged || shortMode() ? "" : over(f, target, p95Target) ? "   OVER TARGET" : "   ok");
+}
+
+bool over(const Figure &f, double target, double p95Target)
+{
+    return (target > 0 && over(f.median, target)) || (p95Target > 0 && over(f.p95, p95Target));
 }
 
 

@@ -45,12 +45,14 @@ bool open(const QString &path);
 struct Figure
 {
     double median = 0;
+    double p95 = 0;  // 95th percentile (nearest rank)
     double max = 0;
     int rows = 0;
 };
 
 // Runs `run` (which returns a row count) `runs` times (at most rounds(runs)
-// in the short mode); the median and the slowest run in milliseconds.
+// in the short mode); the median, the 95th percentile and the slowest run in
+// milliseconds.
 int rounds(int runs);
 template<typename F>
 Figure measure(int runs, F run)
@@ -66,15 +68,18 @@ Figure measure(int runs, F run)
     }
     std::sort(ms.begin(), ms.end());
     f.median = ms[ms.size() / 2];
+    f.p95 = ms[(ms.size() * 95 + 99) / 100 - 1];
     f.max = ms.back();
     return f;
 }
 
-// One line of figures; with a target, "ok" or "OVER TARGET" for the median
-// (no verdict in the short mode).
-void print(const char *what, const Figure &f, double target = 0);
+// One line of figures; with a target for the median (and one for the 95th
+// percentile), "ok" or "OVER TARGET" (no verdict in the short mode).
+void print(const char *what, const Figure &f, double target = 0, double p95Target = 0);
 // Whether a figure counts as over its target: never in the short mode, where
 // the figures mean nothing.
 bool over(double value, double target);
+// The same for the median and the 95th percentile (a target of 0: none).
+bool over(const Figure &f, double target, double p95Target);
 
 } // namespace BenchData

@@ -9,8 +9,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 // The cashier's goods lookup as the cashier meets it: a lookup mode chosen on
@@ -70,6 +75,50 @@ QStringList shownRows(QDialog *picker)
 }
 
 const QStringList Nothing;
+
+QTableView *gridView(QDialog *picker)
+{
+    return picker->findChild<QTableView *>(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
+}
+
+// The goods codes of the picker's grid, top to bottom as shown.
+QStringList shownCodes(QDialog *picker)
+{
+    QTableView *view = gridView(picker);
+    QAbstractItemModel *model = view->model();
+    int code = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("代号"))
+            code = c;
+    QStringList codes;
+    for (int r = 0; r < model->rowCount(); ++r)
+        codes << model->index(r, code).data().toString();
+    return codes;
+}
+
+// The operator clicks the header of the grid's column with that caption.
+void clickHeader(QDialog *picker, const QString &caption)
+{
+    QTableView *view = gridView(picker);
+    QHeaderView *header = view->horizontalHeader();
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (view->model()->headerData(c, Qt::Horizontal).toString() != caption)
+            continue;
+        const int x = header->sectionViewportPosition(c) + header->sectionSize(c) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        return;
+    }
+    QFAIL("no such column");
+}
+
+// A goods with stock in 仓库A, added as another workstation would.
+void addGoods(int goodsid, const QString &name, const QString &pym)
+{
+    Sql::exec("insert into t_goods_info (goodsid, goods, pym, tm, zbtm, class) values (:a, :b, :c, :d, :d, '饮料')",
+              {{"a", goodsid}, {"b", name}, {"c", pym}, {"d", QStringLiteral("X%1").arg(goodsid)}});
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', :a, 3, 6, 2)", {{"a", goodsid}});
+    Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (:a, '零售价', 4.5)", {{"a", goodsid}});
+}
 
 } // namespace
 
@@ -137,6 +186,177 @@ private slots:
         QCOMPARE(shown, rows);
         // Nothing found says so once; the code goes back to the cashier.
         QCOMPARE(script.texts(), rows.isEmpty() ? QStringList{"没有找到符合条件的商品，请检查后重新输入！"} : Nothing);
+    }
+
+    // The screen keeps its picker between lookups, and each lookup finds it
+    // as a new one: the rows of this lookup's code, read now (a goods another
+    // workstation added in between is there), in the order listed, on the
+    // first row, with none of what the operator typed, ticked or sorted in the
+    // picker last time. The search field the operator chose stays chosen, as
+    // it is remembered in config.ini.
+    void keptPickerOpensAsNewForEachLookup()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        goods();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        screen.findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(1);  // pinyin
+        QLineEdit *code = lineBox(screen, "cxtxtdt4");
+
+        // First lookup: the operator types in the picker's own search box,
+        // ticks 精确查询, picks another search field, sorts by 代号 downwards,
+        // goes to the last row, and leaves with Esc.
+        QPointer<QDialog> first;
+        QStringList firstRows, sortedRows;
+        op.steps["Tt_store_fb"] = [&](QDialog *picker) {
+            first = picker;
+            firstRows = shownRows(picker);
+            picker->findChild<QComboBox *>(QStringLiteral("cbb2"))->setCurrentIndex(2);
+            retype(*picker, "cxtxtdt1", "ABC");
+            picker->findChild<QRadioButton *>(QStringLiteral("rb2"))->click();
+            clickHeader(picker, QStringLiteral("代号"));
+            clickHeader(picker, QStringLiteral("代号"));
+            sortedRows = shownCodes(picker);
+            QTableView *view = gridView(picker);
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Escape);
+        };
+        code->setFocus();
+        typeText(code, QStringLiteral("KL"));
+        enter(code);
+        QCOMPARE(firstRows, (QStringList{"仓库A:1", "仓库A:2", "仓库B:1", "仓库B:3"}));
+        QCOMPARE(sortedRows, (QStringList{"3", "2", "1", "1"}));
+        QVERIFY(first && !first->isVisible());
+        QVERIFY(lineBox(screen, "cxclcdt2")->text().isEmpty());  // Esc picks nothing
+        QCOMPARE(focusName(&screen), QString("cxtxtdt4"));
+
+        // Another workstation adds a goods; the cashier looks up another code.
+        addGoods(20, QStringLiteral("可乐新品"), QStringLiteral("KLXP"));
+        QDialog *second = nullptr;
+        QStringList secondRows, listedCodes, shownInOrder;
+        QString searchText, searchField, focused, title;
+        bool fuzzy = false, exact = true, tradeUpShown = true;
+        int sortColumn = 0, currentRow = -1;
+        op.steps["Tt_store_fb"] = [&](QDialog *picker) {
+            second = picker;
+            secondRows = shownRows(picker);
+            shownInOrder = shownCodes(picker);
+            Dataset *rows = t_dm->storedetail;
+            for (int r = 0; r < rows->recordCount(); ++r) {
+                rows->moveTo(r);
+                listedCodes << rows->asString("goodsid");
+            }
+            rows->moveTo(0);
+            searchText = lineBox(*picker, "cxtxtdt1")->text();
+            fuzzy = picker->findChild<QRadioButton *>(QStringLiteral("rb1"))->isChecked();
+            exact = picker->findChild<QRadioButton *>(QStringLiteral("rb2"))->isChecked();
+            searchField = picker->findChild<QComboBox *>(QStringLiteral("cbb2"))->currentText();
+            QTableView *view = gridView(picker);
+            sortColumn = view->horizontalHeader()->sortIndicatorSection();
+            currentRow = view->currentIndex().row();
+            focused = focusName(picker);
+            title = picker->findChild<QLabel *>(QStringLiteral("cxlbl5"))->text();
+            tradeUpShown = !view->isColumnHidden(
+                static_cast<Tt_store_fb *>(picker)->cxgrd1->columnIndex(QStringLiteral("hgprice")));
+            QTest::keyClick(view, Qt::Key_Return);  // picks the row the list stands on
+        };
+        code->setFocus();
+        code->selectAll();
+        typeText(code, QStringLiteral("KLX"));
+        enter(code);
+        QCOMPARE(op.opened, (QStringList{"Tt_store_fb", "Tt_store_fb"}));
+        QVERIFY2(first && second == first.data(), "the picker was built again");
+        QCOMPARE(secondRows, QStringList{"仓库A:20"});
+        QCOMPARE(searchText, QString());
+        QVERIFY(fuzzy && !exact);
+        QCOMPARE(searchField, QString("按[商品名称]"));
+        QCOMPARE(sortColumn, -1);
+        QCOMPARE(shownInOrder, listedCodes);
+        QCOMPARE(currentRow, 0);
+        QCOMPARE(focused, QString("cxgrdbtblvwGrid1DBTableView1"));
+        QCOMPARE(title, QString("商品信息"));
+        QVERIFY(!tradeUpShown);
+        // The pick prices the new goods into the entry row.
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("lbl2"))->text(), QString("20"));
+        QCOMPARE(lineBox(screen, "cxclcdt2")->text(), QString("4.50"));
+        QCOMPARE(focusName(&screen), QString("cxclcdt1"));
+        QCOMPARE(script.texts(), Nothing);
+
+        // A third lookup after more goods arrived lists them in the order of
+        // the listing, again from its first row.
+        addGoods(21, QStringLiteral("可乐新品二"), QStringLiteral("KLXPE"));
+        QStringList thirdRows;
+        op.steps["Tt_store_fb"] = [&](QDialog *picker) {
+            thirdRows = shownRows(picker);
+            QCOMPARE(gridView(picker)->currentIndex().row(), 0);
+            QTest::keyClick(gridView(picker), Qt::Key_Escape);
+        };
+        code->setFocus();
+        code->selectAll();
+        typeText(code, QStringLiteral("KLX"));
+        enter(code);
+        QCOMPARE(thirdRows, (QStringList{"仓库A:20", "仓库A:21"}));
+    }
+
+    // The kept picker through the real modal loop: modal over the screen at
+    // each opening, Esc closes it and hands the code box back, Enter on a row
+    // picks it into the entry row; the screen stays usable between lookups.
+    void keptPickerIsModalAtEachOpening()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        goods();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        screen.findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(2);  // name
+        QLineEdit *code = lineBox(screen, "cxtxtdt4");
+
+        // At each lookup, once the picker is the active modal window: note it
+        // and press the key on its focused control.
+        QList<QPointer<QWidget>> seen;
+        Qt::Key key = Qt::Key_Escape;
+        bool pending = false;
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!pending || !modal || !modal->isVisible() || QString(modal->metaObject()->className()) != "Tt_store_fb")
+                return;
+            pending = false;
+            seen << modal;
+            QTest::keyClick(modal->focusWidget(), key);
+        });
+        driver.start();
+
+        pending = true;
+        code->setFocus();
+        typeText(code, QStringLiteral("可乐"));
+        enter(code);  // returns when the modal picker closed
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(seen.first() && !seen.first()->isVisible());
+        QCOMPARE(focusName(&screen), QString("cxtxtdt4"));
+        QVERIFY(lineBox(screen, "cxclcdt2")->text().isEmpty());
+
+        pending = true;
+        key = Qt::Key_Return;
+        code->setFocus();
+        code->selectAll();
+        typeText(code, QStringLiteral("雪碧"));
+        enter(code);
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen.at(1) && seen.at(1) == seen.at(0), "the picker was built again");
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("lbl2"))->text(), QString("12"));
+        QCOMPARE(focusName(&screen), QString("cxclcdt1"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(script.texts(), Nothing);
     }
 };
 
