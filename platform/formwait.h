@@ -115,3 +115,10 @@ private:
 // that counts the rows; a failure is told to the operator. True when every
 // row is in memory; false when stopped or failed.
 bool FetchAllRows(Dataset *dataset, QWidget *parent = nullptr);
+
+// Reads the keys of a listing opened by keys again in the order of a field
+// (Dataset::orderKeys) under a StoppableWait that counts the keys; a failure
+// is told to the operator, a stop is not. The rows shown stay when it does
+// not succeed.
+enum class KeyOrder { Ordered, NotByKeys, Refused };
+KeyOrder OrderKeys(Dataset *dataset, const QString &field, Qt::SortOrder order, QWidget *parent = nullptr);
