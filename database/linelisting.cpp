@@ -144,7 +144,7 @@ bool keyed(const QString &listing, const QStringList &sumFields, const QString &
             return false;
         const QString source = sourceOf(items, orderField);
         own = own && onLineColumns(source);
-        orderBy = QStringLiteral(" order by ") + ValueOrder::orderTerm(source, order) + QStringLiteral(", ID");
+        orderBy = QStringLiteral(" order by ") + ValueOrder::orderTerm(source, QStringLiteral("ID"), order);
     }
     *keys = QStringLiteral("select ") + keyColumns + (own ? QStringLiteral(" from t_bill_detail") : QStringLiteral(" from t_detail"))
             + (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition) + orderBy;

@@ -21,14 +21,14 @@ struct Key
 Key keyOf(const QVariant &value);
 bool less(const Key &a, const Key &b);
 
-// The SQL function that orders values so ("order by <Function>(x)"): it
-// gives NULL for NULL, the value as a floating-point number for a number,
-// and for a text (or blob) the case-folded text's UTF-16 code units
-// big-endian as a blob, which SQLite compares byte by byte after every
-// number. ensure() installs it on the connection once.
+// The SQL function that orders rows so: "order by <Function>(x, key, 0)", or
+// "... (x, key, 1) desc" for a descending order, where key is the row's
+// unique whole-number key: equal values come by rising key either way. It
+// gives each row one text that SQLite's sorter compares byte by byte.
+// ensure() installs it on the connection once.
 extern const char *const Function;  // "valueorder"
 void ensure(const QSqlDatabase &db);
-// "valueorder(<expression>)" with " desc" for a descending order.
-QString orderTerm(const QString &expression, Qt::SortOrder order);
+// The order-by term for an expression, the key and the direction.
+QString orderTerm(const QString &expression, const QString &key, Qt::SortOrder order);
 
 } // namespace ValueOrder
