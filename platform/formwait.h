@@ -111,7 +111,8 @@ private:
 };
 
 // Reads every row of a listing opened by keys (Dataset::fetchAll) before work
-// that needs them all (sort, filter, export, print), under a StoppableWait
+// that needs them all (a filter, a print, a sort the key statement cannot
+// make), under a StoppableWait
 // that counts the rows; a failure is told to the operator. True when every
 // row is in memory; false when stopped or failed.
 bool FetchAllRows(Dataset *dataset, QWidget *parent = nullptr);
