@@ -561,10 +561,19 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
         const WaitProgress progress(&wait);
         try {
             m_dataset->close();
+            // A sorted grid has the keys read in its order.
             QStringList sums;
-            QString group, keys, rows;
-            const bool byKeys = !m_rowSource && m_rowsByKeys && cxgrd1->showsRowsByKeys(&sums, &group)
-                                && LineListing::keyed(sql, sums, group, &keys, &rows);
+            QString group, sortField, keys, rows;
+            Qt::SortOrder order = Qt::AscendingOrder;
+            const bool byKeys = !m_rowSource && m_rowsByKeys
+                                && cxgrd1->showsRowsByKeys(&sums, &group, &sortField, &order)
+                                && LineListing::keyed(sql, sums, group, &keys, &rows, sortField, order);
+            // How a header click reads the same listing's keys in another order.
+            const Dataset::KeyOrdering ordering = [sql, sums, group](const QString &field, Qt::SortOrder o) {
+                QString orderedKeys, orderedRows;
+                return LineListing::keyed(sql, sums, group, &orderedKeys, &orderedRows, field, o) ? orderedKeys
+                                                                                                  : QString();
+            };
             m_dataset->setSql(byKeys ? keys : sql);
             m_dataset->setParam(QStringLiteral("a"), rangeStart());
             m_dataset->setParam(QStringLiteral("b"), rangeEnd());
@@ -573,7 +582,7 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
             if (m_rowSource)
                 m_rowSource(m_dataset);
             else if (byKeys)
-                m_dataset->openKeyed(rows, group);
+                m_dataset->openKeyed(rows, group, ordering, sortField, order);
             else
                 m_dataset->open();
         } catch (...) {

@@ -83,7 +83,15 @@ QString qtDateTimeFormat(const QString &format)
 
 QString dateTime(const QDateTime &moment, const QString &format)
 {
-    return moment.toString(qtDateTimeFormat(format));
+    // A grid shows a column's dates through one format: it is turned into
+    // Qt's once, not for every cell.
+    thread_local QString lastFormat;
+    thread_local QString lastQtFormat = qtDateTimeFormat(QString());
+    if (format != lastFormat) {
+        lastQtFormat = qtDateTimeFormat(format);
+        lastFormat = format;
+    }
+    return moment.toString(lastQtFormat);
 }
 
 QString number(double value, const QString &format)

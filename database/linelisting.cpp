@@ -1,6 +1,7 @@
 #include "database/linelisting.h"
 
 #include "database/schema.h"
+#include "platform/valueorder.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -77,6 +78,22 @@ QString sourceOf(const QStringList &items, const QString &field)
     return field;
 }
 
+// Whether the listing gives a field of that name: an item "... as field",
+// the column itself (maybe named with its table), or every column ("*").
+bool hasField(const QStringList &items, const QString &field)
+{
+    static const QRegularExpression name(QStringLiteral("(?:^|\\s+as\\s+|\\.)([A-Za-z_][A-Za-z0-9_]*)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString &item : items) {
+        if (item == QLatin1String("*"))
+            return true;
+        const QRegularExpressionMatch m = name.match(item);
+        if (m.hasMatch() && m.captured(1).compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool onLineColumns(const QString &condition)
@@ -98,7 +115,7 @@ bool onLineColumns(const QString &condition)
 }
 
 bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
-           QString *rows)
+           QString *rows, const QString &orderField, Qt::SortOrder order)
 {
     static const QRegularExpression shape(
         QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+t_detail(?:\\s+where\\s+(.*?))?\\s*$"),
@@ -121,8 +138,16 @@ bool keyed(const QString &listing, const QStringList &sumFields, const QString &
         own = own && onLineColumns(source);
         keyColumns += QLatin1Char(',') + (source == f ? f : source + QStringLiteral(" as ") + f);
     }
+    QString orderBy;
+    if (!orderField.isEmpty()) {
+        if (!hasField(items, orderField))
+            return false;
+        const QString source = sourceOf(items, orderField);
+        own = own && onLineColumns(source);
+        orderBy = QStringLiteral(" order by ") + ValueOrder::orderTerm(source, QStringLiteral("ID"), order);
+    }
     *keys = QStringLiteral("select ") + keyColumns + (own ? QStringLiteral(" from t_bill_detail") : QStringLiteral(" from t_detail"))
-            + (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition);
+            + (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition) + orderBy;
     *rows = QStringLiteral("select ") + fields
             + QStringLiteral(",ID from t_detail where ID in (select value from json_each(:keys))");
     return true;

@@ -223,12 +223,14 @@ bool Biff8Writer::setText(int row, int column, const QString &text)
 {
     if (!place(row, column))
         return false;
-    QByteArray d;
-    put16(d, quint16(row));
-    put16(d, quint16(column));
-    put16(d, CellXf);
-    put32(d, stringIndex(text.left(MaxTextLength)));
-    record(m_sheets.last().cells, RecLabelSst, d);
+    // The record written straight into the sheet's cells, one per cell.
+    QByteArray &cells = m_sheets.last().cells;
+    put16(cells, RecLabelSst);
+    put16(cells, 10);
+    put16(cells, quint16(row));
+    put16(cells, quint16(column));
+    put16(cells, CellXf);
+    put32(cells, stringIndex(text.size() > MaxTextLength ? text.left(MaxTextLength) : text));
     return true;
 }
 
@@ -251,12 +253,14 @@ bool Biff8Writer::setNumber(int row, int column, double value, const QString &fo
 {
     if (!place(row, column))
         return false;
-    QByteArray d;
-    put16(d, quint16(row));
-    put16(d, quint16(column));
-    put16(d, xfOfFormat(format));
-    putDouble(d, value);
-    record(m_sheets.last().cells, RecNumber, d);
+    const quint16 xf = xfOfFormat(format);
+    QByteArray &cells = m_sheets.last().cells;
+    put16(cells, RecNumber);
+    put16(cells, 14);
+    put16(cells, quint16(row));
+    put16(cells, quint16(column));
+    put16(cells, xf);
+    putDouble(cells, value);
     return true;
 }
 

@@ -714,13 +714,24 @@ bool DataGrid::isGrouped() const
     return m_group->isGrouped();
 }
 
-bool DataGrid::showsRowsByKeys(QStringList *sumFields, QString *groupField) const
+bool DataGrid::showsRowsByKeys(QStringList *sumFields, QString *groupField, QString *sortField,
+                               Qt::SortOrder *sortOrder) const
 {
     sumFields->clear();
     *groupField = m_group->grouping().field;
-    // A sorted or filtered grid reads every row anyway: read whole, at once.
-    if (m_proxy->hasRowFilter() || m_proxy->sortColumn() >= 0)
+    if (sortField)
+        sortField->clear();
+    // A filtered grid reads every row anyway: read whole, at once. So does a
+    // sorted one, unless the key statement reads the keys in its order.
+    if (m_proxy->hasRowFilter())
         return false;
+    if (m_proxy->sortColumn() >= 0) {
+        const QString field = m_model->column(m_proxy->sortColumn()).field;
+        if (!sortField || field.isEmpty())
+            return false;
+        *sortField = field;
+        *sortOrder = m_proxy->sortOrder();
+    }
     QList<FooterItem> items = m_footerItems;
     items += m_group->grouping().sums;
     for (const FooterItem &item : qAsConst(items)) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/dataset.h"
+#include "platform/valueorder.h"
 class IniFile;
 class QPainter;
 class QTableView;
@@ -125,8 +126,10 @@ private:
     mutable bool m_failureShown = false;  // a page that could not be read, told once
 };
 
-// Sorting (numbers numerically, texts as texts, NULL first) and filtering
-// (a predicate on the dataset row) between the model and the view.
+// Sorting (ValueOrder: NULL first, numbers numerically, texts as texts) and
+// filtering (a predicate on the dataset row) between the model and the view.
+// Rows a listing read by keys already holds in the order asked for
+// (Dataset::keysOrderedBy) keep their order without a row being read.
 class GridSortFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -136,6 +139,8 @@ public:
     void setRowFilter(Filter filter);
     bool hasRowFilter() const { return bool(m_filter); }
     void setSourceModel(QAbstractItemModel *model) override;
+    // No filter, and either no sort or the dataset's rows already in its order.
+    bool keepsSourceOrder() const;
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
@@ -143,17 +148,16 @@ protected:
 
 private:
     // The sort column's values read once per sort, not once per comparison.
-    struct SortKey
-    {
-        quint8 kind = 0;  // 0 NULL, 1 number, 2 text
-        double number = 0;
-        QString text;
-    };
-    const SortKey &sortKey(int row, int column) const;
+    const ValueOrder::Key &sortKey(int row, int column) const;
 
     Filter m_filter;
-    mutable QVector<SortKey> m_keys;
+    mutable QVector<ValueOrder::Key> m_keys;
     mutable int m_keyColumn = -1;
+    // Whether the rows came in the sort's order, judged once per sort.
+    mutable int m_inOrderColumn = -1;
+    mutable Qt::SortOrder m_inOrderOrder = Qt::AscendingOrder;
+    mutable int m_inOrderRows = -1;
+    mutable bool m_inOrder = false;
 };
 
 // The grouping of a grid's rows by the values of one dataset field. The field
@@ -273,6 +277,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void refresh();   // after a change of the grid's columns, order or visibility
+    // The grid's logical column of each exported column.
+    QVector<int> gridColumns() const { return m_columns; }
 
 private:
     DataGrid *m_grid;
@@ -412,12 +418,16 @@ public:
     GridGroupModel *groupModel() const { return m_group; }
 
     // True when the grid can show a listing read page by page by its keys
-    // (Dataset::openKeyed): not sorted, no row filter, and footer items and group sums
+    // (Dataset::openKeyed): no row filter, and footer items and group sums
     // that are counts, sums or averages, whose fields go to `sumFields` (the
     // key statement adds them up); `groupField` is the grouping's field
     // (empty: not grouped), whose value the key statement reads for every
-    // row. A sort reads every row first.
-    bool showsRowsByKeys(QStringList *sumFields, QString *groupField) const;
+    // row. A sorted grid needs its keys in the sort's order: its field and
+    // direction go to `sortField` and `sortOrder` (empty: not sorted); without
+    // them a sorted grid gives false. A header click on such a listing reads
+    // its keys again in the new order (Dataset::orderKeys), else every row.
+    bool showsRowsByKeys(QStringList *sumFields, QString *groupField, QString *sortField = nullptr,
+                         Qt::SortOrder *sortOrder = nullptr) const;
 
     // Rows in view order (data rows only) -> dataset rows and back.
     int viewRowCount() const;

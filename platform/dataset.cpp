@@ -1,6 +1,7 @@
 #include "platform/dataset.h"
 
 #include "platform/sqlexec.h"
+#include "platform/valueorder.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -69,9 +70,11 @@ void Dataset::show(const QStringList &fields, QVector<DatasetRow> rows, std::uni
     emit reloaded();
 }
 
-void Dataset::openKeyed(const QString &rows, const QString &groupField)
+std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, const QString &rows,
+                                                  const QString &groupField, QStringList *fields) const
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    ValueOrder::ensure(db);  // for a key statement ordered by a field
     auto keyed = std::make_unique<Keyed>();
     keyed->rows = rows;
     KeyedGroups &groups = keyed->groups;
@@ -86,7 +89,7 @@ void Dataset::openKeyed(const QString &rows, const QString &groupField)
     QVector<QByteArray> groupTexts;  // per group, its UTF-8 text (null for other values)
     int lastGroup = -1;
     Sql::forEach(
-        db, m_sql, m_params,
+        db, keyStatement, m_params,
         [&](const Sql::RowView &row) {
             if (summed < 0) {
                 summed = qMax(0, keyFields.size() - first);
@@ -139,18 +142,69 @@ void Dataset::openKeyed(const QString &rows, const QString &groupField)
     keyed->counts.resize(keyed->sumFields.size());
     groups.sumFields = keyed->sumFields;
     // The fields come from the row statement over no key at all.
-    QStringList fields;
     QVector<DatasetRow> none;
-    Sql::select(db, rows, {{QStringLiteral("keys"), QStringLiteral("[]")}}, &fields, &none);
-    if (fields.isEmpty())
+    Sql::select(db, rows, {{QStringLiteral("keys"), QStringLiteral("[]")}}, fields, &none);
+    if (fields->isEmpty())
         throw SqlError(QStringLiteral("读取记录的语句没有字段"), rows);
-    fields.removeLast();
+    fields->removeLast();
 
     const int count = keyed->keys.size();
     keyed->pageRead = QVector<bool>((count + PageRows - 1) / PageRows, false);
     keyed->pagesLeft = keyed->pageRead.size();
+    return keyed;
+}
+
+void Dataset::openKeyed(const QString &rows, const QString &groupField, const KeyOrdering &ordering,
+                        const QString &orderField, Qt::SortOrder order)
+{
+    QStringList fields;
+    std::unique_ptr<Keyed> keyed = readKeys(m_sql, rows, groupField, &fields);
+    keyed->ordering = ordering;
+    keyed->orderField = orderField;
+    keyed->order = order;
+    const int count = keyed->keys.size();
     show(fields, QVector<DatasetRow>(count), std::move(keyed));
 }
+
+bool Dataset::ordersKeys() const
+{
+    return m_keyed && m_keyed->ordering;
+}
+
+bool Dataset::orderKeys(const QString &field, Qt::SortOrder order)
+{
+    if (!ordersKeys())
+        return false;
+    const QString statement = m_keyed->ordering(field, order);
+    if (statement.isEmpty())
+        return false;
+    QStringList fields;
+    std::unique_ptr<Keyed> keyed = readKeys(statement, m_keyed->rows, m_keyed->groups.field, &fields);
+    keyed->ordering = m_keyed->ordering;
+    keyed->orderField = field;
+    keyed->order = order;
+    m_sql = statement;
+    const int count = keyed->keys.size();
+    show(fields, QVector<DatasetRow>(count), std::move(keyed));
+    return true;
+}
+
+bool Dataset::keysOrderedBy(const QString &field, Qt::SortOrder order) const
+{
+    return m_keyed && !m_keyed->orderField.isEmpty() && m_keyed->order == order
+           && m_keyed->orderField.compare(field, Qt::CaseInsensitive) == 0;
+}
+
+void Dataset::fetchAhead(int row, int pages) const
+{
+    if (!m_keyed || m_keyed->pagesLeft == 0 || row < 0)
+        return;
+    const int first = row / PageRows;
+    if (first >= m_keyed->pageRead.size() || m_keyed->pageRead.at(first))
+        return;
+    fetchPages(first, qMin(first + qMax(1, pages), m_keyed->pageRead.size()));
+}
+
 
 bool Dataset::isComplete() const
 {

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // One named query with its rows in memory, as the forms share them: replace
@@ -61,8 +62,30 @@ public:
     // With a group field, the key statement's second column is each row's
     // value of that field, and the columns after it are added up per group
     // as well (keyedGroups): a grid grouped by it needs no row for its groups.
-    void openKeyed(const QString &rows, const QString &groupField = QString());
+    //
+    // `ordering`, when given, is how the listing reads its keys in the order
+    // of one of its fields: the key statement for a field and direction
+    // (empty: not by that field); `orderField` and `order` say which order the
+    // key statement set is in (empty: the listing's own).
+    using KeyOrdering = std::function<QString(const QString &field, Qt::SortOrder order)>;
+    void openKeyed(const QString &rows, const QString &groupField = QString(), const KeyOrdering &ordering = {},
+                   const QString &orderField = QString(), Qt::SortOrder order = Qt::AscendingOrder);
+    // Opened by keys with an ordering.
+    bool ordersKeys() const;
+    // Reads the listing's keys again, ordered by the field, through the key
+    // statement the ordering gives, with the same parameters: the rows are
+    // those of this moment, the sums added up again, and the dataset reloads.
+    // False (nothing changes) when the ordering has no statement for that
+    // field. Throws SqlError; the rows shown then stay as they were.
+    bool orderKeys(const QString &field, Qt::SortOrder order);
+    // Whether the rows are in the order of that field and direction because
+    // the key statement read them so.
+    bool keysOrderedBy(const QString &field, Qt::SortOrder order) const;
     static constexpr int PageRows = 256;
+    // When the row's page is not read yet: reads it and the pages after it
+    // (up to `pages` in all) that are not read yet, in one statement, for
+    // work that goes on to read them all. Throws SqlError.
+    void fetchAhead(int row, int pages = 64) const;
     // Every row in memory (always, unless opened by keys).
     bool isComplete() const;
     // Reads every row not read yet. Throws SqlError; the thread's
@@ -169,7 +192,12 @@ private:
         QVector<long double> sums;
         QVector<qint64> counts;
         KeyedGroups groups;
+        KeyOrdering ordering;
+        QString orderField;
+        Qt::SortOrder order = Qt::AscendingOrder;
     };
+    std::unique_ptr<Keyed> readKeys(const QString &keyStatement, const QString &rows, const QString &groupField,
+                                    QStringList *fields) const;
     void show(const QStringList &fields, QVector<DatasetRow> rows, std::unique_ptr<Keyed> keyed);
 
     QString m_connection = QStringLiteral("con1");

@@ -269,3 +269,24 @@ bool FetchAllRows(Dataset *dataset, QWidget *parent)
     }
     return true;
 }
+
+KeyOrder OrderKeys(Dataset *dataset, const QString &field, Qt::SortOrder order, QWidget *parent)
+{
+    if (!dataset || !dataset->ordersKeys())
+        return KeyOrder::NotByKeys;
+    try {
+        StoppableWait wait(QStringLiteral("正在排序,请稍候..."));
+        const WaitProgress progress(&wait);
+        try {
+            return dataset->orderKeys(field, order) ? KeyOrder::Ordered : KeyOrder::NotByKeys;
+        } catch (const SqlError &) {
+            if (wait.stopped())
+                return KeyOrder::Refused;
+            throw;
+        }
+    } catch (const SqlError &e) {
+        Dialogs::message(parent, FailureText::message(QStringLiteral("排序失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return KeyOrder::Refused;
+    }
+}

@@ -111,7 +111,15 @@ private:
 };
 
 // Reads every row of a listing opened by keys (Dataset::fetchAll) before work
-// that needs them all (sort, filter, export, print), under a StoppableWait
+// that needs them all (a filter, a print, a sort the key statement cannot
+// make), under a StoppableWait
 // that counts the rows; a failure is told to the operator. True when every
 // row is in memory; false when stopped or failed.
 bool FetchAllRows(Dataset *dataset, QWidget *parent = nullptr);
+
+// Reads the keys of a listing opened by keys again in the order of a field
+// (Dataset::orderKeys) under a StoppableWait that counts the keys; a failure
+// is told to the operator, a stop is not. The rows shown stay when it does
+// not succeed.
+enum class KeyOrder { Ordered, NotByKeys, Refused };
+KeyOrder OrderKeys(Dataset *dataset, const QString &field, Qt::SortOrder order, QWidget *parent = nullptr);

@@ -5,7 +5,9 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/excelformat.h"
+#include "platform/failuretext.h"
 #include "platform/formwait.h"
+#include "platform/sqlexec.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -45,35 +47,69 @@ bool isNumberType(const QVariant &v)
     }
 }
 
-// The rows and columns to write, read from the model as they are needed.
+// What a writer writes: captions, number formats and the rows, each row's
+// cells handed over as they are read.
 class Source
 {
 public:
-    Source(QAbstractItemModel *model, const QList<int> &columns) : m_model(model), m_columns(columns)
+    virtual ~Source() = default;
+    virtual int columnCount() const = 0;
+    virtual QString caption(int i) const = 0;
+    // The Excel number format that shows the column's numbers as the grid
+    // does; empty for General (a model that is no grid's has none).
+    virtual QString numberFormat(int i) const = 0;
+    // Every row, depth first: a row, then its children.
+    virtual void forEachRow(const std::function<void(const QVector<Cell> &)> &fn) const = 0;
+    // Whether the writer shows the text of a number cell (.txt and .html do);
+    // the others write the number alone.
+    bool numberTexts = true;
+};
+
+// The rows and columns to write, read from the model as they are needed.
+class ModelSource : public Source
+{
+public:
+    ModelSource(QAbstractItemModel *model, const QList<int> &columns) : m_model(model), m_columns(columns)
     {
         if (m_columns.isEmpty())
             for (int c = 0; c < model->columnCount(); ++c)
                 m_columns << c;
     }
 
-    int columnCount() const { return m_columns.size(); }
+    int columnCount() const override { return m_columns.size(); }
 
-    QString caption(int i) const
+    QString caption(int i) const override
     {
         return m_model->headerData(m_columns.at(i), Qt::Horizontal, Qt::DisplayRole).toString();
     }
 
-    // The Excel number format that shows the column's numbers as the grid
-    // does; empty for General (a model that is no grid's has none).
-    QString numberFormat(int i) const
+    QString numberFormat(int i) const override
     {
         const QString grid =
             m_model->headerData(m_columns.at(i), Qt::Horizontal, DatasetModel::FormatRole).toString();
         return GridFormat::excelNumberFormat(grid);
     }
 
-    // Every row, depth first: a row, then its children.
-    void forEachRow(const std::function<void(const QVector<Cell> &)> &fn) const { visit(QModelIndex(), fn); }
+    void forEachRow(const std::function<void(const QVector<Cell> &)> &fn) const override { visit(QModelIndex(), fn); }
+
+    // One cell as the model shows it.
+    static void read(QAbstractItemModel *model, const QModelIndex &index, Cell *cell)
+    {
+        cell->isNumber = false;
+        // A check box shows no text; its yes or no goes out as a word in
+        // every format.
+        const QVariant check = model->data(index, Qt::CheckStateRole);
+        if (check.isValid()) {
+            cell->text = check.toInt() == Qt::Unchecked ? QStringLiteral("否") : QStringLiteral("是");
+            return;
+        }
+        cell->text = model->data(index, Qt::DisplayRole).toString();
+        const QVariant edit = model->data(index, Qt::EditRole);
+        if (isNumberType(edit)) {
+            cell->number = edit.toDouble();
+            cell->isNumber = std::isfinite(cell->number);
+        }
+    }
 
 private:
     void visit(const QModelIndex &parent, const std::function<void(const QVector<Cell> &)> &fn) const
@@ -83,24 +119,8 @@ private:
         QVector<Cell> cells(m_columns.size());
         const int rows = m_model->rowCount(parent);
         for (int r = 0; r < rows; ++r) {
-            for (int i = 0; i < m_columns.size(); ++i) {
-                const QModelIndex index = m_model->index(r, m_columns.at(i), parent);
-                Cell &cell = cells[i];
-                cell.isNumber = false;
-                // A check box shows no text; its yes or no goes out as a word
-                // in every format.
-                const QVariant check = m_model->data(index, Qt::CheckStateRole);
-                if (check.isValid()) {
-                    cell.text = check.toInt() == Qt::Unchecked ? QStringLiteral("否") : QStringLiteral("是");
-                    continue;
-                }
-                cell.text = m_model->data(index, Qt::DisplayRole).toString();
-                const QVariant edit = m_model->data(index, Qt::EditRole);
-                if (isNumberType(edit)) {
-                    cell.number = edit.toDouble();
-                    cell.isNumber = std::isfinite(cell.number);
-                }
-            }
+            for (int i = 0; i < m_columns.size(); ++i)
+                read(m_model, m_model->index(r, m_columns.at(i), parent), &cells[i]);
             fn(cells);
             const QModelIndex first = m_model->index(r, 0, parent);
             if (m_model->hasChildren(first))
@@ -110,6 +130,81 @@ private:
 
     QAbstractItemModel *m_model;
     QList<int> m_columns;
+};
+
+// Work the operator stopped.
+struct Stopped
+{
+};
+
+// A grid's rows as its export model shows them (the shown columns in their
+// order, the rows as sorted and grouped), read straight from the dataset:
+// a data row's cell is its value, shown by the column's format; the rows of
+// a listing read by keys are read page by page as the writing reaches them.
+// Group rows are few and come from the export model itself.
+class GridSource : public Source
+{
+public:
+    GridSource(DataGrid *grid, const std::function<bool(qint64)> &goOn)
+        : m_grid(grid), m_model(grid->exportModel()), m_columns(grid->exportModel()->gridColumns()), m_goOn(goOn)
+    {
+        for (int logical : qAsConst(m_columns)) {
+            m_fields << grid->sourceModel()->datasetFieldOf(logical);
+            m_formats << grid->sourceModel()->column(logical).format;
+            m_checkBoxes << grid->sourceModel()->column(logical).checkBox;
+        }
+    }
+
+    int columnCount() const override { return m_columns.size(); }
+    QString caption(int i) const override { return m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(); }
+    QString numberFormat(int i) const override { return GridFormat::excelNumberFormat(m_formats.at(i)); }
+
+    void forEachRow(const std::function<void(const QVector<Cell> &)> &fn) const override
+    {
+        GridGroupModel *rows = m_grid->groupModel();
+        GridSortFilterModel *sorted = m_grid->proxyModel();
+        const Dataset *ds = m_grid->dataset();
+        const bool inOrder = sorted->keepsSourceOrder();
+        QVector<Cell> cells(m_columns.size());
+        const int count = rows->rowCount();
+        for (int r = 0; r < count; ++r) {
+            const int s = rows->sourceRow(r);
+            if (s < 0 || !ds) {
+                for (int i = 0; i < m_columns.size(); ++i)
+                    ModelSource::read(m_model, m_model->index(r, i), &cells[i]);
+            } else {
+                const int d = inOrder ? s : sorted->mapToSource(sorted->index(s, 0)).row();
+                ds->fetchAhead(d);
+                for (int i = 0; i < m_columns.size(); ++i) {
+                    Cell &cell = cells[i];
+                    const QVariant value = m_fields.at(i) >= 0 ? ds->valueAt(d, m_fields.at(i)) : QVariant();
+                    cell.isNumber = false;
+                    if (m_checkBoxes.at(i)) {
+                        cell.text = value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+                        continue;
+                    }
+                    if (isNumberType(value)) {
+                        cell.number = value.toDouble();
+                        cell.isNumber = std::isfinite(cell.number);
+                    }
+                    if (!cell.isNumber || numberTexts)
+                        cell.text = GridFormat::text(value, m_formats.at(i));
+                }
+            }
+            fn(cells);
+            if (m_goOn && (r + 1) % 256 == 0 && !m_goOn(r + 1))
+                throw Stopped();
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+    GridExportModel *m_model;
+    QVector<int> m_columns;
+    QVector<int> m_fields;
+    QStringList m_formats;
+    QVector<bool> m_checkBoxes;
+    std::function<bool(qint64)> m_goOn;
 };
 
 // XML 1.0 allows no control characters other than tab and line ends.
@@ -304,10 +399,13 @@ QString fileFilter()
     return QStringLiteral("Excel文件 (*.xls);;XML文件 (*.xml);;文本文件 (*.txt);;网页文件 (*.html)");
 }
 
-bool write(const QString &fileName, QAbstractItemModel *model, const QList<int> &columns, QString *error)
+namespace {
+
+bool writeSource(const QString &fileName, Source &src, QString *error)
 {
-    const Source src(model, columns);
-    switch (formatOf(fileName)) {
+    const Format format = formatOf(fileName);
+    src.numberTexts = format == Format::Txt || format == Format::Html;
+    switch (format) {
     case Format::Xls: return writeXls(fileName, src, error);
     case Format::Xml: return writeXml(fileName, src, error);
     case Format::Txt: return writeTxt(fileName, src, error);
@@ -319,10 +417,39 @@ bool write(const QString &fileName, QAbstractItemModel *model, const QList<int> 
     return false;
 }
 
+} // namespace
+
+bool write(const QString &fileName, QAbstractItemModel *model, const QList<int> &columns, QString *error)
+{
+    ModelSource src(model, columns);
+    return writeSource(fileName, src, error);
+}
+
+bool write(const QString &fileName, DataGrid *grid, QString *error, const std::function<bool(qint64)> &goOn,
+           bool *stopped)
+{
+    if (stopped)
+        *stopped = false;
+    grid->exportModel()->refresh();
+    GridSource src(grid, goOn);
+    try {
+        return writeSource(fileName, src, error);
+    } catch (const Stopped &) {
+        if (stopped)
+            *stopped = true;
+        if (error)
+            error->clear();
+        return false;
+    }
+}
+
 } // namespace GridExport
 
-void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<int> &columns,
-                      const std::function<bool()> &beforeWriting)
+namespace {
+
+// The save dialog: the file name with its extension, or empty when the
+// operator cancelled or chose a format we do not write (told so).
+QString chooseExportFile(QWidget *parent)
 {
     QString folder;
     if (Config::exists())
@@ -332,28 +459,66 @@ void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<in
     QString fileName = Dialogs::saveFile(parent, QStringLiteral("导出为"), folder, GridExport::fileFilter(),
                                          &filter, QStringLiteral("xls"));
     if (fileName.isEmpty())
-        return;
+        return QString();
     // A name without extension takes the default one, as the dialog would.
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".xls");
 
     if (GridExport::formatOf(fileName) == GridExport::Format::Unsupported) {
         Dialogs::message(parent, QStringLiteral("不支持的导出格式"), QStringLiteral("温馨提示"));
-        return;
+        return QString();
     }
+    return fileName;
+}
+
+void tellFailure(QWidget *parent, const QString &error)
+{
+    Dialogs::message(parent, QStringLiteral("导出失败：") + error, QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
+}
+
+} // namespace
+
+void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<int> &columns,
+                      const std::function<bool()> &beforeWriting)
+{
+    const QString fileName = chooseExportFile(parent);
+    if (fileName.isEmpty())
+        return;
     if (beforeWriting && !beforeWriting())
         return;
     QString error;
     if (!GridExport::write(fileName, model, columns, &error))
-        Dialogs::message(parent, QStringLiteral("导出失败：") + error, QStringLiteral("温馨提示"),
-                         Dialogs::Icon::Warning);
+        tellFailure(parent, error);
 }
 
 void ExportGridDialog(DataGrid *grid)
 {
-    // The export model follows the rows by itself; columns shown, hidden or
-    // moved since its last refresh are picked up here.
-    GridExportModel *model = grid->exportModel();
-    model->refresh();
-    ExportGridDialog(grid, model, {}, [grid] { return FetchAllRows(grid->dataset(), grid); });
+    const QString fileName = chooseExportFile(grid);
+    if (fileName.isEmpty())
+        return;
+    // The rows are written as they are read, under the wait window with the
+    // rows written so far and "停止"; a stop writes no file and says nothing.
+    QString error;
+    bool stopped = false;
+    bool written = false;
+    try {
+        StoppableWait wait(QStringLiteral("正在导出,请稍候..."));
+        const WaitProgress progress(&wait);
+        try {
+            written = GridExport::write(fileName, grid, &error, [&wait](qint64 rows) {
+                wait.setRows(rows);
+                return wait.poll();
+            }, &stopped);
+        } catch (const SqlError &) {
+            if (!wait.stopped())
+                throw;
+            stopped = true;
+        }
+    } catch (const SqlError &e) {
+        Dialogs::message(grid, FailureText::message(QStringLiteral("读取记录失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+        return;
+    }
+    if (!written && !stopped)
+        tellFailure(grid, error);
 }

@@ -2,6 +2,7 @@
 #include <functional>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 class QAbstractItemModel;
 class QWidget;
@@ -35,6 +36,16 @@ Format formatOf(const QString &fileName);
 bool write(const QString &fileName, QAbstractItemModel *model, const QList<int> &columns = {},
            QString *error = nullptr);
 
+// Writes a grid's visible columns in their shown order and its rows as
+// shown, the same file as through its export model (exportModel()), read
+// straight from its dataset: a listing read by keys reads its pages as the
+// writing reaches them. `goOn`, when given, hears the rows written every few
+// hundred rows; false stops the writing: nothing is written, false is
+// returned with `stopped` set and no error. Throws SqlError when rows
+// cannot be read (nothing is written).
+bool write(const QString &fileName, DataGrid *grid, QString *error = nullptr,
+           const std::function<bool(qint64 rows)> &goOn = {}, bool *stopped = nullptr);
+
 // The name of the sheet (and the page title of .html and .xml) for a file.
 QString titleFor(const QString &fileName);
 
@@ -50,6 +61,7 @@ QString fileFilter();
 // `beforeWriting`, when given, runs once the name is chosen; false writes nothing.
 void ExportGridDialog(QWidget *parent, QAbstractItemModel *model, const QList<int> &columns = {},
                       const std::function<bool()> &beforeWriting = {});
-// The same for a grid: its visible columns in their shown order, rows as
-// shown; a listing read by keys reads every row once the name is chosen.
+// The same for a grid (GridExport::write for a grid): its visible columns in
+// their shown order, rows as shown, written as they are read under the wait
+// window with the rows written so far and "停止" (a stop writes no file).
 void ExportGridDialog(DataGrid *grid);

@@ -169,6 +169,44 @@ QString excelSection(const QString &section)
            + quotedLiteral(section.mid(last + 1));
 }
 
+// A date as the database stores it ("yyyy-MM-dd HH:mm:ss", or the day
+// alone), read field by field into a moment in UTC: the same date and time of
+// day as read in local time, without asking the C library for the time zone
+// (which reads the zone's file again on every call). False for anything else.
+bool storedMoment(const QVariant &value, QDateTime *moment)
+{
+    if (value.userType() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    const int size = text.size();
+    if (size != 10 && size != 19)
+        return false;
+    const QChar *c = text.constData();
+    auto digits = [c](int from, int count, int *out) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const ushort u = c[i].unicode();
+            if (u < '0' || u > '9')
+                return false;
+            v = v * 10 + (u - '0');
+        }
+        *out = v;
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, se = 0;
+    if (!digits(0, 4, &y) || c[4] != QLatin1Char('-') || !digits(5, 2, &mo) || c[7] != QLatin1Char('-')
+        || !digits(8, 2, &d))
+        return false;
+    if (size == 19
+        && (c[10] != QLatin1Char(' ') || !digits(11, 2, &h) || c[13] != QLatin1Char(':') || !digits(14, 2, &mi)
+            || c[16] != QLatin1Char(':') || !digits(17, 2, &se)))
+        return false;
+    if (!QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, se))
+        return false;
+    *moment = QDateTime(QDate(y, mo, d), QTime(h, mi, se), Qt::UTC);
+    return true;
+}
+
 } // namespace
 
 QString text(const QVariant &value, const QString &format)
@@ -186,7 +224,7 @@ QString text(const QVariant &value, const QString &format)
             moment = value.toDateTime();
         else if (value.userType() == QMetaType::QDate)
             moment = QDateTime(value.toDate(), QTime(0, 0));
-        else
+        else if (!storedMoment(value, &moment))
             moment = DateText::parse(value.toString());
         return moment.isValid() ? DisplayFormat::dateTime(moment, format) : value.toString();
     }

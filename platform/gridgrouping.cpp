@@ -124,8 +124,9 @@ void GridGroupModel::rebuild()
     int lastGroup = -1;
     int lastKeyed = -1;
     QVariant lastValue;
-    // Unsorted and unfiltered, the sort model's rows are the dataset's.
-    const bool inOrder = m_source->sortColumn() < 0 && !m_source->hasRowFilter();
+    // Unsorted (or sorted by the key statement) and unfiltered, the sort
+    // model's rows are the dataset's.
+    const bool inOrder = m_source->keepsSourceOrder();
     for (int r = 0; r < rows; ++r) {
         const int d = inOrder ? r : m_source->mapToSource(m_source->index(r, 0)).row();
         datasetRowOf[r] = d;
@@ -411,8 +412,34 @@ bool GridGroupModel::setData(const QModelIndex &index, const QVariant &value, in
 
 void GridGroupModel::sort(int column, Qt::SortOrder order)
 {
+    Dataset *ds = m_data->dataset();
+    const int field = column >= 0 ? m_data->datasetFieldOf(column) : -1;
+    const int shownColumn = m_source->sortColumn();
+    const Qt::SortOrder shownOrder = m_source->sortOrder();
+    if (ds && field >= 0 && ds->keysOrderedBy(ds->fieldNames().at(field), order)) {
+        m_source->sort(column, order);  // the keys came in this order: nothing moves
+        return;
+    }
+    if (ds && field >= 0 && !m_source->hasRowFilter() && ds->ordersKeys()) {
+        // A listing read by keys reads its keys again in the sort's order and
+        // goes on reading its rows page by page; first the rows go back to
+        // the dataset's order, so that nothing is sorted in memory meanwhile.
+        m_source->sort(-1);
+        switch (OrderKeys(ds, ds->fieldNames().at(field), order)) {
+        case KeyOrder::Ordered:
+            m_source->sort(column, order);  // in order already: nothing moves
+            return;
+        case KeyOrder::Refused:
+            m_source->sort(shownColumn, shownOrder);
+            emit sortRefused();
+            return;
+        case KeyOrder::NotByKeys:
+            break;
+        }
+    }
     // A sort reads every row: a listing read by keys reads the rest first.
-    if (column >= 0 && !FetchAllRows(m_data->dataset())) {
+    if (column >= 0 && !FetchAllRows(ds)) {
+        m_source->sort(shownColumn, shownOrder);
         emit sortRefused();
         return;
     }

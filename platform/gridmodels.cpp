@@ -6,6 +6,7 @@
 #include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 #include "platform/gridvalues.h"
+#include "platform/valueorder.h"
 
 #include <QCollator>
 #include <QTimer>
@@ -242,6 +243,7 @@ void GridSortFilterModel::setSourceModel(QAbstractItemModel *model)
         auto drop = [this] {
             m_keys.clear();
             m_keyColumn = -1;
+            m_inOrderColumn = -1;
         };
         connect(model, &QAbstractItemModel::modelReset, this, drop);
         connect(model, &QAbstractItemModel::dataChanged, this, drop);
@@ -254,26 +256,27 @@ void GridSortFilterModel::setSourceModel(QAbstractItemModel *model)
     QSortFilterProxyModel::setSourceModel(model);
 }
 
-const GridSortFilterModel::SortKey &GridSortFilterModel::sortKey(int row, int column) const
+bool GridSortFilterModel::keepsSourceOrder() const
+{
+    if (m_filter)
+        return false;
+    if (sortColumn() < 0)
+        return true;
+    auto *m = qobject_cast<DatasetModel *>(sourceModel());
+    const int field = m ? m->datasetFieldOf(sortColumn()) : -1;
+    const Dataset *ds = m ? m->dataset() : nullptr;
+    return ds && field >= 0 && ds->keysOrderedBy(ds->fieldNames().at(field), sortOrder());
+}
+
+const ValueOrder::Key &GridSortFilterModel::sortKey(int row, int column) const
 {
     QAbstractItemModel *source = sourceModel();
     const int rows = source->rowCount();
     if (column != m_keyColumn || m_keys.size() != rows) {
         auto *m = qobject_cast<DatasetModel *>(source);
-        m_keys = QVector<SortKey>(rows);
-        for (int r = 0; r < rows; ++r) {
-            const QVariant v = m ? m->rawValue(r, column) : source->index(r, column).data(sortRole());
-            SortKey &k = m_keys[r];
-            if (v.isNull()) {
-                k.kind = 0;
-            } else if (isNumeric(v)) {
-                k.kind = 1;
-                k.number = v.toDouble();
-            } else {
-                k.kind = 2;
-                k.text = v.toString().toCaseFolded();  // compared as folded, binary
-            }
-        }
+        m_keys = QVector<ValueOrder::Key>(rows);
+        for (int r = 0; r < rows; ++r)
+            m_keys[r] = ValueOrder::keyOf(m ? m->rawValue(r, column) : source->index(r, column).data(sortRole()));
         m_keyColumn = column;
     }
     return m_keys.at(row);
@@ -281,16 +284,19 @@ const GridSortFilterModel::SortKey &GridSortFilterModel::sortKey(int row, int co
 
 bool GridSortFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    // Rows that came in the order asked for (a listing that read its keys
+    // so) are all equal here: the stable sort leaves them as they are, and
+    // no row is read for it.
+    if (m_inOrderColumn != left.column() || m_inOrderOrder != sortOrder() || m_inOrderRows != sourceModel()->rowCount()) {
+        m_inOrderColumn = left.column();
+        m_inOrderOrder = sortOrder();
+        m_inOrderRows = sourceModel()->rowCount();
+        m_inOrder = left.column() == sortColumn() && keepsSourceOrder();
+    }
+    if (m_inOrder)
+        return false;
     // NULL first, then numbers by value, then texts as texts.
-    const SortKey &a = sortKey(left.row(), left.column());
-    const SortKey &b = sortKey(right.row(), right.column());
-    if (a.kind != b.kind)
-        return a.kind < b.kind;
-    if (a.kind == 1)
-        return a.number < b.number;
-    if (a.kind == 2)
-        return a.text < b.text;
-    return false;
+    return ValueOrder::less(sortKey(left.row(), left.column()), sortKey(right.row(), right.column()));
 }
 
 bool GridSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const

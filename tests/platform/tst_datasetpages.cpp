@@ -8,6 +8,7 @@
 #include "platform/formwait.h"
 #include "platform/gridvalues.h"
 #include "platform/sqlexec.h"
+#include "platform/valueorder.h"
 #include "testdatabase.h"
 
 #include <QHeaderView>
@@ -329,6 +330,97 @@ private slots:
         QCOMPARE(h->sortIndicatorSection(), -1);
         QCOMPARE(grid.proxyModel()->sortColumn(), -1);
         QCOMPARE(ds.valueAt(grid.datasetRow(1), 0).toString(), QString("行1"));
+    }
+
+    // A header click on a listing whose key statement can read its keys in
+    // a column's order: the keys are read again so ordered, the rows go on
+    // being read page by page, and the order is exactly the one the grid
+    // gives the same rows read whole and sorted in memory: NULL first,
+    // numbers by value (integers among reals), then texts case-folded and by
+    // UTF-16 code unit (full-width letters, a character beyond the 16-bit
+    // range, the empty text), equal values in key order, both directions.
+    void keysReadInTheGridsOrder_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("order");
+        for (const char *field : {"name", "v", "mix"})
+            for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)})
+                QTest::newRow(QString("%1 %2").arg(field).arg(order ? "desc" : "asc").toUtf8()) << QString(field)
+                                                                                               << order;
+    }
+    void keysReadInTheGridsOrder()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, order);
+        const QVariantList names = {QVariant(), QString(""), "a", "A", "b", "B", QString::fromUtf8("Ａ"),
+                                    QString::fromUtf8("ａ"), QString::fromUtf8("𠀀"), QString(QChar(0xE000)),
+                                    QString::fromUtf8("苹果"), QString::fromUtf8("香蕉"), QString::fromUtf8("Straße"),
+                                    "STRASSE", QString::fromUtf8("é"), QString::fromUtf8("É"), "z", "12", "ab", "a b"};
+        const QVariantList numbers = {QVariant(), 3, 2.5, -1, 0.0, -0.0, 1e15, -7.25, 2, 2.0, 100, -1e-9};
+        const QVariantList mixed = {QVariant(), 1, "1", 2.5, "abc", "ABC", QString::fromUtf8("价"), -3, QString("")};
+        Sql::exec("drop table if exists t_order").finish();
+        Sql::exec("create table t_order (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, v NUMERIC, mix)").finish();
+        const int rows = 3 * Dataset::PageRows + 11;
+        {
+            Sql::Transaction t(Sql::connection());
+            for (int i = 0; i < rows; ++i)
+                Sql::exec("insert into t_order (name, v, mix) values (:n, :v, :m)",
+                          {{"n", names.at((i * 7) % names.size())},
+                           {"v", numbers.at((i * 5) % numbers.size())},
+                           {"m", mixed.at((i * 3) % mixed.size())}})
+                    .finish();
+            t.commit();
+        }
+        const QString rowStatement = "select name, v, mix, ID as rid, ID from t_order where ID in "
+                                     "(select value from json_each(:keys))";
+        auto columns = [](DataGrid *grid) {
+            grid->addColumn("名称", "name");
+            grid->addColumn("值", "v", "0.00");
+            grid->addColumn("混合", "mix");
+            grid->addColumn("键", "rid");
+        };
+        auto keysShown = [](DataGrid *grid) {
+            QVector<qint64> keys;
+            for (int v = 0; v < grid->viewRowCount(); ++v)
+                keys << grid->dataset()->valueAt(grid->datasetRow(v), grid->dataset()->fieldIndex("rid")).toLongLong();
+            return keys;
+        };
+
+        Dataset whole;
+        DataGrid wholeGrid;
+        wholeGrid.setDataset(&whole);
+        columns(&wholeGrid);
+        whole.open("select name, v, mix, ID as rid from t_order order by ID");
+        wholeGrid.sortByField(field, Qt::SortOrder(order));
+        const QVector<qint64> expected = keysShown(&wholeGrid);
+
+        Dataset ds;
+        DataGrid grid;
+        grid.setDataset(&ds);
+        columns(&grid);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        ds.setSql("select ID from t_order where ID > :a order by ID");
+        ds.setParam("a", 0);
+        int orderings = 0;
+        ds.openKeyed(rowStatement, QString(), [&orderings](const QString &f, Qt::SortOrder o) {
+            ++orderings;
+            return "select ID from t_order where ID > :a order by " + ValueOrder::orderTerm(f, "ID", o);
+        });
+        QHeaderView *h = grid.view()->horizontalHeader();
+        const QPoint header(h->sectionViewportPosition(grid.columnIndex(field)) + 5, 5);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, header);
+        if (order == Qt::DescendingOrder)
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, header);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::SortOrder(order));
+        QCOMPARE(orderings, order == Qt::DescendingOrder ? 2 : 1);
+        QVERIFY(ds.keysOrderedBy(field, Qt::SortOrder(order)));
+        QVERIFY(!ds.isComplete());
+        QCOMPARE(keysShown(&grid), expected);
+        // The rows of each place are those of their keys.
+        for (int v = 0; v < grid.viewRowCount(); v += 29)
+            QCOMPARE(rowAt(ds, grid.datasetRow(v)), textOf(whole.rows().at(int(expected.at(v)) - 1)));
     }
 
     // A grid grouped by a field the key statement read: its groups, their

@@ -5,6 +5,9 @@
 #include "platform/excelformat.h"
 #include "platform/gridexport.h"
 #include "platform/sqlexec.h"
+#include "platform/formwait.h"
+#include "platform/valueorder.h"
+#include "testdatabase.h"
 #include "testenv.h"
 
 #include <QAbstractTableModel>
@@ -15,6 +18,11 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QDir>
+#include <QPushButton>
+#include <QHeaderView>
+#include <QTableView>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -880,6 +888,187 @@ private slots:
                                      "2|1234.567|" + excelFormat, "1|可乐|General",
                                      "2|-14.2857142857143|" + excelFormat, "1|可乐|General",
                                      "2|0|" + excelFormat, "1|可乐|General"}));
+    }
+
+    // A grid written straight from its dataset (as "导出" writes it) gives
+    // byte for byte the files its export model gives: shown columns in their
+    // order, numbers with their formats, dates as shown (stored dates, a day
+    // alone, an impossible date, a text), check boxes, NULLs, a value that is
+    // no finite number, group rows with their sums; whole or read by keys,
+    // unsorted, sorted in memory or by the key statement. A listing read by
+    // keys is read page by page while it is written.
+    void gridWrittenAsItsExportModelShowsIt_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("whole") << false << QString() << false;
+        QTest::newRow("whole, sorted, grouped") << false << QString("price") << true;
+        QTest::newRow("by keys") << true << QString() << false;
+        QTest::newRow("by keys, sorted by the key statement") << true << QString("goods") << false;
+        QTest::newRow("by keys, grouped, sorted") << true << QString("fsrq") << true;
+    }
+    void gridWrittenAsItsExportModelShowsIt()
+    {
+        QFETCH(bool, byKeys);
+        QFETCH(QString, sortField);
+        QFETCH(bool, grouped);
+        TestProgramFolder folder;
+        const QString connection = QStringLiteral("streamtest");
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            d.setDatabaseName(folder.filePath(QStringLiteral("lines.db")));
+            QVERIFY(d.open());
+            Sql::exec(d, "create table t_lines (ID INTEGER PRIMARY KEY AUTOINCREMENT, goods TEXT, price REAL, "
+                         "total INTEGER, fsrq TEXT, ts TEXT, ok INTEGER, grp TEXT, bz TEXT)").finish();
+            const QVariantList goods = {QString::fromUtf8("可口可乐 330ml"), QVariant(), QString::fromUtf8("Tom & Jerry <书>"),
+                                        QString(""), "apple", "Apple"};
+            const QVariantList prices = {2.5, -12.25, QVariant(), 1234.567, 0.0, 1e300 * 1e300};
+            const QVariantList days = {"2024-01-02 08:09:10", "2024-03-01", "2024-02-30 00:00:00", QString::fromUtf8("明天"),
+                                       QVariant(), "2024-12-31 23:59:59", "2024-1-2 3:04:05"};
+            Sql::Transaction t(d);
+            for (int i = 0; i < 3 * Dataset::PageRows + 17; ++i)
+                Sql::exec(d, "insert into t_lines (goods, price, total, fsrq, ts, ok, grp, bz) "
+                             "values (:g, :p, :t, :f, :s, :o, :r, :b)",
+                          {{"g", goods.at(i % goods.size())}, {"p", prices.at(i % prices.size())}, {"t", i % 11 - 3},
+                           {"f", days.at(i % days.size())}, {"s", days.at((i + 3) % days.size())},
+                           {"o", i % 3 == 0 ? QVariant() : QVariant(i % 2)},
+                           {"r", i % 4 == 0 ? QVariant() : QVariant(QString::fromUtf8("组%1").arg(i % 3))},
+                           {"b", QString::fromUtf8("备注%1").arg(i)}})
+                    .finish();
+            t.commit();
+        }
+        {
+            Dataset ds;
+            ds.setConnectionName(connection);
+            DataGrid grid;
+            grid.resize(600, 300);
+            grid.setDataset(&ds);
+            grid.addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"));
+            grid.addColumn(QStringLiteral("单价"), QStringLiteral("price"), QStringLiteral("0.00"));
+            grid.addColumn(QStringLiteral("数量"), QStringLiteral("total"), QStringLiteral("数量:0;数量:-0"));
+            grid.addColumn(QStringLiteral("日期"), QStringLiteral("fsrq"), QStringLiteral("yyyy-mm-dd"));
+            grid.addColumn(QStringLiteral("时间"), QStringLiteral("ts"), QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+            GridColumn ok;
+            ok.caption = QStringLiteral("审核");
+            ok.field = QStringLiteral("ok");
+            ok.checkBox = true;
+            grid.addColumn(ok);
+            grid.addColumn(QStringLiteral("备注"), QStringLiteral("bz"));
+            grid.addColumn(QStringLiteral("无"), QStringLiteral("nofield"));
+            grid.setColumnVisible(QStringLiteral("bz"), false);
+            grid.view()->horizontalHeader()->moveSection(3, 0);
+            if (grouped)
+                grid.setGrouping(QStringLiteral("grp"), QStringLiteral("组"),
+                                 {{SummaryKind::Sum, QStringLiteral("price"), QStringLiteral("单价:0.00")},
+                                  {SummaryKind::Count, QString(), QStringLiteral("行:0")}},
+                                 true);
+            const QString rows = "select goods, price, total, fsrq, ts, ok, grp, bz, ID from t_lines "
+                                 "where ID in (select value from json_each(:keys))";
+            if (byKeys) {
+                ds.setSql(grouped ? "select ID, grp, price from t_lines where ID > :a"
+                                  : "select ID from t_lines where ID > :a");
+                ds.setParam("a", 0);
+                ds.openKeyed(rows, grouped ? QStringLiteral("grp") : QString(),
+                             [grouped](const QString &f, Qt::SortOrder o) {
+                                 return QString(grouped ? "select ID, grp, price" : "select ID")
+                                        + " from t_lines where ID > :a order by " + ValueOrder::orderTerm(f, "ID", o);
+                             });
+            } else {
+                ds.open("select goods, price, total, fsrq, ts, ok, grp, bz from t_lines order by ID");
+            }
+            if (!sortField.isEmpty())
+                grid.sortByField(sortField, Qt::DescendingOrder);
+            QCOMPARE(ds.isComplete(), !byKeys);
+
+            for (const char *ext : {"xls", "xml", "txt", "html"}) {
+                // The same name in two folders: the name is the sheet's title.
+                QDir(folder.path()).mkpath(QStringLiteral("直接"));
+                QDir(folder.path()).mkpath(QStringLiteral("模型"));
+                const QString streamed = folder.filePath(QStringLiteral("直接/明细.") + QLatin1String(ext));
+                const QString viaModel = folder.filePath(QStringLiteral("模型/明细.") + QLatin1String(ext));
+                QString error;
+                qint64 heard = 0;
+                QVERIFY2(GridExport::write(streamed, &grid, &error, [&heard](qint64 n) {
+                             heard = n;
+                             return true;
+                         }),
+                         qPrintable(error));
+                QVERIFY(ds.isComplete());
+                QVERIFY(heard >= 3 * Dataset::PageRows);
+                QVERIFY2(GridExport::write(viaModel, grid.exportModel(), {}, &error), qPrintable(error));
+                QFile a(streamed), b(viaModel);
+                QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+                const QByteArray bytes = a.readAll();
+                QVERIFY(bytes.size() > 1000);
+                QVERIFY2(bytes == b.readAll(), ext);
+            }
+            int rc = 0;
+            const QVector<XlsSheet> streamed = readWithFreeXl(folder.filePath(QStringLiteral("直接/明细.xls")), &rc);
+            QCOMPARE(rc, FREEXL_OK);
+            const QVector<XlsSheet> viaModel = readWithFreeXl(folder.filePath(QStringLiteral("模型/明细.xls")), &rc);
+            QCOMPARE(rc, FREEXL_OK);
+            QCOMPARE(streamed.size(), 1);
+            const XlsSheet &s = streamed.first();
+            QCOMPARE(int(s.rows), 1 + grid.groupModel()->rowCount());
+            QCOMPARE(s.cells[0][0].text, QStringLiteral("日期"));
+            int numbers = 0, texts = 0;
+            for (unsigned r = 0; r < s.rows; ++r)
+                for (unsigned c = 0; c < s.columns; ++c) {
+                    const XlsCell &x = s.cells[int(r)][int(c)], &y = viaModel.first().cells[int(r)][int(c)];
+                    QCOMPARE(x.type, y.type);
+                    QCOMPARE(x.text, y.text);
+                    QCOMPARE(x.number, y.number);
+                    numbers += isNumberCell(x);
+                    texts += isTextCell(x);
+                }
+            QVERIFY(numbers > 500 && texts > 1000);
+        }
+        QSqlDatabase::database(connection).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    // A long export stopped at the wait window writes no file and says
+    // nothing; the rows read so far stay read.
+    void stoppedExportWritesNothing()
+    {
+        TestProgramFolder folder;
+        QVERIFY(openBareConnection(folder.filePath(QStringLiteral("stop.db"))));
+        Sql::exec("create table t_lines (ID INTEGER PRIMARY KEY AUTOINCREMENT, goods TEXT)").finish();
+        {
+            Sql::Transaction t(Sql::connection());
+            for (int i = 0; i < 20000; ++i)
+                Sql::exec("insert into t_lines (goods) values (:g)", {{"g", QString::number(i)}}).finish();
+            t.commit();
+        }
+        {
+            Dataset ds;
+            DataGrid grid;
+            grid.setDataset(&ds);
+            grid.addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"));
+            ds.setSql("select ID from t_lines order by ID");
+            // Every row read costs a count to a few thousand.
+            ds.openKeyed("select goods, ID from t_lines where ID in (select value from json_each(:keys)) and "
+                         "(with recursive n(x) as (select 1 union all select x + 1 from n where x < 2000 + ID % 2) "
+                         "select count(*) from n) > 0");
+            QTimer presser;
+            presser.setInterval(20);
+            QObject::connect(&presser, &QTimer::timeout, [] {
+                TFrmWait *w = FrmWait();
+                if (w && w->isVisible() && w->stopButton()->isVisible())
+                    QTest::mouseClick(w->stopButton(), Qt::LeftButton);
+            });
+            presser.start();
+            const QString file = folder.filePath(QStringLiteral("停止.xls"));
+            Dialogs::Script script;
+            script.choosePath(file);
+            ExportGridDialog(&grid);
+            presser.stop();
+            QVERIFY(script.shown.isEmpty());
+            QVERIFY(!QFile::exists(file));
+            QVERIFY(!ds.isComplete());
+        }
+        closeBareConnection();
     }
 
     // A grid exports its shown columns in their shown order and its rows as

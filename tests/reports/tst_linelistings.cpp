@@ -113,6 +113,41 @@ QStringList gridRows(DataGrid *grid)
     return out;
 }
 
+// The lines as the grid shows them, each as its shown fields and its key.
+QStringList shownOrder(DataGrid *grid)
+{
+    QStringList out;
+    const Dataset *ds = grid->dataset();
+    for (int v = 0; v < grid->viewRowCount(); ++v) {
+        QStringList cells;
+        for (const GridColumn &c : grid->columns()) {
+            const QVariant value = ds->valueAt(grid->datasetRow(v), ds->fieldIndex(c.field));
+            cells << (value.isNull() ? "NULL" : value.toString());
+        }
+        out << cells.join('|');
+    }
+    return out;
+}
+
+// The form's lines read whole in the order of their keys, sorted in memory by
+// a grid with the form's columns, as every sort was made before.
+QStringList sortedWhole(Tt_reportbase &form, const QString &field, Qt::SortOrder order)
+{
+    const SearchCondition search = form.currentSearch();
+    QVariantMap params = search.params;
+    params.insert("a", form.rangeStart());
+    params.insert("b", form.rangeEnd());
+    Dataset whole;
+    whole.open(ComposeStatement(form.statement(), {}, search).replace(" from t_detail", ",ID from t_detail")
+                   + " order by ID",
+               params);
+    DataGrid grid;
+    grid.setDataset(&whole);
+    grid.setColumns(form.grid()->columns());
+    grid.sortByField(field, order);
+    return shownOrder(&grid);
+}
+
 // The operator scrolls to the end and back to the top.
 void scrollDownAndUp(DataGrid *grid)
 {
@@ -288,24 +323,32 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QStringList exported = QString::fromUtf8(written.readAll()).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(exported.size(), 1 + whole.size());
-        // A click on the amount's header sorts every line: NULL first, then by value.
+        // A click on a header reads the keys again in that column's order and
+        // goes on reading the lines page by page: the order is the one the grid
+        // gives the lines read whole (NULL first, numbers by value, texts
+        // case-folded), equal values by line key; the other way round on the
+        // second click. 查询 while sorted keeps the order, still by keys.
         form->btn8->click();  // the listing read by keys again, nothing scrolled
         QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
         QHeaderView *h = grid->view()->horizontalHeader();
-        const int amount = grid->columnIndex("amount");
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(amount) + 5, 5));
-        QVERIFY(form->dataset()->isComplete());
-        QCOMPARE(grid->viewRowCount(), whole.size());
-        const int f = form->dataset()->fieldIndex("amount");
-        for (int v = 1; v < grid->viewRowCount(); ++v) {
-            const QVariant a = form->dataset()->valueAt(grid->datasetRow(v - 1), f);
-            const QVariant b = form->dataset()->valueAt(grid->datasetRow(v), f);
-            QVERIFY(a.isNull() || (!b.isNull() && a.toDouble() <= b.toDouble()));
+        for (const QString &field : {QString("amount"), QString("goods"), QString("fsrq")}) {
+            const int column = grid->columnIndex(field);
+            for (int click = 0; click < 2; ++click) {
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 5, 5));
+                QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
+                QCOMPARE(h->sortIndicatorSection(), column);
+                const Qt::SortOrder order = h->sortIndicatorOrder();
+                QCOMPARE(shownOrder(grid), sortedWhole(*form, field, order));
+                form->btn8->click();
+                QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
+                QCOMPARE(h->sortIndicatorSection(), column);
+                QCOMPARE(shownOrder(grid), sortedWhole(*form, field, order));
+            }
         }
-
-        // A sorted grid needs every line: the next 查询 reads them whole, sorted.
+        // Back to the listing's own order.
+        grid->clearSort();
         form->btn8->click();
-        QVERIFY(form->dataset()->isComplete());
+        QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
         QCOMPARE(grid->viewRowCount(), whole.size());
     }
 
