@@ -413,7 +413,8 @@ void TestReportBase::searchRunsByFieldAndSwitch_data()
     const QStringList all{"1", "1", "12", "2", "3", "4", "5", "5"};
     QTest::newRow("pinyin fuzzy") << 0 << false << " k " << QStringList{"1", "1", "12"};
     QTest::newRow("pinyin exact") << 0 << true << "kl" << QStringList{"1", "1"};
-    QTest::newRow("name exact, empty") << 2 << true << "" << QStringList();
+    // An empty box narrows nothing, fuzzy or exact.
+    QTest::newRow("name exact, empty") << 2 << true << "" << all;
     QTest::newRow("barcode fuzzy, empty") << 3 << false << "" << all;
     QTest::newRow("key fuzzy") << 1 << false << "1" << QStringList{"1", "1"};
     QTest::newRow("key exact") << 1 << true << "12" << QStringList{"12"};

@@ -295,9 +295,9 @@ void TestStoreInfo::search_data()
     QTest::newRow("number and kind that disagree") << QStringList{"cxchckbx1"} << 1 << true << "12" << IdList{};
     QTest::newRow("partner fuzzy 供应") << QStringList{} << 0 << false << "供应" << IdList{1, 3};
     QTest::newRow("partner fuzzy, trimmed") << QStringList{} << 0 << false << " 客户 " << IdList{2, 4, 8};
-    QTest::newRow("partner fuzzy empty: all with a partner")
-        << QStringList{} << 0 << false << "" << IdList{1, 2, 3, 4, 5, 6, 8};
-    QTest::newRow("partner exact empty: none") << QStringList{} << 0 << true << "" << IdList{};
+    // An empty box narrows nothing: documents without a partner stay listed.
+    QTest::newRow("partner fuzzy empty: every document") << QStringList{} << 0 << false << "" << today;
+    QTest::newRow("partner exact empty: every document") << QStringList{} << 0 << true << "" << today;
     QTest::newRow("partner exact and order kind")
         << QStringList{"cxchckbx14"} << 0 << true << "客户乙" << IdList{8};
     QTest::newRow("partner exact, part of a name") << QStringList{} << 0 << true << "客户" << IdList{};

@@ -244,11 +244,11 @@ private slots:
             << 4 << QStringList{"cxchckbx1", "cxchckbx2", "cxchckbx3", "cxchckbx4", "cxchckbx5", "cxchckbx6"}
             << "按[卡号]" << false << today
             << "会员充值,会员过户,会员过户,积分兑换礼品";
-        // 张三 has a telephone, 李四 an empty one, nobody a null one but the
-        // rows of a card without member.
+        // An empty box narrows nothing, exact or fuzzy: every row of the day,
+        // those of a card without member (no telephone at all) too.
         QTest::newRow("member list: one member, then all") << 1 << QStringList() << "按[电话]" << true
                                                            << "会员充值,会员积分调整,会员过户,积分兑换礼品,零售出库,零售出库,零售退回"
-                                                           << "会员过户,零售出库,零售退回";
+                                                           << today;
         QTest::newRow("gift list: its redemptions") << 5 << QStringList() << "按[电话]" << false
                                                     << "积分兑换礼品"
                                                     << today;

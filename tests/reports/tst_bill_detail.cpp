@@ -307,8 +307,8 @@ void TestBillDetail::businessTypes()
     QCOMPARE(form.dataset()->recordCount(), expected);
     QCOMPARE(form.grid()->footerText("goods"), QStringLiteral("记录:%1").arg(expected));
 
-    // 按[拼音码], fuzzy, empty: every line whose goods has a quick-search code:
-    // the deleted goods' line by the code it kept, not the old line without any.
+    // 按[拼音码], fuzzy, empty: no condition, so every line, also those of
+    // goods without a quick-search code and of the deleted goods.
     const auto linesOf = [&form](int goodsid) {
         int n = 0;
         for (int r = 0; r < form.dataset()->recordCount(); ++r)
@@ -318,7 +318,8 @@ void TestBillDetail::businessTypes()
     const int withoutCode = linesOf(98), deleted = linesOf(99);
     form.cbb2->setCurrentIndex(0);
     form.btn8->click();
-    QCOMPARE(form.dataset()->recordCount(), expected - withoutCode);
+    QCOMPARE(form.dataset()->recordCount(), expected);
+    QCOMPARE(linesOf(98), withoutCode);
     QCOMPARE(linesOf(99), deleted);
 }
 
