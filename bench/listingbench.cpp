@@ -20,6 +20,7 @@
 #include "reports/f_kcfb.h"
 #include "reports/retailreports.h"
 #include "bench/support/benchdata.h"
+#include "bench/support/reportfigures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,20 +34,8 @@ using BenchData::Figure;
 
 namespace {
 
-const QDate YearStart(2024, 1, 1);
-const QDate YearEnd(2024, 12, 31);
-const QDate MonthStart(2024, 3, 1);
-const QDate MonthEnd(2024, 3, 31);
+using namespace ReportFigures;
 
-QString g_only;
-
-int query(Tt_reportbase &form, const QDate &start, const QDate &end)
-{
-    form.setRange(start, end);
-    form.btn8Click();
-    QCoreApplication::processEvents();
-    return form.dataset()->isActive() ? form.dataset()->recordCount() : 0;
-}
 
 void line(const QString &what, const char *measure, const Figure &f, double target = 0)
 {
@@ -55,13 +44,13 @@ void line(const QString &what, const char *measure, const Figure &f, double targ
 
 void measureListing(const QString &what, Tt_reportbase &form, const QString &tmp)
 {
-    if (!what.startsWith(g_only))
+    if (!wanted(what))
         return;
     DataGrid *grid = form.grid();
     form.show();
     QCoreApplication::processEvents();
     grid->clearSort();
-    line(what, "the year", BenchData::measure(3, [&](int) { return query(form, YearStart, YearEnd); }), 1000);
+    line(what, "the year", BenchData::measure(3, [&](int) { return runRange(form, YearStart, YearEnd); }), 1000);
 
     // A header click: the keys of the year read again in the column's order.
     const QList<QPair<const char *, const char *>> columns = {
@@ -82,9 +71,9 @@ void measureListing(const QString &what, Tt_reportbase &form, const QString &tmp
              grid->view()->viewport()->repaint();
              return form.dataset()->recordCount();
          }), 50);
-    line(what, "sorted, 查询 of a month", BenchData::measure(5, [&](int) { return query(form, MonthStart, MonthEnd); }),
+    line(what, "sorted, 查询 of a month", BenchData::measure(5, [&](int) { return runRange(form, MonthStart, MonthEnd); }),
          200);
-    line(what, "sorted, 查询 of the year", BenchData::measure(3, [&](int) { return query(form, YearStart, YearEnd); }),
+    line(what, "sorted, 查询 of the year", BenchData::measure(3, [&](int) { return runRange(form, YearStart, YearEnd); }),
          1000);
 
     // The sorted year to .xls, as "导出" writes it once its name is chosen.
@@ -118,7 +107,7 @@ int main(int argc, char *argv[])
     if (!BenchData::open(path))
         return 1;
     if (argc > 2)
-        g_only = QString::fromLocal8Bit(argv[2]);
+        ReportFigures::setOnly(QString::fromLocal8Bit(argv[2]));
     std::printf("database %s, %.0f MB\n\n", qPrintable(path), QFileInfo(path).size() / 1048576.0);
 
     try {

@@ -20,12 +20,9 @@ namespace ReportFigures {
 
 namespace {
 
-const QDate YearStart(2024, 1, 1);
-const QDate YearEnd(2024, 12, 31);
-const QDate MonthStart(2024, 3, 1);
-const QDate MonthEnd(2024, 3, 31);
-
 QString g_only;
+
+} // namespace
 
 int runRange(Tt_reportbase &form, const QDate &start, const QDate &end)
 {
@@ -34,8 +31,6 @@ int runRange(Tt_reportbase &form, const QDate &start, const QDate &end)
     QCoreApplication::processEvents();
     return form.dataset() && form.dataset()->isActive() ? form.dataset()->recordCount() : 0;
 }
-
-} // namespace
 
 void setOnly(const QString &prefix) { g_only = prefix; }
 
