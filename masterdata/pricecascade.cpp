@@ -44,15 +44,21 @@ QString inForceCondition()
     return QStringLiteral("yx=1 and (qstime is null or qstime='' or qstime<=:a) and zztime>:a");
 }
 
-namespace {
-
-// A discount is the per cent of R charged: above 0 and at most 100. A file
-// written before the discount boxes were bounded may hold 0 (every goods
-// free) or more than 100; such a discount is taken as none.
-bool usablePercent(double percent)
+QString inForceRecord()
 {
-    return percent > 0 && percent <= 100;
+    // Of records in force together, the one started last (one without a start
+    // counts as the earliest); of equal starts, the first written.
+    return QStringLiteral("select ID from t_goods_cx_detail where %1 and goodsid=:b "
+                          "order by coalesce(qstime, '') desc, ID limit 1")
+        .arg(inForceCondition());
 }
+
+bool usableDiscount(double percent)
+{
+    return percent >= 1 && percent <= 100;
+}
+
+namespace {
 
 bool isMemberPrice(const QString &strategy)
 {
@@ -119,10 +125,10 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
     Result r;
     r.retail = strategyPrice(db, goodsid, QStringLiteral("零售价"));
 
-    // 1. A special price in force; the first row found decides.
+    // 1. The special price in force.
     QSqlQuery cx = Sql::exec(db,
-                             QStringLiteral("select price, total, xtotal from t_goods_cx_detail "
-                                            "where %1 and goodsid=:b order by ID limit 1").arg(inForceCondition()),
+                             QStringLiteral("select price, total, xtotal from t_goods_cx_detail where ID=(%1)")
+                                 .arg(inForceRecord()),
                              {{QStringLiteral("a"), DateText::stored(now)}, {QStringLiteral("b"), goodsid}});
     if (cx.next()) {
         const double limit = cx.value(1).toDouble();
@@ -146,7 +152,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
     // 2. The store-wide or class discount.
     QSqlQuery js = Sql::exec(db, QStringLiteral("select ZHEKOULEIXING, ZHEKOU, ZHEKOULEIBIE from t_jbsz "
                                                 "where QUANCHANGZHEKOU=1 limit 1"));
-    if (js.next() && usablePercent(js.value(1).toDouble())) {
+    if (js.next() && usableDiscount(js.value(1).toDouble())) {
         const QString kind = js.value(0).toString().trimmed();
         const double percent = js.value(1).toDouble();
         if (kind == QStringLiteral("2")) {
@@ -182,7 +188,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
             QSqlQuery dj = Sql::exec(db, QStringLiteral("select zkqy, djzk from t_member_dj where hydj=:a limit 1"),
                                      {{QStringLiteral("a"), m.value(0).toString()}});
             // A level discount out of bounds is no discount: the member price.
-            if (dj.next() && dj.value(0).toInt() != 0 && usablePercent(dj.value(1).toDouble())) {
+            if (dj.next() && dj.value(0).toInt() != 0 && usableDiscount(dj.value(1).toDouble())) {
                 const double percent = dj.value(1).toDouble();
                 r.price = r.retail * percent / 100;
                 r.source = Source::MemberLevel;

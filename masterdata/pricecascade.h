@@ -5,17 +5,17 @@
 
 // The price of a goods at the counter, decided by the first rule that applies:
 // a special price in force (t_goods_cx_detail: yx set, started and not yet
-// ended), else the store-wide or class discount of t_jbsz, else the member's
-// level discount or the member price, else the price under the chosen
-// strategy. The discounts always apply to the retail price R ("零售价", 0
-// without a row); a missing price row counts as 0. A member price ("会员价")
-// that is missing or 0 is no price: the member pays the chosen strategy's
-// price, or R when that is 0 too, so a goods never goes out at 0 for want of a
-// member price. A store-wide discount of an unknown type is no discount; so is
-// a store-wide, class or level discount whose per cent is not above 0 and at
-// most 100 (a file from before those were bounded): the later rules price the
-// goods as if it were off. The
-// scanner path, the stock picker's counter mode, the return slip and every
+// ended; of two, the one started last), else the store-wide or class discount
+// of t_jbsz, else the member's level discount or the member price, else the
+// price under the chosen strategy. The discounts always apply to the retail
+// price R ("零售价", 0 without a row); a missing price row counts as 0. A
+// member price ("会员价") that is missing or 0 is no price: the member pays the
+// chosen strategy's price, or R when that is 0 too, so a goods never goes out
+// at 0 for want of a member price. A store-wide discount of an unknown type is
+// no discount; so is a store-wide, class or level discount whose per cent lies
+// outside 1..100, what the forms accept (a file from before those were
+// bounded, a hand edit): the later rules price the goods as if it were off.
+// The scanner path, the stock picker's counter mode, the return slip and every
 // other path that prices a goods for the counter use this one rule.
 namespace PriceCascade {
 
@@ -67,10 +67,18 @@ double strategyPrice(const QSqlDatabase &db, int goodsid, const QString &strateg
 // "会员价" missing or 0 gives R.
 Result strategyCharge(const QSqlDatabase &db, int goodsid, const QString &strategy);
 
-// The condition on t_goods_cx_detail that selects a goods' special price in
-// force at :a (stored time text): active, started and not ended. The sale
-// posting counts what it sells under the same record.
+// The condition on t_goods_cx_detail that selects a goods' special prices in
+// force at :a (stored time text): active, started and not ended.
 QString inForceCondition();
+// The ID of the record the counter charges for goods :b at :a: of those in
+// force, the one started last (a record approved to start later overlays the
+// one running, which takes over again when the later one ends or is
+// cancelled). The sale posting counts what it sells under the same record.
+QString inForceRecord();
+
+// A store-wide, class or level discount (the per cent of R charged) counts
+// from 1 to 100, the bounds the discount forms store; outside them it is none.
+bool usableDiscount(double percent);
 
 // "正在按"R"销售仓库[W]的商品：G..." with the label in double quotes.
 QString statusText(const QString &label, const QString &warehouse, const QString &goods);

@@ -63,11 +63,11 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         const int number = NextBillSeqId();
         double total = 0;  // T
         Points points(settings, 1);
-        // Its parameters in the order they first appear: :q, the moment :a, :b.
+        // The record the counter charges. Its parameters in the order they
+        // first appear: :q, the moment :a, :b.
         const QString specialSold =
-            QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=("
-                           "select ID from t_goods_cx_detail where %1 and goodsid=:b order by ID limit 1)")
-                .arg(PriceCascade::inForceCondition());
+            QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=(%1)")
+                .arg(PriceCascade::inForceRecord());
         QVector<qint64> ids;
         for (int i = 0; i < lines.size(); ++i) {
             const SlipLine &l = lines.at(i);

@@ -7,6 +7,7 @@
 #include "common/numbers.h"
 #include "common/pinyin.h"
 #include "masterdata/goodsphoto.h"
+#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -268,7 +269,7 @@ PromotionResult MemberLevels::save(qint64 id, const QString &name, const QString
     // retail price: it is required, 1 to 100 (0 would give the goods away).
     refusal = MemberNumbers::read(discountText, QStringLiteral("等级折扣"), NumberRule{0, 1000, NumberRule::NotNegative},
                                   &discount, discountOn ? QString() : QStringLiteral("0"));
-    if (refusal.isEmpty() && discountOn && !(discount >= 1 && discount <= 100))
+    if (refusal.isEmpty() && discountOn && !PriceCascade::usableDiscount(discount))
         refusal = QStringLiteral("启用等级折扣时等级折扣必须在1到100之间");
     if (!refusal.isEmpty())
         return PromotionResult::refused(refusal, QStringLiteral("cxtxtdt2"));

@@ -160,25 +160,21 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
 
 void SpecialPrices::replaceRunning(int goodsid, const QString &start, const QString &czrq) const
 {
-    const QVariantMap goods{{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), czrq}};
+    QVariantMap goods{{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), czrq}};
     // A record without a start (written before starts were kept) has started.
     if (start.isEmpty() || start <= czrq) {
         Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set yx=0 where goodsid=:a and yx=1 and zztime>:b"), goods)
             .finish();
         return;
     }
-    QVariantMap later = goods;
-    later.insert(QStringLiteral("s"), start);
-    // A record that would start with the new one or after it never runs.
+    // A record that would start with the new one or after it never runs. The
+    // one in force now (or starting before the new one) keeps its period: the
+    // counter charges the new one from its start, as the record started last,
+    // and the earlier one again when the new one ends or is cancelled.
+    goods.insert(QStringLiteral("s"), start);
     Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set yx=0 where goodsid=:a and yx=1 and zztime>:b "
                                    "and qstime>=:s"),
-              later)
-        .finish();
-    // The record in force now (or one starting before the new one) is charged
-    // until the new one starts, and ends there.
-    Sql::exec(m_db, QStringLiteral("update t_goods_cx_detail set zztime=:s where goodsid=:a and yx=1 and zztime>:s "
-                                   "and (qstime is null or qstime='' or qstime<:s)"),
-              later)
+              goods)
         .finish();
 }
 

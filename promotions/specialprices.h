@@ -10,11 +10,12 @@
 //
 // A record is in force while yx is true, qstime has been reached and zztime
 // lies after the current time (PriceCascade::inForceCondition); the counter
-// charges the special price of the goods' record in force, so each goods has
-// at most one at any moment. An approval of a record that starts now (or
-// started already) switches the goods' running records off before it adds
-// the new one; a record that starts later leaves the one in force running
-// until it starts: that one then ends at the new start.
+// charges the special price of the goods' record in force, of two the one
+// started last (PriceCascade::inForceRecord). An approval of a record that
+// starts now (or started already) switches the goods' running records off
+// before it adds the new one; a record that starts later leaves the one in
+// force with its own period: the new one is charged from its start, and the
+// earlier one again once the new one ends or is cancelled.
 
 // What the page hands over for "加入促销单": its boxes as they stand.
 struct SpecialPriceEntry
@@ -65,8 +66,8 @@ private:
     // record of the goods still running or yet to start is switched off, its
     // end unchanged. Starting later: a record yet to start at or after
     // `start` is switched off; one in force now, or starting before `start`,
-    // stays on and ends at `start`, so the goods keeps its special price
-    // until the new one takes over.
+    // stays on with its period unchanged, so the goods keeps its special
+    // price until the new one takes over and after it.
     void replaceRunning(int goodsid, const QString &start, const QString &czrq) const;
 
     QSqlDatabase m_db;

@@ -1,6 +1,7 @@
 #include "promotions/storediscount.h"
 
 #include "common/numbers.h"
+#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -12,12 +13,12 @@ namespace {
 const char *FirstRow = "rowid=(select min(rowid) from t_jbsz)";
 
 // A whole number from 1 to 100, as typed (full-width digits as digits): the
-// per cent charged, so 0 would give every goods away.
+// per cent charged, so 0 would give every goods away; the counter's bounds.
 bool readPercent(const QString &text, int *percent)
 {
     const TypedNumber n = TypedNumber::read(text, 0, 1000);
     *percent = n.ok() ? int(n.value) : 0;
-    return n.ok() && *percent >= 1 && *percent <= 100;
+    return n.ok() && PriceCascade::usableDiscount(*percent);
 }
 
 } // namespace

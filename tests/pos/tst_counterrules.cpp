@@ -1,3 +1,4 @@
+#include "common/datetext.h"
 #include "common/gbktext.h"
 #include "common/numbers.h"
 #include "common/sharedroutines.h"
@@ -184,6 +185,50 @@ private slots:
         QCOMPARE(r.scannerPrice(), scannerPrice);
         QCOMPARE(r.lineRemark(), remark);
         QCOMPARE(r.entryText(), entryText);
+    }
+
+    // A stored store-wide, class or level per cent counts only within the
+    // forms' 1..100; anything else (an older file, a hand edit) is no
+    // discount and the next rule prices 可乐 (R 10, 批发价 9, 会员价 8).
+    void storedDiscountBounds_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("remark");
+        const struct
+        {
+            const char *name, *setup, *card, *at1, *at100, *otherwise;
+            double otherPrice;
+        } kinds[] = {
+            {"store-wide", "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=%1", "", "全场折扣", "全场折扣",
+             "批发价", 9},
+            {"class", "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='2', ZHEKOU=%1, ZHEKOULEIBIE='饮料'", "",
+             "分类折扣", "分类折扣", "批发价", 9},
+            {"level", "update t_member_dj set djzk=%1 where hydj='金卡'", "8001", "会员1折扣", "会员100折扣", "会员价", 8},
+        };
+        for (const auto &k : kinds) {
+            for (const char *stored : {"0.5", "0", "100.5"})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(k.name, stored)))
+                    << QString(k.setup).arg(stored) << QString(k.card) << k.otherPrice
+                    << QString::fromUtf8(k.otherwise);
+            QTest::newRow(qPrintable(QString("%1 1").arg(k.name)))
+                << QString(k.setup).arg(1) << QString(k.card) << 0.1 << QString::fromUtf8(k.at1);
+            QTest::newRow(qPrintable(QString("%1 100").arg(k.name)))
+                << QString(k.setup).arg(100) << QString(k.card) << 10.0 << QString::fromUtf8(k.at100);
+        }
+    }
+    void storedDiscountBounds()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, card);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec(setup);
+        const PriceCascade::Result r = PriceCascade::price(tdb.db(), 1, "饮料", "批发价", card);
+        QTEST(r.price, "price");
+        QTEST(r.lineRemark(), "remark");
     }
 
     // The scanner path: a line per scan, the first stocked warehouse, refusals.
@@ -825,6 +870,30 @@ private slots:
         QCOMPARE(g.value(1).toDouble(), 22.5);
         QCOMPARE(g.value(2).toDouble(), 12.0);
         QCOMPARE(g.value(3).toInt(), n);
+    }
+
+    // Two specials of 面包 in force (one running since yesterday, one approved
+    // later that started an hour ago): the scan charges the later start and
+    // the sale counts the quantity under that record.
+    void saleCountsUnderTheSpecialCharged()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        const QDateTime now = QDateTime::currentDateTime();
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx, bz) values "
+                  "(2, 4, 10, :y, '2999-01-01 00:00:00', 1, '昨天起'), (2, 3, 0, :h, '2999-01-01 00:00:00', 1, '一小时前起')",
+                  {{"y", DateText::stored(now.addDays(-1))}, {"h", DateText::stored(now.addSecs(-3600))}});
+        Slip slip(tdb.db());
+        QString m;
+        QVERIFY2(slip.scan("222", "批发价", "", &m), qPrintable(m));
+        QVERIFY2(slip.scan("222", "批发价", "", &m), qPrintable(m));
+        QCOMPARE(slip.totals().amount, 6.0);
+        RetailSaleInput in;
+        in.pay = Settlement::opening("6.00");
+        const RetailSaleResult r = RetailSale::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(rowsText("select bz, xtotal from t_goods_cx_detail order by ID"), QString("昨天起|null;一小时前起|2"));
     }
 
     void wholeOrderPoints_data()

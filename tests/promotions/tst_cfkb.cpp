@@ -344,8 +344,9 @@ private slots:
     }
 
     // A special price approved today to start tomorrow: the special in force
-    // now is still charged until tomorrow, then the new one; read back from
-    // the records and from what the counter charges at those moments.
+    // now is still charged until tomorrow, then the new one for its week, then
+    // the earlier one again; read back from the records and from what the
+    // counter charges at those moments.
     void specialPriceStartingTomorrow()
     {
         TestDatabase tdb;
@@ -370,7 +371,7 @@ private slots:
         pressKey(form.get(), Qt::Key_F8);
         QCOMPARE(script.texts(), QStringList());
         QCOMPARE(rowsText("select price, zztime, yx from t_goods_cx_detail order by ID"),
-                 QString("6.5|%1|1;5|%2|1").arg(DateText::stored(tomorrow), DateText::stored(tomorrow.addDays(7))));
+                 QString("6.5|2099-12-30 23:59:59|1;5|%1|1").arg(DateText::stored(tomorrow.addDays(7))));
 
         const auto charged = [](const QDateTime &at) {
             return PriceCascade::price(Sql::connection(), 13, "饮料", "零售价", "", at).price;
@@ -378,7 +379,7 @@ private slots:
         QCOMPARE(charged(QDateTime::currentDateTime()), 6.5);
         QCOMPARE(charged(tomorrow.addSecs(-1)), 6.5);
         QCOMPARE(charged(tomorrow), 5.0);
-        QCOMPARE(charged(tomorrow.addDays(7)), 8.0);
+        QCOMPARE(charged(tomorrow.addDays(7)), 6.5);
     }
 
     // The per cent of either row is a whole number from 1 to 100: 0 would

@@ -196,7 +196,8 @@ private slots:
     }
 
     // A special price approved to start later leaves the one in force
-    // running until it starts, then takes over; of records yet to start, the
+    // running, with its own end, until it starts; it is charged over its
+    // period, the earlier one again after it. Of records yet to start, the
     // later approval wins from its own start. What the counter charges,
     // moment by moment.
     void approvalOfALaterStart()
@@ -221,33 +222,81 @@ private slots:
 
         approve("5", tomorrow, tomorrow.addDays(7));
         QCOMPARE(rowsText("select price, qstime, zztime, yx from t_goods_cx_detail order by ID"),
-                 QString("6.5|2024-01-01 00:00:00|2024-05-11 00:00:00|1;"
+                 QString("6.5|2024-01-01 00:00:00|2099-12-30 23:59:59|1;"
                          "5|2024-05-11 00:00:00|2024-05-18 00:00:00|1"));
         QCOMPARE(charged(Now), QString("6.5 不限量特价"));
         QCOMPARE(charged(tomorrow.addSecs(-1)), QString("6.5 不限量特价"));
         QCOMPARE(charged(tomorrow), QString("5 不限量特价"));
-        QCOMPARE(charged(tomorrow.addDays(7)), QString("8 零售价"));
+        QCOMPARE(charged(tomorrow.addDays(7)), QString("6.5 不限量特价"));
 
-        // One from the day after: tomorrow's runs a day, then this one.
+        // One from the day after: tomorrow's runs a day, then this one, then
+        // tomorrow's to its end.
         approve("4", tomorrow.addDays(1), tomorrow.addDays(3));
         QCOMPARE(charged(Now), QString("6.5 不限量特价"));
         QCOMPARE(charged(tomorrow), QString("5 不限量特价"));
         QCOMPARE(charged(tomorrow.addDays(1)), QString("4 不限量特价"));
-        QCOMPARE(charged(tomorrow.addDays(3)), QString("8 零售价"));
+        QCOMPARE(charged(tomorrow.addDays(3)), QString("5 不限量特价"));
+        QCOMPARE(charged(tomorrow.addDays(7)), QString("6.5 不限量特价"));
 
         // Another from tomorrow replaces both records yet to start.
         approve("3", tomorrow, tomorrow.addDays(2));
         QCOMPARE(rowsText("select price, zztime, yx from t_goods_cx_detail order by ID"),
-                 QString("6.5|2024-05-11 00:00:00|1;5|2024-05-12 00:00:00|0;4|2024-05-14 00:00:00|0;"
+                 QString("6.5|2099-12-30 23:59:59|1;5|2024-05-18 00:00:00|0;4|2024-05-14 00:00:00|0;"
                          "3|2024-05-13 00:00:00|1"));
         QCOMPARE(charged(Now), QString("6.5 不限量特价"));
         QCOMPARE(charged(tomorrow.addDays(1)), QString("3 不限量特价"));
+        QCOMPARE(charged(tomorrow.addDays(2)), QString("6.5 不限量特价"));
 
         // One from now switches off every record still running.
         approve("2", Now.addSecs(-60), tomorrow.addDays(30));
         QCOMPARE(rowsText("select price from t_goods_cx_detail where yx=1"), QString("2"));
         QCOMPARE(charged(Now), QString("2 不限量特价"));
         QCOMPARE(charged(tomorrow.addDays(1)), QString("2 不限量特价"));
+    }
+
+    // A 5.00 special for 30 days, a 4.00 one approved from tomorrow, then the
+    // 4.00 record cancelled today: from tomorrow to the 30th day the goods
+    // sells at 5.00 again, then at its retail price; the 5.00 record still
+    // shows its own end.
+    void cancellingALaterSpecialAcrossDays()
+    {
+        TestDatabase tdb;
+        load();
+        const SpecialPrices rules(Sql::connection());
+        const QDateTime start = Now.addSecs(-3600), end = start.addDays(30);
+        const QDateTime tomorrow(Now.date().addDays(1), QTime(0, 0, 0));
+        const auto approve = [&](const QString &price, const QDateTime &from, const QDateTime &to) {
+            SpecialPriceEntry e = entry(13, price);
+            e.start = from;
+            e.end = to;
+            QVERIFY(rules.add(e, Now).done());
+            QVERIFY(rules.approve("张三", "", Now).done());
+        };
+        const auto chargedFrom = [](const QDateTime &first, int days) {
+            QStringList out;
+            for (int d = 0; d < days; ++d) {
+                const PriceCascade::Result r =
+                    PriceCascade::price(Sql::connection(), 13, "饮料", "零售价", "", first.addDays(d));
+                out << QString::number(r.price);
+            }
+            return out.join(' ');
+        };
+        const QString fiveUntilTheEnd = QString("5 ").repeated(30).trimmed();
+
+        approve("5", start, end);
+        approve("4", tomorrow, tomorrow.addDays(10));
+        // Today 5.00, ten days of 4.00, 5.00 again to its own end.
+        QCOMPARE(chargedFrom(Now, 1), QString("5"));
+        QCOMPARE(chargedFrom(tomorrow, 11), QString("4 4 4 4 4 4 4 4 4 4 5"));
+        QCOMPARE(chargedFrom(end.addSecs(-1), 2), QString("5 8"));
+
+        const qint64 later = Sql::scalar("select ID from t_goods_cx_detail where price=4").toLongLong();
+        rules.cancel(later, Now.addSecs(600));
+        QCOMPARE(rowsText("select price, zztime, yx from t_goods_cx_detail where price=5"),
+                 "5|" + DateText::stored(end) + "|1");
+        // Each day at the time of approval, from today to the 30th day, then the day after it.
+        QCOMPARE(chargedFrom(Now, 30), fiveUntilTheEnd);
+        QCOMPARE(chargedFrom(end, 2), QString("8 8"));
     }
 
     void cancelling()
