@@ -82,7 +82,7 @@ QString centred(const QString &text, int width) { return spaces((width - Gbk::wi
 
 QString rightAligned(const QString &text, int width) { return spaces(width - Gbk::width(text)) + text; }
 
-QString amount1(double value) { return DisplayFormat::number(noNegativeZero(RoundToDecimals(value, 1)), "0.0"); }
+QString money(double value) { return DisplayFormat::number(noNegativeZero(RoundTo2(value)), "0.00"); }
 
 QString quantityText(double value) { return DisplayFormat::number(noNegativeZero(value), QString()); }
 
@@ -111,8 +111,8 @@ QString itemFigures(const QString &before, const Item &item)
 {
     QString line = before;
     line += figure(line, quantityText(item.total), 2);
-    line += figure(line, DisplayFormat::number(noNegativeZero(RoundTo2(item.price)), "0.00"), 6);
-    line += figure(line, amount1(item.amount), 6);
+    line += figure(line, money(item.price), 6);
+    line += figure(line, money(item.amount), 6);
     return line.mid(before.size());
 }
 
@@ -236,7 +236,7 @@ QStringList saleTotals(const Settings &s, const QSqlQuery &h)
         out << QStringLiteral("充值卡:") + rightAligned(money2(storedValue), 6);
     if (bankCard != 0)
         out << QStringLiteral("银联卡:") + rightAligned(money2(bankCard), 6);
-    out << QStringLiteral("实收:") + rightAligned(quantityText(h.value(QStringLiteral("ssje")).toDouble()), 8)
+    out << QStringLiteral("实收:") + rightAligned(money2(stored(h, "ssje")), 8)
                + QStringLiteral(":找零:") + rightAligned(money2(change), 7);
     return out;
 }
@@ -274,7 +274,7 @@ QStringList counterReceipt(const QSqlDatabase &db, const Settings &s, Route rout
     }
 
     if (f.isReturn)
-        c.totals << QStringLiteral("退款:") + rightAligned(QString::asprintf("%.1f", -lineSum + 0.0), 8);
+        c.totals << QStringLiteral("退款:") + rightAligned(money(-lineSum), 8);
     else if (found)
         c.totals = saleTotals(s, h);
 

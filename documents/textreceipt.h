@@ -37,7 +37,7 @@ bool readSettings(const QSqlDatabase &db, Settings *settings);
 // Layout pieces, each a whole line (or field) of the receipt.
 QString centred(const QString &text, int width);      // (width - length) div 2 spaces, then the text
 QString rightAligned(const QString &text, int width); // longer texts are kept whole
-QString amount1(double value);                        // "0.0"
+QString money(double value);                          // "0.00", rounded half away from zero
 QString quantityText(double value);                   // shortest decimal text
 // The goods name in its 14 columns: its first 14 columns, or 13 and a space
 // when the name's own length is odd, cut back to a whole character and
@@ -52,9 +52,9 @@ struct Item
     double amount = 0;
 };
 // The item's line: the name field, the quantity right-aligned in 2, the
-// price in 6 and the amount in 6. A figure wider than its room keeps one
-// blank before it; a line wider than the paper (32 columns) goes on in the
-// next line rather than running its figures together.
+// price in 6 and the amount in 6, both with two decimals. A figure wider
+// than its room keeps one blank before it; a line wider than the paper (32
+// columns) goes on in the next line rather than running its figures together.
 QString itemLine(const Item &item);
 QStringList itemLines(const Item &item);
 
@@ -99,9 +99,10 @@ bool copyFileToPort(const QSqlDatabase &db, const QString &filePath, QString *er
 // besides the document, which it reads itself (time, totals, lines), so the
 // receipt printed at the counter and the one printed again later from the
 // register are the same bytes. A return prints one "退款:" line (minus the
-// lines' amounts) instead of the sale's totals, "退回日期:" on the printer
-// route, and its operator and number on two lines on the port route. A sale
-// paid partly by bank card or stored value prints those parts too.
+// lines' amounts, two decimals) instead of the sale's totals, "退回日期:" on
+// the printer route, and its operator and number on two lines on the port
+// route. Amounts print with two decimals, 实收 too. A sale paid partly by
+// bank card or stored value prints those parts too.
 // The member line shows the member's points after the document as the
 // posting kept them (t_bill_header hyjf); for a document without them, the
 // member's points of today.

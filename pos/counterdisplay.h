@@ -16,8 +16,8 @@ namespace CounterDisplay {
 enum Lamp {
     Idle = 0,      // cashier screen shown, settlement dialog closed: "0.00"
     Price = 1,     // a line added: its price
-    Total = 2,     // settlement dialog opened: the slip total
-    Received = 3,  // the cash received
+    Total = 2,     // settlement dialog opened: the slip total; then what is to pay as it changes
+    Received = 3,  // the cash received (实收) as it changes
     Change = 4,    // sale posted: the change
 };
 

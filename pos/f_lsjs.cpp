@@ -4,6 +4,7 @@
 #include "app/formregistry.h"
 #include "app/rights.h"
 #include "app/session.h"
+#include "common/numbers.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "pos/announcer.h"
@@ -125,6 +126,25 @@ void Tt_lsjs::edited(QLineEdit *box)
         m_showing = false;
     }
     box->setCursorPosition(qMin(cursor, box->text().size()));
+    showCustomer();
+}
+
+// The customer sees each new figure as the dialog makes it: what is to pay
+// (应收 less the rounding-off) under the total lamp, 实收 under the received
+// lamp, so the last two before the change are the ones paid. A figure that
+// did not change is not sent again.
+void Tt_lsjs::showCustomer()
+{
+    const std::optional<qint64> due = Settlement::cents(m_pay.due), roundOff = Settlement::cents(m_pay.roundOff);
+    if (due && roundOff && *due - *roundOff != m_shownTotal) {
+        m_shownTotal = *due - *roundOff;
+        CounterDisplay::show(CounterDisplay::Total, QString::asprintf("%.2f", Cents::toAmount(*m_shownTotal)), this);
+    }
+    const std::optional<qint64> cash = Settlement::cents(m_pay.cash);
+    if (cash && cash != m_shownCash) {
+        m_shownCash = cash;
+        CounterDisplay::show(CounterDisplay::Received, m_pay.cash.trimmed(), this);
+    }
 }
 
 void Tt_lsjs::showEvent(QShowEvent *event)
@@ -140,6 +160,8 @@ void Tt_lsjs::showEvent(QShowEvent *event)
     cxclcdt2->selectAll();
     cxclcdt2->setFocus();
     CounterDisplay::show(CounterDisplay::Total, m_pay.total.trimmed(), this);
+    m_shownTotal = Settlement::cents(m_pay.total);
+    m_shownCash.reset();
 }
 
 void Tt_lsjs::closeEvent(QCloseEvent *event)
@@ -158,10 +180,12 @@ bool Tt_lsjs::eventFilter(QObject *watched, QEvent *event)
         if (watched == cxtxtdt1) {
             m_pay.discountLeft();
             showFields();
+            showCustomer();
         } else if (watched == cxclcdt2) {
+            // Leaving 实收 shows it, unless the customer sees it already.
             m_pay.cashLeft();
             showFields();
-            CounterDisplay::show(CounterDisplay::Received, m_pay.cash.trimmed(), this);
+            showCustomer();
         }
     }
     return Tt_base_1::eventFilter(watched, event);
@@ -210,6 +234,7 @@ void Tt_lsjs::btn1Click()
         if (m_result.reshow) {
             m_pay = m_result.reconciled;
             showFields();
+            showCustomer();
         }
         Dialogs::showMessage(m_result.message, this);
         focusForTyping(findChild<QLineEdit *>(m_result.focus));

@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -55,6 +57,7 @@ private:
     void showFields();
     void readFields();
     void edited(QLineEdit *box);
+    void showCustomer();
 
     SaleScreen m_screen;
     Settlement m_pay;
@@ -62,6 +65,10 @@ private:
     QString m_receiptError;
     bool m_showing = false;
     bool m_closing = false;
+    // What the customer display last got under the total and the received
+    // lamps, in cents; nullopt: nothing since the dialog opened.
+    std::optional<qint64> m_shownTotal;
+    std::optional<qint64> m_shownCash;
 
     QLineEdit *cxclcdt6 = nullptr;  // 合计
     QLineEdit *cxtxtdt1 = nullptr;  // 整单折扣

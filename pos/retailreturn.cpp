@@ -25,6 +25,13 @@ QString totalText(double value)
     return value == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", value);
 }
 
+// A return line's amount: the quantity times the price in whole cents (as
+// the line keeps and prints it), rounded half up to a cent.
+double lineAmount(double price, double quantity)
+{
+    return Cents::toAmount(Cents::times(Cents::fromAmount(price), RoundTo6(quantity)));
+}
+
 // A box's text by its rule; false with the refusal naming the box.
 bool readBoxText(const QString &text, const QString &caption, const NumberRule &rule, double *value, QString *message)
 {
@@ -86,8 +93,9 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
         return false;
     // Goods come back in a plain positive quantity at a price in range: a
     // negative line would take stock out through the return screen. The
-    // refund is cash, so the price and the amount are whole cents, rounded
-    // half up as the sale rounds its amount due (10.005 pays back 10.01).
+    // refund is cash, so the price is whole cents, rounded half up as the
+    // sale rounds its amount due (10.005 pays back 10.01), and the amount is
+    // the quantity times that price, in cents (3 x 10.01 = 30.03).
     double q = 0, p = 0;
     if (!readBoxText(qty, QStringLiteral("数量"), NumberRule::quantity(), &q, message)
         || !readBoxText(price, QStringLiteral("单价"), NumberRule::price(), &p, message))
@@ -123,7 +131,7 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
                                  {QStringLiteral("store"), store.trimmed()},
                                  {QStringLiteral("p"), RoundTo2(p)},
                                  {QStringLiteral("q"), RoundTo6(q)},
-                                 {QStringLiteral("m"), RoundTo2(q * p)},
+                                 {QStringLiteral("m"), lineAmount(p, q)},
                                  {QStringLiteral("bz"), goods.at(5)}}));
     return true;
 }
@@ -186,8 +194,9 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             ids << l.id;
             const double q = l.total;
             // Whole cents, also for a line an older version or the line
-            // editor left with more places: the drawer never pays half a cent.
-            const double m = RoundTo2(l.amount);
+            // editor left with more places: the drawer never pays half a
+            // cent, and the document's line multiplies out.
+            const double m = lineAmount(l.price, q);
             auto known = knownStores.constFind(l.store);
             if (known == knownStores.constEnd())
                 known = knownStores.insert(l.store, steps.warehouseExists(l.store));

@@ -14,12 +14,6 @@ QString twoDecimals(qint64 cents)
     return QString::asprintf("%.2f", Cents::toAmount(cents));
 }
 
-// An amount due as the shortest decimal text (12, 12.5, 11.72).
-QString shortest(qint64 cents)
-{
-    return QString::number(Cents::toAmount(cents), 'g', 15);
-}
-
 QString zeroIfEmpty(const QString &text)
 {
     return text.trimmed().isEmpty() ? QStringLiteral("0") : text;
@@ -88,14 +82,14 @@ void Settlement::discountChanged()
     const std::optional<qint64> dueNow = p.ok() ? dueCents(total, p.value) : std::nullopt;
     if (!dueNow)
         return;
-    due = shortest(*dueNow);
+    due = twoDecimals(*dueNow);
     roundOff = QStringLiteral("0");
     // A card amount the terminal has already charged, and the stored value,
     // stay: what no longer fits under the new amount due shows as change,
     // which the posting refuses (change comes only from cash), so the
     // cashier sees it and puts it right. Dropping it here would also drop it
     // on every keystroke that passes a smaller percentage ("9" of "90").
-    settleCash(shortest);
+    settleCash();
 }
 
 void Settlement::discountLeft()
@@ -109,15 +103,15 @@ void Settlement::discountLeft()
 void Settlement::roundOffChanged()
 {
     roundOff = zeroIfEmpty(roundOff);
-    settleCash(twoDecimals);
+    settleCash();
 }
 
-void Settlement::settleCash(QString (*format)(qint64 cents))
+void Settlement::settleCash()
 {
     if (!cashTyped) {
         const auto d = cents(due), r = cents(roundOff), b = cents(bankCard), s = cents(storedValue);
         if (d && r && b && s)
-            cash = format(qMax<qint64>(0, *d - *r - *b - *s));
+            cash = twoDecimals(qMax<qint64>(0, *d - *r - *b - *s));
     }
     recomputeChange();
 }
@@ -132,14 +126,14 @@ void Settlement::storedValueChanged()
 {
     storedValue = zeroIfEmpty(storedValue);
     roundOff = zeroIfEmpty(roundOff);
-    settleCash(twoDecimals);
+    settleCash();
 }
 
 void Settlement::bankCardChanged()
 {
     bankCard = zeroIfEmpty(bankCard);
     roundOff = zeroIfEmpty(roundOff);
-    settleCash(twoDecimals);
+    settleCash();
 }
 
 void Settlement::cashChanged()
@@ -204,7 +198,7 @@ bool Settlement::check(const QSqlDatabase &db, const QString &card, QString *mes
     // rule that reset 实收 while a card amount stood would otherwise book
     // the card on top of the whole sale in cash.
     Settlement fields = *this;
-    fields.due = QString::number(Cents::toAmount(*dueNow), 'g', 15);
+    fields.due = twoDecimals(*dueNow);
     const Amounts a = fields.amounts();
     const qint64 toPay = a.due - a.roundOff;
     if (a.change < 0)

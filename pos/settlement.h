@@ -16,7 +16,8 @@
 // Until the cashier types into 实收, the rules keep it at what is left to pay
 // in cash, 应收 − 抹零 − 银联卡 − 充值卡 (never below 0), so a sale paid by
 // card or stored value shows no change; from then on 实收 is the cashier's.
-// 找零 is always 实收 + 银联卡 + 充值卡 + 抹零 − 应收.
+// 找零 is always 实收 + 银联卡 + 充值卡 + 抹零 − 应收. Every amount the rules
+// fill in (应收, 实收, 找零) has two decimals, as the other figures do.
 struct Settlement
 {
     QString total;        // 合计 cxclcdt6
@@ -78,6 +79,6 @@ struct Settlement
 private:
     void recomputeChange();
     // 实收 := what is left to pay in cash (unless the cashier typed it),
-    // written by `format`; then 找零.
-    void settleCash(QString (*format)(qint64 cents));
+    // with two decimals; then 找零.
+    void settleCash();
 };

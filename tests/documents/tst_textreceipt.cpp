@@ -107,9 +107,9 @@ static QStringList saleHead(bool printerRoute = false)
             "-----------------------------",
             printerRoute ? "商品名称      数量 单价 金额" : "商品名称       数量 单价 金额",
             "-----------------------------",
-            "可口可乐       2  2.50   5.0",
-            "ABCDEFGHIJKLM  1  3.00   3.0",
-            "A康师傅红烧牛 1.5  3.00   4.5",
+            "可口可乐       2  2.50  5.00",
+            "ABCDEFGHIJKLM  1  3.00  3.00",
+            "A康师傅红烧牛 1.5  3.00  4.50",
             "-----------------------------",
             "合计:   12.50"};
 }
@@ -168,14 +168,14 @@ private slots:
         QTest::addColumn<double>("price");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("numbers");
-        QTest::newRow("whole quantity") << 2.0 << 5.0 << 10.0 << " 2  5.00  10.0";
-        QTest::newRow("quantity 1.5 takes three columns") << 1.5 << 2.0 << 3.0 << "1.5  2.00   3.0";
-        QTest::newRow("amount 12.36 rounds to 12.4") << 1.0 << 12.36 << 12.36 << " 1 12.36  12.4";
-        QTest::newRow("amount 0.05 rounds up") << 1.0 << 0.05 << 0.05 << " 1  0.05   0.1";
+        QTest::newRow("whole quantity") << 2.0 << 5.0 << 10.0 << " 2  5.00 10.00";
+        QTest::newRow("quantity 1.5 takes three columns") << 1.5 << 2.0 << 3.0 << "1.5  2.00  3.00";
+        QTest::newRow("amount 12.36 keeps its cents") << 1.0 << 12.36 << 12.36 << " 1 12.36 12.36";
+        QTest::newRow("amount 0.125 rounds half up") << 1.0 << 0.125 << 0.125 << " 1  0.13  0.13";
         QTest::newRow("wide numbers keep a blank before them") << 100.0 << 1234.5 << 123450.0
-                                                               << "100 1234.50 123450.0";
-        QTest::newRow("an amount of four digits") << 100.0 << 59.9 << 5990.0 << "100 59.90 5990.0";
-        QTest::newRow("returned line") << -1.0 << 12.5 << -12.5 << "-1 12.50 -12.5";
+                                                               << "100 1234.50 123450.00";
+        QTest::newRow("an amount of four digits") << 100.0 << 59.9 << 5990.0 << "100 59.90 5990.00";
+        QTest::newRow("returned line") << -1.0 << 12.5 << -12.5 << "-1 12.50 -12.50";
     }
     void itemColumns()
     {
@@ -197,11 +197,11 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("full name, two-digit quantity") << "ABCDEFGHIJKLMNOP" << 10.0 << 2.0 << 20.0
-                                                       << QStringList{"ABCDEFGHIJKLMN 10  2.00  20.0"};
+                                                       << QStringList{"ABCDEFGHIJKLMN 10  2.00 20.00"};
         QTest::newRow("30 columns stay on one line") << "可乐" << -1.5 << 3.4 << -5.1
-                                                     << QStringList{"可乐          -1.5  3.40  -5.1"};
+                                                     << QStringList{"可乐          -1.5  3.40 -5.10"};
         QTest::newRow("wider than the paper") << "可乐" << 100.0 << 1234.5 << 123450.0
-                                              << QStringList{"可乐", "        100 1234.50 123450.0"};
+                                              << QStringList{"可乐", "       100 1234.50 123450.00"};
     }
     void itemLinesFitThePaper()
     {
@@ -260,7 +260,7 @@ private slots:
         QVERIFY2(TextReceipt::reprint("1001", &error), qPrintable(error));
         const QByteArray golden = receiptBytes(saleHead() + QStringList{
                                                    "打折:      95:折让:   0.60",
-                                                   "实收:      20:找零:   8.10",
+                                                   "实收:   20.00:找零:   8.10",
                                                    "会员:    张三:积分:  120.5",
                                                    "收银员甲   单号:1001",
                                                    "        谢谢惠顾",
@@ -280,19 +280,19 @@ private slots:
         QTest::addColumn<QStringList>("tail");
         QTest::newRow("number and discount amount off")
             << QVariantMap{{"BSEQID", 0}, {"ZHERANG", 0}} << "8001" << "收银员甲"
-            << QStringList{"打折:      95", "实收:      20:找零:   8.10", "会员:    张三:积分:  120.5",
+            << QStringList{"打折:      95", "实收:   20.00:找零:   8.10", "会员:    张三:积分:  120.5",
                            "收银员甲   单号:   ", "        谢谢惠顾", "       Tel 12345", " ", " "};
         QTest::newRow("unknown card: no member line")
             << QVariantMap{} << "9999" << "收银员甲"
-            << QStringList{"打折:      95:折让:   0.60", "实收:      20:找零:   8.10", "收银员甲   单号:1001",
+            << QStringList{"打折:      95:折让:   0.60", "实收:   20.00:找零:   8.10", "收银员甲   单号:1001",
                            "        谢谢惠顾", "       Tel 12345", " ", " "};
         QTest::newRow("no card, ZOUZHI 0, long operator name")
             << QVariantMap{{"ZOUZHI", "0"}} << "" << "Administrator"
-            << QStringList{"打折:      95:折让:   0.60", "实收:      20:找零:   8.10", "Administrator 单号:1001",
+            << QStringList{"打折:      95:折让:   0.60", "实收:   20.00:找零:   8.10", "Administrator 单号:1001",
                            "        谢谢惠顾", "       Tel 12345"};
         QTest::newRow("ZOUZHI 3, no footers")
             << QVariantMap{{"ZOUZHI", "3"}, {"YEWEIONE", ""}, {"YEWEITHREE", ""}} << "" << "li"
-            << QStringList{"打折:      95:折让:   0.60", "实收:      20:找零:   8.10", "li         单号:1001", " ", " ",
+            << QStringList{"打折:      95:折让:   0.60", "实收:   20.00:找零:   8.10", "li         单号:1001", " ", " ",
                            " "};
     }
     void saleSwitchesChangeTheTail()
@@ -351,9 +351,9 @@ private slots:
                                              "-----------------------------",
                                              "商品名称       数量 单价 金额",
                                              "-----------------------------",
-                                             "ABCDEFGHIJKLMN -1 12.50 -12.5",
+                                             "ABCDEFGHIJKLMN -1 12.50 -12.50",
                                              "-----------------------------",
-                                             "退款:    12.5",
+                                             "退款:   12.50",
                                              "收银员甲  ",
                                              " 单号:   ",
                                              "        谢谢惠顾",
@@ -373,7 +373,7 @@ private slots:
         QVERIFY2(TextReceipt::reprint("1001", &error), qPrintable(error));
         const QByteArray golden = receiptBytes(saleHead(true) + QStringList{
                                                    "打折:      95:折让:   0.60",
-                                                   "实收:      20:找零:   8.10",
+                                                   "实收:   20.00:找零:   8.10",
                                                    "会员:    张三:积分:  120.5",
                                                    "收银员甲   单号:1001",
                                                    "        谢谢惠顾",

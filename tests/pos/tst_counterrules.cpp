@@ -593,10 +593,10 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QString>("due");
-        QTest::newRow("0.70 at 85") << "0.70" << "85" << "0.6";
+        QTest::newRow("0.70 at 85") << "0.70" << "85" << "0.60";
         QTest::newRow("76.30 at 95") << "76.30" << "95" << "72.49";
-        QTest::newRow("12.00 at 100") << "12.00" << "100" << "12";
-        QTest::newRow("25.00 at 50") << "25.00" << "50" << "12.5";
+        QTest::newRow("12.00 at 100") << "12.00" << "100" << "12.00";
+        QTest::newRow("25.00 at 50") << "25.00" << "50" << "12.50";
         QTest::newRow("1.14 at 25") << "1.14" << "25" << "0.29";
     }
     void amountDue()
@@ -646,7 +646,7 @@ private slots:
         s.discount = "90";
         s.discountChanged();
         QCOMPARE(QStringList({s.due, s.cash, s.bankCard, s.storedValue, s.change}),
-                 (QStringList{"90", "40", "20", "30", "0.00"}));
+                 (QStringList{"90.00", "40.00", "20", "30", "0.00"}));
         s.roundOff = "0.5";
         s.roundOffChanged();
         QCOMPARE(QStringList({s.cash, s.change}), (QStringList{"39.50", "0.00"}));
@@ -665,7 +665,7 @@ private slots:
             s.discount = bad;
             s.discountLeft();
             QCOMPARE(s.discount, QString("100"));
-            QCOMPARE(s.due, QString("20"));
+            QCOMPARE(s.due, QString("20.00"));
         }
     }
 
@@ -1017,12 +1017,12 @@ private slots:
                                "-----------------------------",
                                "商品名称       数量 单价 金额",
                                "-----------------------------",
-                               "可乐           2  9.50  19.0",
-                               "面包          1.5  3.80   5.7",
+                               "可乐           2  9.50 19.00",
+                               "面包          1.5  3.80  5.70",
                                "-----------------------------",
                                "合计:   26.00",
                                "打折:      95:折让:   1.30",
-                               "实收:      30:找零:   5.30",
+                               "实收:   30.00:找零:   5.30",
                                "会员:    张三:积分:    100",
                                "收银员     单号:" + number,
                                "        谢谢惠顾",

@@ -20,6 +20,7 @@
 #include "testdatabase.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -120,6 +121,21 @@ void openOnSlip(Tt_lsjs &form, const QString &card, bool printReceipt)
     screen.posSlip = true;
     form.setScreen(screen);
     activateWindow(&form);
+}
+
+// The customer display's commands as "lamp amount", in the order sent,
+// up to the change (lamp 4).
+QStringList sentBeforeChange(const QByteArray &bytes)
+{
+    QStringList out;
+    for (const QByteArray &command : bytes.split('\r')) {
+        if (!command.startsWith("\x1bs") || command.mid(3, 3) != "\x1bQA")
+            continue;
+        if (command.at(2) == '4')
+            break;
+        out << QString::fromLatin1(command.mid(2, 1)) + ' ' + Gbk::decode(command.mid(6));
+    }
+    return out;
 }
 
 } // namespace
@@ -224,7 +240,7 @@ private slots:
         retype(form, "cxtxtdt1", "150");
         lineBox(form, "cxclcdt4")->setFocus();
         QCOMPARE(lineBox(form, "cxtxtdt1")->text(), QString("100"));
-        QCOMPARE(lineBox(form, "cxclcdt5")->text(), QString("20"));
+        QCOMPARE(lineBox(form, "cxclcdt5")->text(), QString("20.00"));
     }
 
     // Until the cashier types into 实收 it is what is left to pay in cash,
@@ -252,12 +268,12 @@ private slots:
             << "" << QStringList{"cxclcdt3=20", "cxclcdt2=90", "cxclcdt4=0.1"} << "90 10.10 20 0" << ""
             << "100 90 10.1 79.9 20 0 0.1 | dzqb 30";
         QTest::newRow("discount keeps the card") << "" << QStringList{"cxclcdt3=20", "cxtxtdt1=90"}
-                                                 << "70 0.00 20 0" << "" << "90 70 0 70 20 0 0 | dzqb 30";
+                                                 << "70.00 0.00 20 0" << "" << "90 70 0 70 20 0 0 | dzqb 30";
         QTest::newRow("discount keeps the typed cash and the stored value")
             << "8001" << QStringList{"cxclcdt7=30", "cxclcdt2=70", "cxtxtdt1=90"} << "70 10.00 0 30" << ""
             << "90 70 10 60 0 30 0 | dzqb 0 | log 90 -30";
         QTest::newRow("a card above the discounted amount is not taken")
-            << "" << QStringList{"cxclcdt3=95", "cxtxtdt1=90"} << "0 5.00 95 0"
+            << "" << QStringList{"cxclcdt3=95", "cxtxtdt1=90"} << "0.00 5.00 95 0"
             << "充值卡与银联卡金额合计超出应收金额:90.00，找零只能来自现金，请重新输入！" << "dzqb 30";
     }
     void cashFollowsWhatIsLeftToPay()
@@ -326,7 +342,7 @@ private slots:
         const QByteArray sent = display.readThrough("\x1bs0\x1bQA0.00\r");
         QVERIFY2(sent.endsWith("\x1bs4\x1bQA0.00\r\x1bs0\x1bQA0.00\r"), sent.toHex(' ').constData());
         QCOMPARE(receiptTotals(readFile(port)).mid(0, 4),
-                 (QStringList{"合计:   58.00", "打折:     100:折让:   0.00", cardLine, "实收:       0:找零:   0.00"}));
+                 (QStringList{"合计:   58.00", "打折:     100:折让:   0.00", cardLine, "实收:    0.00:找零:   0.00"}));
         QCOMPARE(::books(), books);
         const HandOverBoxes handOver = DrawerHandOver::opening(tdb.db());
         QCOMPARE(QStringList({handOver.cash, handOver.tendered, handOver.change}),
@@ -406,6 +422,102 @@ private slots:
         QCOMPARE(Slip(tdb.db()).lines().size(), 1);
     }
 
+    // What the dialog fills in itself has two decimals, on the screen and on
+    // the receipt; the customer display follows every change of what is to
+    // pay (应收 less 抹零, lamp 2) and of 实收 (lamp 3), each figure sent
+    // once, so the last two before the change are the ones paid.
+    void customerSeesWhatIsPaid_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QStringList>("steps");    // box=text, typed in this order
+        QTest::addColumn<QString>("due");          // 应收 as shown
+        QTest::addColumn<QString>("cash");         // 实收 as shown
+        QTest::addColumn<QString>("lastShown");    // the display's last total and cash before the change
+        QTest::addColumn<QString>("received");     // the receipt's 实收 line
+        QTest::newRow("card, then a whole-slip discount")
+            << "9" << QStringList{"cxclcdt3=5", "cxtxtdt1=90"} << "8.10" << "3.10" << "8.10 3.10"
+            << "实收:    3.10:找零:   0.00";
+        QTest::newRow("rounding-off, then a card")
+            << "36.5" << QStringList{"cxclcdt4=0.5", "cxclcdt3=5"} << "36.50" << "31.00" << "36.00 31.00"
+            << "实收:   31.00:找零:   0.00";
+        QTest::newRow("stored value, then a rounding-off")
+            << "20" << QStringList{"cxclcdt7=8", "cxclcdt4=0.3"} << "20.00" << "11.70" << "19.70 11.70"
+            << "实收:   11.70:找零:   0.00";
+        QTest::newRow("the cashier types the cash") << "9" << QStringList{"cxclcdt2=20"} << "9.00" << "20"
+                                                    << "9.00 20" << "实收:   20.00:找零:  11.00";
+    }
+    void customerSeesWhatIsPaid()
+    {
+        QFETCH(QString, price);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, due);
+        QFETCH(QString, cash);
+        QFETCH(QString, lastShown);
+        QFETCH(QString, received);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '整单打折')");
+        PtyPair display;
+        QVERIFY(display.start());
+        const QString port = receiptPrinter(tdb, "COM3=" + display.portPath() + "\n");
+        QVERIFY(CounterDisplay::open("COM3", "9600"));
+        QString m;
+        QVERIFY2(Slip(tdb.db()).addEntry(1, "仓库A", "1", price, &m), qPrintable(m));
+
+        Tt_lsjs form;
+        openOnSlip(form, "8001", true);
+        for (const QString &step : steps)
+            retype(form, qPrintable(step.section('=', 0, 0)), step.section('=', 1));
+        QCOMPARE(lineBox(form, "cxclcdt5")->text(), due);
+        QCOMPARE(lineBox(form, "cxclcdt2")->text(), cash);
+        settle(form);
+        QVERIFY(form.posted());
+        QVERIFY2(form.receiptError().isEmpty(), qPrintable(form.receiptError()));
+
+        const QStringList sent = sentBeforeChange(display.readThrough("\x1bs0\x1bQA0.00\r"));
+        QString lastTotal, lastCash;
+        QHash<QChar, QString> previous;
+        for (const QString &command : sent) {
+            const QChar lamp = command.at(0);
+            QVERIFY2(previous.value(lamp) != command, qPrintable("sent twice: " + sent.join(" / ")));
+            previous.insert(lamp, command);
+            if (lamp == '2')
+                lastTotal = command.mid(2);
+            else if (lamp == '3')
+                lastCash = command.mid(2);
+        }
+        QCOMPARE(lastTotal + ' ' + lastCash, lastShown);
+        QVERIFY2(receiptTotals(readFile(port)).contains(received), qPrintable(receiptTotals(readFile(port)).join('\n')));
+    }
+
+    // A member's sale of lines with cents prints each line's amount to the
+    // cent, so the lines add up to the total under them.
+    void receiptLinesAddUpToTheTotal()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        const QString port = receiptPrinter(tdb);
+        Slip slip(tdb.db());
+        QString m;
+        QVERIFY(slip.addEntry(1, "仓库A", "1", "3.15", &m));
+        QVERIFY(slip.addEntry(2, "仓库A", "1", "4.95", &m));
+        QVERIFY(slip.addEntry(2, "仓库A", "1", "4.95", &m));
+        Tt_lsjs form;
+        openOnSlip(form, "8001", true);
+        settle(form);
+        QVERIFY(form.posted());
+        QVERIFY2(form.receiptError().isEmpty(), qPrintable(form.receiptError()));
+        const QStringList lines = Gbk::decode(readFile(port)).split("\r\n");
+        const int first = lines.indexOf("商品名称       数量 单价 金额") + 2;
+        QVERIFY(first > 1);
+        QCOMPARE(lines.mid(first, 6), (QStringList{"可乐           1  3.15  3.15", "面包           1  4.95  4.95",
+                                                   "面包           1  4.95  4.95", "-----------------------------",
+                                                   "合计:   13.05", "打折:     100:折让:   0.00"}));
+        QCOMPARE(lines.at(first + 6), QString("实收:   13.05:找零:   0.00"));
+    }
+
     // 票据补打 from the register prints the very bytes the counter printed
     // for a member's sale paid by stored value, bank card and cash: the time
     // and the amounts as posted, the card and stored-value parts on lines
@@ -453,7 +565,7 @@ private slots:
         const int total = lines.indexOf("合计:   20.50");
         QVERIFY2(total > 0, qPrintable(lines.join('\n')));
         QCOMPARE(lines.mid(total, 5), (QStringList{"合计:   20.50", "打折:     100:折让:   0.00", "充值卡: 10.00",
-                                                   "银联卡:  5.00", "实收:      10:找零:   4.50"}));
+                                                   "银联卡:  5.00", "实收:   10.00:找零:   4.50"}));
 
         QVERIFY(QFile(port).resize(0));
         QString error;
@@ -489,7 +601,7 @@ private slots:
         const QString number = QString::number(form.bseqid());
         QCOMPARE(receiptTotals(original).mid(0, 6),
                  (QStringList{"合计:   58.10", "打折:     100:折让:   0.00", "抹零:    0.10",
-                              "实收:      60:找零:   2.00", "会员:    张三:积分:     58", "李收银     单号:" + number}));
+                              "实收:   60.00:找零:   2.00", "会员:    张三:积分:     58", "李收银     单号:" + number}));
 
         // The member buys again: 116 points now.
         QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "29.05", &m));

@@ -104,9 +104,12 @@ private slots:
         QTest::newRow("empty quantity means 1") << 1 << " " << "3.5" << "" << 1.0 << 3.5 << 3.5;
         QTest::newRow("quantity 0 means 1") << 1 << "0" << "3" << "" << 1.0 << 3.0 << 3.0;
         QTest::newRow("empty price means 0") << 1 << "2" << "" << "" << 2.0 << 0.0 << 0.0;
-        // The refund is cash: the amount in whole cents, the price too.
+        // The refund is cash: the price in whole cents, the amount the
+        // quantity times that price, in whole cents (half up).
         QTest::newRow("six decimals") << 1 << "1.123457" << "3" << "" << 1.123457 << 3.0 << 3.37;
-        QTest::newRow("price of three decimals") << 1 << "3" << "10.005" << "" << 3.0 << 10.01 << 30.02;
+        QTest::newRow("price of three decimals") << 1 << "3" << "10.005" << "" << 3.0 << 10.01 << 30.03;
+        QTest::newRow("half a cent rounds up") << 1 << "1.5" << "0.33" << "" << 1.5 << 0.33 << 0.5;
+        QTest::newRow("quantity times the rounded price") << 1 << "1.5" << "3.335" << "" << 1.5 << 3.34 << 5.01;
         QTest::newRow("seven decimals") << 1 << "1.1234567" << "3" << "数量最多6位小数" << 0.0 << 0.0 << 0.0;
         QTest::newRow("full-width digits") << 1 << "\uFF13" << "\uFF12.5" << "" << 3.0 << 2.5 << 7.5;
         QTest::newRow("no goods chosen") << 0 << "1" << "1" << "请重新选择商品信息！" << 0.0 << 0.0 << 0.0;
@@ -440,6 +443,34 @@ private slots:
         f.card = "9999";
         QVERIFY(SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Printer, f).contains("会员:    张三:积分:    100"));
         QVERIFY(!SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f).join('\n').contains("会员:"));
+    }
+
+    // The refund is printed to the cent that was paid out, as the line's
+    // amount is.
+    void returnReceiptPrintsTheRefundPaid()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        ReturnSlip slip(tdb.db());
+        add(slip, 1, "仓库A", "1", "20.02");
+        RetailReturnInput in;
+        in.store = "仓库A";
+        const RetailReturnResult r = RetailReturn::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(r.refund, 20.02);
+
+        SaleReceipt::Facts f;
+        f.isReturn = true;
+        f.bseqid = r.bseqid;
+        f.operatorName = "收银员";
+        TextReceipt::Settings s;
+        QVERIFY(TextReceipt::readSettings(tdb.db(), &s));
+        const QStringList port = SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f);
+        const int line = port.indexOf("商品名称       数量 单价 金额") + 2;
+        QVERIFY(line > 1);
+        QCOMPARE(receiptBytes(port.mid(line, 3)),
+                 receiptBytes({"可乐          -1 20.02 -20.02", "-----------------------------", "退款:   20.02"}));
     }
 
     // An earlier sale handed over with the drawer left at 200; since then a

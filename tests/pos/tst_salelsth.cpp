@@ -160,9 +160,10 @@ private slots:
     }
 
     // The refund is cash: a price of three decimals comes back rounded half
-    // up to the cent, as the sale rounds its amount due, and the line, the
+    // up to the cent, as the sale rounds its amount due, the amount is the
+    // quantity times that price (3 x 10.01 = 30.03), and the line, the
     // document, the drawer's takings and the statistics carry whole cents,
-    // also for a line an older version left with more places.
+    // also for lines an older version left with more places.
     void refundIsInWholeCents()
     {
         TestDatabase tdb;
@@ -175,10 +176,10 @@ private slots:
         addLine(form, 1, "3", "10.005");
         addLine(form, 2, "1", "0.125");
         QCOMPARE(value("select group_concat(price || '/' || amount, ' ') from t_sale_ls_th").toString(),
-                 QString("10.01/30.02 0.13/0.13"));
-        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("30.15"));
+                 QString("10.01/30.03 0.13/0.13"));
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("30.16"));
         Sql::exec("insert into t_sale_ls_th (goodsid, goods, store, price, total, amount, workstation) "
-                  "values (2, '面包', '仓库A', 2.505, 1, 2.505, :w)",
+                  "values (2, '面包', '仓库A', 2.505, 1, 2.505, :w), (2, '面包', '仓库A', 2.505, 3, 7.515, :w)",
                   {{"w", WorkstationLines::own()}});
 
         child<QCheckBox>(form, "cxchckbx1")->setChecked(false);
@@ -187,13 +188,13 @@ private slots:
         QTest::keyClick(&form, Qt::Key_F8);
         QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join('\n')));
         QCOMPARE(value("select amount || '/' || yjs || '/' || xjje || '/' || ssje from t_bill_header").toString(),
-                 QString("-32.66/-32.66/-32.66/-32.66"));
+                 QString("-40.2/-40.2/-40.2/-40.2"));
         QCOMPARE(value("select group_concat(price || '/' || amount, ' ') from (select price, amount from t_bill_detail "
                        "order by ID)")
                      .toString(),
-                 QString("10.01/-30.02 0.13/-0.13 2.51/-2.51"));
-        QCOMPARE(value("select sum(amountls) from t_jxc").toDouble(), -32.66);
-        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("-32.66"));
+                 QString("10.01/-30.03 0.13/-0.13 2.51/-2.51 2.51/-7.53"));
+        QCOMPARE(value("select sum(amountls) from t_jxc").toDouble(), -40.2);
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("-40.20"));
     }
 
     void refusalsDeleteAndVoid()
