@@ -818,7 +818,8 @@ void Posting::printVoucher()
     if (outcome == PrintOutcome::Cancelled)
         result.message = QStringLiteral("单据已保存，票据打印已取消。") + again;
     else if (outcome == PrintOutcome::Failed)
-        result.message = QStringLiteral("单据已保存，但票据打印失败") + (reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason) + again;
+        result.message = QStringLiteral("单据已保存，但票据打印失败")
+                         + (reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason) + again;
 }
 
 } // namespace
