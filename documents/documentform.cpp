@@ -501,12 +501,15 @@ void DocumentForm::btn8Click()
     PostingHooks hooks;
     hooks.wait = [](const QString &text) { ShowWait(text); };
     hooks.printVoucher = [this](Dataset *lines, const QString &name) {
-        PrintTemplate(this, lines, name, templateColumns(cxgrd1));
+        return PrintTemplate(this, lines, name, templateColumns(cxgrd1));
     };
     const PostingResult r = PostDocument(*m_kind, postingHeader(), hooks);
     switch (r.outcome) {
     case PostingResult::NothingToPost:
+        break;
     case PostingResult::Posted:
+        if (!r.message.isEmpty())
+            Dialogs::showMessage(r.message, this);
         break;
     case PostingResult::Refused:
         Dialogs::showMessage(r.message, this);

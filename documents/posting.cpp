@@ -127,6 +127,7 @@ private:
     QString lineWarehouse(const ScratchLine &line);
     double strategyPrice(int goodsid, const StockFigures &store);
     void post(Sql::Transaction &transaction);
+    void printVoucher();
     void postLine(LineState &st, LineStep step);
     void postStock(LineState &st);
     void postStore(LineState &st);
@@ -763,13 +764,6 @@ void Posting::post(Sql::Transaction &transaction)
     for (const ScratchLine &line : qAsConst(lines))
         posted << line.id;
     WorkstationLines::removeRows(steps.db(), k.scratch, posted);
-    if (h.print && hooks.printVoucher) {
-        begin("PrintVoucher");
-        Dataset *detail = t_dm->detail;
-        Voucher::open(detail, printed);
-        if (!detail->isEmpty())
-            hooks.printVoucher(detail, k.voucher);
-    }
     begin("Commit");
     transaction.commit();
     result.outcome = PostingResult::Posted;
@@ -798,7 +792,34 @@ PostingResult Posting::run()
     } catch (const std::exception &) {
         // The posting's outcome stands; the grid is reloaded the next time the form opens it.
     }
+    if (result.posted() && h.print && hooks.printVoucher)
+        printVoucher();
     return result;
+}
+
+// After the commit: the print dialog or the preview waits for the operator,
+// and no other workstation may wait with it. The document stays posted
+// whatever becomes of its voucher; a print that fails or is cancelled is said,
+// with where the voucher is printed again.
+void Posting::printVoucher()
+{
+    PrintOutcome outcome = PrintOutcome::Nothing;
+    QString reason;
+    try {
+        Dataset *detail = t_dm->detail;
+        Voucher::open(detail, result.bseqid);
+        if (!detail->isEmpty())
+            outcome = hooks.printVoucher(detail, k.voucher);
+    } catch (const std::exception &e) {
+        outcome = PrintOutcome::Failed;
+        reason = FailureText::reason(e);
+    }
+    const QString again = QStringLiteral("\n可在【单据目录】中用“票据补打”重新打印。");
+    if (outcome == PrintOutcome::Cancelled)
+        result.message = QStringLiteral("单据已保存，票据打印已取消。") + again;
+    else if (outcome == PrintOutcome::Failed)
+        result.message = QStringLiteral("单据已保存，但票据打印失败")
+                         + (reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason) + again;
 }
 
 } // namespace

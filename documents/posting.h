@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform/printoutcome.h"
+
 class Dataset;
 
 // The one posting procedure of the document forms. A document is entered line
@@ -15,8 +17,9 @@ class Dataset;
 // and the header the form hands over, moves every line into stock,
 // statistics, document lines and cost records, writes the header, the
 // partner's balance, the open item, the settlement, the cash journal and the
-// money account as the kind asks, deletes exactly the lines it posted, prints
-// the voucher, and commits. A refusal or any failure rolls all of it back.
+// money account as the kind asks, deletes exactly the lines it posted, and
+// commits. A refusal or any failure rolls all of it back. Only then, with no
+// transaction open, is the voucher of the posted document printed.
 //
 // A kind is a row of data (PostingKind); the forms only fill a PostingHeader
 // from their boxes and show what the result says. The engine knows no widget.
@@ -186,12 +189,13 @@ struct PostingHeader
 };
 
 // What the form does with it: nothing, show message and focus the control, or
-// (after a rollback) show message. After Posted it shows nothing.
+// (after a rollback) show message. After Posted it shows message when there is
+// one: the document is posted but its voucher did not print.
 struct PostingResult
 {
     enum Outcome { NothingToPost, Refused, Failed, Posted };
     Outcome outcome = NothingToPost;
-    QString message;
+    QString message;  // Posted: empty unless the voucher failed or was cancelled
     QString focus;    // Refused: the objectName to focus
     QString error;    // Failed: the error behind the message, statement included (not for the operator)
     int bseqid = 0;   // Posted: the document number (the transfer: its incoming half)
@@ -201,11 +205,12 @@ struct PostingResult
 // The form's hooks. wait shows the wait text of a line (ShowWait; an empty
 // text hides it). printVoucher prints or previews the voucher over the
 // document's lines (t_dm->detail, opened on t_detail for the number) with the
-// kind's template, before the commit; an exception from it rolls back.
+// kind's template, after the commit, and says what became of it; a print that
+// fails (an exception included) or is cancelled leaves the document posted.
 struct PostingHooks
 {
     std::function<void(const QString &text)> wait;
-    std::function<void(Dataset *lines, const QString &templateName)> printVoucher;
+    std::function<PrintOutcome(Dataset *lines, const QString &templateName)> printVoucher;
     // Tests: called with the name of each step as it begins ("PostStock",
     // "PostBillHeader", ...); an exception thrown here fails the posting.
     std::function<void(const QString &step)> stepStarted;

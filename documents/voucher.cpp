@@ -30,12 +30,13 @@ void openSpecialPrices(Dataset *records, const QString &czrq)
                   {{QStringLiteral(":a"), czrq}, {QStringLiteral(":dwmc"), PrintedShopName()}});
 }
 
-void print(QWidget *parent, qint64 bseqid, const QString &name)
+PrintOutcome print(QWidget *parent, qint64 bseqid, const QString &name)
 {
     Dataset *lines = t_dm->detail;
     open(lines, bseqid);
-    if (!lines->isEmpty())
-        PrintTemplate(parent, lines, name);
+    if (lines->isEmpty())
+        return PrintOutcome::Nothing;
+    return PrintTemplate(parent, lines, name);
 }
 
 } // namespace Voucher

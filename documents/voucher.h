@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "platform/printoutcome.h"
+
 class Dataset;
 class QWidget;
 
@@ -30,5 +32,5 @@ void openSpecialPrices(Dataset *records, const QString &czrq);
 // Prints a posted document's voucher: the document's lines (open, into the
 // shared query t_dm->detail) through prints/<name>.kreport; nothing when the
 // document has no lines. Throws SqlError.
-void print(QWidget *parent, qint64 bseqid, const QString &name);
+PrintOutcome print(QWidget *parent, qint64 bseqid, const QString &name);
 }

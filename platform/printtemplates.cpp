@@ -539,6 +539,16 @@ bool renderToPdf(const QDomElement &tpl, const Dataset *data, const QString &pdf
 
 Presenter::~Presenter() = default;
 
+PrintOutcome Presenter::present(Output output, QWidget *parent, const QDomDocument &tpl, const Dataset *data,
+                                const QString &name)
+{
+    if (output == Output::Preview)
+        preview(parent, tpl, data, name);
+    else
+        print(parent, tpl, data, name);
+    return PrintOutcome::Done;
+}
+
 namespace {
 
 class DialogPresenter : public Presenter
@@ -546,25 +556,38 @@ class DialogPresenter : public Presenter
 public:
     void print(QWidget *parent, const QDomDocument &tpl, const Dataset *data, const QString &name) override
     {
+        present(Output::PrintDialog, parent, tpl, data, name);
+    }
+
+    void preview(QWidget *parent, const QDomDocument &tpl, const Dataset *data, const QString &name) override
+    {
+        present(Output::Preview, parent, tpl, data, name);
+    }
+
+    PrintOutcome present(Output output, QWidget *parent, const QDomDocument &tpl, const Dataset *data,
+                         const QString &name) override
+    {
+        if (output == Output::Preview) {
+            ReportPreviewDialog dialog(tpl, data, name, parent);
+            if (!dialog.isValid()) {
+                Dialogs::message(parent, dialog.errorText(), QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
+                return PrintOutcome::Failed;
+            }
+            dialog.exec();
+            return PrintOutcome::Done;
+        }
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(name);
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(QStringLiteral("打印"));
         if (dialog.exec() != QDialog::Accepted)
-            return;
+            return PrintOutcome::Cancelled;
         QString error;
-        if (!renderToPrinter(tpl.documentElement(), data, &printer, &error))
+        if (!renderToPrinter(tpl.documentElement(), data, &printer, &error)) {
             Dialogs::message(parent, error, QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
-    }
-
-    void preview(QWidget *parent, const QDomDocument &tpl, const Dataset *data, const QString &name) override
-    {
-        ReportPreviewDialog dialog(tpl, data, name, parent);
-        if (!dialog.isValid()) {
-            Dialogs::message(parent, dialog.errorText(), QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
-            return;
+            return PrintOutcome::Failed;
         }
-        dialog.exec();
+        return PrintOutcome::Done;
     }
 
     void design(QWidget *parent, const QString &path, const QDomDocument &tpl, const Dataset *data,
@@ -585,17 +608,17 @@ Presenter *presenter() { return installedPresenter ? installedPresenter : &dialo
 
 } // namespace PrintTemplates
 
-void PrintTemplate(QWidget *parent, Dataset *data, const QString &name, const QList<TemplateColumn> &columns)
+PrintOutcome PrintTemplate(QWidget *parent, Dataset *data, const QString &name, const QList<TemplateColumn> &columns)
 {
     using namespace PrintTemplates;
     const Output output = printOutput();
     if (output == Output::Nothing)
-        return;
+        return PrintOutcome::Nothing;
     QDomDocument tpl;
     QString error;
     if (!loadOrCreate(name, data, columns, &tpl, &error)) {
         Dialogs::message(parent, error, QStringLiteral("温馨提示"), Dialogs::Icon::Warning);
-        return;
+        return PrintOutcome::Failed;
     }
     // KReport leaves an EAN-13 with a wrong check digit blank and drops what
     // Code 128 cannot encode, without a word; the operator hears of it before
@@ -607,12 +630,9 @@ void PrintTemplate(QWidget *parent, Dataset *data, const QString &name, const QL
                                  .arg(bad.mid(0, 20).join(QLatin1Char('\n'))
                                       + (bad.size() > 20 ? QStringLiteral("\n……") : QString()));
         if (!Dialogs::askYesNo(parent, text, QStringLiteral("小提示")))
-            return;
+            return PrintOutcome::Cancelled;
     }
-    if (output == Output::PrintDialog)
-        presenter()->print(parent, tpl, data, name);
-    else
-        presenter()->preview(parent, tpl, data, name);
+    return presenter()->present(output, parent, tpl, data, name);
 }
 
 void DesignTemplate(QWidget *parent, Dataset *data, const QString &name, const QList<TemplateColumn> &columns)

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "platform/printoutcome.h"
+
 class Dataset;
 class DataGrid;
 class KReportPreRenderer;
@@ -104,6 +106,10 @@ public:
     virtual void preview(QWidget *parent, const QDomDocument &tpl, const Dataset *data, const QString &name) = 0;
     virtual void design(QWidget *parent, const QString &path, const QDomDocument &tpl, const Dataset *data,
                         const QString &name) = 0;
+    // The print dialog or the preview, as output says, and what became of it.
+    // By default print or preview, counted as done.
+    virtual PrintOutcome present(Output output, QWidget *parent, const QDomDocument &tpl, const Dataset *data,
+                                 const QString &name);
 };
 // The presenter in use (not owned); nullptr restores the dialogs.
 void setPresenter(Presenter *presenter);
@@ -113,7 +119,8 @@ Presenter *presenter();
 
 // The print item of a form: prints/<name>.kreport over the data, through the
 // print dialog or the preview as config.ini says; nothing without config.ini.
-void PrintTemplate(QWidget *parent, Dataset *data, const QString &name,
+// A template or printer that fails is said here, with the reason.
+PrintOutcome PrintTemplate(QWidget *parent, Dataset *data, const QString &name,
                    const QList<TemplateColumn> &columns = {});
 // The design item: the designer on prints/<name>.kreport with the dataset's
 // fields; it saves to that file. Does not depend on config.ini.

@@ -253,7 +253,10 @@ void Tt_lsjs::btn1Click()
     }
     QWidget *opener = parentWidget();
     close();
-    // The sale stands; a receipt that did not print is said after the dialog has gone.
+    // The sale stands; a drawer that did not open and a receipt that did not
+    // print are said after the dialog has gone.
+    if (!m_result.drawerError.isEmpty())
+        Dialogs::showMessage(m_result.drawerError, opener);
     if (!m_receiptError.isEmpty())
         Dialogs::showMessage(m_receiptError, opener);
 }

@@ -471,8 +471,10 @@ void Tt_sale_ls_th::rzbtbtn1Click()
         return;
     }
     reloadSlip();
-    // The return stands whatever the printing does; the boxes are made
-    // ready for the next return also when the slip did not print.
+    // The return stands whatever the drawer and the printing do; the boxes
+    // are made ready for the next return also when the slip did not print.
+    if (!r.drawerError.isEmpty())
+        Dialogs::showMessage(r.drawerError, this);
     printSlip(r.bseqid);
     cxtxtdt8->setText(QStringLiteral("0"));
     cxtxtdt9->setText(QStringLiteral("0"));

@@ -174,20 +174,28 @@ QString receiptName(const QString &name)
     return name.isNull() ? QStringLiteral("") : name;
 }
 
-void finish(const QSqlDatabase &db, bool openDrawer, const std::function<void()> &drawerHook, const QString &slipTable,
-            const QVector<qint64> &slipIds, Sql::Transaction &transaction, const StepTeller &step)
+void finish(const QSqlDatabase &db, const QString &slipTable, const QVector<qint64> &slipIds,
+            Sql::Transaction &transaction, const StepTeller &step)
 {
-    if (openDrawer) {
-        step("OpenMoneyBox");
-        if (drawerHook)
-            drawerHook();
-        else
-            CashDrawer::OpenMoneyBox(db);
-    }
     step("ClearScratch");
     WorkstationLines::removeRows(db, slipTable, slipIds);
     step("Commit");
     transaction.commit();
+}
+
+QString openDrawerAfterCommit(const QSqlDatabase &db, const std::function<void()> &drawerHook)
+{
+    try {
+        if (drawerHook)
+            drawerHook();
+        else
+            CashDrawer::OpenMoneyBox(db);
+    } catch (const DrawerError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return FailureText::message(QStringLiteral("开钱箱失败"), e);
+    }
+    return QString();
 }
 
 bool run(const QString &failure, QString *message, const std::function<void()> &posting)
@@ -196,8 +204,6 @@ bool run(const QString &failure, QString *message, const std::function<void()> &
         posting();
         return true;
     } catch (const SqlError &e) {
-        *message = FailureText::message(failure, e);
-    } catch (const DrawerError &e) {
         *message = FailureText::message(failure, e);
     } catch (const std::range_error &e) {
         // An amount that cannot be counted in cents stops the posting.

@@ -149,14 +149,19 @@ void logMember(PostingSteps &steps, const Customer &member, const QString &card,
 // document that kept its receipt's names is told from one posted before.
 QString receiptName(const QString &name);
 
-// The end of a posting: the drawer pulse when asked (through the hook when
-// set), exactly the slip lines read at the start removed from this
-// workstation's slip table (SqlError when one is gone), and the commit.
-void finish(const QSqlDatabase &db, bool openDrawer, const std::function<void()> &drawerHook, const QString &slipTable,
-            const QVector<qint64> &slipIds, Sql::Transaction &transaction, const StepTeller &step);
+// The end of a posting: exactly the slip lines read at the start removed
+// from this workstation's slip table (SqlError when one is gone), and the commit.
+void finish(const QSqlDatabase &db, const QString &slipTable, const QVector<qint64> &slipIds,
+            Sql::Transaction &transaction, const StepTeller &step);
 
-// Runs a posting; a database or drawer error becomes `failure`, a new line and
-// its reason in *message. False on such an error.
+// After the commit: the drawer pulse (through the hook when set). A port or
+// printer that blocks must not hold the database the other counters post to,
+// and the drawer opens only for a posting that stands. Empty when it opened;
+// otherwise what the cashier is told, as the drawer button says it.
+QString openDrawerAfterCommit(const QSqlDatabase &db, const std::function<void()> &drawerHook);
+
+// Runs a posting; a database error becomes `failure`, a new line and its
+// reason in *message. False on such an error.
 bool run(const QString &failure, QString *message, const std::function<void()> &posting);
 
 } // namespace RetailPosting

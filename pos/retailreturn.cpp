@@ -273,11 +273,13 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             logMember(steps, who, card, Kind, -total, orderPoints.toDouble(), in.operatorId, number, QString(), stamp.czrq);
         }
 
-        finish(db, in.openDrawer, hooks.openDrawer, Table, ids, transaction, step);
+        finish(db, Table, ids, transaction, step);
         result.posted = true;
         result.bseqid = number;
         result.refund = total;
     });
+    if (result.posted && in.openDrawer)
+        result.drawerError = openDrawerAfterCommit(db, hooks.openDrawer);
     return result;
 }
 

@@ -12,8 +12,8 @@
 // document in one transaction: stock back in at the warehouse's cost,
 // retail statistics and margin reduced, the goods' cost and return counters,
 // the member's visits and points (never the stored value), the refund in
-// cash on the header (left for the next drawer hand-over), the drawer pulse,
-// and the slip emptied.
+// cash on the header (left for the next drawer hand-over), and the slip
+// emptied. The drawer pulse follows the commit.
 
 struct ReturnLine
 {
@@ -66,7 +66,7 @@ struct RetailReturnInput
 
 struct RetailReturnHooks
 {
-    // Opens the drawer inside the transaction; throws to fail the return.
+    // Opens the drawer after the commit; what it throws is said (drawerError).
     // Unset: CashDrawer::OpenMoneyBox.
     std::function<void()> openDrawer;
     // Each step as it begins (the crash test watches these).
@@ -79,6 +79,7 @@ struct RetailReturnResult
     int bseqid = 0;
     double refund = 0;         // the cash paid back, positive
     QString message;           // why nothing was posted; empty: nothing to say
+    QString drawerError;       // posted, but the drawer did not open: what to say
     QString focus;             // objectName of the box to focus
 };
 

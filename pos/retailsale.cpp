@@ -153,12 +153,14 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
                       yuan(-paid.storedValue));
         }
 
-        finish(db, in.openDrawer, hooks.openDrawer, QStringLiteral("t_sale"), ids, transaction, step);
+        finish(db, QStringLiteral("t_sale"), ids, transaction, step);
         result.posted = true;
         result.bseqid = number;
     });
     // Said only after the commit: a display or a message box that waits for
     // the operator never holds the database other counters post to.
+    if (result.posted && in.openDrawer)
+        result.drawerError = openDrawerAfterCommit(db, hooks.openDrawer);
     if (result.posted && hooks.afterCommit)
         hooks.afterCommit(pay.cash.trimmed(), pay.change.trimmed());
     return result;

@@ -12,11 +12,11 @@
 // cost), statistics (t_jxc retail columns and margin), the goods' return
 // counter (t_packthno) and the special price's sold count, becomes a document
 // line; then the header, the member's visits, points and stored value with
-// its log row, the drawer pulse, and the slip is emptied. The payment is
-// checked in the same transaction (the stored-value balance included). The
+// its log row, and the slip is emptied. The payment is checked in the same
+// transaction (the stored-value balance included). The drawer pulse, the
 // announcement and the customer display follow the commit, so nothing that
-// may wait for the operator runs while the database is held; a drawer port
-// error, like any other, rolls everything back.
+// may wait for the operator or a device runs while the database is held; a
+// drawer that does not open leaves the sale posted and is said.
 
 struct RetailSaleInput
 {
@@ -35,7 +35,7 @@ struct RetailSaleHooks
 {
     // Once the sale is committed: the cash received and the change (trimmed texts).
     std::function<void(const QString &received, const QString &change)> afterCommit;
-    // Opens the drawer inside the transaction; throws to fail the sale.
+    // Opens the drawer after the commit; what it throws is said (drawerError).
     // Unset: CashDrawer::OpenMoneyBox.
     std::function<void()> openDrawer;
     // Each step as it begins (the crash test watches these).
@@ -47,6 +47,7 @@ struct RetailSaleResult
     bool posted = false;
     int bseqid = 0;
     QString message;  // why nothing was posted
+    QString drawerError;  // posted, but the drawer did not open: what to say
     QString focus;    // objectName of the dialog's box to focus
     // 找零 as shown was not what the fields make: the fields with 找零
     // recomputed, for the dialog to show before the cashier settles again.

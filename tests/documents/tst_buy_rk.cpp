@@ -24,7 +24,9 @@
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "otherconnection.h"
 #include "postingfixture.h"
 #include "formdriving.h"
 #include "testdatabase.h"
@@ -88,6 +90,29 @@ struct Pickers
         });
     }
     ~Pickers() { FormRegistry::setModalRunner(nullptr); }
+};
+
+// Stands in for the print dialog of the voucher: while it stands, another
+// workstation writes; then the operator prints or cancels, or the printer fails.
+struct PrintDialog : PrintTemplates::Presenter
+{
+    QString database;
+    PrintOutcome answer = PrintOutcome::Done;
+    QStringList shown;        // template and number of lines
+    QStringList otherWrites;  // what the other workstation's write said
+    void print(QWidget *, const QDomDocument &, const Dataset *, const QString &) override {}
+    void preview(QWidget *, const QDomDocument &, const Dataset *, const QString &) override {}
+    void design(QWidget *, const QString &, const QDomDocument &, const Dataset *, const QString &) override {}
+    PrintOutcome present(PrintTemplates::Output output, QWidget *, const QDomDocument &, const Dataset *data,
+                         const QString &name) override
+    {
+        shown << QStringLiteral("%1:%2:%3").arg(name).arg(data->recordCount()).arg(int(output));
+        otherWrites << otherConnectionWrites(
+            database, QStringLiteral("insert into t_yh_detail (yhname, sr, zc, amount) values ('收款机2', 0, 0, 0)"));
+        return answer;
+    }
+    PrintDialog() { PrintTemplates::setPresenter(this); }
+    ~PrintDialog() override { PrintTemplates::setPresenter(nullptr); }
 };
 
 std::unique_ptr<Tt_buy_rk> openForm()
@@ -371,6 +396,49 @@ private slots:
         QCOMPARE(focusName(form.get()), focus);
         QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
         QCOMPARE(rowsText("select count(*) from t_buy_rk"), QStringLiteral("1"));
+    }
+
+    // Approving with 打印票据 ticked: the print dialog comes after the commit,
+    // so another workstation writes while it stands. The document is posted
+    // whatever the operator does there; a cancelled or failed print is said.
+    void approvalPrintsAfterTheCommit_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("said");
+        const QString again = QStringLiteral("\n可在【单据目录】中用“票据补打”重新打印。");
+        QTest::newRow("printed") << int(PrintOutcome::Done) << QStringList{};
+        QTest::newRow("cancelled") << int(PrintOutcome::Cancelled)
+                                   << QStringList{QStringLiteral("单据已保存，票据打印已取消。") + again};
+        QTest::newRow("printer failed") << int(PrintOutcome::Failed)
+                                        << QStringList{QStringLiteral("单据已保存，但票据打印失败。") + again};
+    }
+    void approvalPrintsAfterTheCommit()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, said);
+        TestDatabase tdb;
+        shop(tdb);
+        QVERIFY(Config::ini().writeBool("PRINTS", "PRINTS", true));
+        addScratchLine("t_buy_rk", "1|仓库A|5|2");
+        PrintDialog dialog;
+        dialog.database = tdb.path();
+        dialog.answer = PrintOutcome(answer);
+        Dialogs::Script script;
+        auto form = openForm();
+        QVERIFY(form->cxchckbx1->isChecked());
+        Pick::writeValue(form->cbb1, "仓库A");
+        form->cbb1->setEditText("仓库A");
+        form->cxtxtdt1->setText("供应商甲");
+        form->cxtxtdt3->setText("张三");
+        form->cxtxtdt4->setFocus();
+        QTest::keyClick(form->cxtxtdt4, Qt::Key_F8);
+        QCOMPARE(dialog.shown, QStringList{"购进入库:1:1"});
+        QCOMPARE(dialog.otherWrites, QStringList{QString()});
+        QCOMPARE(script.texts(), said);
+        QCOMPARE(rowsText("select bseqid, ywlx, amount from t_bill_header"), QStringLiteral("1|购进入库|10"));
+        QCOMPARE(rowsText("select count(*) from t_buy_rk"), QStringLiteral("0"));
+        QCOMPARE(rowsText("select count(*) from t_yh_detail where yhname='收款机2'"), QStringLiteral("1"));
+        QVERIFY(form->scratch()->isEmpty());
     }
 
     // Closing keeps the unfinished lines; the form shows them again.

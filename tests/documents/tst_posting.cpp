@@ -3,6 +3,7 @@
 #include "documents/postingsteps.h"
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
+#include "otherconnection.h"
 #include "postingfixture.h"
 #include "testdatabase.h"
 
@@ -111,6 +112,8 @@ private slots:
     void failureAtEveryStep();
     void movingAverageThroughZero();
     void voucherAndWaitText();
+    void voucherThatDidNotPrint_data();
+    void voucherThatDidNotPrint();
     void marginRate_data();
     void marginRate();
 };
@@ -684,33 +687,33 @@ void TestPosting::movingAverageThroughZero()
     QCOMPARE(rowsText("select cb from t_bill_detail where bseqid=4"), QStringLiteral("39"));
 }
 
-// The voucher is printed inside the transaction over the document's lines, the
-// transfer's from its incoming half; the wait text names each line's goods.
+// The voucher is printed after the commit over the document's lines, the
+// transfer's from its incoming half; while its print dialog stands, another
+// workstation writes without waiting. The wait text names each line's goods.
 void TestPosting::voucherAndWaitText()
 {
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     loadPostingFixture();
 
-    // A second connection sees only what is committed.
-    QSqlDatabase observer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("observer"));
-    observer.setDatabaseName(tdb.path());
-    QVERIFY(observer.open());
-    QStringList printed, waits;
-    bool inTransaction = false;
+    QStringList printed, waits, otherWrites;
     PostingHooks hooks;
     hooks.wait = [&](const QString &t) { waits << t; };
     hooks.printVoucher = [&](Dataset *lines, const QString &name) {
         printed << QStringLiteral("%1:%2").arg(name).arg(lines->recordCount());
-        inTransaction = Sql::scalar(observer, QStringLiteral("select count(*) from t_bill_header")).toInt() == 0;
+        otherWrites << otherConnectionWrites(
+            tdb.path(), QStringLiteral("insert into t_yh_detail (yhname, sr, zc, amount) values ('收款机2', 0, 0, 0)"));
+        return PrintOutcome::Done;
     };
 
     const PostingKind &receipt = kindOf("购进入库");
     addLines(receipt, {"1|仓库A|5|1", "2|仓库A|4|1", "3|仓库B|3|1"});
     PostingHeader h = header("wh=仓库A;partner=供应商甲");
     h.print = true;
-    QVERIFY(PostDocument(receipt, h, hooks).posted());
-    QVERIFY(inTransaction);
+    PostingResult r = PostDocument(receipt, h, hooks);
+    QVERIFY(r.posted());
+    QCOMPARE(r.message, QString());
+    QCOMPARE(otherWrites, QStringList{QString()});
     QCOMPARE(waits, (QStringList{"正在处理入库商品：商品甲，请稍候...", "", "正在处理入库商品：商品乙，请稍候...", "",
                                  "正在处理入库商品：商品丙，请稍候...", ""}));
 
@@ -719,25 +722,58 @@ void TestPosting::voucherAndWaitText()
     h = header("wh=仓库A;in=仓库B");
     h.print = true;
     QVERIFY(PostDocument(transfer, h, hooks).posted());
+    QCOMPARE(rowsText("select distinct ywlx from t_detail where bseqid=3"), QStringLiteral("异动移入"));
 
     // Without the tick nothing is printed.
     addLines(receipt, {"1|仓库A|5|1"});
     QVERIFY(PostDocument(receipt, header("wh=仓库A;partner=供应商甲"), hooks).posted());
     QCOMPARE(printed, (QStringList{"购进入库:3", "异动移出:2"}));
-    QCOMPARE(rowsText("select distinct ywlx from t_detail where bseqid=3"), QStringLiteral("异动移入"));
+    QCOMPARE(otherWrites, (QStringList{QString(), QString()}));
+    QCOMPARE(rowsText("select count(*) from t_yh_detail where yhname='收款机2'"), QStringLiteral("2"));
+}
 
-    // A failing print rolls the posting back.
+// Whatever becomes of the print, the document stays posted; a print that
+// fails or is cancelled says so and where the voucher is printed again.
+void TestPosting::voucherThatDidNotPrint_data()
+{
+    QTest::addColumn<int>("outcome");  // PrintOutcome; -1: the print throws
+    QTest::addColumn<QString>("message");
+    const QString again = QStringLiteral("\n可在【单据目录】中用“票据补打”重新打印。");
+    QTest::newRow("printed") << int(PrintOutcome::Done) << QString();
+    QTest::newRow("nothing to print") << int(PrintOutcome::Nothing) << QString();
+    QTest::newRow("cancelled") << int(PrintOutcome::Cancelled) << QStringLiteral("单据已保存，票据打印已取消。") + again;
+    QTest::newRow("failed, reason told") << int(PrintOutcome::Failed)
+                                         << QStringLiteral("单据已保存，但票据打印失败。") + again;
+    QTest::newRow("throws") << -1 << QStringLiteral("单据已保存，但票据打印失败：打印机故障") + again;
+}
+
+void TestPosting::voucherThatDidNotPrint()
+{
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    PostingHooks hooks;
+    QString headersSeen;
+    hooks.printVoucher = [&](Dataset *, const QString &) {
+        headersSeen = rowsText("select count(*) from t_bill_header");
+        if (outcome < 0)
+            throw std::runtime_error("打印机故障");
+        return PrintOutcome(outcome);
+    };
+    const PostingKind &receipt = kindOf("购进入库");
     addLines(receipt, {"1|仓库A|5|1"});
-    h = header("wh=仓库A;partner=供应商甲");
+    PostingHeader h = header("wh=仓库A;partner=供应商甲");
     h.print = true;
-    hooks.printVoucher = [](Dataset *, const QString &) { throw std::runtime_error("打印机故障"); };
     const PostingResult r = PostDocument(receipt, h, hooks);
-    QCOMPARE(r.message, QStringLiteral("入库失败\n打印机故障"));
-    QCOMPARE(rowsText("select count(*) from t_buy_rk"), QStringLiteral("1"));
-    QCOMPARE(rowsText("select max(bseqid) from t_bill_header"), QStringLiteral("4"));
-    observer.close();
-    observer = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("observer"));
+    QCOMPARE(r.outcome, PostingResult::Posted);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.bseqid, 1);
+    QCOMPARE(headersSeen, QStringLiteral("1"));
+    QCOMPARE(rowsText("select count(*) from t_buy_rk"), QStringLiteral("0"));
+    QCOMPARE(rowsText("select bseqid, amount from t_bill_header"), QStringLiteral("1|5"));
+    QCOMPARE(t_dm->query(receipt.dataset)->recordCount(), 0);
 }
 
 void TestPosting::marginRate_data()

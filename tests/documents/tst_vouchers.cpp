@@ -229,6 +229,7 @@ private slots:
         hooks.printVoucher = [&](Dataset *data, const QString &name) {
             printedName = name;
             text = renderVoucher(data, name, pdf);
+            return PrintOutcome::Done;
         };
         const PostingResult r = PostDocument(*kind, header(head), hooks);
         QVERIFY2(r.posted(), qPrintable(r.message + " " + r.error));

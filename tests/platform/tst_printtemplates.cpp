@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -498,10 +499,60 @@ private slots:
         if (config != "-")
             folder->writeConfig(config);
         QCOMPARE(int(PrintTemplates::printOutput()), output);
-        PrintTemplate(nullptr, goods.get(), "商品信息", goodsColumns());
+        QCOMPARE(PrintTemplate(nullptr, goods.get(), "商品信息", goodsColumns()),
+                 calls.isEmpty() ? PrintOutcome::Nothing : PrintOutcome::Done);
         QCOMPARE(presenter.calls, calls);
         // Without config.ini nothing is printed and no template is made.
         QCOMPARE(QFile::exists(PrintTemplates::templatePath("商品信息")), !calls.isEmpty());
+    }
+
+    // The print dialog and the preview themselves: a print dialog the
+    // operator cancels prints nothing and says it was cancelled; a preview
+    // closed is done, one that cannot be shown has said why and failed.
+    void dialogsSayWhatBecameOfThePrint_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("blankPage");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("print dialog cancelled") << "[PRINTS]\nPRINTS=1\n" << false << int(PrintOutcome::Cancelled);
+        QTest::newRow("preview closed") << "[PRINTS]\nPRINTS=0\n" << false << int(PrintOutcome::Done);
+        QTest::newRow("preview of a page without size") << "[PRINTS]\nPRINTS=0\n" << true << int(PrintOutcome::Failed);
+    }
+    void dialogsSayWhatBecameOfThePrint()
+    {
+        QFETCH(QString, config);
+        QFETCH(bool, blankPage);
+        QFETCH(int, outcome);
+        folder->writeConfig(config);
+        if (blankPage) {
+            QDomDocument doc;
+            QVERIFY(doc.setContent(QStringLiteral(
+                "<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
+                "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">"
+                "<report:page-style report:custom-page-width=\"0\" report:custom-page-height=\"0\">custom"
+                "</report:page-style><report:body><report:detail><report:section report:section-type=\"detail\" "
+                "svg:height=\"20pt\"><report:field report:item-data-source=\"goods\" svg:x=\"0pt\" svg:y=\"0pt\" "
+                "svg:width=\"100pt\" svg:height=\"10pt\"/></report:section></report:detail></report:body>"
+                "</report:content>")));
+            QVERIFY(PrintTemplates::save(doc, PrintTemplates::templatePath("商品信息"), nullptr));
+        }
+        PrintTemplates::setPresenter(nullptr);
+        Dialogs::Script script;
+        // The operator closes whatever modal window comes up.
+        QTimer closer;
+        closer.setInterval(10);
+        QStringList closed;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                closed << d->metaObject()->className();
+                d->reject();
+            }
+        });
+        closer.start();
+        QCOMPARE(int(PrintTemplate(nullptr, goods.get(), "商品信息", goodsColumns())), outcome);
+        closer.stop();
+        QCOMPARE(closed.size(), outcome == int(PrintOutcome::Failed) ? 0 : 1);
+        QCOMPARE(script.shown.size(), outcome == int(PrintOutcome::Failed) ? 1 : 0);
     }
 
     void designDoesNotNeedConfigAndMakesTheTemplate()
@@ -521,7 +572,7 @@ private slots:
         f.write("not a template");
         f.close();
         Dialogs::Script script;
-        PrintTemplate(nullptr, goods.get(), "坏模板");
+        QCOMPARE(PrintTemplate(nullptr, goods.get(), "坏模板"), PrintOutcome::Failed);
         QVERIFY(presenter.calls.isEmpty());
         QVERIFY2(script.lastText().contains("坏模板.kreport"), qPrintable(script.lastText()));
     }
@@ -756,7 +807,7 @@ private slots:
         folder->writeConfig("[PRINTS]\nPRINTS=1\n");
         Dialogs::Script script;
         script.answer(goOn ? Dialogs::Answer::Yes : Dialogs::Answer::No);
-        PrintTemplate(nullptr, goods.get(), "针式打印1");
+        QCOMPARE(PrintTemplate(nullptr, goods.get(), "针式打印1"), goOn ? PrintOutcome::Done : PrintOutcome::Cancelled);
         QCOMPARE(script.shown.size(), 1);
         QVERIFY(script.lastText().contains("6901234567891"));
         QVERIFY(!script.lastText().contains("6901234567892"));

@@ -10,6 +10,7 @@
 #include "pos/salereceipt.h"
 #include "pos/settlement.h"
 #include "pos/slip.h"
+#include "otherconnection.h"
 #include "rowstext.h"
 #include "testdatabase.h"
 
@@ -927,14 +928,13 @@ private slots:
         QCOMPARE(value("select jf from t_member where card='8002'").toDouble(), points.toDouble());
     }
 
-    // Nothing is written when a check fails, a goods is gone or the drawer fails.
+    // Nothing is written when a check fails, a goods is gone or the database fails.
     void saleRefusals_data()
     {
         QTest::addColumn<QString>("trouble");
         QTest::addColumn<QString>("message");
         QTest::newRow("goods gone") << "delete from t_goods_info where goodsid=2" << "商品:面包(代号2)已不存在";
         QTest::newRow("goods not for sale") << "update t_goods_info set spjx=1 where goodsid=2" << "商品:面包已禁销";
-        QTest::newRow("drawer port") << "drawer" << "零售失败";
         QTest::newRow("database") << "create trigger f before insert on t_member_gz begin select raise(abort, 'x'); end"
                                   << "零售失败";
         QTest::newRow("short") << "short" << "应收金额:";
@@ -955,12 +955,9 @@ private slots:
         in.card = "8001";
         in.openDrawer = true;
         RetailSaleHooks hooks;
-        hooks.openDrawer = [] {};
-        if (trouble == "drawer") {
-            Sql::exec("update t_jbsz set QIANXIANGJIEKOUTWO=1, QIANXIANGJIEKOU='LPT6'");
-            tdb.folder().writeConfig("[PORTS]\nLPT6=" + tdb.filePath("no/such/port") + "\n");
-            hooks.openDrawer = nullptr;
-        } else if (trouble == "short") {
+        bool drawer = false;
+        hooks.openDrawer = [&] { drawer = true; };
+        if (trouble == "short") {
             in.pay.cash = "14.99";
             in.pay.cashChanged();
         } else {
@@ -969,6 +966,7 @@ private slots:
         const RetailSaleResult r = RetailSale::post(tdb.db(), in, hooks);
         QVERIFY(!r.posted);
         QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
+        QVERIFY(!drawer);
         QCOMPARE(slip.lines().size(), 2);
         QCOMPARE(value("select count(*) from t_bill_header").toInt(), 0);
         QCOMPARE(value("select count(*) from t_bill_detail").toInt(), 0);
@@ -1038,6 +1036,74 @@ private slots:
         // Without a member name no member line.
         f.memberName.clear();
         QVERIFY(!SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f).join('\n').contains("会员:"));
+    }
+
+    // The drawer opens after the commit: while its port is written another
+    // counter posts without waiting, and a drawer that fails leaves the sale
+    // or the return posted and is said, as the drawer button says it.
+    void drawerAfterTheCommit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("portMissing");
+        for (const char *kind : {"sale", "return"}) {
+            QTest::addRow("%s, drawer opens", kind) << kind << false;
+            QTest::addRow("%s, drawer port missing", kind) << kind << true;
+        }
+    }
+    void drawerAfterTheCommit()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, portMissing);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        const bool sale = kind == "sale";
+        QString m;
+        QVERIFY2(sale ? Slip(tdb.db()).addEntry(1, "仓库A", "1", "10", &m)
+                      : ReturnSlip(tdb.db()).add(1, "仓库A", "1", "10", &m),
+                 qPrintable(m));
+        QStringList otherWrites;
+        std::function<void()> drawer = [&] {
+            otherWrites << otherConnectionWrites(tdb.path(), "insert into t_yh_detail (yhname, sr, zc, amount) "
+                                                             "values ('收款机2', 0, 0, 0)");
+        };
+        if (portMissing) {
+            Sql::exec("update t_jbsz set QIANXIANGJIEKOUONE=0, QIANXIANGJIEKOUTWO=1, QIANXIANGJIEKOU='LPT6'");
+            tdb.folder().writeConfig("[PORTS]\nLPT6=" + tdb.filePath("no/such/port") + "\n");
+            drawer = nullptr;
+        }
+        bool posted = false;
+        QString drawerError;
+        if (sale) {
+            RetailSaleInput in;
+            in.pay = Settlement::opening("10.00");
+            in.openDrawer = true;
+            RetailSaleHooks hooks;
+            hooks.openDrawer = drawer;
+            const RetailSaleResult r = RetailSale::post(tdb.db(), in, hooks);
+            posted = r.posted;
+            drawerError = r.drawerError;
+        } else {
+            RetailReturnInput in;
+            in.store = "仓库A";
+            in.openDrawer = true;
+            RetailReturnHooks hooks;
+            hooks.openDrawer = drawer;
+            const RetailReturnResult r = RetailReturn::post(tdb.db(), in, hooks);
+            posted = r.posted;
+            drawerError = r.drawerError;
+        }
+        QVERIFY(posted);
+        QCOMPARE(value("select ywlx from t_bill_header").toString(), QString(sale ? "零售出库" : "零售退回"));
+        QCOMPARE(value(QString("select count(*) from %1").arg(sale ? "t_sale" : "t_sale_ls_th")).toInt(), 0);
+        if (portMissing) {
+            QVERIFY2(drawerError.startsWith("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"),
+                     qPrintable(drawerError));
+        } else {
+            QCOMPARE(drawerError, QString());
+            QCOMPARE(otherWrites, QStringList{QString()});
+            QCOMPARE(value("select count(*) from t_yh_detail where yhname='收款机2'").toInt(), 1);
+        }
     }
 
     // Two workstations A and B on one database file. A's posting removes

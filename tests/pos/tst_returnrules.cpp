@@ -343,27 +343,24 @@ private slots:
         QTest::addColumn<QString>("store");
         QTest::addColumn<bool>("withLines");
         QTest::addColumn<QString>("before");
-        QTest::addColumn<bool>("drawerFails");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("no warehouse") << "" << true << "" << false << "请选择有效【退回仓库】";
-        QTest::newRow("not a warehouse") << "仓库C" << true << "" << false << "请选择有效【退回仓库】";
-        QTest::newRow("empty slip: silent") << "仓库A" << false << "" << false << "";
+        QTest::newRow("no warehouse") << "" << true << "" << "请选择有效【退回仓库】";
+        QTest::newRow("not a warehouse") << "仓库C" << true << "" << "请选择有效【退回仓库】";
+        QTest::newRow("empty slip: silent") << "仓库A" << false << "" << "";
         QTest::newRow("goods deleted since adding")
-            << "仓库A" << true << "delete from t_goods_info where goodsid=2" << false
+            << "仓库A" << true << "delete from t_goods_info where goodsid=2"
             << "商品:面包(代号2)已不存在,请从退回单中删除后再结算";
-        QTest::newRow("drawer port fails") << "仓库A" << true << "" << true << "零售退回失败\n钱箱端口打不开";
         QTest::newRow("database fails midway") << "仓库A" << true
                                                << "create trigger boom before insert on t_member_gz begin "
                                                   "select raise(abort, '写入失败'); end"
-                                               << false << "零售退回失败\n写入失败";
+                                               << "零售退回失败\n写入失败";
     }
     void nothingWritten()
     {
         QFETCH(QString, store);
         QFETCH(bool, withLines);
         QFETCH(QString, before);
-        QFETCH(bool, drawerFails);
         QFETCH(QString, message);
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
@@ -381,14 +378,13 @@ private slots:
         in.card = "8001";
         in.openDrawer = true;
         RetailReturnHooks hooks;
-        hooks.openDrawer = [&] {
-            if (drawerFails)
-                throw DrawerError(QStringLiteral("钱箱端口打不开"));
-        };
+        bool drawerOpened = false;
+        hooks.openDrawer = [&] { drawerOpened = true; };
         const RetailReturnResult r = RetailReturn::post(tdb.db(), in, hooks);
         QVERIFY(!r.posted);
         QVERIFY2(message.isEmpty() ? r.message.isEmpty() : r.message.startsWith(message), qPrintable("said: " + r.message));
         QCOMPARE(books(), was);
+        QVERIFY(!drawerOpened);
     }
 
     // The return receipt, byte for byte, against the stored GBK file; the

@@ -350,6 +350,31 @@ private slots:
         QCOMPARE(grid->geometry(), before);
         QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 1);
     }
+
+    // 开钱箱 ticked and the drawer's port gone: the return is posted, the
+    // drawer opens after the commit and its failure is said.
+    void drawerThatFailsLeavesTheReturnPosted()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set QIANXIANGJIEKOUONE=0, QIANXIANGJIEKOUTWO=1, QIANXIANGJIEKOU='LPT6'");
+        tdb.folder().writeConfig("[PORTS]\nLPT6=" + tdb.filePath("no/such/port") + "\n");
+        Tt_sale_ls_th form;
+        form.show();
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        addLine(form, 1, "1", "8");
+        child<QCheckBox>(form, "cxchckbx1")->setChecked(false);
+        child<QCheckBox>(form, "cxchckbx3")->setChecked(true);
+        Dialogs::Script script;
+        QTest::keyClick(&form, Qt::Key_F8);
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY2(script.lastText().startsWith(
+                     "[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"),
+                 qPrintable(script.lastText()));
+        QCOMPARE(value("select ywlx || '/' || cast(amount as integer) from t_bill_header").toString(), QString("零售退回/-8"));
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 0);
+    }
 };
 
 QTEST_MAIN(TestSaleLsTh)
