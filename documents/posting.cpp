@@ -188,10 +188,12 @@ bool Posting::readScratch()
         l.store = QString::fromUtf8(row.utf8(3)).trimmed();
         l.price = row.real(4);
         l.total = row.real(5);
-        l.amount = row.real(6);
+        // The books take a line's amount in whole cents; a line an older
+        // version left with more places is rounded here, not refused.
+        l.amount = RoundTo2(row.real(6));
         l.goodsFound = row.integer(7) != 0;
         l.goodsRemark = QString::fromUtf8(row.utf8(8));
-        amountSum += l.amount;
+        amountSum = RoundTo2(amountSum + l.amount);
         lines.append(l);
     }
     return !lines.isEmpty();
@@ -597,8 +599,9 @@ void Posting::postMoney(int bseqid, double total)
         m = -1;
         cashSign = -1;
     }
-    const double yjs = m * (settled + discount);
-    const double wjs = a - yjs;
+    // Whole cents, as the total and the typed money are.
+    const double yjs = m * RoundTo2(settled + discount);
+    const double wjs = RoundTo2(a - yjs);
     const double yhje = m * discount;
     const QString remark = h.remark.trimmed();
 
@@ -720,8 +723,8 @@ void Posting::post(Sql::Transaction &transaction)
         for (LineStep step : k.lineSteps)
             postLine(st, step);
         switch (k.documentTotal) {
-        case DocumentTotal::PostedAmounts: total += line.amount; break;
-        case DocumentTotal::RoundedLineAmounts: total += RoundTo6(line.amount); break;
+        case DocumentTotal::PostedAmounts:
+        case DocumentTotal::RoundedLineAmounts: total = RoundTo2(total + line.amount); break;
         case DocumentTotal::LineValues:
             total += k.stockSign == StockSign::Transfer ? line.total * st.warehousePrice : st.value;
             break;
