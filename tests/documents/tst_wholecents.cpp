@@ -279,22 +279,23 @@ void TestWholeCents::plantedLineRounded_data()
     QTest::addColumn<QString>("stockQuery");
 
     QTest::newRow("receipt") << "购进入库" << "1|仓库A|10.005|3" << 30.015 << "30.02;30.02|10.02|20"
-                             << "13|80.02;80.02|null" << "select total, amount from t_stock where goodsid=1 union all "
+                             << "13|80.015;80.015|null" << "select total, amount from t_stock where goodsid=1 union all "
                                                     "select amountcg, null from t_jxc where goodsid=1";
     // The goods leave at cost, with decimals; the sale is in cents.
     QTest::newRow("delivery") << "销售出库" << "3|仓库B|3.3335|3" << 10.0005 << "10;10|10|0"
                               << "1|3|27|-17" << "select s.total, s.amount, d.cb, d.ml from t_stock s, "
                                                   "t_bill_detail d where s.goodsid=3";
     QTest::newRow("price adjustment down") << "购进调价" << "1|仓库A|-0.4115|3" << -1.2345 << "-1.23;-1.23|-1.23|0"
-                                           << "48.77;-1.23" << "select amount from t_stock where goodsid=1 union all "
+                                           << "48.7655;-1.2345" << "select amount from t_stock where goodsid=1 union all "
                                                                "select amounttj from t_jxc where goodsid=1";
     QTest::newRow("stock-out") << "异动出库" << "1|仓库A|0.0015|3" << 0.0045 << "0;0|0|0"
-                               << "7|50" << "select total, amount from t_stock where goodsid=1";
+                               << "7|49.9955" << "select total, amount from t_stock where goodsid=1";
 }
 
 // A scratch line that an older version left with an amount of more places
 // is posted in whole cents: its document line, the header and every money
-// figure after them; the stock value follows the line's cents.
+// figure after them. The stock keeps the value at six places, quantity ×
+// price (bought goods), or the cost of the goods sold.
 void TestWholeCents::plantedLineRounded()
 {
     QFETCH(QString, ywlx);
