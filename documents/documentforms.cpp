@@ -219,6 +219,11 @@ QString amountRefusal(double quantity, double price)
     return QStringLiteral("金额必须小于%1").arg(QString::number(Cents::largestAmount, 'f', 0));
 }
 
+double amount(double quantity, double price)
+{
+    return RoundTo2(RoundTo6(quantity * price));
+}
+
 } // namespace LineFigures
 
 namespace DocumentForms {
@@ -302,7 +307,7 @@ ScratchLineResult ScratchLines::add(const QString &goodsIdText, const QString &q
                                                       {QStringLiteral(":s"), store},
                                                       {QStringLiteral(":p"), RoundTo6(price)},
                                                       {QStringLiteral(":t"), RoundTo6(quantity)},
-                                                      {QStringLiteral(":a"), RoundTo6(quantity * price)}}))
+                                                      {QStringLiteral(":a"), LineFigures::amount(quantity, price)}}))
                       .numRowsAffected();
     if (n <= 0) {
         r.message = QStringLiteral("请检查商品信息后重新录入！");

@@ -73,6 +73,10 @@ double value(const QString &typed);
 // The refusal of a line whose amount (quantity × price, rounded to six
 // places) is too large for the books to count; empty when it fits.
 QString amountRefusal(double quantity, double price);
+// The line's amount as the books take it: quantity × price at six places,
+// then in whole cents, half away from zero (10.005 × 3 is 30.02, 0.001 × 3
+// is 0). The price keeps its places.
+double amount(double quantity, double price);
 
 } // namespace LineFigures
 
@@ -101,7 +105,7 @@ public:
     // it; empty: nothing picked), once the quantity (数量, not 0) and the
     // price (单价) pass LineFigures and their amount fits: the goods' texts from its record, the store
     // as given, price and quantity rounded to six decimals, the amount
-    // RoundTo6(quantity × price) of the unrounded values, an empty remark
+    // LineFigures::amount of the unrounded values, an empty remark
     // or (goodsRemark) the goods record's.
     ScratchLineResult add(const QString &goodsIdText, const QString &quantityTyped, const QString &priceTyped,
                           const QString &store, bool goodsRemark = false);

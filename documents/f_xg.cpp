@@ -534,7 +534,10 @@ void Tt_xg::btn1Click()
             line->setValue(QStringLiteral("store"), cxtxtdt10->text().trimmed());
         if (m_row->price) {
             line->setValue(QStringLiteral("price"), RoundTo6(price));
-            line->setValue(QStringLiteral("amount"), RoundTo6(price * quantity));
+            // A document line's amount in whole cents; a slip line of the counter keeps six places.
+            line->setValue(QStringLiteral("amount"), m_row->refresh == Refresh::CashierTotals
+                                                         ? RoundTo6(price * quantity)
+                                                         : LineFigures::amount(quantity, price));
         }
         line->setValue(QStringLiteral("total"), RoundTo6(quantity));
         if (m_row->remark == Remark::SavedToBz)

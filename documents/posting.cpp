@@ -51,7 +51,8 @@ struct ScratchLine
     QString store;
     double price = 0;
     double total = 0;
-    double amount = 0;
+    double amount = 0;  // the money of the line, in whole cents
+    double value = 0;   // quantity × price at six places: what the line moves on the stock's value
 };
 
 // What the steps of one line hand on to each other.
@@ -189,10 +190,13 @@ bool Posting::readScratch()
         l.store = QString::fromUtf8(row.utf8(3)).trimmed();
         l.price = row.real(4);
         l.total = row.real(5);
-        l.amount = row.real(6);
+        // The books take a line's amount in whole cents; a line an older
+        // version left with more places is rounded here, not refused.
+        l.amount = RoundTo2(row.real(6));
+        l.value = RoundTo6(l.total * l.price);
         l.goodsFound = row.integer(7) != 0;
         l.goodsRemark = QString::fromUtf8(row.utf8(8));
-        amountSum += l.amount;
+        amountSum = RoundTo2(amountSum + l.amount);
         lines.append(l);
     }
     return !lines.isEmpty();
@@ -326,12 +330,12 @@ void Posting::moveQuantity(StockFigures &row, const ScratchLine &l, double costP
     if (!row.exists) {
         row.total = sign * l.total;
         row.price = k.newRowPrice == NewRowPrice::LinePrice ? l.price : 0;
-        row.amount = k.newRowPrice == NewRowPrice::LinePrice ? sign * l.amount : 0;
+        row.amount = k.newRowPrice == NewRowPrice::LinePrice ? sign * l.value : 0;
         return;
     }
     row.total += sign * l.total;
     if (k.valueBasis == ValueBasis::LineAmount)
-        row.amount += sign * l.amount;
+        row.amount += sign * l.value;
     else
         row.amount = RoundTo6(row.amount + sign * LineCost(l.total, costPrice));
     row.price = MovingAverageCost(row.amount, row.total);
@@ -342,11 +346,11 @@ void Posting::addValue(StockFigures &row, const ScratchLine &l) const
 {
     if (!row.exists) {
         row.total = 0;
-        row.amount = l.amount;
+        row.amount = l.value;
         row.price = l.price;
         return;
     }
-    row.amount += l.amount;
+    row.amount += l.value;
     row.price = MovingAverageCost(row.amount, row.total);
 }
 
@@ -449,10 +453,11 @@ void Posting::postJxc(LineState &st)
     case StockSign::Minus: {
         const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
         changes.append({pairTotal, k.jxcSign * l.total});
-        changes.append({pairAmount, k.jxcSign * l.amount});
+        // Bought goods count at their value; sold goods at the sale's money and their cost.
+        changes.append({pairAmount, k.jxcSign * (k.valueBasis == ValueBasis::LineAmount ? l.value : l.amount)});
         changes.append({"total", sign * l.total});
         if (k.valueBasis == ValueBasis::LineAmount) {
-            changes.append({"amount", sign * l.amount});
+            changes.append({"amount", sign * l.value});
         } else {
             const double cost = LineCost(l.total, st.warehousePrice);
             changes.append({"amount", sign * cost});
@@ -461,7 +466,7 @@ void Posting::postJxc(LineState &st)
         break;
     }
     case StockSign::ValueOnly:
-        changes = {{pairTotal, l.total}, {pairAmount, l.amount}, {"amount", l.amount}};
+        changes = {{pairTotal, l.total}, {pairAmount, l.value}, {"amount", l.value}};
         break;
     case StockSign::SetToCount:
         changes = {{pairTotal, l.total - st.book},
@@ -598,8 +603,9 @@ void Posting::postMoney(int bseqid, double total)
         m = -1;
         cashSign = -1;
     }
-    const double yjs = m * (settled + discount);
-    const double wjs = a - yjs;
+    // Whole cents, as the total and the typed money are.
+    const double yjs = m * RoundTo2(settled + discount);
+    const double wjs = RoundTo2(a - yjs);
     const double yhje = m * discount;
     const QString remark = h.remark.trimmed();
 
@@ -721,8 +727,8 @@ void Posting::post(Sql::Transaction &transaction)
         for (LineStep step : k.lineSteps)
             postLine(st, step);
         switch (k.documentTotal) {
-        case DocumentTotal::PostedAmounts: total += line.amount; break;
-        case DocumentTotal::RoundedLineAmounts: total += RoundTo6(line.amount); break;
+        case DocumentTotal::PostedAmounts:
+        case DocumentTotal::RoundedLineAmounts: total = RoundTo2(total + line.amount); break;
         case DocumentTotal::LineValues:
             total += k.stockSign == StockSign::Transfer ? line.total * st.warehousePrice : st.value;
             break;

@@ -56,7 +56,7 @@ ScratchLineResult PriceAdjustmentLines::add(const QString &goodsIdText, const QS
                             WorkstationLines::params({{QStringLiteral(":g"), goodsIdText.trimmed().toLongLong()},
                                                       {QStringLiteral(":p"), RoundTo6(difference)},
                                                       {QStringLiteral(":t"), RoundTo6(quantity)},
-                                                      {QStringLiteral(":a"), RoundTo6(quantity * difference)},
+                                                      {QStringLiteral(":a"), LineFigures::amount(quantity, difference)},
                                                       {QStringLiteral(":s"), store}}))
                       .numRowsAffected();
     if (n <= 0)

@@ -22,7 +22,7 @@ public:
     // LineFigures takes, the same for the difference, their amount fits, the
     // goods record still there. Both may be negative. The
     // line keeps RoundTo6 of the difference and of the quantity, the amount
-    // RoundTo6(quantity × difference) of the typed values, the goods' texts and
+    // LineFigures::amount of the typed values (whole cents), the goods' texts and
     // remark from its record.
     ScratchLineResult add(const QString &goodsIdText, const QString &quantityTyped, const QString &differenceTyped,
                           const QString &store);

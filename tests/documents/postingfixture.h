@@ -36,8 +36,9 @@ inline void loadPostingFixture()
         Sql::exec(sql).finish();
 }
 
-// One scratch line "goodsid|store|price|quantity" appended as the forms add
-// them: goods texts from the goods record, amount RoundTo6(quantity × price).
+// One scratch line "goodsid|store|price|quantity": goods texts from the goods
+// record, amount RoundTo6(quantity × price) as an older version left it (the
+// forms now store it in whole cents; the posting books it so).
 inline void addScratchLine(const QString &table, const QString &line)
 {
     const QStringList f = line.split(QLatin1Char('|'));

@@ -190,11 +190,12 @@ void TestPosting::kinds_data()
         << QStringList{store.arg(1).arg("仓库A") + "12|60|5",
                        "select count(*) from t_store where store='旧仓库' => 0",
                        "select store from t_bill_detail => 仓库A"};
+    // The line's 9.9975 is booked as 10.00: nothing is left over, either way.
     QTest::newRow("receipt: settled above the total by less than half a cent")
         << "购进入库" << QStringList{} << QStringList{"2||9.9975|1"} << "wh=仓库A;partner=供应商甲;settled=10"
         << QStringList{"select count(*) from t_yfjs_detail => 0",
-                       settle + "应付|购进入库|1|2|供应商甲|9.9975|10|0|10|-0.0025|1",
-                       payable + "9.9975|10|-0.0025"};
+                       settle + "应付|购进入库|1|2|供应商甲|10|10|0|10|0|1",
+                       payable + "10|10|0"};
     QTest::newRow("receipt: a total at a tie rounds away from zero")
         << "购进入库" << QStringList{} << QStringList{"2||10.005|1"} << "wh=仓库A;partner=供应商甲;settled=10.01"
         << QStringList{"select count(*) from t_yfjs_detail => 0", "select count(*) from t_js_detail => 1"};

@@ -135,6 +135,8 @@ private slots:
     void invalidNumberLeavesTheLine();
     void documentModesTakeFiguresInRange_data();
     void documentModesTakeFiguresInRange();
+    void documentLineAmountInWholeCents_data();
+    void documentLineAmountInWholeCents();
     void vanishedGoodsLeavesTheLine();
     void goodsMissingWhenShown();
     void photo_data();
@@ -657,6 +659,51 @@ void TestXg::documentModesTakeFiguresInRange()
         QCOMPARE(script.lastText(), QStringLiteral("修改成功！"));
         QCOMPARE(storedLine(m->scratch).value("total").toDouble(), 0.0);
     }
+}
+
+void TestXg::documentLineAmountInWholeCents_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<double>("amount");
+    for (const XgMode &m : Tt_xg::modes()) {
+        if (m.refresh == XgMode::Refresh::CashierTotals || !m.price)
+            continue;
+        QTest::addRow("%d %s 10.005 x 3", m.mode, qPrintable(m.caller)) << m.mode << "10.005" << 30.02;
+        QTest::addRow("%d %s 0.001 x 3", m.mode, qPrintable(m.caller)) << m.mode << "0.001" << 0.0;
+    }
+}
+
+// A document line saved from the editor books its amount in whole cents,
+// half up; the price keeps its places.
+void TestXg::documentLineAmountInWholeCents()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, price);
+    QFETCH(double, amount);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    const XgMode *m = Tt_xg::modeOf(mode);
+    addLine(m->scratch, 2, 1, 2);
+    StandInCaller callerForm(m->caller, openLines(*m));
+    callerForm.show();
+    xgmode = mode;
+    Tt_xg form(&callerForm);
+    form.show();
+    activateWindow(&form);
+    for (const auto &typed : {qMakePair(form.cxclcdt6, price), qMakePair(form.cxclcdt7, QStringLiteral("3"))}) {
+        typed.first->setFocus();
+        typed.first->selectAll();
+        QTest::keyClick(typed.first, Qt::Key_Delete);
+        QTest::keyClicks(typed.first, typed.second);
+    }
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("修改成功！"));
+    const QVariantMap line = storedLine(m->scratch);
+    QCOMPARE(line.value("price").toString(), price);
+    QCOMPARE(line.value("amount").toDouble(), amount);
 }
 
 void TestXg::vanishedGoodsLeavesTheLine()

@@ -14,6 +14,19 @@ OpenItemSide sideOf(const QString &ywlx)
     return ywlx.startsWith(QStringLiteral("销售")) ? OpenItemSide::Receivable : OpenItemSide::Payable;
 }
 
+// Documents are posted in whole cents; the file of an older version still
+// holds a payable with a fraction of a cent, its header, open item and
+// partner as that version left them.
+void plantOlderPayable(int bseqid, double total)
+{
+    const QVariantMap p{{"b", bseqid}, {"t", total}};
+    Sql::exec("update t_company_info set amountyf=amountyf-(select amount from t_bill_header where bseqid=:b)+:t, "
+              "yfwjs=yfwjs-(select wjs from t_bill_header where bseqid=:b)+:t-(select yjs from t_bill_header "
+              "where bseqid=:b) where companyid=(select companyid from t_bill_header where bseqid=:b)", p).finish();
+    Sql::exec("update t_yfjs_detail set amount=:t, wjs=:t-yjs where bseqid=:b", p).finish();
+    Sql::exec("update t_bill_header set amount=:t, wjs=:t-yjs where bseqid=:b", p).finish();
+}
+
 qint64 onlyItemId(OpenItemSide side)
 {
     return Sql::scalar(QStringLiteral("select max(ID) from ") + OpenItems::table(side)).toLongLong();
@@ -76,11 +89,11 @@ void TestSettlement::settlesEveryKind_data()
     QTest::newRow("receipt: the rest after a discount")
         << "购进入库" << "2|仓库A|5|20" << "wh=仓库A;partner=供应商甲;discount=10" << "90" << ""
         << "100|0" << "90|100|0|100" << "支出|支付货款|null|null|90|工行" << "0|90|910" << "100|0";
-    QTest::newRow("receipt: 0.004 left over settles it off")
+    QTest::newRow("receipt of an older version: 0.004 left over settles it off")
         << "购进入库" << "2|仓库A|100.004|1" << "wh=仓库A;partner=供应商甲" << "100" << ""
         << "100.004|0" << "100|100.004|0|100.004" << "支出|支付货款|null|null|100|工行" << "0|100|900"
         << "100.004|0";
-    QTest::newRow("receipt: 100 on 100.005 clears the item, its header and its partner whole")
+    QTest::newRow("receipt of an older version: 100 on 100.005 clears the item, its header and its partner whole")
         << "购进入库" << "2|仓库A|100.005|1" << "wh=仓库A;partner=供应商甲" << "100" << ""
         << "100.005|0" << "100|100.005|0|100.005" << "支出|支付货款|null|null|100|工行" << "0|100|900"
         << "100.005|0";
@@ -129,6 +142,9 @@ void TestSettlement::settlesEveryKind()
     loadPostingFixture();
     const int bseqid = postDocument(ywlx, {line}, header);
     QVERIFY(bseqid > 0);
+    const double older = RoundTo6(line.section('|', 2, 2).toDouble() * line.section('|', 3, 3).toDouble());
+    if (older != RoundTo2(older))
+        plantOlderPayable(bseqid, older);
     const OpenItemSide side = sideOf(ywlx);
     const QString table = OpenItems::table(side);
     QCOMPARE(rowsText("select count(*) from " + table), QString("1"));
