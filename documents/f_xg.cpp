@@ -533,11 +533,18 @@ void Tt_xg::btn1Click()
         if (m_row->store)
             line->setValue(QStringLiteral("store"), cxtxtdt10->text().trimmed());
         if (m_row->price) {
-            line->setValue(QStringLiteral("price"), RoundTo6(price));
-            // A document line's amount in whole cents; a slip line of the counter keeps six places.
-            line->setValue(QStringLiteral("amount"), m_row->refresh == Refresh::CashierTotals
-                                                         ? RoundTo6(price * quantity)
-                                                         : LineFigures::amount(quantity, price));
+            // A document line's amount in whole cents; a sale slip line of the
+            // counter keeps six places (its settlement rounds); a return line
+            // keeps the refund's price in cents and multiplies out from it.
+            const bool returnLine = m_mode == 8;
+            const double linePrice = returnLine ? RoundTo2(price) : RoundTo6(price);
+            double amount = LineFigures::amount(quantity, price);
+            if (returnLine)
+                amount = Cents::toAmount(Cents::times(Cents::fromAmount(linePrice), RoundTo6(quantity)));
+            else if (m_row->refresh == Refresh::CashierTotals)
+                amount = RoundTo6(price * quantity);
+            line->setValue(QStringLiteral("price"), linePrice);
+            line->setValue(QStringLiteral("amount"), amount);
         }
         line->setValue(QStringLiteral("total"), RoundTo6(quantity));
         if (m_row->remark == Remark::SavedToBz)

@@ -666,12 +666,17 @@ void TestXg::documentLineAmountInWholeCents_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("price");
     QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("storedPrice");
     for (const XgMode &m : Tt_xg::modes()) {
         if (m.refresh == XgMode::Refresh::CashierTotals || !m.price)
             continue;
-        QTest::addRow("%d %s 10.005 x 3", m.mode, qPrintable(m.caller)) << m.mode << "10.005" << 30.02;
-        QTest::addRow("%d %s 0.001 x 3", m.mode, qPrintable(m.caller)) << m.mode << "0.001" << 0.0;
+        QTest::addRow("%d %s 10.005 x 3", m.mode, qPrintable(m.caller)) << m.mode << "10.005" << 30.02 << "10.005";
+        QTest::addRow("%d %s 0.001 x 3", m.mode, qPrintable(m.caller)) << m.mode << "0.001" << 0.0 << "0.001";
     }
+    // A retail return line keeps the refund's price in cents and multiplies
+    // out from it, as the return slip does.
+    QTest::newRow("8 retail return 10.005 x 3") << 8 << "10.005" << 30.03 << "10.01";
+    QTest::newRow("8 retail return 0.001 x 3") << 8 << "0.001" << 0.0 << "0";
 }
 
 // A document line saved from the editor books its amount in whole cents,
@@ -681,6 +686,7 @@ void TestXg::documentLineAmountInWholeCents()
     QFETCH(int, mode);
     QFETCH(QString, price);
     QFETCH(double, amount);
+    QFETCH(QString, storedPrice);
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
@@ -702,7 +708,7 @@ void TestXg::documentLineAmountInWholeCents()
     form.btn1->click();
     QCOMPARE(script.lastText(), QStringLiteral("修改成功！"));
     const QVariantMap line = storedLine(m->scratch);
-    QCOMPARE(line.value("price").toString(), price);
+    QCOMPARE(line.value("price").toString(), storedPrice);
     QCOMPARE(line.value("amount").toDouble(), amount);
 }
 
