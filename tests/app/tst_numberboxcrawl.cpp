@@ -1,0 +1,639 @@
+// Every number box of every form, typed with hostile texts and stored.
+//
+// Each form the registry knows is opened in each caller mode it has, as the
+// administrator, on a copy of one small shop. Its number boxes are found by
+// what they are, not by a list: line edits with a number validator or named
+// as the forms name their number boxes (cxclcdt..), and spin boxes. Each box
+// in turn takes each hostile text, the other boxes hold plain values, and the
+// form's storing buttons are pressed. Afterwards the cells written are read
+// back; a number that cannot be right there is listed with its form, box,
+// text and column.
+
+#include "app/callermodes.h"
+#include "app/formregistry.h"
+#include "app/session.h"
+#include "database/f_dm.h"
+#include "platform/dataset.h"
+#include "platform/dialogs.h"
+#include "platform/sqlexec.h"
+#include "formdriving.h"
+#include "testdatabase.h"
+#include "../documents/postingfixture.h"
+#include "../promotions/memberfixture.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The texts typed into every box.
+QStringList crawlTexts()
+{
+    return {QStringLiteral("inf"),
+            QStringLiteral("nan"),
+            QStringLiteral("1e308"),
+            QStringLiteral("1") + QString(308, QLatin1Char('0')),
+            QString(22, QLatin1Char('9')),
+            QString(400, QLatin1Char('9')),
+            QStringLiteral("-5"),
+            QStringLiteral("10.005"),
+            QStringLiteral("."),
+            QStringLiteral("-"),
+            QString::fromUtf8("\xEF\xBC\x93\xEF\xBC\x90"),  // full-width 30
+            QStringLiteral("\U0001F600"),
+            QString()};
+}
+
+// The caller modes a form is opened in; a form not listed is opened once.
+struct FormModes
+{
+    const char *form;
+    int *mode;
+    QList<int> values;
+};
+const QList<FormModes> &formModes()
+{
+    static const QList<FormModes> list = {
+        {"Tt_goods_wh", &goodswhmode, {1, 2, 3, 4, 5, 6}},
+        {"Tt_company_wh", &companywhmode, {1, 2, 3}},
+        {"Tt_company_fz", &companyfzmode, {1, 2}},
+        {"Tt_user_wh", &userwhmode, {1, 2}},
+        {"Tt_user_fz", &userfzmode, {1, 2}},
+        {"Tt_goods_price_wh", &goodspricewhmode, {1, 2}},
+        {"Tt_goods_price", &goodspricemode, {0, 1, 2, 3}},
+        {"Tt_price_cl", &priceclmode, {0, 1, 2, 5}},
+        {"Tt_qcdr", &qcdrmode, {1, 2}},
+        {"Tt_xg", &xgmode, {0, 7, 8}},
+        {"Tt_sale_ls_th", &salelsthmode, {0, 2}},
+        {"Tt_rc", &rcmode, {0, 2}},
+        {"Tt_rc_wh", &rcwhmode, {1, 2}},
+        {"Tt_member", &membermode, {0, 2}},
+        {"Tt_member_wh", &memberwhmode, {1, 2}},
+        {"Tt_member_dj", &memberdjmode, {0, 1, 2}},
+        {"Tt_member_dj_wh", &memberdjwhmode, {0, 1}},
+        {"Tt_member_zp", &memberzpmode, {0, 1}},
+        {"Tt_zp_detail", &zpdetailmode, {0, 1}},
+        {"Tt_zp_wh", &zpwhmode, {1, 2}},
+        {"Tt_member_cz", &memberczmode, {1, 2, 3, 4, 5}},
+        {"Tt_member_gz", &membergzmode, {0, 1, 4, 5}},
+        {"Tt_cfkb", &cfkbmode, {0, 2}},
+        {"Tt_yh_wh", &yhwhmode, {1, 2}},
+    };
+    return list;
+}
+
+// Captions of the buttons that store, in the order an operator presses them
+// (a line is added before the document is saved).
+const QStringList &storingCaptions()
+{
+    static const QStringList list = {QStringLiteral("加入"), QStringLiteral("确定"), QStringLiteral("保存"),
+                                     QStringLiteral("审核"), QStringLiteral("结款"), QStringLiteral("结算"),
+                                     QStringLiteral("确认"), QStringLiteral("充值"), QStringLiteral("兑换"),
+                                     QStringLiteral("确定兑换"), QStringLiteral("生效特价")};
+    return list;
+}
+
+// Columns that are never negative: the forms that write them refuse it.
+const QSet<QString> &neverNegative()
+{
+    static const QSet<QString> set = {
+        "t_goods_info.ckjj",  "t_goods_info.cksj",     "t_goods_info.jjtc",   "t_goods_info.kcsx",
+        "t_goods_info.kcxx",  "t_goods_info.hstotal",  "t_goods_info.hgprice", "t_goods_info.hgamount",
+        "t_goods_info.dpjf",  "t_goods_price.price",   "t_goods_kb.total",    "t_goods_kb.price",
+        "t_goods_kb_detail.total", "t_goods_cx.total", "t_goods_cx.price",    "t_goods_cx_detail.total",
+        "t_goods_cx_detail.price", "t_user_info.jbgz", "t_user_info.jt",      "t_member_dj.djjf",
+        "t_member_dj.djzk",   "t_zp_detail.xfjf",      "t_zp_detail.cb",      "t_member.djzk",
+        "t_tmdy.price",       "t_tmdy.hyprice",        "t_tmdy.total"};
+    return set;
+}
+
+// Columns whose NULL every reader takes as 0, so a form writes a number there.
+const QSet<QString> &neverNull()
+{
+    static const QSet<QString> set = {"t_member.xfcs", "t_member.czcs", "t_member.jf", "t_member.ydjf",
+                                      "t_member.dzqb", "t_stock.total", "t_stock.amount", "t_store.total",
+                                      "t_store.amount", "t_goods_price.price", "t_yh_detail.amount"};
+    return set;
+}
+
+// Money booked: whole cents.
+const QSet<QString> &moneyColumns()
+{
+    static const QSet<QString> set = {
+        "t_bill_header.amount", "t_bill_header.yjs",    "t_bill_header.wjs",   "t_bill_header.yhje",
+        "t_bill_header.xjje",   "t_bill_header.ssje",   "t_bill_header.zlje",  "t_bill_header.qkje",
+        "t_js_detail.amount",   "t_js_detail.jsamount", "t_js_detail.yhje",    "t_js_detail.yjs",
+        "t_js_detail.wjs",      "t_yfjs_detail.amount", "t_yfjs_detail.yhje",  "t_yfjs_detail.yjs",
+        "t_yfjs_detail.wjs",    "t_ysjs_detail.amount", "t_ysjs_detail.yhje",  "t_ysjs_detail.yjs",
+        "t_ysjs_detail.wjs",    "t_yh_detail.qcje",     "t_yh_detail.sr",      "t_yh_detail.zc",
+        "t_yh_detail.amount",   "t_sz_detail.sr",       "t_sz_detail.zc",      "t_sz_detail.amount",
+        "t_sz_detail.yhje",     "t_member.dzqb",        "t_member_gz.amount",  "t_company_info.amountys",
+        "t_company_info.ysyjs", "t_company_info.yswjs", "t_company_info.amountyf", "t_company_info.yfyjs",
+        "t_company_info.yfwjs"};
+    return set;
+}
+
+// The number cells of the file: "table.column|rowid" -> value.
+using Cells = QHash<QString, QVariant>;
+struct Column
+{
+    QString name;
+    QString type;
+    bool notNull;
+};
+
+class FileReader
+{
+public:
+    void learnSchema()
+    {
+        m_columns.clear();
+        QSqlQuery tables(Sql::connection());
+        tables.exec("select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name");
+        while (tables.next()) {
+            const QString table = tables.value(0).toString();
+            QSqlQuery info(Sql::connection());
+            info.exec(QStringLiteral("pragma table_info(%1)").arg(table));
+            QList<Column> cols;
+            while (info.next()) {
+                const QString type = info.value(2).toString().toUpper();
+                if (type.startsWith("REAL") || type.startsWith("INTEGER"))
+                    cols << Column{info.value(1).toString(), type, info.value(3).toInt() != 0};
+            }
+            if (!cols.isEmpty())
+                m_columns.insert(table, cols);
+        }
+    }
+    Cells read() const
+    {
+        Cells cells;
+        for (auto it = m_columns.constBegin(); it != m_columns.constEnd(); ++it) {
+            QStringList names;
+            for (const Column &c : it.value())
+                names << c.name;
+            QSqlQuery q(Sql::connection());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("select rowid, %1 from %2").arg(names.join(','), it.key())))
+                continue;
+            while (q.next()) {
+                const QString row = q.value(0).toString();
+                for (int i = 0; i < names.size(); ++i)
+                    cells.insert(it.key() + '.' + names.at(i) + '|' + row, q.value(i + 1));
+            }
+        }
+        return cells;
+    }
+    const Column *column(const QString &tableColumn) const
+    {
+        const QString table = tableColumn.section('.', 0, 0), name = tableColumn.section('.', 1);
+        for (const Column &c : m_columns.value(table))
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    }
+    qint64 changes() const { return Sql::scalar(QStringLiteral("select total_changes()")).toLongLong(); }
+
+private:
+    QHash<QString, QList<Column>> m_columns;
+};
+
+// What is wrong with a number written into a column; empty when nothing.
+// `numberExpected`: the same box with a plain value wrote a number there.
+QString fault(const Column &c, const QString &tableColumn, const QVariant &now, const QVariant &before,
+              bool numberExpected)
+{
+    if (now.isNull()) {
+        if (before.isValid() && !before.isNull())
+            return QStringLiteral("a number became NULL");
+        if (c.notNull)
+            return QStringLiteral("NULL in a NOT NULL column");
+        if (neverNull().contains(tableColumn))
+            return QStringLiteral("NULL where 0 is meant");
+        if (numberExpected)
+            return QStringLiteral("NULL where a plain value writes a number");
+        return QString();
+    }
+    bool ok = false;
+    const double v = now.toDouble(&ok);
+    if (!ok)
+        return QStringLiteral("text \"%1\" in a number column").arg(now.toString().left(40));
+    if (!std::isfinite(v))
+        return QStringLiteral("non-finite %1").arg(now.toString());
+    if (c.type.startsWith("REAL") && std::fabs(v) > 1e9)
+        return QStringLiteral("%1 beyond 1e9").arg(v, 0, 'g', 17);
+    if (std::fabs(v) > 1e12)
+        return QStringLiteral("%1 beyond 1e12").arg(v, 0, 'g', 19);
+    if (v < 0 && neverNegative().contains(tableColumn))
+        return QStringLiteral("negative %1").arg(v);
+    if (moneyColumns().contains(tableColumn) && std::fabs(v * 100 - std::round(v * 100)) > 1e-6)
+        return QStringLiteral("%1 not in whole cents").arg(v, 0, 'g', 17);
+    return QString();
+}
+
+struct NumberBox
+{
+    QPointer<QWidget> widget;
+    QString name;
+    QString caption;
+};
+
+bool takesNumbers(const QValidator *v)
+{
+    if (!v)
+        return false;
+    if (qobject_cast<const QDoubleValidator *>(v) || qobject_cast<const QIntValidator *>(v))
+        return true;
+    // The program's own number validator: a sign, digits and a point.
+    QString number = QStringLiteral("-12.5"), word = QStringLiteral("ab");
+    int pos = 0;
+    return v->validate(number, pos) != QValidator::Invalid && v->validate(word, pos) == QValidator::Invalid;
+}
+
+bool isNumberBox(QWidget *w)
+{
+    if (qobject_cast<QAbstractSpinBox *>(w))
+        return true;
+    auto *edit = qobject_cast<QLineEdit *>(w);
+    if (!edit || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+        return false;
+    const QString name = edit->objectName();
+    return takesNumbers(edit->validator()) || name.startsWith(QLatin1String("cxclcdt"))
+           || name.startsWith(QLatin1String("cxcrncydt")) || name.startsWith(QLatin1String("cxspndt"));
+}
+
+bool usable(QWidget *w, QWidget *form)
+{
+    if (!w->isVisibleTo(form) || !w->isEnabled())
+        return false;
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return !e->isReadOnly();
+    if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
+        return !s->isReadOnly();
+    return true;
+}
+
+// The caption an operator reads for a box: its label's buddy, else the
+// nearest label on its left in the same row.
+QString captionOf(QWidget *box, QWidget *form)
+{
+    const QList<QLabel *> labels = form->findChildren<QLabel *>();
+    for (QLabel *l : labels)
+        if (l->buddy() == box)
+            return l->text();
+    const QRect r(box->mapTo(form, QPoint(0, 0)), box->size());
+    QLabel *best = nullptr;
+    int bestGap = 1 << 30;
+    for (QLabel *l : labels) {
+        if (!l->isVisibleTo(form) || l->text().trimmed().isEmpty())
+            continue;
+        const QRect lr(l->mapTo(form, QPoint(0, 0)), l->size());
+        const int gap = r.left() - lr.right();
+        if (gap < -2 || std::abs(lr.center().y() - r.center().y()) > r.height() / 2 + 2)
+            continue;
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = l;
+        }
+    }
+    return best ? best->text() : QString();
+}
+
+QList<NumberBox> numberBoxes(QWidget *form)
+{
+    QList<NumberBox> boxes;
+    for (QWidget *w : form->findChildren<QWidget *>())
+        if (isNumberBox(w) && usable(w, form))
+            boxes << NumberBox{w, w->objectName(), captionOf(w, form)};
+    return boxes;
+}
+
+QString plainCaption(const QAbstractButton *b)
+{
+    QString t = b->text();
+    t.remove(QLatin1Char('&'));
+    const int paren = t.indexOf(QLatin1Char('('));
+    if (paren > 0)
+        t.truncate(paren);
+    return t.trimmed();
+}
+
+QList<QAbstractButton *> storingButtons(QWidget *form)
+{
+    QList<QAbstractButton *> buttons;
+    for (const QString &caption : storingCaptions())
+        for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+            if (plainCaption(b) == caption && b->isVisibleTo(form) && !buttons.contains(b))
+                buttons << b;
+    return buttons;
+}
+
+// The operator types over the box's whole text.
+void typeOver(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QWidget *target = box;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
+        spin->selectAll();
+    else if (auto *edit = qobject_cast<QLineEdit *>(box))
+        edit->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(target, Qt::Key_Delete);
+        return;
+    }
+    typeKeys(target, text);
+}
+
+QString boxText(QWidget *box)
+{
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
+        return spin->text();
+    return static_cast<QLineEdit *>(box)->text();
+}
+
+// The shared queries the editors take their current row from, opened on the
+// shop as the lists open them.
+void openSharedQueries()
+{
+    for (const QString &name : t_dm->queryNames()) {
+        const QString sql = t_dm->designStatement(name);
+        if (!sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive) || sql.contains(QLatin1Char(':')))
+            continue;
+        try {
+            t_dm->query(name)->open(sql);
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+class TestNumberBoxCrawl : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::unique_ptr<TestDatabase> m_tdb;
+    QString m_template;
+    FileReader m_file;
+    QStringList m_modalLoops;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyNumberBox_data();
+    void everyNumberBox();
+
+private:
+    bool freshShop(QString *error);
+    QDialog *open(const QString &form, int *mode, int value);
+};
+
+void TestNumberBoxCrawl::initTestCase()
+{
+    m_tdb.reset(new TestDatabase);
+    QVERIFY2(m_tdb->ok(), qPrintable(m_tdb->error()));
+    Session::start(1, QStringLiteral("系统管理员"), QString(), QString());
+    loadPostingFixture();
+    MemberFixture::load();
+    const QStringList rows = {
+        "insert into t_goods_class (class, parentname, IsBase) values ('饮料', '全部', 0)",
+        "update t_goods_info set class='饮料', unit='瓶', tm='690100' || goodsid, pym='sp' || goodsid, ckjj=5, cksj=8",
+        "insert into t_goods_price (goodsid, jgclid, jgcl, price) select goodsid, 1, '零售价', 8 from t_goods_info",
+        "insert into t_zp_detail (zpmc, xfjf, cb, ydsl, cbje) values ('水杯', 100, 5, 0, 0)",
+        "insert into t_company_fz (companyid, company, name) values (2, '供应商甲', '李经理')",
+        "insert into t_user_fz (userid, name) values (2, '张三')",
+        "insert into t_rc (txtime, bz, mr) values ('2024-01-01 09:00:00', '早班', 0)",
+    };
+    for (const QString &sql : rows)
+        Sql::exec(sql).finish();
+    m_file.learnSchema();
+    t_dm->disconnectDatabase();
+    m_template = m_tdb->filePath(QStringLiteral("shop.mdb"));
+    QVERIFY(QFile::copy(m_tdb->path(), m_template));
+    QVERIFY(m_tdb->reconnect());
+
+    // The operator in the forms another form opens: shown, what they queued
+    // runs, closed. A form that starts a modal loop of its own is closed at
+    // once and named.
+    FormRegistry::setModalRunner([](QDialog *d) {
+        d->show();
+        QCoreApplication::processEvents();
+        d->hide();
+    });
+    auto *guard = new QTimer(this);
+    connect(guard, &QTimer::timeout, this, [this] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            m_modalLoops << QString::fromLatin1(w->metaObject()->className());
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            else
+                w->close();
+        }
+    });
+    guard->start(20);
+}
+
+void TestNumberBoxCrawl::cleanupTestCase()
+{
+    FormRegistry::setModalRunner(nullptr);
+    Session::clear();
+    m_tdb.reset();
+}
+
+bool TestNumberBoxCrawl::freshShop(QString *error)
+{
+    t_dm->disconnectDatabase();
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(m_tdb->path() + QLatin1String(suffix));
+    if (!QFile::copy(m_template, m_tdb->path())) {
+        *error = QStringLiteral("cannot copy the shop");
+        return false;
+    }
+    QFile(m_tdb->path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!m_tdb->reconnect()) {
+        *error = m_tdb->error();
+        return false;
+    }
+    openSharedQueries();
+    return true;
+}
+
+QDialog *TestNumberBoxCrawl::open(const QString &form, int *mode, int value)
+{
+    if (mode)
+        *mode = value;
+    QDialog *d = FormRegistry::create(form, nullptr);
+    if (!d)
+        return nullptr;
+    d->setAttribute(Qt::WA_DeleteOnClose, false);
+    d->show();
+    QApplication::setActiveWindow(d);
+    QCoreApplication::processEvents();
+    return d;
+}
+
+void TestNumberBoxCrawl::everyNumberBox_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("modeIndex");
+    QTest::addColumn<int>("value");
+    for (const QString &name : FormRegistry::names()) {
+        bool listed = false;
+        for (int i = 0; i < formModes().size(); ++i) {
+            if (QLatin1String(formModes().at(i).form) != name)
+                continue;
+            listed = true;
+            for (int v : formModes().at(i).values)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name).arg(v))) << name << i << v;
+        }
+        if (!listed)
+            QTest::newRow(qPrintable(name)) << name << -1 << 0;
+    }
+}
+
+void TestNumberBoxCrawl::everyNumberBox()
+{
+    QFETCH(QString, form);
+    QFETCH(int, modeIndex);
+    QFETCH(int, value);
+    int *mode = modeIndex >= 0 ? formModes().at(modeIndex).mode : nullptr;
+    QString error;
+    QVERIFY2(freshShop(&error), qPrintable(error));
+    Dialogs::Script script;
+    m_modalLoops.clear();
+
+    std::unique_ptr<QDialog> dialog(open(form, mode, value));
+    QVERIFY(dialog);
+    const QList<NumberBox> found = numberBoxes(dialog.get());
+    if (found.isEmpty() || storingButtons(dialog.get()).isEmpty())
+        QSKIP("no number box with a storing button");
+
+    QStringList offences;
+    QStringList unreached;
+    int serial = 0;
+    Cells cells = m_file.read();
+    qint64 changes = m_file.changes();
+
+    for (const NumberBox &target : found) {
+        QSet<QString> numberColumns;  // what a plain value in this box writes
+        QStringList texts = crawlTexts();
+        texts.prepend(QStringLiteral("1"));
+        for (const QString &text : texts) {
+            const bool plain = text == QLatin1String("1");
+            if (!dialog || !dialog->isVisible() || !dialog->findChild<QWidget *>(target.name)) {
+                dialog.reset(open(form, mode, value));
+                QVERIFY(dialog);
+            }
+            // The other boxes hold plain values; empty text boxes a new text.
+            QWidget *box = nullptr;
+            for (QWidget *w : dialog->findChildren<QWidget *>()) {
+                if (!usable(w, dialog.get()))
+                    continue;
+                if (isNumberBox(w)) {
+                    if (w->objectName() == target.name && !box) {
+                        box = w;
+                        continue;
+                    }
+                    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+                        if (spin->text().trimmed().isEmpty() || spin->text() == QLatin1String("0"))
+                            typeOver(spin, QStringLiteral("1"));
+                    } else {
+                        static_cast<QLineEdit *>(w)->setText(QStringLiteral("1"));
+                    }
+                } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                    if (e->text().isEmpty() && !qobject_cast<QComboBox *>(e->parentWidget())
+                        && !qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
+                        e->setText(QStringLiteral("8%1").arg(++serial, 6, 10, QLatin1Char('0')));
+                } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+                    if (c->currentText().isEmpty() && c->count() > 0)
+                        c->setCurrentIndex(c->count() > 1 ? 1 : 0);
+                    if (c->isEditable() && c->currentText().isEmpty() && c->count() > 0)
+                        c->setEditText(c->itemText(0));
+                }
+            }
+            if (!box) {
+                unreached << target.name + QStringLiteral(" (gone)");
+                break;
+            }
+            typeOver(box, text);
+            QString how = QStringLiteral("typed");
+            if (boxText(box) != text && qobject_cast<QLineEdit *>(box)) {
+                // Typing was refused: the box can still get the text from
+                // code or a paste, and must read it as strictly.
+                static_cast<QLineEdit *>(box)->setText(text);
+                how = QStringLiteral("set");
+            } else if (boxText(box) != text) {
+                continue;  // a spin box refused it
+            }
+            const int said = script.shown.size();
+            for (QAbstractButton *b : storingButtons(dialog.get())) {
+                if (!dialog->isVisible())
+                    break;
+                if (!b->isEnabled() || !b->isVisibleTo(dialog.get()))
+                    continue;
+                b->setFocus();
+                b->click();
+                QCoreApplication::processEvents();
+            }
+            const qint64 now = m_file.changes();
+            if (now == changes) {
+                if (plain)
+                    unreached << target.name;
+                continue;
+            }
+            changes = now;
+            const Cells after = m_file.read();
+            QStringList said_;
+            for (int i = said; i < script.shown.size(); ++i)
+                said_ << script.shown.at(i).text.simplified();
+            const QString messages = said_.isEmpty() ? QString() : QStringLiteral("[%1]").arg(said_.join(" / "));
+            for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+                const auto was = cells.constFind(it.key());
+                const QVariant before = was == cells.constEnd() ? QVariant() : was.value();
+                if (was != cells.constEnd() && before == it.value() && before.isNull() == it.value().isNull())
+                    continue;
+                const QString tableColumn = it.key().section('|', 0, 0);
+                if (plain) {
+                    if (!it.value().isNull())
+                        numberColumns << tableColumn;
+                    continue;
+                }
+                const Column *c = m_file.column(tableColumn);
+                const QString wrong = fault(*c, tableColumn, it.value(), before, numberColumns.contains(tableColumn));
+                if (wrong.isEmpty())
+                    continue;
+                const QString shown = text.size() > 12 ? QStringLiteral("%1…(%2)").arg(text.left(4)).arg(text.size())
+                                                        : QStringLiteral("\"%1\"").arg(text);
+                const QString line = QStringLiteral("%1 %2 \"%3\" %4 %5: %6 %7")
+                                         .arg(target.name, target.caption, how, shown, tableColumn, wrong, messages);
+                if (!offences.contains(line))
+                    offences << line;
+            }
+            cells = after;
+        }
+    }
+    for (const QString &u : unreached)
+        qInfo("%s: box %s stores nothing with a plain value", qPrintable(QTest::currentDataTag()), qPrintable(u));
+    QVERIFY2(m_modalLoops.isEmpty(), qPrintable(QStringLiteral("modal loops: ") + m_modalLoops.join(", ")));
+    QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("\n") + offences.join('\n')));
+}
+
+QTEST_MAIN(TestNumberBoxCrawl)
+#include "tst_numberboxcrawl.moc"
