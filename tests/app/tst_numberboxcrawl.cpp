@@ -15,6 +15,7 @@
 #include "database/f_dm.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
+#include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "formdriving.h"
 #include "testdatabase.h"
@@ -24,7 +25,10 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QRadioButton>
 #include <QDoubleValidator>
 #include <QFile>
 #include <QLabel>
@@ -33,13 +37,18 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QTableView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// Forms opened from the form under test so far.
+int formsOpened = 0;
 
 // The texts typed into every box.
 QStringList crawlTexts()
@@ -97,14 +106,15 @@ const QList<FormModes> &formModes()
     return list;
 }
 
-// Captions of the buttons that store, in the order an operator presses them
-// (a line is added before the document is saved).
-const QStringList &storingCaptions()
+// The verbs of the buttons that store ("加入入库单", "审核入库(F8)",
+// "零售结算(F8)", "确定兑换"), in the order an operator presses them: a line
+// is added before the document is approved.
+const QStringList &storingVerbs()
 {
     static const QStringList list = {QStringLiteral("加入"), QStringLiteral("确定"), QStringLiteral("保存"),
                                      QStringLiteral("审核"), QStringLiteral("结款"), QStringLiteral("结算"),
                                      QStringLiteral("确认"), QStringLiteral("充值"), QStringLiteral("兑换"),
-                                     QStringLiteral("确定兑换"), QStringLiteral("生效特价")};
+                                     QStringLiteral("生效")};
     return list;
 }
 
@@ -267,7 +277,7 @@ bool takesNumbers(const QValidator *v)
 bool isNumberBox(QWidget *w)
 {
     if (qobject_cast<QAbstractSpinBox *>(w))
-        return true;
+        return !qobject_cast<QDateTimeEdit *>(w);
     auto *edit = qobject_cast<QLineEdit *>(w);
     if (!edit || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
         return false;
@@ -335,11 +345,29 @@ QString plainCaption(const QAbstractButton *b)
 QList<QAbstractButton *> storingButtons(QWidget *form)
 {
     QList<QAbstractButton *> buttons;
-    for (const QString &caption : storingCaptions())
-        for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
-            if (plainCaption(b) == caption && b->isVisibleTo(form) && !buttons.contains(b))
+    const QList<QAbstractButton *> all = form->findChildren<QAbstractButton *>();
+    for (const QString &verb : storingVerbs())
+        for (QAbstractButton *b : all) {
+            const QString caption = plainCaption(b);
+            if ((caption.startsWith(verb) || caption.endsWith(verb)) && !qobject_cast<QCheckBox *>(b)
+                && !qobject_cast<QRadioButton *>(b) && b->isVisibleTo(form) && !buttons.contains(b))
                 buttons << b;
+        }
     return buttons;
+}
+
+// Presses the storing buttons of a form in their order while it is open.
+void pressStoringButtons(QWidget *form)
+{
+    for (QAbstractButton *b : storingButtons(form)) {
+        if (!form->isVisible())
+            break;
+        if (!b->isEnabled() || !b->isVisibleTo(form))
+            continue;
+        b->setFocus();
+        b->click();
+        QCoreApplication::processEvents();
+    }
 }
 
 // The operator types over the box's whole text.
@@ -358,11 +386,120 @@ void typeOver(QWidget *box, const QString &text)
     typeKeys(target, text);
 }
 
+// Full-width digits as the boxes take them from an input method.
+QString halfWidth(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            c = QChar('0' + (c.unicode() - 0xFF10));
+    return text;
+}
+
 QString boxText(QWidget *box)
 {
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
         return spin->text();
     return static_cast<QLineEdit *>(box)->text();
+}
+
+// In a picker the operator takes the first row of its list (or the first
+// node of its tree below the root): Enter on it, else a double click, else
+// its choosing button.
+void pickFirst(QDialog *picker)
+{
+    for (DataGrid *grid : picker->findChildren<DataGrid *>()) {
+        if (!grid->isVisibleTo(picker) || grid->view()->model()->rowCount() == 0)
+            continue;
+        QTableView *view = grid->view();
+        const QModelIndex first = view->model()->index(grid->groupModel()->rowOfPosition(0), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+        QTest::keyClick(view, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (picker->isVisible())
+            doubleClickViewRow(grid, 0);
+        break;
+    }
+    for (QTreeWidget *tree : picker->findChildren<QTreeWidget *>()) {
+        if (!picker->isVisible() || !tree->isVisibleTo(picker) || tree->topLevelItemCount() == 0)
+            continue;
+        QTreeWidgetItem *item = tree->topLevelItem(0);
+        while (item->childCount() > 0)
+            item = item->child(0);
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        break;
+    }
+    for (QAbstractButton *b : picker->findChildren<QAbstractButton *>()) {
+        if (!picker->isVisible())
+            break;
+        if (b->isVisibleTo(picker) && b->isEnabled() && plainCaption(b).contains(QStringLiteral("选择"))
+            && !plainCaption(b).contains(QStringLiteral("图片"))) {
+            b->click();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+// The operator fills the form around the box under test: a picker's box by
+// Enter (its picker opens and the first row is picked), other text boxes
+// with a new text, empty lists with their last entry, the other number
+// boxes with 1. Returns the box under test.
+QWidget *fillAroundBox(QDialog *form, const QString &target, int *serial)
+{
+    QWidget *box = nullptr;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (!form->isVisible())
+            break;
+        if (!usable(w, form))
+            continue;
+        if (isNumberBox(w)) {
+            if (w->objectName() == target && !box) {
+                box = w;
+                continue;
+            }
+            if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+                if (spin->text().trimmed().isEmpty() || spin->text() == QLatin1String("0"))
+                    typeOver(spin, QStringLiteral("1"));
+            } else {
+                static_cast<QLineEdit *>(w)->setText(QStringLiteral("1"));
+            }
+        } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            if (!e->text().isEmpty() || qobject_cast<QComboBox *>(e->parentWidget())
+                || qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
+                continue;
+            e->setFocus();
+            const int opened = formsOpened;
+            QTest::keyClick(e, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (e->text().isEmpty() && e->isVisible() && opened == formsOpened) {
+                e->setFocus();
+                typeKeys(e, QStringLiteral("8%1").arg(++*serial));
+            }
+        } else if (auto *date = qobject_cast<QDateTimeEdit *>(w)) {
+            // A period ends after it starts.
+            if (captionOf(date, form).contains(QStringLiteral("终止")))
+                date->setDateTime(QDateTime::currentDateTime().addDays(2));
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            if (!c->currentText().isEmpty())
+                continue;
+            c->setFocus();
+            QTest::keyClick(c, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (!c->currentText().isEmpty() || !form->isVisible())
+                continue;
+            if (c->count() == 0) {
+                c->showPopup();
+                c->hidePopup();
+            }
+            if (c->count() > 0) {
+                c->setCurrentIndex(c->count() - 1);
+                if (c->isEditable())
+                    c->setEditText(c->itemText(c->count() - 1));
+            }
+        }
+    }
+    return box;
 }
 
 // The shared queries the editors take their current row from, opened on the
@@ -380,6 +517,14 @@ void openSharedQueries()
     }
 }
 
+// Printing, previews and the designer show nothing here.
+struct NoPrinter : PrintTemplates::Presenter
+{
+    void print(QWidget *, const QDomDocument &, const Dataset *, const QString &) override {}
+    void preview(QWidget *, const QDomDocument &, const Dataset *, const QString &) override {}
+    void design(QWidget *, const QString &, const QDomDocument &, const Dataset *, const QString &) override {}
+};
+
 } // namespace
 
 class TestNumberBoxCrawl : public QObject
@@ -391,6 +536,7 @@ public:
     QString m_template;
     FileReader m_file;
     QStringList m_modalLoops;
+    NoPrinter m_printer;
 
 private slots:
     void initTestCase();
@@ -427,14 +573,26 @@ void TestNumberBoxCrawl::initTestCase()
     QVERIFY(QFile::copy(m_tdb->path(), m_template));
     QVERIFY(m_tdb->reconnect());
 
-    // The operator in the forms another form opens: shown, what they queued
-    // runs, closed. A form that starts a modal loop of its own is closed at
+    // The operator in the forms another form opens: a picker's first row is
+    // picked, another form's storing buttons are pressed, and it is closed. A form that starts a modal loop of its own is closed at
     // once and named.
     FormRegistry::setModalRunner([](QDialog *d) {
+        static int depth = 0;
+        ++formsOpened;
+        if (qEnvironmentVariableIsSet("CRAWL_DEBUG"))
+            qInfo("opened %s", d->metaObject()->className());
         d->show();
         QCoreApplication::processEvents();
+        if (depth < 2) {
+            ++depth;
+            pickFirst(d);
+            if (d->isVisible())
+                pressStoringButtons(d);
+            --depth;
+        }
         d->hide();
     });
+    PrintTemplates::setPresenter(&m_printer);
     auto *guard = new QTimer(this);
     connect(guard, &QTimer::timeout, this, [this] {
         if (QThread::currentThread()->loopLevel() == 0)
@@ -453,6 +611,7 @@ void TestNumberBoxCrawl::initTestCase()
 void TestNumberBoxCrawl::cleanupTestCase()
 {
     FormRegistry::setModalRunner(nullptr);
+    PrintTemplates::setPresenter(nullptr);
     Session::clear();
     m_tdb.reset();
 }
@@ -522,13 +681,23 @@ void TestNumberBoxCrawl::everyNumberBox()
     std::unique_ptr<QDialog> dialog(open(form, mode, value));
     QVERIFY(dialog);
     const QList<NumberBox> found = numberBoxes(dialog.get());
+    if (qEnvironmentVariableIsSet("CRAWL_DEBUG")) {
+        QStringList b, n;
+        for (QAbstractButton *x : dialog->findChildren<QAbstractButton *>())
+            if (x->isVisibleTo(dialog.get()))
+                b << x->objectName() + ":" + x->text();
+        for (const NumberBox &x : found)
+            n << x.name + ":" + x.caption;
+        qInfo("boxes %s\nbuttons %s", qPrintable(n.join(' ')), qPrintable(b.join(' ')));
+    }
     if (found.isEmpty() || storingButtons(dialog.get()).isEmpty())
         QSKIP("no number box with a storing button");
 
     QStringList offences;
     QStringList unreached;
     int serial = 0;
-    Cells cells = m_file.read();
+    const Cells shop = m_file.read();
+    Cells cells = shop;
     qint64 changes = m_file.changes();
 
     for (const NumberBox &target : found) {
@@ -541,32 +710,20 @@ void TestNumberBoxCrawl::everyNumberBox()
                 dialog.reset(open(form, mode, value));
                 QVERIFY(dialog);
             }
-            // The other boxes hold plain values; empty text boxes a new text.
-            QWidget *box = nullptr;
-            for (QWidget *w : dialog->findChildren<QWidget *>()) {
-                if (!usable(w, dialog.get()))
-                    continue;
-                if (isNumberBox(w)) {
-                    if (w->objectName() == target.name && !box) {
-                        box = w;
+            QWidget *box = fillAroundBox(dialog.get(), target.name, &serial);
+            if (qEnvironmentVariableIsSet("CRAWL_DEBUG") && plain) {
+                QStringList t;
+                for (QWidget *w : dialog->findChildren<QWidget *>()) {
+                    if (!w->isVisibleTo(dialog.get()) || w->objectName().isEmpty())
                         continue;
-                    }
-                    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
-                        if (spin->text().trimmed().isEmpty() || spin->text() == QLatin1String("0"))
-                            typeOver(spin, QStringLiteral("1"));
-                    } else {
-                        static_cast<QLineEdit *>(w)->setText(QStringLiteral("1"));
-                    }
-                } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
-                    if (e->text().isEmpty() && !qobject_cast<QComboBox *>(e->parentWidget())
-                        && !qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
-                        e->setText(QStringLiteral("8%1").arg(++serial, 6, 10, QLatin1Char('0')));
-                } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-                    if (c->currentText().isEmpty() && c->count() > 0)
-                        c->setCurrentIndex(c->count() > 1 ? 1 : 0);
-                    if (c->isEditable() && c->currentText().isEmpty() && c->count() > 0)
-                        c->setEditText(c->itemText(0));
+                    if (auto *e = qobject_cast<QLineEdit *>(w))
+                        t << e->objectName() + "=" + e->text();
+                    else if (auto *c = qobject_cast<QComboBox *>(w))
+                        t << c->objectName() + "=" + c->currentText() + QString("(%1)").arg(c->count());
+                    else if (auto *l = qobject_cast<QLabel *>(w))
+                        t << l->objectName() + "=" + l->text();
                 }
+                qInfo("filled %s", qPrintable(t.join(' ')));
             }
             if (!box) {
                 unreached << target.name + QStringLiteral(" (gone)");
@@ -574,28 +731,24 @@ void TestNumberBoxCrawl::everyNumberBox()
             }
             typeOver(box, text);
             QString how = QStringLiteral("typed");
-            if (boxText(box) != text && qobject_cast<QLineEdit *>(box)) {
+            if (boxText(box) != halfWidth(text) && qobject_cast<QLineEdit *>(box)) {
                 // Typing was refused: the box can still get the text from
                 // code or a paste, and must read it as strictly.
                 static_cast<QLineEdit *>(box)->setText(text);
                 how = QStringLiteral("set");
-            } else if (boxText(box) != text) {
+            } else if (boxText(box) != halfWidth(text)) {
                 continue;  // a spin box refused it
             }
             const int said = script.shown.size();
-            for (QAbstractButton *b : storingButtons(dialog.get())) {
-                if (!dialog->isVisible())
-                    break;
-                if (!b->isEnabled() || !b->isVisibleTo(dialog.get()))
-                    continue;
-                b->setFocus();
-                b->click();
-                QCoreApplication::processEvents();
-            }
+            pressStoringButtons(dialog.get());
             const qint64 now = m_file.changes();
             if (now == changes) {
-                if (plain)
-                    unreached << target.name;
+                if (plain) {
+                    QStringList m;
+                    for (int i = said; i < script.shown.size(); ++i)
+                        m << script.shown.at(i).text.simplified();
+                    unreached << target.name + " [" + m.join(" / ") + "]";
+                }
                 continue;
             }
             changes = now;
@@ -621,18 +774,27 @@ void TestNumberBoxCrawl::everyNumberBox()
                     continue;
                 const QString shown = text.size() > 12 ? QStringLiteral("%1…(%2)").arg(text.left(4)).arg(text.size())
                                                         : QStringLiteral("\"%1\"").arg(text);
-                const QString line = QStringLiteral("%1 %2 \"%3\" %4 %5: %6 %7")
-                                         .arg(target.name, target.caption, how, shown, tableColumn, wrong, messages);
+                const QString line = QStringLiteral("%1: box %2 (%3), %4 %5: %6 %7 %8")
+                                         .arg(QString::fromLatin1(QTest::currentDataTag()), target.name,
+                                              target.caption, how, shown, tableColumn, wrong, messages);
                 if (!offences.contains(line))
                     offences << line;
             }
-            cells = after;
+            // Each attempt meets the shop as it was: what one text left
+            // behind (a line added, a document half done) is not counted
+            // against the next.
+            dialog.reset();
+            QVERIFY2(freshShop(&error), qPrintable(error));
+            cells = shop;
+            changes = m_file.changes();
         }
     }
     for (const QString &u : unreached)
         qInfo("%s: box %s stores nothing with a plain value", qPrintable(QTest::currentDataTag()), qPrintable(u));
     QVERIFY2(m_modalLoops.isEmpty(), qPrintable(QStringLiteral("modal loops: ") + m_modalLoops.join(", ")));
-    QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("\n") + offences.join('\n')));
+    for (const QString &o : offences)
+        qWarning("%s", qPrintable(o));
+    QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("%1 wrong values stored (listed above)").arg(offences.size())));
 }
 
 QTEST_MAIN(TestNumberBoxCrawl)
