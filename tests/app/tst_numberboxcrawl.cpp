@@ -37,6 +37,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -257,9 +258,10 @@ QString fault(const Column &c, const QString &tableColumn, const QVariant &now, 
 
 struct NumberBox
 {
-    QPointer<QWidget> widget;
     QString name;
     QString caption;
+    QString tabs;   // objectName of the page control the box lies on
+    int page = -1;  // and its page
 };
 
 bool takesNumbers(const QValidator *v)
@@ -323,12 +325,51 @@ QString captionOf(QWidget *box, QWidget *form)
     return best ? best->text() : QString();
 }
 
-QList<NumberBox> numberBoxes(QWidget *form)
+// The page control and page a widget lies on (none outside pages).
+QPair<QTabWidget *, int> pageOf(QWidget *w)
+{
+    for (QWidget *p = w; p && p->parentWidget(); p = p->parentWidget()) {
+        QWidget *stack = p->parentWidget();
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            if (tabs->indexOf(p) >= 0)
+                return {tabs, tabs->indexOf(p)};
+    }
+    return {nullptr, -1};
+}
+
+QList<QAbstractButton *> storingButtons(QWidget *form);
+
+// The number boxes on every page of the form; `stores` tells whether a
+// storing button is on any page.
+QList<NumberBox> numberBoxes(QWidget *form, bool *stores)
 {
     QList<NumberBox> boxes;
-    for (QWidget *w : form->findChildren<QWidget *>())
-        if (isNumberBox(w) && usable(w, form))
-            boxes << NumberBox{w, w->objectName(), captionOf(w, form)};
+    QStringList names;
+    *stores = false;
+    auto collect = [&] {
+        *stores = *stores || !storingButtons(form).isEmpty();
+        for (QWidget *w : form->findChildren<QWidget *>())
+            if (isNumberBox(w) && usable(w, form) && !names.contains(w->objectName())) {
+                names << w->objectName();
+                const auto page = pageOf(w);
+                boxes << NumberBox{w->objectName(), captionOf(w, form),
+                                   page.first ? page.first->objectName() : QString(), page.second};
+            }
+    };
+    collect();
+    for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(form))
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (!tabs->isTabEnabled(page))
+                continue;
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            collect();
+        }
+        tabs->setCurrentIndex(shown);
+    }
     return boxes;
 }
 
@@ -445,7 +486,7 @@ void pickFirst(QDialog *picker)
 // Enter (its picker opens and the first row is picked), other text boxes
 // with a new text, empty lists with their last entry, the other number
 // boxes with 1. Returns the box under test.
-QWidget *fillAroundBox(QDialog *form, const QString &target, int *serial)
+QWidget *fillPage(QDialog *form, const QString &target, int *serial)
 {
     QWidget *box = nullptr;
     for (QWidget *w : form->findChildren<QWidget *>()) {
@@ -468,6 +509,10 @@ QWidget *fillAroundBox(QDialog *form, const QString &target, int *serial)
             if (!e->text().isEmpty() || qobject_cast<QComboBox *>(e->parentWidget())
                 || qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
                 continue;
+            if (e->echoMode() != QLineEdit::Normal) {
+                e->setText(QStringLiteral("8888"));  // a password and its repetition
+                continue;
+            }
             e->setFocus();
             const int opened = formsOpened;
             QTest::keyClick(e, Qt::Key_Return);
@@ -502,6 +547,29 @@ QWidget *fillAroundBox(QDialog *form, const QString &target, int *serial)
     return box;
 }
 
+// Every page of the form filled, the box's page last, which stays shown.
+QWidget *fillAroundBox(QDialog *form, const NumberBox &target, int *serial)
+{
+    for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(form))
+            continue;
+        for (int page = 0; page < tabs->count() && form->isVisible(); ++page) {
+            if (!tabs->isTabEnabled(page) || (tabs->objectName() == target.tabs && page == target.page))
+                continue;
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            fillPage(form, target.name, serial);
+        }
+    }
+    if (!target.tabs.isEmpty()) {
+        if (auto *tabs = form->findChild<QTabWidget *>(target.tabs)) {
+            tabs->setCurrentIndex(target.page);
+            QCoreApplication::processEvents();
+        }
+    }
+    return fillPage(form, target.name, serial);
+}
+
 // The shared queries the editors take their current row from, opened on the
 // shop as the lists open them.
 void openSharedQueries()
@@ -511,12 +579,21 @@ void openSharedQueries()
         if (!sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive) || sql.contains(QLatin1Char(':')))
             continue;
         try {
-            t_dm->query(name)->open(sql);
+            Dataset *rows = t_dm->query(name);
+            rows->open(sql);
+            rows->last();  // the shop's own rows come after the system's
         } catch (...) {
         }
     }
 }
 
+QtMessageHandler qtHandler = nullptr;
+// The offscreen platform's notes on every window shown say nothing here.
+void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (!text.startsWith(QLatin1String("This plugin does not support")))
+        qtHandler(type, context, text);
+}
 // Printing, previews and the designer show nothing here.
 struct NoPrinter : PrintTemplates::Presenter
 {
@@ -551,6 +628,7 @@ private:
 
 void TestNumberBoxCrawl::initTestCase()
 {
+    qtHandler = qInstallMessageHandler(quietPlatform);
     m_tdb.reset(new TestDatabase);
     QVERIFY2(m_tdb->ok(), qPrintable(m_tdb->error()));
     Session::start(1, QStringLiteral("系统管理员"), QString(), QString());
@@ -613,6 +691,7 @@ void TestNumberBoxCrawl::cleanupTestCase()
     FormRegistry::setModalRunner(nullptr);
     PrintTemplates::setPresenter(nullptr);
     Session::clear();
+    qInstallMessageHandler(qtHandler);
     m_tdb.reset();
 }
 
@@ -680,7 +759,8 @@ void TestNumberBoxCrawl::everyNumberBox()
 
     std::unique_ptr<QDialog> dialog(open(form, mode, value));
     QVERIFY(dialog);
-    const QList<NumberBox> found = numberBoxes(dialog.get());
+    bool stores = false;
+    const QList<NumberBox> found = numberBoxes(dialog.get(), &stores);
     if (qEnvironmentVariableIsSet("CRAWL_DEBUG")) {
         QStringList b, n;
         for (QAbstractButton *x : dialog->findChildren<QAbstractButton *>())
@@ -690,7 +770,7 @@ void TestNumberBoxCrawl::everyNumberBox()
             n << x.name + ":" + x.caption;
         qInfo("boxes %s\nbuttons %s", qPrintable(n.join(' ')), qPrintable(b.join(' ')));
     }
-    if (found.isEmpty() || storingButtons(dialog.get()).isEmpty())
+    if (found.isEmpty() || !stores)
         QSKIP("no number box with a storing button");
 
     QStringList offences;
@@ -710,7 +790,7 @@ void TestNumberBoxCrawl::everyNumberBox()
                 dialog.reset(open(form, mode, value));
                 QVERIFY(dialog);
             }
-            QWidget *box = fillAroundBox(dialog.get(), target.name, &serial);
+            QWidget *box = fillAroundBox(dialog.get(), target, &serial);
             if (qEnvironmentVariableIsSet("CRAWL_DEBUG") && plain) {
                 QStringList t;
                 for (QWidget *w : dialog->findChildren<QWidget *>()) {
@@ -797,5 +877,13 @@ void TestNumberBoxCrawl::everyNumberBox()
     QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("%1 wrong values stored (listed above)").arg(offences.size())));
 }
 
-QTEST_MAIN(TestNumberBoxCrawl)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestNumberBoxCrawl test;
+    // Every offence is listed, however many there are.
+    QStringList args = app.arguments();
+    args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
+    return QTest::qExec(&test, args);
+}
 #include "tst_numberboxcrawl.moc"
