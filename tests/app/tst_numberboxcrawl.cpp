@@ -107,6 +107,21 @@ const QList<FormModes> &formModes()
     return list;
 }
 
+// Editors that take what they edit from the list that opens them: the list
+// is open (on the shop's last row) while the editor is crawled.
+struct Opener
+{
+    const char *form;
+    const char *opener;
+    int *mode;
+    int value;
+};
+const QList<Opener> &openers()
+{
+    static const QList<Opener> list = {{"Tt_goods_price_wh", "Tt_goods_price", &goodspricemode, 1}};
+    return list;
+}
+
 // The verbs of the buttons that store ("加入入库单", "审核入库(F8)",
 // "零售结算(F8)", "确定兑换"), in the order an operator presses them: a line
 // is added before the document is approved.
@@ -115,7 +130,7 @@ const QStringList &storingVerbs()
     static const QStringList list = {QStringLiteral("加入"), QStringLiteral("确定"), QStringLiteral("保存"),
                                      QStringLiteral("审核"), QStringLiteral("结款"), QStringLiteral("结算"),
                                      QStringLiteral("确认"), QStringLiteral("充值"), QStringLiteral("兑换"),
-                                     QStringLiteral("生效")};
+                                     QStringLiteral("生效"), QStringLiteral("批准")};
     return list;
 }
 
@@ -757,10 +772,14 @@ void TestNumberBoxCrawl::everyNumberBox()
     Dialogs::Script script;
     m_modalLoops.clear();
 
+    std::unique_ptr<QDialog> list;
+    for (const Opener &o : openers())
+        if (form == QLatin1String(o.form))
+            list.reset(open(QLatin1String(o.opener), o.mode, o.value));
     std::unique_ptr<QDialog> dialog(open(form, mode, value));
     QVERIFY(dialog);
     bool stores = false;
-    const QList<NumberBox> found = numberBoxes(dialog.get(), &stores);
+    QList<NumberBox> found = numberBoxes(dialog.get(), &stores);
     if (qEnvironmentVariableIsSet("CRAWL_DEBUG")) {
         QStringList b, n;
         for (QAbstractButton *x : dialog->findChildren<QAbstractButton *>())
@@ -770,8 +789,12 @@ void TestNumberBoxCrawl::everyNumberBox()
             n << x.name + ":" + x.caption;
         qInfo("boxes %s\nbuttons %s", qPrintable(n.join(' ')), qPrintable(b.join(' ')));
     }
-    if (found.isEmpty() || !stores)
-        QSKIP("no number box with a storing button");
+    if (!stores)
+        QSKIP("stores nothing");
+    // A form without number boxes is stored once as filled: what it writes
+    // of numbers is read back all the same.
+    if (found.isEmpty())
+        found << NumberBox();
 
     QStringList offences;
     QStringList unreached;
@@ -782,11 +805,14 @@ void TestNumberBoxCrawl::everyNumberBox()
 
     for (const NumberBox &target : found) {
         QSet<QString> numberColumns;  // what a plain value in this box writes
+        const bool noBox = target.name.isEmpty();
         QStringList texts = crawlTexts();
         texts.prepend(QStringLiteral("1"));
+        if (noBox)
+            texts = QStringList{QStringLiteral("-")};
         for (const QString &text : texts) {
             const bool plain = text == QLatin1String("1");
-            if (!dialog || !dialog->isVisible() || !dialog->findChild<QWidget *>(target.name)) {
+            if (!dialog || !dialog->isVisible() || (!noBox && !dialog->findChild<QWidget *>(target.name))) {
                 dialog.reset(open(form, mode, value));
                 QVERIFY(dialog);
             }
@@ -805,19 +831,22 @@ void TestNumberBoxCrawl::everyNumberBox()
                 }
                 qInfo("filled %s", qPrintable(t.join(' ')));
             }
-            if (!box) {
+            if (!box && !noBox) {
                 unreached << target.name + QStringLiteral(" (gone)");
                 break;
             }
-            typeOver(box, text);
-            QString how = QStringLiteral("typed");
-            if (boxText(box) != halfWidth(text) && qobject_cast<QLineEdit *>(box)) {
-                // Typing was refused: the box can still get the text from
-                // code or a paste, and must read it as strictly.
-                static_cast<QLineEdit *>(box)->setText(text);
-                how = QStringLiteral("set");
-            } else if (boxText(box) != halfWidth(text)) {
-                continue;  // a spin box refused it
+            QString how = QStringLiteral("stored as filled");
+            if (!noBox) {
+                typeOver(box, text);
+                how = QStringLiteral("typed");
+                if (boxText(box) != halfWidth(text)) {
+                    if (!qobject_cast<QLineEdit *>(box))
+                        continue;  // a spin box refused it
+                    // Typing was refused: the box can still get the text from
+                    // code or a paste, and must read it as strictly.
+                    static_cast<QLineEdit *>(box)->setText(text);
+                    how = QStringLiteral("set");
+                }
             }
             const int said = script.shown.size();
             pressStoringButtons(dialog.get());
@@ -852,10 +881,11 @@ void TestNumberBoxCrawl::everyNumberBox()
                 const QString wrong = fault(*c, tableColumn, it.value(), before, numberColumns.contains(tableColumn));
                 if (wrong.isEmpty())
                     continue;
-                const QString shown = text.size() > 12 ? QStringLiteral("%1…(%2)").arg(text.left(4)).arg(text.size())
-                                                        : QStringLiteral("\"%1\"").arg(text);
+                const QString shown = noBox ? QString()
+                                      : text.size() > 12 ? QStringLiteral("%1…(%2)").arg(text.left(4)).arg(text.size())
+                                                         : QStringLiteral("\"%1\"").arg(text);
                 const QString line = QStringLiteral("%1: box %2 (%3), %4 %5: %6 %7 %8")
-                                         .arg(QString::fromLatin1(QTest::currentDataTag()), target.name,
+                                         .arg(QString::fromLatin1(QTest::currentDataTag()), noBox ? QStringLiteral("-") : target.name,
                                               target.caption, how, shown, tableColumn, wrong, messages);
                 if (!offences.contains(line))
                     offences << line;
