@@ -562,10 +562,13 @@ QWidget *fillPage(QDialog *form, const QString &target, int *serial)
     return box;
 }
 
-// Every page of the form filled, the box's page last, which stays shown.
-QWidget *fillAroundBox(QDialog *form, const NumberBox &target, int *serial)
+// Every page of the form filled (only the box's page when the form was
+// filled before), the box's page last, which stays shown.
+QWidget *fillAroundBox(QDialog *form, const NumberBox &target, int *serial, bool everyPage)
 {
     for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
+        if (!everyPage)
+            break;
         if (!tabs->isVisibleTo(form))
             continue;
         for (int page = 0; page < tabs->count() && form->isVisible(); ++page) {
@@ -812,11 +815,13 @@ void TestNumberBoxCrawl::everyNumberBox()
             texts = QStringList{QStringLiteral("-")};
         for (const QString &text : texts) {
             const bool plain = text == QLatin1String("1");
+            bool opened = false;
             if (!dialog || !dialog->isVisible() || (!noBox && !dialog->findChild<QWidget *>(target.name))) {
                 dialog.reset(open(form, mode, value));
                 QVERIFY(dialog);
+                opened = true;
             }
-            QWidget *box = fillAroundBox(dialog.get(), target, &serial);
+            QWidget *box = fillAroundBox(dialog.get(), target, &serial, opened || plain);
             if (qEnvironmentVariableIsSet("CRAWL_DEBUG") && plain) {
                 QStringList t;
                 for (QWidget *w : dialog->findChildren<QWidget *>()) {
