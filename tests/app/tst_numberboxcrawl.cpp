@@ -501,6 +501,21 @@ void pickFirst(QDialog *picker)
 // Enter (its picker opens and the first row is picked), other text boxes
 // with a new text, empty lists with their last entry, the other number
 // boxes with 1. Returns the box under test.
+// The "..." button right of a box in its row, which opens the box's picker.
+QAbstractButton *pickerButtonOf(QWidget *box, QWidget *form)
+{
+    const QRect r(box->mapTo(form, QPoint(0, 0)), box->size());
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
+        const QString t = b->text().trimmed();
+        if ((t != QLatin1String("...") && t != QString(QChar(0x2026))) || !b->isVisibleTo(form) || !b->isEnabled())
+            continue;
+        const QRect br(b->mapTo(form, QPoint(0, 0)), b->size());
+        if (br.left() >= r.right() - 2 && br.left() - r.right() < 40 && std::abs(br.center().y() - r.center().y()) < r.height())
+            return b;
+    }
+    return nullptr;
+}
+
 QWidget *fillPage(QDialog *form, const QString &target, int *serial)
 {
     QWidget *box = nullptr;
@@ -533,6 +548,13 @@ QWidget *fillPage(QDialog *form, const QString &target, int *serial)
             QTest::keyClick(e, Qt::Key_Return);
             QCoreApplication::processEvents();
             if (e->text().isEmpty() && e->isVisible() && opened == formsOpened) {
+                // Its "..." button beside it opens its picker.
+                if (QAbstractButton *more = pickerButtonOf(e, form)) {
+                    more->click();
+                    QCoreApplication::processEvents();
+                    if (!e->text().isEmpty() || opened != formsOpened)
+                        continue;
+                }
                 e->setFocus();
                 typeKeys(e, QStringLiteral("8%1").arg(++*serial));
             }
@@ -556,6 +578,9 @@ QWidget *fillPage(QDialog *form, const QString &target, int *serial)
                 c->setCurrentIndex(c->count() - 1);
                 if (c->isEditable())
                     c->setEditText(c->itemText(c->count() - 1));
+            } else if (c->isEditable()) {
+                c->setFocus();
+                typeKeys(c, QStringLiteral("8%1").arg(++*serial));
             }
         }
     }
