@@ -661,6 +661,7 @@ public:
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void everyNumberBox_data();
     void everyNumberBox();
 
@@ -700,8 +701,6 @@ void TestNumberBoxCrawl::initTestCase()
     FormRegistry::setModalRunner([](QDialog *d) {
         static int depth = 0;
         ++formsOpened;
-        if (qEnvironmentVariableIsSet("CRAWL_DEBUG"))
-            qInfo("opened %s", d->metaObject()->className());
         d->show();
         QCoreApplication::processEvents();
         if (depth < 2) {
@@ -736,6 +735,16 @@ void TestNumberBoxCrawl::cleanupTestCase()
     Session::clear();
     qInstallMessageHandler(qtHandler);
     m_tdb.reset();
+}
+
+// The modes keep their last value, as in the program; the next form starts
+// from none.
+void TestNumberBoxCrawl::cleanup()
+{
+    for (const FormModes &m : formModes())
+        *m.mode = 0;
+    for (const Opener &o : openers())
+        *o.mode = 0;
 }
 
 bool TestNumberBoxCrawl::freshShop(QString *error)
@@ -808,15 +817,6 @@ void TestNumberBoxCrawl::everyNumberBox()
     QVERIFY(dialog);
     bool stores = false;
     QList<NumberBox> found = numberBoxes(dialog.get(), &stores);
-    if (qEnvironmentVariableIsSet("CRAWL_DEBUG")) {
-        QStringList b, n;
-        for (QAbstractButton *x : dialog->findChildren<QAbstractButton *>())
-            if (x->isVisibleTo(dialog.get()))
-                b << x->objectName() + ":" + x->text();
-        for (const NumberBox &x : found)
-            n << x.name + ":" + x.caption;
-        qInfo("boxes %s\nbuttons %s", qPrintable(n.join(' ')), qPrintable(b.join(' ')));
-    }
     if (!stores)
         QSKIP("stores nothing");
     // A form without number boxes is stored once as filled: what it writes
@@ -847,20 +847,6 @@ void TestNumberBoxCrawl::everyNumberBox()
                 opened = true;
             }
             QWidget *box = fillAroundBox(dialog.get(), target, &serial, opened || plain);
-            if (qEnvironmentVariableIsSet("CRAWL_DEBUG") && plain) {
-                QStringList t;
-                for (QWidget *w : dialog->findChildren<QWidget *>()) {
-                    if (!w->isVisibleTo(dialog.get()) || w->objectName().isEmpty())
-                        continue;
-                    if (auto *e = qobject_cast<QLineEdit *>(w))
-                        t << e->objectName() + "=" + e->text();
-                    else if (auto *c = qobject_cast<QComboBox *>(w))
-                        t << c->objectName() + "=" + c->currentText() + QString("(%1)").arg(c->count());
-                    else if (auto *l = qobject_cast<QLabel *>(w))
-                        t << l->objectName() + "=" + l->text();
-                }
-                qInfo("filled %s", qPrintable(t.join(' ')));
-            }
             if (!box && !noBox) {
                 unreached << target.name + QStringLiteral(" (gone)");
                 break;
