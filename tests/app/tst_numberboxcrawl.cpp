@@ -832,7 +832,8 @@ void TestNumberBoxCrawl::everyNumberBox()
     qint64 changes = m_file.changes();
 
     for (const NumberBox &target : found) {
-        QSet<QString> numberColumns;  // what a plain value in this box writes
+        QSet<QString> numberColumns;  // where a plain value in this box writes numbers
+        QSet<QString> nullColumns;    // and where it writes NULL in some row
         const bool noBox = target.name.isEmpty();
         QStringList texts = crawlTexts();
         texts.prepend(QStringLiteral("1"));
@@ -891,10 +892,13 @@ void TestNumberBoxCrawl::everyNumberBox()
                 if (plain) {
                     if (!it.value().isNull())
                         numberColumns << tableColumn;
+                    else
+                        nullColumns << tableColumn;
                     continue;
                 }
                 const Column *c = m_file.column(tableColumn);
-                const QString wrong = fault(*c, tableColumn, it.value(), before, numberColumns.contains(tableColumn));
+                const bool numberExpected = numberColumns.contains(tableColumn) && !nullColumns.contains(tableColumn);
+                const QString wrong = fault(*c, tableColumn, it.value(), before, numberExpected);
                 if (wrong.isEmpty())
                     continue;
                 const QString shown = noBox ? QString()
