@@ -110,6 +110,9 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             total += RoundTo6(a);
         }
         const QVariant orderPoints = points.order(total);
+        // The document books what the customer owes in whole cents (the
+        // amount due of the settlement), not the lines' sum at six places.
+        const double owed = Cents::toAmount(paid.due);
 
         step("PostBillHeader");
         const auto yuan = [](qint64 cents) { return Cents::toAmount(cents); };
@@ -120,8 +123,8 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
                          {QStringLiteral("zdzk"), d},
                          {QStringLiteral("zkje"), yuan(paid.total - paid.due)},
                          {QStringLiteral("card"), card},
-                         {QStringLiteral("amount"), total},
-                         {QStringLiteral("yjs"), total},
+                         {QStringLiteral("amount"), owed},
+                         {QStringLiteral("yjs"), owed},
                          {QStringLiteral("wjs"), 0.0},
                          {QStringLiteral("yhje"), 0.0},
                          {QStringLiteral("mlje"), yuan(paid.roundOff)},
@@ -149,7 +152,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
                        {QStringLiteral("j"), who.points + orderPoints.toDouble()},
                        {QStringLiteral("w"), who.wallet - yuan(paid.storedValue)},
                        {QStringLiteral("id"), who.memberId}});
-            logMember(steps, who, card, Kind, total, orderPoints, in.operatorId, number, in.summary.trimmed(), stamp.czrq,
+            logMember(steps, who, card, Kind, owed, orderPoints, in.operatorId, number, in.summary.trimmed(), stamp.czrq,
                       yuan(-paid.storedValue));
         }
 
