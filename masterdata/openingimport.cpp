@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "common/pinyin.h"
 #include "database/keyalloc.h"
 #include "database/workstationlines.h"
+#include "masterdata/goodsnumbers.h"
 #include "masterdata/partners.h"
 #include "masterdata/pricestrategies.h"
 #include "platform/biff8writer.h"
@@ -43,15 +45,6 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-bool parseNumber(const QString &text, double *out)
-{
-    bool ok = false;
-    const double v = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
-    if (ok && std::isfinite(v))
-        *out = v;
-    return ok && std::isfinite(v);
-}
-
 // Excel counts days from 1899-12-30 (its serial 1 is 1900-01-01 because of the
 // 1900 leap-year slip, which every date after February 1900 carries).
 QDateTime fromSerial(double serial)
@@ -75,6 +68,88 @@ QDateTime parseDateText(const QString &text)
     return {};
 }
 
+bool convert(const XlsCell &cell, ValueType type, QVariant *value, QString *reason);
+
+// The rule of a number column: the same as the box the column stands for.
+NumberRule ruleOf(const QString &field)
+{
+    static const QHash<QString, NumberRule> rules{
+        // goods
+        {QStringLiteral("price"), GoodsNumbers::price()},
+        {QStringLiteral("lsj"), GoodsNumbers::price()},
+        {QStringLiteral("hyj"), GoodsNumbers::price()},
+        {QStringLiteral("pfj"), GoodsNumbers::price()},
+        {QStringLiteral("total"), GoodsNumbers::openingQuantity()},
+        {QStringLiteral("jjtc"), GoodsNumbers::money()},
+        {QStringLiteral("kcsx"), GoodsNumbers::limit()},
+        {QStringLiteral("kcxx"), GoodsNumbers::limit()},
+        // points per unit are rounded to a whole number when the goods is made
+        {QStringLiteral("dpjf"), NumberRule{6, NumberLimits::money, NumberRule::NotNegative}},
+        // members
+        {QStringLiteral("age"), NumberRule{0, 1000, NumberRule::NotNegative}},
+        {QStringLiteral("xfcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("czcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("jf"), NumberRule{2, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("ydjf"), NumberRule{2, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("dzqb"), NumberRule::money()}};
+    return rules.value(field, NumberRule{6, NumberLimits::money, NumberRule::AnySign});
+}
+
+// A number cell read by its column's rule: an empty cell is 0; a number the
+// rule refuses, typed or stored as a number (inf and NaN included), is the
+// reason given.
+bool readNumberCell(const XlsCell &cell, const QString &header, const NumberRule &rule, double *value,
+                    QString *reason, QString *shown)
+{
+    QString text = cell.text.trimmed();
+    if (cell.type == XlsCell::Type::Number) {
+        if (!std::isfinite(cell.number)) {
+            *shown = QString::number(cell.number);
+            *reason = QStringLiteral("不是数字");
+            return false;
+        }
+        if (std::fabs(cell.number) >= rule.limit) {
+            *shown = QString::number(cell.number, 'g', 15);
+            *reason = QStringLiteral("必须小于") + QString::number(rule.limit, 'f', 0);
+            return false;
+        }
+        text = QString::number(cell.number, 'f', QLocale::FloatingPointShortest);
+    } else {
+        // Thousands separators, as a sheet shows them.
+        text.remove(QLatin1Char(','));
+    }
+    *shown = text;
+    *value = 0;
+    if (text.isEmpty())
+        return true;
+    if (TypedNumber::read(text, rule.decimals, rule.limit).status == TypedNumber::NotANumber) {
+        *shown = cell.text.trimmed();
+        *reason = QStringLiteral("不是数字");
+        return false;
+    }
+    const QString refusal = numberRefusal(text, header, rule);
+    if (!refusal.isEmpty()) {
+        *reason = refusal.mid(header.size());
+        return false;
+    }
+    *value = TypedNumber::read(text, rule.decimals, rule.limit).value;
+    return true;
+}
+
+bool convert(const XlsCell &cell, const Column &column, QVariant *value, QString *reason, QString *shown)
+{
+    const ValueType type = column.type;
+    *shown = cell.text.trimmed();
+    if (type == ValueType::Number || type == ValueType::Integer) {
+        double v = 0;
+        if (!readNumberCell(cell, column.header, ruleOf(column.field), &v, reason, shown))
+            return false;
+        *value = type == ValueType::Integer ? QVariant(qint64(std::llround(v))) : QVariant(v);
+        return true;
+    }
+    return convert(cell, type, value, reason);
+}
+
 bool convert(const XlsCell &cell, ValueType type, QVariant *value, QString *reason)
 {
     const QString text = cell.text.trimmed();
@@ -84,17 +159,8 @@ bool convert(const XlsCell &cell, ValueType type, QVariant *value, QString *reas
         *value = nonNull(number ? numberText(cell.number) : text);
         return true;
     case ValueType::Number:
-    case ValueType::Integer: {
-        double v = 0;
-        if (number)
-            v = cell.number;
-        else if (!text.isEmpty() && !parseNumber(text, &v)) {
-            *reason = QStringLiteral("不是数字");
-            return false;
-        }
-        *value = type == ValueType::Integer ? QVariant(qint64(std::llround(v))) : QVariant(v);
-        return true;
-    }
+    case ValueType::Integer:
+        break;  // read by their column's rule (readNumberCell)
     case ValueType::Date: {
         QDateTime d;
         if (number)
@@ -289,15 +355,15 @@ LoadResult load(const QSqlDatabase &db, Kind kind, const QString &path)
             const XlsCell &cell = sheet.rows.at(r).at(position.value(c.header));
             // A formula or a true/false cell: its value cannot be read, and
             // taking it for empty or 0 would load a wrong figure without a word.
+            const QString where = QStringLiteral("工作表[") + sheetName(kind) + QStringLiteral("]")
+                + QStringLiteral("第%1行[%2]").arg(r + 1).arg(c.header);
             if (cell.type == XlsCell::Type::Unreadable) {
-                result.error = QStringLiteral("第%1行[%2]的值无法读取(公式、逻辑值或错误值),请改为直接输入的数值或文字")
-                                   .arg(r + 1)
-                                   .arg(c.header);
+                result.error = where + QStringLiteral("的值无法读取(公式、逻辑值或错误值),请改为直接输入的数值或文字");
                 return result;
             }
-            if (!convert(cell, c.type, &v, &reason)) {
-                result.error = QStringLiteral("第%1行[%2]").arg(r + 1).arg(c.header) + reason + QStringLiteral(":")
-                    + cell.text.trimmed();
+            QString shown;
+            if (!convert(cell, c, &v, &reason, &shown)) {
+                result.error = where + reason + QStringLiteral(":") + shown;
                 return result;
             }
             values.insert(c.field, v);
