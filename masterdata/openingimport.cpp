@@ -207,6 +207,21 @@ QString text(const QSqlQuery &q, const char *field)
     return nonNull(q.value(QLatin1String(field)).toString());
 }
 
+// A staged number as its box allows it (empty is 0): a row staged by an
+// older version may hold what the sheet's reading now refuses. Throws, so
+// that the run rolls back and says which goods and column.
+double stagedNumber(const QSqlQuery &q, const char *field, const char *header)
+{
+    const QVariant v = q.value(QLatin1String(field));
+    const NumberRule rule = ruleOf(QLatin1String(field));
+    bool ok = v.isNull();
+    const double d = ok ? 0 : v.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) >= rule.limit || (rule.sign == NumberRule::NotNegative && d < 0))
+        throw SqlError(QStringLiteral("商品[%1]的[%2]超出范围:%3").arg(text(q, "goods"), str(header), v.toString()),
+                       QString());
+    return d;
+}
+
 } // namespace
 
 QString sheetName(Kind kind)
@@ -427,7 +442,7 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
             Sql::exec(db, QStringLiteral("update t_goods_dr set goodsid=:g, pym=:p where ID=:id"),
                       {{QStringLiteral("g"), goodsid}, {QStringLiteral("p"), pym}, {QStringLiteral("id"), id}});
             // Points per unit are whole numbers; halves go to the even neighbour.
-            const qint64 dpjf = qint64(std::nearbyint(row.value(QStringLiteral("dpjf")).toDouble()));
+            const qint64 dpjf = qint64(std::nearbyint(stagedNumber(row, "dpjf", "积分")));
             Sql::exec(db,
                       QStringLiteral("insert into t_goods_info (goodsid, goods, pym, class, spec, unit, company, tm, "
                                      "zbtm, kcsx, kcxx, jjtc, gtbh, color, dpjfqy, dpjf) values (:goodsid, :goods, :pym, "
@@ -438,17 +453,17 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
                        {QStringLiteral("spec"), text(row, "spec")}, {QStringLiteral("unit"), text(row, "unit")},
                        {QStringLiteral("company"), text(row, "company")}, {QStringLiteral("tm"), text(row, "tm")},
                        {QStringLiteral("zbtm"), text(row, "zbtm")},
-                       {QStringLiteral("kcsx"), row.value(QStringLiteral("kcsx")).toDouble()},
-                       {QStringLiteral("kcxx"), row.value(QStringLiteral("kcxx")).toDouble()},
-                       {QStringLiteral("jjtc"), row.value(QStringLiteral("jjtc")).toDouble()},
+                       {QStringLiteral("kcsx"), stagedNumber(row, "kcsx", "上限")},
+                       {QStringLiteral("kcxx"), stagedNumber(row, "kcxx", "下限")},
+                       {QStringLiteral("jjtc"), stagedNumber(row, "jjtc", "奖金提成")},
                        {QStringLiteral("gtbh"), text(row, "gtbh")}, {QStringLiteral("color"), text(row, "color")},
                        {QStringLiteral("dpjfqy"), row.value(QStringLiteral("dpjfqy")).toBool() ? 1 : 0},
                        {QStringLiteral("dpjf"), dpjf}});
             ++result.created;
         }
         const QList<QPair<QString, double>> prices{
-            {PriceStrategies::retail(), row.value(QStringLiteral("lsj")).toDouble()},
-            {PriceStrategies::member(), row.value(QStringLiteral("hyj")).toDouble()}};
+            {PriceStrategies::retail(), stagedNumber(row, "lsj", "零售价")},
+            {PriceStrategies::member(), stagedNumber(row, "hyj", "会员价")}};
         for (const auto &p : prices) {
             if (strategies.priceOf(goodsid, p.first) && !updatePrices)
                 continue;
@@ -538,8 +553,10 @@ int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QSt
                                     {{QStringLiteral("a"), rows.value(0).toInt()}});
         if (!goods.next())
             continue;
-        const double price = RoundTo6(rows.value(2).toDouble());
-        const double total = RoundTo6(rows.value(3).toDouble());
+        const double typedPrice = stagedNumber(rows, "price", "进价");
+        const double typedTotal = stagedNumber(rows, "total", "数量");
+        const double price = RoundTo6(typedPrice);
+        const double total = RoundTo6(typedTotal);
         Sql::exec(db,
                   QStringLiteral("insert into t_buy_rk (goodsid, goods, spec, unit, company, color, price, total, amount, "
                                  "workstation) values (:goodsid, :goods, :spec, :unit, :company, :color, :price, "
@@ -549,7 +566,7 @@ int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QSt
                        {QStringLiteral("spec"), text(goods, "spec")}, {QStringLiteral("unit"), text(goods, "unit")},
                        {QStringLiteral("company"), text(goods, "company")}, {QStringLiteral("color"), text(goods, "color")},
                        {QStringLiteral("price"), price}, {QStringLiteral("total"), total},
-                       {QStringLiteral("amount"), RoundTo6(rows.value(2).toDouble() * rows.value(3).toDouble())}}));
+                       {QStringLiteral("amount"), RoundTo6(typedPrice * typedTotal)}}));
         ++count;
     }
     transaction.commit();

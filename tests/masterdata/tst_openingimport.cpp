@@ -77,6 +77,8 @@ private slots:
     void loadFailuresWriteNothing();
     void numberCellsReadAsTheirBoxes_data();
     void numberCellsReadAsTheirBoxes();
+    void stagedNumbersOfAnOlderVersion_data();
+    void stagedNumbersOfAnOlderVersion();
     void goodsIntoGoodsMaster_data();
     void goodsIntoGoodsMaster();
     void goodsFailureInTheMiddleLeavesNothing();
@@ -251,6 +253,48 @@ void TestOpeningImport::numberCellsReadAsTheirBoxes()
     QVERIFY(!r.ok);
     QCOMPARE(r.error, error);
     QCOMPARE(rowsText("select count(*) from " + staged), s("0"));
+}
+
+void TestOpeningImport::stagedNumbersOfAnOlderVersion_data()
+{
+    QTest::addColumn<QString>("set");       // planted into the staged 雪碧
+    QTest::addColumn<bool>("intoGoods");    // refused by the goods step, else by the receipt lines
+    QTest::addColumn<QString>("error");
+    QTest::newRow("积分 1e19") << "dpjf=1e19" << true << s("商品[雪碧]的[积分]超出范围");
+    QTest::newRow("零售价 inf") << "lsj=9e999" << true << s("商品[雪碧]的[零售价]超出范围");
+    QTest::newRow("上限 -5") << "kcsx=-5" << true << s("商品[雪碧]的[上限]超出范围");
+    QTest::newRow("进价 inf") << "price=9e999" << false << s("商品[雪碧]的[进价]超出范围");
+    QTest::newRow("数量 as text") << "total='abc'" << false << s("商品[雪碧]的[数量]超出范围");
+    QTest::newRow("数量 1e13") << "total=1e13" << false << s("商品[雪碧]的[数量]超出范围");
+}
+
+// Rows staged by an older version, which read any cell, are checked again by
+// the steps that copy them: the step writes nothing and names the goods.
+void TestOpeningImport::stagedNumbersOfAnOlderVersion()
+{
+    QFETCH(QString, set);
+    QFETCH(bool, intoGoods);
+    QFETCH(QString, error);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    const QString path = tdb.filePath(QStringLiteral("goods.xls"));
+    QVERIFY(writeImportWorkbook(path, sheetOf(Kind::Goods), goodsSheet()));
+    QVERIFY(OpeningImport::load(tdb.db(), Kind::Goods, path).ok);
+    Sql::exec("update t_goods_dr set " + set + " where goods='雪碧'").finish();
+    const QString before = rowsText("select count(*) from t_goods_info") + "/" + rowsText("select count(*) from t_goods_price");
+    QString refused;
+    try {
+        OpeningImport::importGoods(tdb.db(), true);
+        if (!intoGoods)
+            OpeningImport::toPurchaseReceipt(tdb.db(), {});
+    } catch (const SqlError &e) {
+        refused = e.message();
+    }
+    QVERIFY2(refused.startsWith(error), qPrintable(refused));
+    if (intoGoods)
+        QCOMPARE(rowsText("select count(*) from t_goods_info") + "/" + rowsText("select count(*) from t_goods_price"), before);
+    QCOMPARE(rowsText("select count(*) from t_buy_rk"), s("0"));
+    QCOMPARE(rowsText("select count(*) from t_goods_info where dpjf>100000000 or dpjf<0 or kcsx<0"), s("0"));
 }
 
 void TestOpeningImport::goodsIntoGoodsMaster_data()
