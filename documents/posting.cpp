@@ -278,6 +278,19 @@ bool Posting::runChecks()
         }
         case CheckKind::Amounts:
         case CheckKind::AmountsAbsolute: {
+            // Lines that add up to less than 0 leave nothing this kind can
+            // settle: the form proposes their negative sum as the settled
+            // amount, yet it is the lines that are wrong, not that box.
+            if (c.kind == CheckKind::Amounts && RoundTo2(amountSum) < 0) {
+                QString grid = QStringLiteral("cxgrdbtblvwGrid1DBTableView1");
+                for (const PostingCheck &other : k.checks)
+                    if (other.kind == CheckKind::GoodsExist && !other.focus.isEmpty())
+                        grid = other.focus;
+                return refuse({c.kind,
+                               QStringLiteral("明细金额合计为%1,不能小于0,请检查明细的数量和单价")
+                                   .arg(QString::number(RoundTo2(amountSum), 'f', 2)),
+                               grid, {}});
+            }
             // Money is entered as a positive number; the kind gives it its sign.
             QString refusal = readMoney(h.settled, QStringLiteral("结算金额"), &settled);
             if (!refusal.isEmpty())

@@ -1,6 +1,8 @@
 #include "masterdata/attendance.h"
 
+#include "app/formkit.h"
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "common/passwords.h"
 #include "platform/inifile.h"
 #include "platform/sqlexec.h"
@@ -147,13 +149,22 @@ ApprovalResult approve(const QSqlDatabase &db, Approval kind, const QString &cod
         r.focus = ApprovalResult::Field::Approver;
         return r;
     }
-    bool ok = false;
-    const double value = hours.trimmed().toDouble(&ok);
-    if (!ok || value == 0) {
+    // Hours may be negative (a correction); empty or 0 asks for hours, and
+    // a text that is no plain number in range is refused by its box's name.
+    const NumberRule rule = NumberRule::quantity(NumberRule::AnySign);
+    const TypedNumber typed = TypedNumber::read(hours, rule.decimals, rule.limit);
+    if (typed.status == TypedNumber::Empty || (typed.ok() && typed.value == 0)) {
         r.message = QStringLiteral("请输入加班时间");
         r.focus = ApprovalResult::Field::Hours;
         return r;
     }
+    if (!typed.ok()) {
+        r.message = numberRefusal(hours, kind == Approval::Overtime ? QStringLiteral("加班时间") : QStringLiteral("请假时间"),
+                                  rule);
+        r.focus = ApprovalResult::Field::Hours;
+        return r;
+    }
+    const double value = typed.value;
     QString name;
     if (!staffName(db, code, &name)) {
         r.message = QStringLiteral("请输入有效员工编号");

@@ -37,13 +37,6 @@ QString plainNumber(double value)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-bool readPrice(const QString &text, double *value)
-{
-    bool ok = false;
-    *value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(*value);
-}
-
 } // namespace
 
 Tt_goods_price_wh::Tt_goods_price_wh(QWidget *parent) : Tt_base_1(parent)
@@ -172,12 +165,11 @@ void Tt_goods_price_wh::btn5Click()
         Dialogs::showMessage(QStringLiteral("策略名称不能为空值！"), this);
         return;
     }
-    double price = 0;
-    if (!readPrice(cxclcdt1->text(), &price)) {
-        Dialogs::showMessage(QStringLiteral("请输入正确的策略价格"), this);
-        cxclcdt1->setFocus();
+    // A price as every price box takes it: not negative, below 100 million.
+    const std::optional<double> typed = readNumberBox(cxclcdt1, QStringLiteral("策略价格"), NumberRule::price());
+    if (!typed)
         return;
-    }
+    const double price = *typed;
     bool keyOk = false;
     const int goodsid = cxtxtdt1->text().toInt(&keyOk);
     if (!keyOk || !t_dm) {

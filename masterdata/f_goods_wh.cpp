@@ -21,8 +21,10 @@
 #include "app/formregistry.h"
 #include "app/session.h"
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "database/f_dm.h"
 #include "masterdata/goodslist.h"
+#include "masterdata/goodsnumbers.h"
 #include "masterdata/goodsphoto.h"
 #include "masterdata/openingstock.h"
 #include "platform/dataset.h"
@@ -607,16 +609,19 @@ void Tt_goods_wh::showStockEntryFields(const GoodsRecordData &d)
 
 // --- save -------------------------------------------------------------------------------
 
-bool Tt_goods_wh::readForm(GoodsRecordData *d, QString *error) const
+bool Tt_goods_wh::readForm(GoodsRecordData *d, QString *error, QLineEdit **refused) const
 {
-    auto number = [&](const QLineEdit *box, const QString &caption, double *out) {
-        bool ok = false;
-        const double v = box->text().trimmed().toDouble(&ok);
-        if (!ok) {
-            *error = QStringLiteral("“%1”不是有效的数字").arg(caption);
+    // Every number box is read strictly by its rule; the first one that is
+    // refused is named, and nothing of the save is written.
+    auto number = [&](QLineEdit *box, const QString &caption, const NumberRule &rule, double *out) {
+        const QString refusal = numberRefusal(box->text(), caption, rule);
+        if (!refusal.isEmpty()) {
+            *error = refusal;
+            if (refused)
+                *refused = box;
             return false;
         }
-        *out = v;
+        *out = TypedNumber::read(box->text(), rule.decimals, rule.limit).value;
         return true;
     };
     d->tm = cxtxtdt6->text();
@@ -637,20 +642,40 @@ bool Tt_goods_wh::readForm(GoodsRecordData *d, QString *error) const
     d->fkc = cxchckbx3->isChecked();
     d->hg = rzchckbx1->isChecked();
     d->photo = m_photo;
-    if (!number(cxclcdt8, QStringLiteral("拆零比例"), &d->hstotal) || !number(cxclcdt4, QStringLiteral("库存上限"), &d->kcsx)
-        || !number(cxclcdt5, QStringLiteral("库存下限"), &d->kcxx) || !number(cxclcdt6, cxlbl15->text(), &d->ckjj)
-        || !number(cxclcdt7, cxlbl16->text(), &d->cksj) || !number(cxclcdt1, QStringLiteral("零售价格"), &d->retailPrice)
-        || !number(cxclcdt2, QStringLiteral("会员价格"), &d->memberPrice) || !number(cxclcdt3, QStringLiteral("提成奖金"), &d->jjtc)
-        || !number(cxclcdt9, QStringLiteral("换购金额"), &d->hgamount) || !number(cxclcdt10, QStringLiteral("换购售价"), &d->hgprice))
+    // In the stock entry the second price box holds the quantity, which may
+    // be negative; elsewhere it is a price (or the import's quantity).
+    const NumberRule second = m_layout.stockEntry || m_layout.importRow ? GoodsNumbers::openingQuantity()
+                                                                        : GoodsNumbers::price();
+    if (!number(cxclcdt8, QStringLiteral("拆零比例"), GoodsNumbers::limit(), &d->hstotal)
+        || !number(cxclcdt6, cxlbl15->text(), GoodsNumbers::price(), &d->ckjj)
+        || !number(cxclcdt7, cxlbl16->text(), second, &d->cksj)
+        || !number(cxclcdt1, QStringLiteral("零售价格"), GoodsNumbers::price(), &d->retailPrice)
+        || !number(cxclcdt2, QStringLiteral("会员价格"), GoodsNumbers::price(), &d->memberPrice)
+        || !number(cxclcdt3, QStringLiteral("提成奖金"), GoodsNumbers::money(), &d->jjtc)
+        || !number(cxclcdt4, QStringLiteral("库存上限"), GoodsNumbers::limit(), &d->kcsx)
+        || !number(cxclcdt5, QStringLiteral("库存下限"), GoodsNumbers::limit(), &d->kcxx)
+        || !number(cxclcdt9, QStringLiteral("换购金额"), GoodsNumbers::money(), &d->hgamount)
+        || !number(cxclcdt10, QStringLiteral("换购售价"), GoodsNumbers::price(), &d->hgprice))
         return false;
-    const QString points = cxtxtdt12->text().trimmed();
-    bool ok = true;
-    d->dpjf = points.isEmpty() ? 0 : points.toInt(&ok);
-    if (!ok) {
-        *error = QStringLiteral("单品积分“%1”不是有效的整数").arg(points);
+    // An empty points box is 0.
+    double points = 0;
+    if (!cxtxtdt12->text().trimmed().isEmpty()
+        && !number(cxtxtdt12, QStringLiteral("单品积分"), GoodsNumbers::points(), &points))
         return false;
-    }
+    d->dpjf = int(points);
     return true;
+}
+
+// A refused save: the message, then the refused box on its page, ready for typing.
+void Tt_goods_wh::refuseForm(const QString &failure, const QString &reason, QLineEdit *box)
+{
+    showFailure(failure, reason);
+    if (!box)
+        return;
+    for (int i = 0; i < rzpgcntrl1->count(); ++i)
+        if (rzpgcntrl1->widget(i)->isAncestorOf(box))
+            rzpgcntrl1->setCurrentIndex(i);
+    focusForTyping(box);
 }
 
 bool Tt_goods_wh::checkRequired()
@@ -696,9 +721,9 @@ void Tt_goods_wh::saveNew()
         return;
     GoodsRecordData d;
     QString error;
-    if (!readForm(&d, &error)) {
-        Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + error, Dialogs::applicationTitle(),
-                         Dialogs::Icon::Critical);
+    QLineEdit *refused = nullptr;
+    if (!readForm(&d, &error, &refused)) {
+        refuseForm(QString::fromUtf8(SaveFailed), error, refused);
         return;
     }
     int goodsid = 0;
@@ -731,9 +756,9 @@ void Tt_goods_wh::saveModify()
         return;
     GoodsRecordData d;
     QString error;
-    if (!readForm(&d, &error)) {
-        Dialogs::message(this, QString::fromUtf8(SaveFailed) + QLatin1Char('\n') + error, Dialogs::applicationTitle(),
-                         Dialogs::Icon::Critical);
+    QLineEdit *refused = nullptr;
+    if (!readForm(&d, &error, &refused)) {
+        refuseForm(QString::fromUtf8(SaveFailed), error, refused);
         return;
     }
     d.goodsid = cxtxtdt9->text().toInt();
@@ -811,8 +836,9 @@ void Tt_goods_wh::saveStockEntry()
         return;
     GoodsRecordData d;
     QString error;
-    if (!readForm(&d, &error)) {
-        showFailure(QString::fromUtf8(SaveFailed), error);
+    QLineEdit *refused = nullptr;
+    if (!readForm(&d, &error, &refused)) {
+        refuseForm(QString::fromUtf8(SaveFailed), error, refused);
         return;
     }
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
@@ -902,11 +928,12 @@ void Tt_goods_wh::saveImportRow()
     ImportedGoods row;
     QString error;
     GoodsRecordData d;
+    QLineEdit *refused = nullptr;
     // The checks of name and class come first, without changing the page.
     row.goods = cxtxtdt1->text();
     row.goodsClass = cbb2->currentText();
-    if (!row.goods.trimmed().isEmpty() && !row.goodsClass.trimmed().isEmpty() && !readForm(&d, &error)) {
-        showFailure(QStringLiteral("修改失败！"), error);
+    if (!row.goods.trimmed().isEmpty() && !row.goodsClass.trimmed().isEmpty() && !readForm(&d, &error, &refused)) {
+        refuseForm(QStringLiteral("修改失败！"), error, refused);
         return;
     }
     row.spec = d.spec;

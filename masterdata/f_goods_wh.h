@@ -133,7 +133,8 @@ private:
     void takeNewPhoto(const QImage &picture, const QString &error);
     void barcodeLookUp();
     void runCapture(const std::function<void()> &work);
-    bool readForm(GoodsRecordData *data, QString *error) const;
+    bool readForm(GoodsRecordData *data, QString *error, QLineEdit **refused) const;
+    void refuseForm(const QString &failure, const QString &reason, QLineEdit *box);
     bool checkRequired();
     void saveNew();
     void saveModify();

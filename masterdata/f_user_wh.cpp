@@ -1,6 +1,7 @@
 #include "masterdata/f_user_wh.h"
 #include "app/categorytree.h"
 #include "app/formkit.h"
+#include "common/numbers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -44,7 +45,8 @@ QDateEdit *dateBox(const QString &name)
 QDoubleSpinBox *moneyBox(const QString &name)
 {
     auto *box = named(new QDoubleSpinBox, name);
-    box->setRange(-999999999.99, 999999999.99);
+    // Pay is never negative and stays below 100 million, as every amount.
+    box->setRange(0, 99999999.99);
     box->setDecimals(2);
     return box;
 }
@@ -235,6 +237,26 @@ void Tt_user_wh::btn1Click()
 {
     if (m_mode != 1 && m_mode != 2)
         return;
+    // The pay boxes are read from their text: an emptied or half-typed box is
+    // refused by its name, not taken as the value it showed before.
+    double pay[2] = {0, 0};
+    const struct
+    {
+        QDoubleSpinBox *box;
+        const char *caption;
+    } payBoxes[] = {{cxclcdt2, "基本工资"}, {cxclcdt3, "津贴"}};
+    for (int i = 0; i < 2; ++i) {
+        const NumberRule rule = NumberRule::money();
+        const QString text = payBoxes[i].box->cleanText();
+        const QString refusal = numberRefusal(text, QString::fromUtf8(payBoxes[i].caption), rule);
+        if (!refusal.isEmpty()) {
+            Dialogs::message(this, refusal, Dialogs::applicationTitle(), Dialogs::Icon::Warning);
+            payBoxes[i].box->setFocus();
+            payBoxes[i].box->selectAll();
+            return;
+        }
+        pay[i] = TypedNumber::read(text, rule.decimals, rule.limit).value;
+    }
     Employees::Employee e;
     e.name = cxtxtdt1->text();
     e.bm = cbb2->currentText();
@@ -245,8 +267,8 @@ void Tt_user_wh::btn1Click()
     e.sfz = cxtxtdt2->text();
     e.csrq = dateOf(cxdtdt1);
     e.sgrq = dateOf(cxdtdt2);
-    e.jbgz = cxclcdt2->value();
-    e.jt = cxclcdt3->value();
+    e.jbgz = pay[0];
+    e.jt = pay[1];
     e.bz = cxtxtdt3->text();
 
     Employees::Outcome o;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "common/pinyin.h"
 #include "database/keyalloc.h"
 #include "database/workstationlines.h"
+#include "masterdata/goodsnumbers.h"
 #include "masterdata/partners.h"
 #include "masterdata/pricestrategies.h"
 #include "platform/biff8writer.h"
@@ -43,15 +45,6 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-bool parseNumber(const QString &text, double *out)
-{
-    bool ok = false;
-    const double v = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
-    if (ok && std::isfinite(v))
-        *out = v;
-    return ok && std::isfinite(v);
-}
-
 // Excel counts days from 1899-12-30 (its serial 1 is 1900-01-01 because of the
 // 1900 leap-year slip, which every date after February 1900 carries).
 QDateTime fromSerial(double serial)
@@ -75,6 +68,88 @@ QDateTime parseDateText(const QString &text)
     return {};
 }
 
+bool convert(const XlsCell &cell, ValueType type, QVariant *value, QString *reason);
+
+// The rule of a number column: the same as the box the column stands for.
+NumberRule ruleOf(const QString &field)
+{
+    static const QHash<QString, NumberRule> rules{
+        // goods
+        {QStringLiteral("price"), GoodsNumbers::price()},
+        {QStringLiteral("lsj"), GoodsNumbers::price()},
+        {QStringLiteral("hyj"), GoodsNumbers::price()},
+        {QStringLiteral("pfj"), GoodsNumbers::price()},
+        {QStringLiteral("total"), GoodsNumbers::openingQuantity()},
+        {QStringLiteral("jjtc"), GoodsNumbers::money()},
+        {QStringLiteral("kcsx"), GoodsNumbers::limit()},
+        {QStringLiteral("kcxx"), GoodsNumbers::limit()},
+        // points per unit are rounded to a whole number when the goods is made
+        {QStringLiteral("dpjf"), NumberRule{6, NumberLimits::money, NumberRule::NotNegative}},
+        // members
+        {QStringLiteral("age"), NumberRule{0, 1000, NumberRule::NotNegative}},
+        {QStringLiteral("xfcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("czcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("jf"), NumberRule{2, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("ydjf"), NumberRule{2, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("dzqb"), NumberRule::money()}};
+    return rules.value(field, NumberRule{6, NumberLimits::money, NumberRule::AnySign});
+}
+
+// A number cell read by its column's rule: an empty cell is 0; a number the
+// rule refuses, typed or stored as a number (inf and NaN included), is the
+// reason given.
+bool readNumberCell(const XlsCell &cell, const QString &header, const NumberRule &rule, double *value,
+                    QString *reason, QString *shown)
+{
+    QString text = cell.text.trimmed();
+    if (cell.type == XlsCell::Type::Number) {
+        if (!std::isfinite(cell.number)) {
+            *shown = QString::number(cell.number);
+            *reason = QStringLiteral("不是数字");
+            return false;
+        }
+        if (std::fabs(cell.number) >= rule.limit) {
+            *shown = QString::number(cell.number, 'g', 15);
+            *reason = QStringLiteral("必须小于") + QString::number(rule.limit, 'f', 0);
+            return false;
+        }
+        text = QString::number(cell.number, 'f', QLocale::FloatingPointShortest);
+    } else {
+        // Thousands separators, as a sheet shows them.
+        text.remove(QLatin1Char(','));
+    }
+    *shown = text;
+    *value = 0;
+    if (text.isEmpty())
+        return true;
+    if (TypedNumber::read(text, rule.decimals, rule.limit).status == TypedNumber::NotANumber) {
+        *shown = cell.text.trimmed();
+        *reason = QStringLiteral("不是数字");
+        return false;
+    }
+    const QString refusal = numberRefusal(text, header, rule);
+    if (!refusal.isEmpty()) {
+        *reason = refusal.mid(header.size());
+        return false;
+    }
+    *value = TypedNumber::read(text, rule.decimals, rule.limit).value;
+    return true;
+}
+
+bool convert(const XlsCell &cell, const Column &column, QVariant *value, QString *reason, QString *shown)
+{
+    const ValueType type = column.type;
+    *shown = cell.text.trimmed();
+    if (type == ValueType::Number || type == ValueType::Integer) {
+        double v = 0;
+        if (!readNumberCell(cell, column.header, ruleOf(column.field), &v, reason, shown))
+            return false;
+        *value = type == ValueType::Integer ? QVariant(qint64(std::llround(v))) : QVariant(v);
+        return true;
+    }
+    return convert(cell, type, value, reason);
+}
+
 bool convert(const XlsCell &cell, ValueType type, QVariant *value, QString *reason)
 {
     const QString text = cell.text.trimmed();
@@ -84,17 +159,8 @@ bool convert(const XlsCell &cell, ValueType type, QVariant *value, QString *reas
         *value = nonNull(number ? numberText(cell.number) : text);
         return true;
     case ValueType::Number:
-    case ValueType::Integer: {
-        double v = 0;
-        if (number)
-            v = cell.number;
-        else if (!text.isEmpty() && !parseNumber(text, &v)) {
-            *reason = QStringLiteral("不是数字");
-            return false;
-        }
-        *value = type == ValueType::Integer ? QVariant(qint64(std::llround(v))) : QVariant(v);
-        return true;
-    }
+    case ValueType::Integer:
+        break;  // read by their column's rule (readNumberCell)
     case ValueType::Date: {
         QDateTime d;
         if (number)
@@ -139,6 +205,21 @@ bool convert(const XlsCell &cell, ValueType type, QVariant *value, QString *reas
 QString text(const QSqlQuery &q, const char *field)
 {
     return nonNull(q.value(QLatin1String(field)).toString());
+}
+
+// A staged number as its box allows it (empty is 0): a row staged by an
+// older version may hold what the sheet's reading now refuses. Throws, so
+// that the run rolls back and says which goods and column.
+double stagedNumber(const QSqlQuery &q, const char *field, const char *header)
+{
+    const QVariant v = q.value(QLatin1String(field));
+    const NumberRule rule = ruleOf(QLatin1String(field));
+    bool ok = v.isNull();
+    const double d = ok ? 0 : v.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) >= rule.limit || (rule.sign == NumberRule::NotNegative && d < 0))
+        throw SqlError(QStringLiteral("商品[%1]的[%2]超出范围:%3").arg(text(q, "goods"), str(header), v.toString()),
+                       QString());
+    return d;
 }
 
 } // namespace
@@ -289,15 +370,15 @@ LoadResult load(const QSqlDatabase &db, Kind kind, const QString &path)
             const XlsCell &cell = sheet.rows.at(r).at(position.value(c.header));
             // A formula or a true/false cell: its value cannot be read, and
             // taking it for empty or 0 would load a wrong figure without a word.
+            const QString where = QStringLiteral("工作表[") + sheetName(kind) + QStringLiteral("]")
+                + QStringLiteral("第%1行[%2]").arg(r + 1).arg(c.header);
             if (cell.type == XlsCell::Type::Unreadable) {
-                result.error = QStringLiteral("第%1行[%2]的值无法读取(公式、逻辑值或错误值),请改为直接输入的数值或文字")
-                                   .arg(r + 1)
-                                   .arg(c.header);
+                result.error = where + QStringLiteral("的值无法读取(公式、逻辑值或错误值),请改为直接输入的数值或文字");
                 return result;
             }
-            if (!convert(cell, c.type, &v, &reason)) {
-                result.error = QStringLiteral("第%1行[%2]").arg(r + 1).arg(c.header) + reason + QStringLiteral(":")
-                    + cell.text.trimmed();
+            QString shown;
+            if (!convert(cell, c, &v, &reason, &shown)) {
+                result.error = where + reason + QStringLiteral(":") + shown;
                 return result;
             }
             values.insert(c.field, v);
@@ -361,7 +442,7 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
             Sql::exec(db, QStringLiteral("update t_goods_dr set goodsid=:g, pym=:p where ID=:id"),
                       {{QStringLiteral("g"), goodsid}, {QStringLiteral("p"), pym}, {QStringLiteral("id"), id}});
             // Points per unit are whole numbers; halves go to the even neighbour.
-            const qint64 dpjf = qint64(std::nearbyint(row.value(QStringLiteral("dpjf")).toDouble()));
+            const qint64 dpjf = qint64(std::nearbyint(stagedNumber(row, "dpjf", "积分")));
             Sql::exec(db,
                       QStringLiteral("insert into t_goods_info (goodsid, goods, pym, class, spec, unit, company, tm, "
                                      "zbtm, kcsx, kcxx, jjtc, gtbh, color, dpjfqy, dpjf) values (:goodsid, :goods, :pym, "
@@ -372,17 +453,17 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
                        {QStringLiteral("spec"), text(row, "spec")}, {QStringLiteral("unit"), text(row, "unit")},
                        {QStringLiteral("company"), text(row, "company")}, {QStringLiteral("tm"), text(row, "tm")},
                        {QStringLiteral("zbtm"), text(row, "zbtm")},
-                       {QStringLiteral("kcsx"), row.value(QStringLiteral("kcsx")).toDouble()},
-                       {QStringLiteral("kcxx"), row.value(QStringLiteral("kcxx")).toDouble()},
-                       {QStringLiteral("jjtc"), row.value(QStringLiteral("jjtc")).toDouble()},
+                       {QStringLiteral("kcsx"), stagedNumber(row, "kcsx", "上限")},
+                       {QStringLiteral("kcxx"), stagedNumber(row, "kcxx", "下限")},
+                       {QStringLiteral("jjtc"), stagedNumber(row, "jjtc", "奖金提成")},
                        {QStringLiteral("gtbh"), text(row, "gtbh")}, {QStringLiteral("color"), text(row, "color")},
                        {QStringLiteral("dpjfqy"), row.value(QStringLiteral("dpjfqy")).toBool() ? 1 : 0},
                        {QStringLiteral("dpjf"), dpjf}});
             ++result.created;
         }
         const QList<QPair<QString, double>> prices{
-            {PriceStrategies::retail(), row.value(QStringLiteral("lsj")).toDouble()},
-            {PriceStrategies::member(), row.value(QStringLiteral("hyj")).toDouble()}};
+            {PriceStrategies::retail(), stagedNumber(row, "lsj", "零售价")},
+            {PriceStrategies::member(), stagedNumber(row, "hyj", "会员价")}};
         for (const auto &p : prices) {
             if (strategies.priceOf(goodsid, p.first) && !updatePrices)
                 continue;
@@ -472,8 +553,10 @@ int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QSt
                                     {{QStringLiteral("a"), rows.value(0).toInt()}});
         if (!goods.next())
             continue;
-        const double price = RoundTo6(rows.value(2).toDouble());
-        const double total = RoundTo6(rows.value(3).toDouble());
+        const double typedPrice = stagedNumber(rows, "price", "进价");
+        const double typedTotal = stagedNumber(rows, "total", "数量");
+        const double price = RoundTo6(typedPrice);
+        const double total = RoundTo6(typedTotal);
         Sql::exec(db,
                   QStringLiteral("insert into t_buy_rk (goodsid, goods, spec, unit, company, color, price, total, amount, "
                                  "workstation) values (:goodsid, :goods, :spec, :unit, :company, :color, :price, "
@@ -483,7 +566,7 @@ int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QSt
                        {QStringLiteral("spec"), text(goods, "spec")}, {QStringLiteral("unit"), text(goods, "unit")},
                        {QStringLiteral("company"), text(goods, "company")}, {QStringLiteral("color"), text(goods, "color")},
                        {QStringLiteral("price"), price}, {QStringLiteral("total"), total},
-                       {QStringLiteral("amount"), RoundTo6(rows.value(2).toDouble() * rows.value(3).toDouble())}}));
+                       {QStringLiteral("amount"), RoundTo6(typedPrice * typedTotal)}}));
         ++count;
     }
     transaction.commit();

@@ -187,11 +187,21 @@ bool Settlement::check(const QSqlDatabase &db, const QString &card, QString *mes
                     {bankCard, "银联卡", "cxclcdt3"},
                     {cash, "实收", "cxclcdt2"}};
     for (const auto &pay : payments) {
+        const QString name = QString::fromUtf8(pay.name);
         const std::optional<qint64> c = cents(pay.text);
         if (!c)
-            return refuse(numberRefusal(pay.text, QString::fromUtf8(pay.name), AmountBox), pay.box);
+            return refuse(numberRefusal(pay.text, name, AmountBox), pay.box);
+        // "手动抹零金额" names its amount already.
         if (*c < 0)
-            return refuse(QString::fromUtf8(pay.name) + QStringLiteral("金额不能为负数，请重新输入！"), pay.box);
+            return refuse(name + (name.endsWith(QStringLiteral("金额")) ? QString() : QStringLiteral("金额"))
+                              + QStringLiteral("不能为负数，请重新输入！"),
+                          pay.box);
+        // More waived than is due leaves a negative amount to pay, which
+        // every payment box would then be blamed for.
+        if (&pay.text == &roundOff && *c > *dueNow)
+            return refuse(QStringLiteral("手动抹零金额不能大于应收金额:") + twoDecimals(*dueNow)
+                              + QStringLiteral("，请重新输入！"),
+                          pay.box);
     }
 
     // The change is what the fields make, never what a box last showed: a

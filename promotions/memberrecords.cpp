@@ -154,6 +154,9 @@ PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const 
         // The key view sees every key still in use or deleted, inside this transaction.
         key = Sql::scalar(m_db, QStringLiteral("select max(memberid) from t_member_id")).toLongLong() + 1;
         v.insert(QStringLiteral("memberid"), key);
+        // A new card has made no purchase or top-up and holds no points or money.
+        for (const char *column : {"xfcs", "czcs", "jf", "ydjf", "dzqb"})
+            v.insert(QLatin1String(column), 0);
         QStringList columns = v.keys();
         QStringList binds;
         for (const QString &col : columns)

@@ -26,6 +26,19 @@ bool readNumber(const QString &text, double *value)
     return n.ok();
 }
 
+// The limit box: empty is 0 (no limit); otherwise a plain quantity below a
+// million, as every quantity box is read.
+bool readLimit(const QString &text, double *value)
+{
+    if (text.trimmed().isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    const TypedNumber n = TypedNumber::read(text, 12, NumberLimits::quantity);
+    *value = n.value;
+    return n.ok();
+}
+
 } // namespace
 
 SpecialPrices::SpecialPrices(const QSqlDatabase &db) : m_db(db) {}
@@ -60,8 +73,11 @@ PromotionResult SpecialPrices::check(const SpecialPriceEntry &e, bool *zeroPrice
         return PromotionResult::refused(QStringLiteral("请输入正确的特价"), QStringLiteral("cxclcdt5"));
     if (price < 0)
         return PromotionResult::refused(QStringLiteral("特价不能为负数,请重新输入！"), QStringLiteral("cxclcdt5"));
-    if (!readNumber(e.limitText, &limit))
+    if (!readLimit(e.limitText, &limit))
         return PromotionResult::refused(QStringLiteral("请输入正确的限量"), QStringLiteral("cxclcdt6"));
+    // A negative limit would count as used up and drop the special at once.
+    if (limit < 0)
+        return PromotionResult::refused(QStringLiteral("限量不能为负数,请重新输入！"), QStringLiteral("cxclcdt6"));
     if (zeroPrice)
         *zeroPrice = RoundTo6(price) == 0;
     PromotionResult ok;
@@ -76,7 +92,7 @@ PromotionResult SpecialPrices::add(const SpecialPriceEntry &e, const QDateTime &
         return r;
     double price = 0, limit = 0;
     readNumber(e.priceText, &price);
-    readNumber(e.limitText, &limit);
+    readLimit(e.limitText, &limit);
 
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("select goodsid, goods, spec, unit, company, color from t_goods_info "
                                                  "where goodsid=:a"),

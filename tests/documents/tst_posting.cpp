@@ -479,6 +479,14 @@ void TestPosting::refusals_data()
         << "结算金额大于入库金额,请重新收入" << "cxclcdt3";
     QTest::newRow("receipt: negative settled") << "购进入库" << QStringList{"1|仓库A|5|2"}
                                                << "wh=仓库A;partner=供应商甲;settled=-1" << "结算金额输入正数即可" << "cxclcdt3";
+    // A negative line is taken; lines that add up to less than 0 are what
+    // is refused, not the settled amount the form proposed from them.
+    QTest::newRow("receipt: lines below 0, settled proposed from them")
+        << "购进入库" << QStringList{"1|仓库A|-5|2"} << "wh=仓库A;partner=供应商甲;settled=-10"
+        << "明细金额合计为-10.00,不能小于0,请检查明细的数量和单价" << grid;
+    QTest::newRow("receipt: lines below 0, nothing settled")
+        << "购进入库" << QStringList{"1|仓库A|5|2", "1|仓库A|-6|2"} << "wh=仓库A;partner=供应商甲;settled=0"
+        << "明细金额合计为-2.00,不能小于0,请检查明细的数量和单价" << grid;
     QTest::newRow("receipt: settled not a number") << "购进入库" << QStringList{"1|仓库A|5|2"}
                                                    << "wh=仓库A;partner=供应商甲;settled=12a" << "结算金额必须是数字" << "cxclcdt3";
     QTest::newRow("receipt: negative discount") << "购进入库" << QStringList{"1|仓库A|5|2"}

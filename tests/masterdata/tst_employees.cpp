@@ -391,6 +391,55 @@ private slots:
 
     // --- forms driven as an operator would ---------------------------------
 
+    // The pay boxes typed by the operator: never negative, never beyond 100
+    // million, and an emptied box is refused by its name with nothing written.
+    void payBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");  // jbgz|jt, or the refusal
+        QTest::newRow("salary -5") << "cxclcdt2" << "-5" << "基本工资必须是数字";  // the box keeps only the "-"
+        QTest::newRow("allowance -5") << "cxclcdt3" << "-5" << "津贴必须是数字";
+        QTest::newRow("salary emptied") << "cxclcdt2" << "" << "请输入基本工资";
+        QTest::newRow("allowance emptied") << "cxclcdt3" << "" << "请输入津贴";
+        QTest::newRow("allowance point") << "cxclcdt3" << "." << "津贴必须是数字";
+        QTest::newRow("salary of 22 nines") << "cxclcdt2" << QString(22, '9') << "99999999|0";
+        QTest::newRow("salary 1e308") << "cxclcdt2" << "1e308" << "1308|0";
+        QTest::newRow("salary 2500.5") << "cxclcdt2" << "2500.5" << "2500.5|0";
+    }
+    void payBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        TestDatabase tdb;
+        Dialogs::Script script;
+        userwhmode = 1;
+        Tt_user_wh editor;
+        activateWindow(&editor);
+        editor.cxtxtdt1->setText("孙八");
+        editor.cbb2->setEditText("全部");
+        editor.cxtxtdt4->setText("s08");
+        editor.cxtxtdt5->setText("start1");
+        editor.cxtxtdt6->setText("start1");
+        auto *pay = editor.findChild<QDoubleSpinBox *>(box);
+        pay->setFocus();
+        QTest::keyClick(pay, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(pay, Qt::Key_Delete);
+        QTest::keyClicks(pay, text);
+        editor.btn1->click();
+        if (stored.contains('|')) {
+            QCOMPARE(script.texts().join(';'), QString());
+            QCOMPARE(Sql::scalar("select jbgz || '|' || jt from t_user_info where name='孙八'").toString()
+                         .replace(".0|", "|").remove(QRegularExpression("\\.0$")),
+                     stored);
+        } else {
+            QCOMPARE(script.texts(), QStringList{stored});
+            QCOMPARE(editor.focusWidget(), static_cast<QWidget *>(pay));
+            QCOMPARE(count("select count(*) from t_user_info where name='孙八'"), 0);
+        }
+    }
+
     void addModifyAndDeleteThroughTheForms()
     {
         TestDatabase tdb;

@@ -25,6 +25,7 @@
 #include "platform/videocap.h"
 #include "faults.h"
 #include "formdriving.h"
+#include "hostiletexts.h"
 #include "testdatabase.h"
 
 namespace {
@@ -106,6 +107,11 @@ private slots:
     void refusedSaves_data();
     void refusedSaves();
     void failedCommitIsReportedAsFailure();
+    void numberBoxesRefuse_data();
+    void numberBoxesRefuse();
+    void typedNumbersStored();
+    void stockEntryRefusesAndKeepsTheStock_data();
+    void stockEntryRefusesAndKeepsTheStock();
     void keys();
     void classMadeInThePickerGoesBelowTheRoot();
     void classListOpensAndEscClosesOnlyIt();
@@ -394,9 +400,9 @@ void TestGoodsWh::refusedSaves_data()
     QTest::newRow("split unit equal to the unit") << "cxtxtdt13" << " 瓶 " << "拆零单位不能和基本单位相同！" << "cxtxtdt13";
     QTest::newRow("empty name") << "cxtxtdt1" << "  " << "请输入商品名称" << "cxtxtdt1";
     QTest::newRow("empty class") << "cbb2" << "" << "请输入商品分类" << "cbb2";
-    QTest::newRow("emptied number box") << "cxclcdt4" << "" << "初始化新增失败！\n“库存上限”不是有效的数字" << "";
-    QTest::newRow("not a number") << "cxclcdt1" << "3,5" << "初始化新增失败！\n“零售价格”不是有效的数字" << "";
-    QTest::newRow("points too large") << "cxtxtdt12" << "99999999999" << "初始化新增失败！\n单品积分“99999999999”不是有效的整数" << "";
+    QTest::newRow("emptied number box") << "cxclcdt4" << "" << "初始化新增失败！\n请输入库存上限" << "cxclcdt4";
+    QTest::newRow("not a number") << "cxclcdt1" << "3,5" << "初始化新增失败！\n零售价格必须是数字" << "cxclcdt1";
+    QTest::newRow("points too large") << "cxtxtdt12" << "99999999999" << "初始化新增失败！\n单品积分必须小于100000000" << "cxtxtdt12";
 }
 
 // Nothing is written by a refused save, not even the price strategies.
@@ -464,6 +470,154 @@ void TestGoodsWh::failedCommitIsReportedAsFailure()
     form.btn1->click();
     QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
     QCOMPARE(count("t_goods_info"), 1);
+}
+
+void typeStockEntry(Tt_goods_wh &form, const QString &name, double price, double quantity, const QString &warehouse);
+QVariant one(const QString &sql);
+
+// The operator types over a number box, as one key event per text.
+void typeOver(QWidget &form, const QString &name, const QString &text)
+{
+    QLineEdit *box = form.findChild<QLineEdit *>(name);
+    QVERIFY(box);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    if (!text.isEmpty())
+        typeText(box, text);
+    QCOMPARE(box->text(), text);
+}
+
+// Adds a row per text that the box must refuse: the unstorable ones, blank,
+// and -5 and 10.005 where the box has no sign or only cents.
+void addRefusedTexts(const char *box, const QString &caption, bool cents, const QString &page = QString())
+{
+    QStringList texts = unstorableNumberTexts();
+    texts << QString() << QStringLiteral("-5");
+    if (cents)
+        texts << QStringLiteral("10.005");
+    for (const QString &text : texts)
+        QTest::addRow("%s %s", box, qPrintable(text.left(24))) << box << caption << text << page;
+}
+
+void TestGoodsWh::numberBoxesRefuse_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("page");
+    addRefusedTexts("cxclcdt8", "拆零比例", false);
+    addRefusedTexts("cxclcdt6", "参考进价", false);
+    addRefusedTexts("cxclcdt7", "参考售价", false);
+    addRefusedTexts("cxclcdt1", "零售价格", false);
+    addRefusedTexts("cxclcdt2", "会员价格", false);
+    addRefusedTexts("cxclcdt3", "提成奖金", true);
+    addRefusedTexts("cxclcdt4", "库存上限", false);
+    addRefusedTexts("cxclcdt5", "库存下限", false);
+    addRefusedTexts("cxclcdt9", "换购金额", true, "换购设置");
+    addRefusedTexts("cxclcdt10", "换购售价", false, "换购设置");
+}
+
+// Every number box of a new goods refuses what it cannot store: the message
+// names the box, the box has the focus on its page, and nothing is written.
+void TestGoodsWh::numberBoxesRefuse()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QString, page);
+
+    TestDatabase tdb;
+    goodswhmode = 1;
+    Tt_goods_wh form;
+    activateWindow(&form);
+    form.cxtxtdt1->setText("可乐");
+    form.cbb2->setEditText("饮料");
+    form.rzchckbx1->setChecked(true);
+    if (!page.isEmpty())
+        form.rzpgcntrl1->setCurrentIndex(2);
+    typeOver(form, box, text);
+    form.rzpgcntrl1->setCurrentIndex(page.isEmpty() ? 2 : 0);
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.shown.size(), 1);
+    QVERIFY2(script.lastText().startsWith(QStringLiteral("初始化新增失败！\n")) && script.lastText().contains(caption),
+             qPrintable(script.lastText()));
+    QCOMPARE(form.focusWidget(), form.findChild<QWidget *>(box));
+    QCOMPARE(form.rzpgcntrl1->tabText(form.rzpgcntrl1->currentIndex()), page.isEmpty() ? QStringLiteral("基本信息") : page);
+    QCOMPARE(count("t_goods_info"), 0);
+    QCOMPARE(count("t_goods_price"), 0);
+}
+
+// What the boxes take is stored as typed: full-width digits, a price with
+// more places than cents, a points box left empty.
+void TestGoodsWh::typedNumbersStored()
+{
+    TestDatabase tdb;
+    goodswhmode = 1;
+    Tt_goods_wh form;
+    activateWindow(&form);
+    form.cxtxtdt1->setText("可乐");
+    form.cbb2->setEditText("饮料");
+    typeOver(form, "cxclcdt4", QStringLiteral("３０"));
+    typeOver(form, "cxclcdt6", "10.005");
+    typeOver(form, "cxclcdt1", "999999.99");
+    typeOver(form, "cxtxtdt12", "");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{"保存成功！"});
+    QCOMPARE(goodsValue(1, "kcsx").toDouble(), 30.0);
+    QCOMPARE(goodsValue(1, "ckjj").toDouble(), 10.005);
+    QCOMPARE(goodsValue(1, "dpjf").toInt(), 0);
+    QCOMPARE(price(1, "零售价").toDouble(), 999999.99);
+}
+
+void TestGoodsWh::stockEntryRefusesAndKeepsTheStock_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    for (const QString &text : unstorableNumberTexts() + QStringList{"1000000"})
+        QTest::addRow("库存数量 %s", qPrintable(text.left(24))) << "cxclcdt7" << "库存数量" << text;
+    for (const QString &text : unstorableNumberTexts() + QStringList{"-5"})
+        QTest::addRow("初始进价 %s", qPrintable(text.left(24))) << "cxclcdt6" << "初始进价" << text;
+}
+
+// More stock of an existing goods (mode 5): a refused quantity or price
+// leaves the goods' 10 pieces, the document and the cash account as they were.
+void TestGoodsWh::stockEntryRefusesAndKeepsTheStock()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+
+    TestDatabase tdb;
+    goodswhmode = 5;
+    Tt_goods_wh form;
+    activateWindow(&form);
+    Dialogs::Script script;
+    typeStockEntry(form, "可口可乐", 2, 10, "一号仓");
+    form.btn1->click();
+    QCOMPARE(script.texts(), QStringList{"保存成功！"});
+    const QString before = one("select (select total || '/' || amount from t_stock) || '/' || "
+                               "(select group_concat(total) from t_store) || '/' || "
+                               "(select count(*) from t_bill_detail) || '/' || "
+                               "(select amount from t_yh_detail where yhname='现金')").toString();
+    QCOMPARE(before, QStringLiteral("10.0/20.0/10.0/1/-20.0"));
+
+    script.shown.clear();
+    typeStockEntry(form, "可口可乐", 2, 10, "一号仓");
+    typeOver(form, box, text);
+    script.answer(Dialogs::Answer::Yes);
+    form.btn1->click();
+    QCOMPARE(script.shown.size(), 1);
+    QVERIFY2(script.lastText().startsWith(QStringLiteral("初始化新增失败！\n")) && script.lastText().contains(caption),
+             qPrintable(script.lastText()));
+    QCOMPARE(form.focusWidget(), form.findChild<QWidget *>(box));
+    QCOMPARE(one("select (select total || '/' || amount from t_stock) || '/' || "
+                 "(select group_concat(total) from t_store) || '/' || "
+                 "(select count(*) from t_bill_detail) || '/' || "
+                 "(select amount from t_yh_detail where yhname='现金')").toString(), before);
 }
 
 // A class made through the editor's "..." without a parent goes below

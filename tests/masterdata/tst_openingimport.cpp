@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 using OpeningImport::Kind;
 
@@ -73,6 +75,10 @@ private slots:
     void goodsLoadAppends();
     void loadFailuresWriteNothing_data();
     void loadFailuresWriteNothing();
+    void numberCellsReadAsTheirBoxes_data();
+    void numberCellsReadAsTheirBoxes();
+    void stagedNumbersOfAnOlderVersion_data();
+    void stagedNumbersOfAnOlderVersion();
     void goodsIntoGoodsMaster_data();
     void goodsIntoGoodsMaster();
     void goodsFailureInTheMiddleLeavesNothing();
@@ -183,6 +189,112 @@ void TestOpeningImport::loadFailuresWriteNothing()
     QVERIFY(!r.ok);
     QVERIFY2(r.error.contains(error), qPrintable(r.error));
     QCOMPARE(rowsText("select goods from t_goods_dr"), s("早先的"));
+}
+
+void TestOpeningImport::numberCellsReadAsTheirBoxes_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("column");      // of the sheet's second data row
+    QTest::addColumn<QVariant>("cell");   // a QString is a text cell, a double a number cell
+    QTest::addColumn<QString>("error");   // empty: loaded
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString goods = sheetOf(Kind::Goods);
+    const QString members = sheetOf(Kind::Members);
+    QTest::newRow("进价 inf") << goods << 6 << QVariant(inf) << s("工作表[商品导入]第4行[进价]不是数字:inf");
+    QTest::newRow("进价 NaN") << goods << 6 << QVariant(std::nan("")) << s("工作表[商品导入]第4行[进价]不是数字:nan");
+    QTest::newRow("进价 text 1e308") << goods << 6 << QVariant(s("1e308")) << s("工作表[商品导入]第4行[进价]不是数字:1e308");
+    QTest::newRow("进价 -5") << goods << 6 << QVariant(-5.0) << s("工作表[商品导入]第4行[进价]不能小于0:-5");
+    QTest::newRow("数量 1 and 308 zeros") << goods << 7 << QVariant(QString("1") + QString(308, '0'))
+                                   << s("工作表[商品导入]第4行[数量]必须小于1000000:1") + QString(308, '0');
+    QTest::newRow("数量 1e13") << goods << 7 << QVariant(1e13) << s("工作表[商品导入]第4行[数量]必须小于1000000:10000000000000");
+    QTest::newRow("数量 -5 lowers the stock") << goods << 7 << QVariant(-5.0) << QString();
+    QTest::newRow("零售价 1e22") << goods << 8 << QVariant(1e22) << s("工作表[商品导入]第4行[零售价]必须小于100000000:1e+22");
+    QTest::newRow("会员价 22 nines") << goods << 9 << QVariant(QString(22, '9'))
+                                 << s("工作表[商品导入]第4行[会员价]必须小于100000000:") + QString(22, '9');
+    QTest::newRow("批发价 -0.01") << goods << 10 << QVariant(s("-0.01")) << s("工作表[商品导入]第4行[批发价]不能小于0:-0.01");
+    QTest::newRow("奖金提成 10.005") << goods << 12 << QVariant(10.005) << s("工作表[商品导入]第4行[奖金提成]最多2位小数:10.005");
+    QTest::newRow("进价 10.005") << goods << 6 << QVariant(10.005) << QString();
+    QTest::newRow("上限 -5") << goods << 13 << QVariant(s("-5")) << s("工作表[商品导入]第4行[上限]不能小于0:-5");
+    QTest::newRow("积分 1e19") << goods << 15 << QVariant(1e19) << s("工作表[商品导入]第4行[积分]必须小于100000000:1e+19");
+    QTest::newRow("积分 full-width") << goods << 15 << QVariant(s("３")) << QString();
+    QTest::newRow("积分 emoji") << goods << 15 << QVariant(s("\U0001F600")) << s("工作表[商品导入]第4行[积分]不是数字:\U0001F600");
+    QTest::newRow("消费次数 1e308") << members << 5 << QVariant(1e308) << s("工作表[会员导入]第3行[消费次数]必须小于100000000:1e+308");
+    QTest::newRow("消费次数 2.5") << members << 5 << QVariant(2.5) << s("工作表[会员导入]第3行[消费次数]必须是整数:2.5");
+    QTest::newRow("电子钱包 -5") << members << 8 << QVariant(-5.0) << s("工作表[会员导入]第3行[电子钱包]不能小于0:-5");
+    QTest::newRow("积分 of a member inf") << members << 6 << QVariant(-inf) << s("工作表[会员导入]第3行[积分]不是数字:-inf");
+}
+
+// Each number cell is read by the rule of the box it stands for, whether it
+// is typed as text or stored as a number: a refused cell names its sheet,
+// row and column, and nothing of the sheet is staged.
+void TestOpeningImport::numberCellsReadAsTheirBoxes()
+{
+    QFETCH(QString, sheet);
+    QFETCH(int, column);
+    QFETCH(QVariant, cell);
+    QFETCH(QString, error);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    const bool goods = sheet == sheetOf(Kind::Goods);
+    QList<QVariantList> rows = goods ? goodsSheet() : memberSheet();
+    QVariantList &row = rows[goods ? 3 : 2];
+    while (row.size() <= column)
+        row << QVariant();
+    row[column] = cell;
+    const QString path = tdb.filePath(QStringLiteral("book.xls"));
+    QVERIFY(writeImportWorkbook(path, sheet, rows));
+    const OpeningImport::LoadResult r = OpeningImport::load(tdb.db(), goods ? Kind::Goods : Kind::Members, path);
+    const QString staged = goods ? "t_goods_dr" : "t_member_dr";
+    if (error.isEmpty()) {
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(rowsText("select count(*) from " + staged), QString::number(rows.size() - 1));
+        return;
+    }
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, error);
+    QCOMPARE(rowsText("select count(*) from " + staged), s("0"));
+}
+
+void TestOpeningImport::stagedNumbersOfAnOlderVersion_data()
+{
+    QTest::addColumn<QString>("set");       // planted into the staged 雪碧
+    QTest::addColumn<bool>("intoGoods");    // refused by the goods step, else by the receipt lines
+    QTest::addColumn<QString>("error");
+    QTest::newRow("积分 1e19") << "dpjf=1e19" << true << s("商品[雪碧]的[积分]超出范围");
+    QTest::newRow("零售价 inf") << "lsj=9e999" << true << s("商品[雪碧]的[零售价]超出范围");
+    QTest::newRow("上限 -5") << "kcsx=-5" << true << s("商品[雪碧]的[上限]超出范围");
+    QTest::newRow("进价 inf") << "price=9e999" << false << s("商品[雪碧]的[进价]超出范围");
+    QTest::newRow("数量 as text") << "total='abc'" << false << s("商品[雪碧]的[数量]超出范围");
+    QTest::newRow("数量 1e13") << "total=1e13" << false << s("商品[雪碧]的[数量]超出范围");
+}
+
+// Rows staged by an older version, which read any cell, are checked again by
+// the steps that copy them: the step writes nothing and names the goods.
+void TestOpeningImport::stagedNumbersOfAnOlderVersion()
+{
+    QFETCH(QString, set);
+    QFETCH(bool, intoGoods);
+    QFETCH(QString, error);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    const QString path = tdb.filePath(QStringLiteral("goods.xls"));
+    QVERIFY(writeImportWorkbook(path, sheetOf(Kind::Goods), goodsSheet()));
+    QVERIFY(OpeningImport::load(tdb.db(), Kind::Goods, path).ok);
+    Sql::exec("update t_goods_dr set " + set + " where goods='雪碧'").finish();
+    const QString before = rowsText("select count(*) from t_goods_info") + "/" + rowsText("select count(*) from t_goods_price");
+    QString refused;
+    try {
+        OpeningImport::importGoods(tdb.db(), true);
+        if (!intoGoods)
+            OpeningImport::toPurchaseReceipt(tdb.db(), {});
+    } catch (const SqlError &e) {
+        refused = e.message();
+    }
+    QVERIFY2(refused.startsWith(error), qPrintable(refused));
+    if (intoGoods)
+        QCOMPARE(rowsText("select count(*) from t_goods_info") + "/" + rowsText("select count(*) from t_goods_price"), before);
+    QCOMPARE(rowsText("select count(*) from t_buy_rk"), s("0"));
+    QCOMPARE(rowsText("select count(*) from t_goods_info where dpjf>100000000 or dpjf<0 or kcsx<0"), s("0"));
 }
 
 void TestOpeningImport::goodsIntoGoodsMaster_data()
@@ -322,12 +434,12 @@ void TestOpeningImport::members()
     QVERIFY(writeImportWorkbook(path, sheetOf(Kind::Members), bad));
     const OpeningImport::LoadResult refused = OpeningImport::load(tdb.db(), Kind::Members, path);
     QVERIFY(!refused.ok);
-    QCOMPARE(refused.error, s("第3行[出生日期]不是日期:去年"));
+    QCOMPARE(refused.error, s("工作表[会员导入]第3行[出生日期]不是日期:去年"));
     QCOMPARE(rowsText("select count(*) from t_member_dr"), s("2"));
     QList<QVariantList> goods = goodsSheet();
     goods[1][16] = s("也许");
     QVERIFY(writeImportWorkbook(path, sheetOf(Kind::Goods), goods));
-    QCOMPARE(OpeningImport::load(tdb.db(), Kind::Goods, path).error, s("第2行[启用积分]应为“是”或“否”:也许"));
+    QCOMPARE(OpeningImport::load(tdb.db(), Kind::Goods, path).error, s("工作表[商品导入]第2行[启用积分]应为“是”或“否”:也许"));
 }
 
 // A staged customer becomes a partner without class, the sheet's account

@@ -23,6 +23,8 @@
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "hostiletexts.h"
+#include "modaloperator.h"
 #include "testdatabase.h"
 
 namespace {
@@ -358,6 +360,47 @@ private slots:
             QCOMPARE(script.lastCaption(), QString("温馨提示"));
             QVERIFY(rows.isEmpty());
         }
+    }
+
+    // Hours typed into either tab: what is no plain number in range is
+    // refused by the box's name and nothing is written.
+    void hostileHours_data()
+    {
+        QTest::addColumn<bool>("overtime");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("message");
+        for (const bool overtime : {true, false}) {
+            const QString caption = overtime ? QStringLiteral("加班时间") : QStringLiteral("请假时间");
+            for (const QString &text : unstorableNumberTexts()) {
+                const bool huge = text.size() > 20;
+                QTest::addRow("%s %s", overtime ? "overtime" : "leave", qPrintable(text.left(24)))
+                    << overtime << text << caption + (huge ? QStringLiteral("必须小于1000000") : QStringLiteral("必须是数字"));
+            }
+            QTest::addRow("%s a million", overtime ? "overtime" : "leave")
+                << overtime << "1000000" << caption + QStringLiteral("必须小于1000000");
+        }
+    }
+    void hostileHours()
+    {
+        QFETCH(bool, overtime);
+        QFETCH(QString, hours);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        addEmployee(5, "张三", "z01", "pw5");
+        Dialogs::Script script;
+        Tt_ygkq form;
+        activateWindow(&form);
+        form.rzpgcntrl1->setCurrentIndex(overtime ? 1 : 2);
+        form.cbb1->setEditText("z01");
+        auto *box = form.findChild<QLineEdit *>(overtime ? "cxclcdt1" : "cxclcdt2");
+        box->setFocus();
+        typeText(box, hours);
+        QCOMPARE(box->text(), hours);
+        (overtime ? form.cbb4 : form.cbb6)->setEditText("王经理");
+        form.findChild<QPushButton *>(overtime ? "btn20" : "btn5")->click();
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(form.focusWidget(), box);
+        QCOMPARE(Sql::scalar(QString("select count(*) from %1").arg(overtime ? "t_jbkq" : "t_qjkq")).toInt(), 0);
     }
 
     void approverListFilledOnDropDown()

@@ -736,6 +736,11 @@ private slots:
         QTest::newRow("round-off with three places") << "20" << "0" << "0" << "0.005" << ""
                                                      << "手动抹零金额最多2位小数" << "cxclcdt4";
         QTest::newRow("full-width card digits") << "0" << QString::fromUtf8("２０") << "0" << "0" << "" << "" << "";
+        QTest::newRow("negative round-off") << "25" << "0" << "0" << "-5" << "" << "手动抹零金额不能为负数，请重新输入！"
+                                            << "cxclcdt4";
+        QTest::newRow("round-off above due") << "0" << "0" << "0" << "1308" << ""
+                                             << "手动抹零金额不能大于应收金额:20.00，请重新输入！" << "cxclcdt4";
+        QTest::newRow("round-off of all that is due") << "0" << "0" << "0" << "20" << "" << "" << "";
     }
     void settlementChecks()
     {

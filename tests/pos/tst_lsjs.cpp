@@ -275,6 +275,9 @@ private slots:
         QTest::newRow("a card above the discounted amount is not taken")
             << "" << QStringList{"cxclcdt3=95", "cxtxtdt1=90"} << "0.00 5.00 95 0"
             << "充值卡与银联卡金额合计超出应收金额:90.00，找零只能来自现金，请重新输入！" << "dzqb 30";
+        QTest::newRow("rounding-off above the amount due")
+            << "" << QStringList{"cxclcdt4=1308"} << "0.00 1208.00 0 0"
+            << "手动抹零金额不能大于应收金额:100.00，请重新输入！" << "dzqb 30";
     }
     void cashFollowsWhatIsLeftToPay()
     {

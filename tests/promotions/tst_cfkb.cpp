@@ -21,6 +21,7 @@
 #include "app/pick.h"
 #include "app/session.h"
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "database/f_dm.h"
 #include "masterdata/pricecascade.h"
 #include "masterdata/f_goods_info.h"
@@ -385,6 +386,54 @@ private slots:
     // The per cent of either row is a whole number from 1 to 100: 0 would
     // sell every goods at 0, and is refused naming the box like any other
     // text out of bounds; the settings row keeps what it held.
+    // The special price's 限量 through the form: 0 or blank is no limit, a
+    // negative or a million is refused at 加入 and no line is added.
+    void specialPriceLimitBounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");  // t_goods_cx.total, or the refusal
+        const QString negative = "限量不能为负数,请重新输入！";
+        const QString wrong = "请输入正确的限量";
+        QTest::newRow("-5") << "-5" << negative;
+        QTest::newRow("-0.5") << "-0.5" << negative;
+        QTest::newRow("a million") << "1000000" << wrong;
+        QTest::newRow("22 nines") << QString(22, '9') << wrong;
+        QTest::newRow("point") << "." << wrong;
+        QTest::newRow("minus") << "-" << wrong;
+        QTest::newRow("blank") << "" << "0";
+        QTest::newRow("0") << "0" << "0";
+        QTest::newRow("full-width 30") << "３０" << "30";
+    }
+    void specialPriceLimitBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        TestDatabase tdb;
+        setUp();
+        Pickers pickers;
+        Dialogs::Script script;
+        auto form = openForm();
+        form->cbb4->setCurrentIndex(4);  // 按[商品代号]精确查询
+        type(form->cxtxtdt8, "13");
+        enter(form->cxtxtdt8);
+        QCOMPARE(form->lbl15->text(), QString("13"));
+        form->cxchckbx3->click();  // from now on, without an end
+        form->cxclcdt6->setFocus();
+        form->cxclcdt6->selectAll();
+        QTest::keyClick(form->cxclcdt6, Qt::Key_Delete);
+        type(form->cxclcdt6, text);
+        QCOMPARE(form->cxclcdt6->text(), asciiDigits(text));
+        form->btn16->click();
+        if (stored.endsWith("限量") || stored.endsWith("！")) {
+            QCOMPARE(script.texts(), QStringList{stored});
+            QCOMPARE(form->focusWidget(), form->cxclcdt6);
+            QCOMPARE(count("select count(*) from t_goods_cx"), 0);
+        } else {
+            QCOMPARE(script.texts(), QStringList());
+            QCOMPARE(rowsText("select goodsid, total from t_goods_cx"), "13|" + stored);
+        }
+    }
+
     void storeDiscountPercentBounds_data()
     {
         QTest::addColumn<int>("row");  // 1 全场打折, 2 分类打折

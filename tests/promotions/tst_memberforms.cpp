@@ -278,6 +278,10 @@ private slots:
         QVERIFY(q.value(6).isNull());
         QCOMPARE(q.value(7).toInt(), 0);
         q.finish();
+        // A new card has its counts, points and wallet at 0, not empty.
+        QCOMPARE(Sql::scalar("select quote(xfcs) || '|' || quote(czcs) || '|' || quote(jf) || '|' || quote(ydjf) || '|' || "
+                             "quote(dzqb) from t_member where card='C100'").toString(),
+                 QString("0|0|0.0|0.0|0.0"));
         QCOMPARE(number("select count(*) from (" + MemberRecords::birthdayStatement() + ") where card='C100'",
                         MemberRecords::birthdayParams(QDate::currentDate())),
                  0.0);

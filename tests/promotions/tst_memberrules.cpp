@@ -417,8 +417,9 @@ private slots:
         QCOMPARE(q.value(3).toInt(), 0);
         QVERIFY(q.value(4).isNull());  // no date of birth stays empty
         QCOMPARE(q.value(5).toString(), QString("2026-03-05 00:00:00"));
+        // A new card starts with no points, money or purchases: 0, not empty.
         for (int i : {6, 7, 8})
-            QVERIFY(q.value(i).isNull());
+            QVERIFY(!q.value(i).isNull() && q.value(i).toDouble() == 0);
         QCOMPARE(q.value(9).toInt(), 100);
         QVERIFY(q.value(10).isNull());
         q.finish();

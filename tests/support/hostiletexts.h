@@ -23,6 +23,21 @@ inline QStringList hostileNumberTexts()
             QStringLiteral("5\U0001F600")};
 }
 
+// Texts that no number box may store, whatever its kind: not finite, far
+// beyond any bound, or no number at all.
+inline QStringList unstorableNumberTexts()
+{
+    return {QStringLiteral("inf"),
+            QStringLiteral("nan"),
+            QStringLiteral("1e308"),
+            QStringLiteral("1") + QString(308, QLatin1Char('0')),
+            QString(22, QLatin1Char('9')),
+            QString(400, QLatin1Char('9')),
+            QStringLiteral("."),
+            QStringLiteral("-"),
+            QStringLiteral("\U0001F600")};
+}
+
 // Full-width digits, as a Chinese input method types them: read as digits.
 inline QString fullWidthDigits(const QString &ascii)
 {
