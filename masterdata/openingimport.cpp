@@ -488,8 +488,8 @@ int importMembers(const QSqlDatabase &db)
         const QString member = text(rows, "member");
         Sql::exec(db,
                   QStringLiteral("insert into t_member (memberid, hydj, card, member, pym, sex, age, csrq, sfz, sj, dh, "
-                                 "address, jdrq, bz) values (:memberid, :hydj, :card, :member, :pym, :sex, :age, :csrq, "
-                                 ":sfz, :sj, :dh, :address, :jdrq, :bz)"),
+                                 "address, jdrq, bz, xfcs, czcs, jf, ydjf, dzqb) values (:memberid, :hydj, :card, :member, :pym, "
+                                 ":sex, :age, :csrq, :sfz, :sj, :dh, :address, :jdrq, :bz, 0, 0, 0, 0, 0)"),
                   {{QStringLiteral("memberid"), memberid}, {QStringLiteral("hydj"), text(rows, "hydj")},
                    {QStringLiteral("card"), text(rows, "card")}, {QStringLiteral("member"), member},
                    {QStringLiteral("pym"), GetPinyinCode(member)}, {QStringLiteral("sex"), text(rows, "sex")},

@@ -421,10 +421,10 @@ void TestOpeningImport::members()
                "A002|李四|银卡|女|0|0|0|0|0|0|||null|||2024-03-06 09:30:00|"));
     QCOMPARE(OpeningImport::importMembers(tdb.db()), 2);
     QCOMPARE(rowsText("select memberid, card, member, pym, hydj, sex, age, csrq, sfz, sj, dh, address, jdrq, bz, "
-                      "coalesce(xfcs, 0), coalesce(jf, 0), coalesce(dzqb, 0), ty from t_member order by memberid"),
+                      "xfcs, czcs, jf, ydjf, dzqb, ty from t_member order by memberid"),
              s("1|8800123456|张三|zs|金卡|男|30|1990-01-01 00:00:00|110101199001011234|13800138000|010-1234|北京|"
-               "2024-03-05 00:00:00|老客户|0|0|0|0;"
-               "2|A002|李四|ls|银卡|女|0|null|||||2024-03-06 09:30:00||0|0|0|0"));
+               "2024-03-05 00:00:00|老客户|0|0|0|0|0|0;"
+               "2|A002|李四|ls|银卡|女|0|null|||||2024-03-06 09:30:00||0|0|0|0|0|0"));
     QCOMPARE(OpeningImport::importMembers(tdb.db()), 2);
     QCOMPARE(rowsText("select memberid, card from t_member order by memberid"), s("1|8800123456;2|A002;3|8800123456;4|A002"));
 
