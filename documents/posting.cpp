@@ -90,24 +90,6 @@ QString readMoney(const QString &text, const QString &caption, double *value)
     return QString();
 }
 
-// The last guard of the figures the posting books, whatever wrote them (a
-// scratch line of an older version, a file edited by hand): each finite and
-// below the size the boxes allow; an amount below what the books count in
-// cents. Throws, so that the posting rolls back and says why.
-void requireInRange(double value, double limit, const QString &what)
-{
-    if (!std::isfinite(value) || std::fabs(value) >= limit)
-        throw std::range_error(what.toStdString());
-}
-
-void requireLineInRange(const QString &goods, double total, double price, double amount)
-{
-    const QString what = QStringLiteral("商品【%1】的数量、单价或金额超出范围").arg(goods);
-    requireInRange(total, NumberLimits::quantity, what);
-    requireInRange(price, NumberLimits::money, what);
-    requireInRange(amount, Cents::largestAmount, what);
-}
-
 class Posting
 {
 public:
@@ -186,9 +168,10 @@ bool Posting::readScratch()
         l.goodsid = int(row.integer(1));
         l.goods = QString::fromUtf8(row.utf8(2));
         l.store = QString::fromUtf8(row.utf8(3)).trimmed();
-        l.price = row.real(4);
-        l.total = row.real(5);
-        l.amount = row.real(6);
+        // NULL or text is no figure: the range check refuses it.
+        l.price = row.figure(4);
+        l.total = row.figure(5);
+        l.amount = row.figure(6);
         l.goodsFound = row.integer(7) != 0;
         l.goodsRemark = QString::fromUtf8(row.utf8(8));
         amountSum += l.amount;
@@ -202,8 +185,8 @@ bool Posting::readScratch()
 bool Posting::requireFiguresInRange() const
 {
     for (const ScratchLine &line : qAsConst(lines))
-        requireLineInRange(line.goods, line.total, line.price, line.amount);
-    requireInRange(amountSum, Cents::largestAmount, QStringLiteral("单据金额超出范围"));
+        Figures::requireLine(line.goods, line.total, line.price, line.amount);
+    Figures::requireAmount(amountSum, QStringLiteral("单据金额超出范围"));
     return true;
 }
 
@@ -728,7 +711,7 @@ void Posting::post(Sql::Transaction &transaction)
         }
         wait(QString());
     }
-    requireInRange(total, Cents::largestAmount, QStringLiteral("单据金额超出范围"));
+    Figures::requireAmount(total, QStringLiteral("单据金额超出范围"));
 
     int printed = number;
     if (k.stockSign == StockSign::Transfer) {
