@@ -331,7 +331,7 @@ BundleRecord bundleRecord(const QSqlDatabase &db, int goodsid, int bundleNumber)
     b.made = Sql::figure(rec.value(0));
     b.price = Sql::figure(rec.value(1));
     b.store = rec.value(2).toString();
-    b.found = !(b.made <= 0);  // a figure that is no number is found, and refused by the range check
+    b.found = true;
     rec.finish();
     b.split = Sql::scalar(db, QStringLiteral("select coalesce(sum(total), 0) from t_goods_cf where goodsid=:a and kbseqid=:b"),
                           {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}})
@@ -353,7 +353,7 @@ double share(double whole, double splitBefore, double splitAfter, double made)
 double BundlePosting::splittable(int goodsid, int bseqid) const
 {
     const BundleRecord b = bundleRecord(m_db, goodsid, bseqid);
-    if (!b.found)
+    if (!b.found || !(b.made > 0))
         return 0;
     const double inStore = PostingSteps(m_db).storeRow(b.store, goodsid).total;
     return qMax(0.0, RoundTo6(qMin(inStore, b.made - b.split)));
@@ -387,6 +387,14 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         const BundleRecord b = bundleRecord(m_db, goodsid, bundleNumber);
         if (!b.found)
             return PromotionResult::refused(QStringLiteral("该捆绑记录已不存在,请重新选择需要拆分的商品"), grid);
+        // The last guard of the record, whatever wrote it: bundles made
+        // above 0 at a cost, each within the bounds.
+        const QString bundleName =
+            Sql::scalar(m_db, QStringLiteral("select goods from t_goods_info where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
+                .toString();
+        Figures::requireLine(bundleName, b.made, b.price, b.made * b.price);
+        if (!(b.made > 0))
+            throw std::range_error(Figures::lineRefusal(bundleName).toStdString());
         const StockFigures bundleStore = steps.storeRow(b.store, goodsid);
         if (!bundleStore.exists || RoundTo6(bundleStore.total) <= 0)
             return PromotionResult::refused(QStringLiteral("仓库[%1]中已没有该捆绑商品的库存").arg(b.store), grid);
@@ -408,22 +416,21 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         };
         QVector<Consumed> consumed;
         {
+            // Every line but the bundle goods' own: each a component it consumed.
             QSqlQuery c = Sql::exec(m_db, QStringLiteral("select d.goodsid, d.price, d.total, (select goods from t_goods_info g "
                                                          "where g.goodsid=d.goodsid limit 1) from t_bill_detail d "
-                                                         "where d.bseqid=:a and (d.total<0 or typeof(d.total) not in "
-                                                         "('integer', 'real')) order by d.ID"),
-                                    {{QStringLiteral("a"), bundleNumber}});
+                                                         "where d.bseqid=:a and not (d.goodsid=:g and d.total>0) order by d.ID"),
+                                    {{QStringLiteral("a"), bundleNumber}, {QStringLiteral("g"), goodsid}});
             while (c.next())
                 consumed.append({c.value(0).toInt(), Sql::figure(c.value(1)), Sql::figure(c.value(2)), c.value(3).toString()});
         }
         // The last guard of what the split gives back, whatever wrote the
-        // record and its document.
-        const QString bundleName =
-            Sql::scalar(m_db, QStringLiteral("select goods from t_goods_info where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
-                .toString();
-        Figures::requireLine(bundleName, b.made, b.price, b.made * b.price);
-        for (const Consumed &c : qAsConst(consumed))
+        // document: each component taken out (below 0) within the bounds.
+        for (const Consumed &c : qAsConst(consumed)) {
             Figures::requireLine(c.goods, c.total, c.price, c.total * c.price);
+            if (!(c.total < 0))
+                throw std::range_error(Figures::lineRefusal(c.goods).toStdString());
+        }
 
         // Writes.
         const int companyid = steps.ensurePartner(l(Partner), l(PartnerClass), l(Partner));
