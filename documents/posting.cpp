@@ -161,6 +161,7 @@ bool Posting::readScratch()
                                "where s.%2=? group by s.ID order by s.ID")
                     .arg(k.scratch, WorkstationLines::column()),
                 {WorkstationLines::own()});
+    const bool countOnly = k.stockSign == StockSign::SetToCount || k.stockSign == StockSign::AddSurplus;
     while (r.next()) {
         const Sql::RowView &row = r.row();
         ScratchLine l;
@@ -168,10 +169,11 @@ bool Posting::readScratch()
         l.goodsid = int(row.integer(1));
         l.goods = QString::fromUtf8(row.utf8(2));
         l.store = QString::fromUtf8(row.utf8(3)).trimmed();
-        // NULL or text is no figure: the range check refuses it.
-        l.price = row.figure(4);
+        // NULL or text is no figure: the range check refuses it. A count's
+        // line carries its quantity only: no price or amount is 0 there.
+        l.price = countOnly && row.isNull(4) ? 0.0 : row.figure(4);
         l.total = row.figure(5);
-        l.amount = row.figure(6);
+        l.amount = countOnly && row.isNull(6) ? 0.0 : row.figure(6);
         l.goodsFound = row.integer(7) != 0;
         l.goodsRemark = QString::fromUtf8(row.utf8(8));
         amountSum += l.amount;

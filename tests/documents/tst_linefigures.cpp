@@ -246,10 +246,13 @@ private slots:
         const PostingKind *kind = postingKind(ywlx);
         QStringList changes{"total = 1e308", "price = -1e100", "amount = 1e15"};
         // Every planted figure in each figure column; NULL and text are no
-        // figure, not 0.
+        // figure, not 0. A count's line has no price or amount of its own:
+        // there only NULL is 0.
+        const bool countOnly = kind->stockSign == StockSign::SetToCount || kind->stockSign == StockSign::AddSurplus;
         for (const char *column : {"total", "price", "amount"})
             for (const PlantedFigure &f : plantedFigures())
-                changes << QString::fromLatin1(column) + " = " + f.sql;
+                if (!(countOnly && f.sql == "null" && qstrcmp(column, "total") != 0))
+                    changes << QString::fromLatin1(column) + " = " + f.sql;
         for (const QString &change : changes) {
             TestDatabase tdb;
             QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
