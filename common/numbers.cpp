@@ -81,7 +81,7 @@ namespace Cents {
 
 std::optional<qint64> tryFromAmount(double amount)
 {
-    if (!std::isfinite(amount) || std::fabs(amount) >= largestAmount)
+    if (!Figures::inRange(amount, largestAmount))
         return std::nullopt;
     QVarLengthArray<char, 512> digits;
     const bool negative = roundedDigits(amount, 2, digits);
@@ -131,6 +131,38 @@ qint64 times(qint64 cents, double quantity)
 }
 
 } // namespace Cents
+
+namespace Figures {
+
+bool inRange(double value, double limit)
+{
+    return std::isfinite(value) && std::fabs(value) < limit;
+}
+
+void require(double value, double limit, const QString &what)
+{
+    if (!inRange(value, limit))
+        throw std::range_error(what.toStdString());
+}
+
+void requireAmount(double amount, const QString &what)
+{
+    require(amount, Cents::largestAmount, what);
+}
+
+QString lineRefusal(const QString &goods)
+{
+    return QStringLiteral("商品【%1】的数量、单价或金额超出范围").arg(goods);
+}
+
+void requireLine(const QString &goods, double quantity, double price, double amount)
+{
+    if (!inRange(quantity, NumberLimits::quantity) || !inRange(price, NumberLimits::money)
+        || !inRange(amount, Cents::largestAmount))
+        throw std::range_error(lineRefusal(goods).toStdString());
+}
+
+} // namespace Figures
 
 QString asciiDigits(const QString &text)
 {

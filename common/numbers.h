@@ -47,6 +47,23 @@ constexpr double money = 1e8;
 constexpr double quantity = 1e6;
 }
 
+// The last guard of the figures a posting books, whatever wrote them (a
+// scratch line of an older version, a file edited by hand): each finite and
+// below the size its boxes allow (a quantity below NumberLimits::quantity, a
+// price below NumberLimits::money), an amount below Cents::largestAmount. A
+// figure that fails throws std::range_error with the given reason, so that the
+// posting rolls back and its failure message says why. A figure read from the
+// database that is not a number (NULL, text) reaches it as NaN and fails too.
+namespace Figures {
+bool inRange(double value, double limit);
+void require(double value, double limit, const QString &what);
+void requireAmount(double amount, const QString &what);
+// "商品【goods】的数量、单价或金额超出范围"
+QString lineRefusal(const QString &goods);
+// The quantity, price and amount of a goods line, each in its range.
+void requireLine(const QString &goods, double quantity, double price, double amount);
+}
+
 // Full-width digits, point and minus sign (typed through a Chinese input
 // method) replaced by their ASCII forms; every other character kept.
 QString asciiDigits(const QString &text);

@@ -1,5 +1,6 @@
 #include "documents/moneybooking.h"
 
+#include "common/numbers.h"
 #include "documents/postingsteps.h"
 
 namespace {
@@ -12,10 +13,22 @@ void addWhenSet(QVariantMap &row, const QString &column, const QVariant &value)
         row.insert(column, value);
 }
 
+// The last guard of every booking of money, whoever computed it: each figure
+// of the movement a finite amount the books can count in cents.
+void requireInRange(const MoneyMovement &m)
+{
+    const QString what = QStringLiteral("金额超出范围");
+    for (double v : {m.amount, m.jsamount, m.yjs, m.wjs, m.money})
+        Figures::requireAmount(v, what);
+    if (m.yhje.isValid())
+        Figures::requireAmount(m.yhje.toDouble(), what);
+}
+
 } // namespace
 
 void MoneyBooking::postSettlement(const MoneyMovement &m)
 {
+    requireInRange(m);
     QVariantMap row{{QStringLiteral("jsbseqid"), m.jsbseqid},     {QStringLiteral("jslx"), m.jslx},
                     {QStringLiteral("ywlx"), m.ywlx},             {QStringLiteral("companyid"), m.companyid},
                     {QStringLiteral("companyinfo"), m.companyinfo}, {QStringLiteral("amount"), m.amount},
@@ -30,6 +43,7 @@ void MoneyBooking::postSettlement(const MoneyMovement &m)
 
 void MoneyBooking::postJournal(const MoneyMovement &m)
 {
+    requireInRange(m);
     const bool in = m.direction == MoneyDirection::In;
     QVariantMap row{{QStringLiteral("jsbseqid"), m.jsbseqid},
                     {QStringLiteral("szlb"), m.szlb},
@@ -51,6 +65,7 @@ void MoneyBooking::postJournal(const MoneyMovement &m)
 
 bool MoneyBooking::moveAccount(const MoneyMovement &m, bool createCash)
 {
+    requireInRange(m);
     const bool in = m.direction == MoneyDirection::In;
     return m_steps.moveAccount(m.account, in ? QStringLiteral("sr") : QStringLiteral("zc"), m.money,
                                in ? m.money : -m.money, createCash);

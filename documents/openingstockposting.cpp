@@ -27,6 +27,16 @@ void accumulate(StockFigures &row, double quantity, double value)
     row.price = MovingAverageCost(row.amount, row.total);
 }
 
+// The last guard, whatever the form read, before anything is written: the
+// entry within the bounds of its boxes and its value within the books'.
+void requireInRange(const OpeningStockEntry &e)
+{
+    const QString outOfRange = QStringLiteral("库存数量、初始进价或金额超出范围");
+    Figures::require(e.quantity, NumberLimits::quantity, outOfRange);
+    Figures::require(e.price, NumberLimits::money, outOfRange);
+    Figures::requireAmount(e.price * e.quantity, outOfRange);
+}
+
 // Steps A to F of one entry, inside the caller's transaction. Returns the document number.
 int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool newGoods, int companyid)
 {
@@ -170,6 +180,7 @@ OpeningStockResult postNewGoods(const OpeningStockEntry &entry, const std::funct
     try {
         PostingSteps steps(Sql::connection());
         Sql::Transaction transaction(steps.db());
+        requireInRange(e);
         const int companyid = steps.ensurePartner(QString::fromUtf8(PartnerName), QString::fromUtf8(PartnerName),
                                                   QStringLiteral("期初账号"));
         const int goodsid = NextGoodsId();
@@ -199,6 +210,7 @@ OpeningStockResult postToGoods(const OpeningStockEntry &entry)
     try {
         PostingSteps steps(Sql::connection());
         Sql::Transaction transaction(steps.db());
+        requireInRange(e);
         const int companyid = steps.ensurePartner(QString::fromUtf8(PartnerName), QString::fromUtf8(PartnerName),
                                                   QStringLiteral("期初账号"));
         const int bseqid = postEntry(steps, e.goodsid, e, false, companyid);

@@ -106,10 +106,11 @@ bool OpenItems::read(OpenItemSide side, qint64 id, OpenItem *item) const
     item->bseqid = q.value(2).toInt();
     item->companyid = q.value(3).toInt();
     item->companyinfo = q.value(4).toString();
-    item->amount = q.value(5).toDouble();
+    // The figures a settlement moves, strictly: NULL or text is no amount.
+    item->amount = Sql::figure(q.value(5));
     item->yhje = q.value(6).toDouble();
-    item->yjs = q.value(7).toDouble();
-    item->wjs = q.value(8).toDouble();
+    item->yjs = Sql::figure(q.value(7));
+    item->wjs = Sql::figure(q.value(8));
     item->fsrq = q.value(9).toString();
     item->bz = q.value(10).toString();
     return true;

@@ -91,24 +91,6 @@ QString readMoney(const QString &text, const QString &caption, double *value)
     return QString();
 }
 
-// The last guard of the figures the posting books, whatever wrote them (a
-// scratch line of an older version, a file edited by hand): each finite and
-// below the size the boxes allow; an amount below what the books count in
-// cents. Throws, so that the posting rolls back and says why.
-void requireInRange(double value, double limit, const QString &what)
-{
-    if (!std::isfinite(value) || std::fabs(value) >= limit)
-        throw std::range_error(what.toStdString());
-}
-
-void requireLineInRange(const QString &goods, double total, double price, double amount)
-{
-    const QString what = QStringLiteral("商品【%1】的数量、单价或金额超出范围").arg(goods);
-    requireInRange(total, NumberLimits::quantity, what);
-    requireInRange(price, NumberLimits::money, what);
-    requireInRange(amount, Cents::largestAmount, what);
-}
-
 class Posting
 {
 public:
@@ -181,6 +163,7 @@ bool Posting::readScratch()
                                "where s.%2=? group by s.ID order by s.ID")
                     .arg(k.scratch, WorkstationLines::column()),
                 {WorkstationLines::own()});
+    const bool countOnly = k.stockSign == StockSign::SetToCount || k.stockSign == StockSign::AddSurplus;
     while (r.next()) {
         const Sql::RowView &row = r.row();
         ScratchLine l;
@@ -188,11 +171,13 @@ bool Posting::readScratch()
         l.goodsid = int(row.integer(1));
         l.goods = QString::fromUtf8(row.utf8(2));
         l.store = QString::fromUtf8(row.utf8(3)).trimmed();
-        l.price = row.real(4);
-        l.total = row.real(5);
+        // NULL or text is no figure: the range check refuses it. A count's
+        // line carries its quantity only: no price or amount is 0 there.
+        l.price = countOnly && row.isNull(4) ? 0.0 : row.figure(4);
+        l.total = row.figure(5);
         // The books take a line's amount in whole cents; a line an older
         // version left with more places is rounded here, not refused.
-        l.amount = RoundTo2(row.real(6));
+        l.amount = RoundTo2(countOnly && row.isNull(6) ? 0.0 : row.figure(6));
         l.value = RoundTo6(l.total * l.price);
         l.goodsFound = row.integer(7) != 0;
         l.goodsRemark = QString::fromUtf8(row.utf8(8));
@@ -206,9 +191,12 @@ bool Posting::readScratch()
 // them or any step books them.
 bool Posting::requireFiguresInRange() const
 {
-    for (const ScratchLine &line : qAsConst(lines))
-        requireLineInRange(line.goods, line.total, line.price, line.amount);
-    requireInRange(amountSum, Cents::largestAmount, QStringLiteral("单据金额超出范围"));
+    for (const ScratchLine &line : qAsConst(lines)) {
+        Figures::requireLine(line.goods, line.total, line.price, line.amount);
+        // The stock value moved (quantity × price at six places) is counted too.
+        Figures::requireAmount(line.value, Figures::lineRefusal(line.goods));
+    }
+    Figures::requireAmount(amountSum, QStringLiteral("单据金额超出范围"));
     return true;
 }
 
@@ -748,7 +736,7 @@ void Posting::post(Sql::Transaction &transaction)
         }
         wait(QString());
     }
-    requireInRange(total, Cents::largestAmount, QStringLiteral("单据金额超出范围"));
+    Figures::requireAmount(total, QStringLiteral("单据金额超出范围"));
 
     int printed = number;
     if (k.stockSign == StockSign::Transfer) {

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -171,6 +173,8 @@ SqliteValue SqliteValue::of(const QVariant &raw)
     case QMetaType::Float:
         value.kind = Real;
         value.real = v.toDouble();
+        if (!std::isfinite(value.real))
+            throw SqlError(QStringLiteral("数值无效（无穷大或不是数字），不能写入数据库"), QString());
         break;
     case QMetaType::QByteArray:
         value.kind = Blob;
@@ -375,6 +379,16 @@ void release(Compiled &c)
     c.inUse = false;
 }
 
+// A value to bind to the statement: a refused one fails naming the statement.
+SqliteValue valueOf(const Compiled &c, const QVariant &value)
+{
+    try {
+        return SqliteValue::of(value);
+    } catch (const SqlError &e) {
+        throw SqlError(e.message(), c.statement);
+    }
+}
+
 // Every parameter the statement names must be given a value: a misspelt or
 // forgotten name would otherwise run the statement with NULL there, silently.
 void bindValues(const Compiled &c, sqlite3_stmt *stmt, const QVariantMap &params)
@@ -387,7 +401,7 @@ void bindValues(const Compiled &c, sqlite3_stmt *stmt, const QVariantMap &params
             it = params.constFind(c.colonNames.at(i));
         if (it == params.constEnd())
             throw SqlError(QStringLiteral("参数未赋值: %1").arg(c.colonNames.at(i)), c.statement);
-        SqliteValue::of(it.value()).bind(stmt, i + 1);
+        valueOf(c, it.value()).bind(stmt, i + 1);
     }
 }
 
@@ -408,7 +422,7 @@ void bindValues(const Compiled &c, sqlite3_stmt *stmt, Values values)
                        c.statement);
     int index = 0;
     for (const QVariant &v : values)
-        SqliteValue::of(v).bind(stmt, ++index);
+        valueOf(c, v).bind(stmt, ++index);
 }
 
 // A value as Qt's SQLite driver gives it: NULL is a null text.
@@ -852,6 +866,32 @@ bool RowView::isReal(int column) const { return sqlite3_column_type(m_stmt, colu
 qint64 RowView::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 double RowView::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+
+double RowView::figure(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER: return double(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(m_stmt, column);
+    default: return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+double figure(const QVariant &stored)
+{
+    switch (stored.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+        return stored.toDouble();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return stored.isNull() ? std::numeric_limits<double>::quiet_NaN() : stored.toDouble();
+    default:
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
 
 QByteArray RowView::utf8(int column) const
 {

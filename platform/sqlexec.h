@@ -44,7 +44,10 @@ QVariant bindable(const QVariant &value);
 
 // A value as SQLite takes it, converted once from a QVariant (through
 // bindable): an integer, a floating-point number, UTF-8 text, a blob or NULL
-// (a null QVariant or a null text). Every statement binds its values through it.
+// (a null QVariant or a null text). Every statement binds its values through
+// it. A floating-point number that is not finite (inf, -inf, NaN) is never
+// stored: of() throws SqlError, so the statement fails and its transaction
+// rolls back.
 struct SqliteValue
 {
     enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
@@ -87,6 +90,10 @@ public:
     bool isReal(int column) const;     // stored as a floating-point number
     qint64 integer(int column) const;
     double real(int column) const;
+    // A figure as stored: an integer or a floating-point number; NaN for
+    // NULL, text or a blob, so that a range check refuses it rather than
+    // taking it as 0 (Figures in common/numbers.h).
+    double figure(int column) const;
     // The text's UTF-8 bytes, not copied: they stand until the next row.
     QByteArray utf8(int column) const;
     QVariant value(int column) const;  // NULL: an invalid QVariant
@@ -94,6 +101,11 @@ public:
 private:
     sqlite3_stmt *m_stmt;
 };
+
+// A figure as a query of this layer gives it (QSqlQuery::value of exec,
+// RowView::value): an integer or a floating-point number as it is; NaN for
+// NULL, text or anything else, as RowView::figure.
+double figure(const QVariant &stored);
 
 // Runs a select (through the same kept statements) and hands each row to
 // `row` as it is read, keeping none: for work that adds rows up instead of

@@ -206,7 +206,7 @@ bool run(const QString &failure, QString *message, const std::function<void()> &
     } catch (const SqlError &e) {
         *message = FailureText::message(failure, e);
     } catch (const std::range_error &e) {
-        // An amount that cannot be counted in cents stops the posting.
+        // An amount that cannot be counted in cents, or a line out of range, stops the posting.
         *message = FailureText::message(failure, e);
     }
     return false;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "common/numbers.h"
 #include "platform/sqlexec.h"
 
 class PostingSteps;
@@ -69,6 +70,16 @@ bool slipGoods(const QSqlDatabase &db, const QString &slipTable, const QVector<L
         *facts << f;
     }
     return true;
+}
+
+// The last guard of the slip's lines as read, before anything is written:
+// each line's quantity, price and amount a finite number in range (NULL or
+// text read as NaN fails), else std::range_error naming the goods.
+template <class Line>
+void requireLinesInRange(const QVector<Line> &lines)
+{
+    for (const Line &l : lines)
+        Figures::requireLine(l.goods, l.total, l.price, l.amount);
 }
 
 // The texts a counter document is stamped with: the business date (fsrq,

@@ -62,9 +62,10 @@ QVector<ReturnLine> ReturnSlip::lines() const
         l.company = q.value(5).toString();
         l.color = q.value(6).toString();
         l.store = q.value(7).toString();
-        l.price = q.value(8).toDouble();
-        l.total = q.value(9).toDouble();
-        l.amount = q.value(10).toDouble();
+        // NULL or text is no figure: the posting's range check refuses it.
+        l.price = Sql::figure(q.value(8));
+        l.total = Sql::figure(q.value(9));
+        l.amount = Sql::figure(q.value(10));
         l.bz = q.value(11).toString();
         out << l;
     }
@@ -170,6 +171,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         const QVector<ReturnLine> lines = ReturnSlip(db).lines();
         if (lines.isEmpty())
             return;
+        requireLinesInRange(lines);
         QVector<GoodsFacts> facts;
         if (!slipGoods(db, Table, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
             result.focus = QStringLiteral("cxtxtdt4");

@@ -33,13 +33,14 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         // too, and exactly those are deleted at the end. A line whose goods
         // is gone or may not be sold stops the sale before anything is written.
         Sql::Transaction transaction(db);
+        const QVector<SlipLine> lines = Slip(db).lines();
+        requireLinesInRange(lines);
         step("CheckPayment");
         if (!pay.check(db, in.card, &result.message, &result.focus, &result.reconciled)) {
             result.reshow = !result.reconciled.total.isEmpty();
             return;
         }
         const Settlement::Amounts paid = pay.amounts();
-        const QVector<SlipLine> lines = Slip(db).lines();
         QVector<GoodsFacts> facts;
         if (!slipGoods(db, QStringLiteral("t_sale"), lines, QStringLiteral("零售单"), true, &facts, &result.message)) {
             result.focus = QStringLiteral("cxclcdt2");

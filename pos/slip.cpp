@@ -45,9 +45,10 @@ SlipLine readLine(const QSqlQuery &q, const LineFields &f)
     l.company = q.value(f.at[5]).toString();
     l.color = q.value(f.at[6]).toString();
     l.store = q.value(f.at[7]).toString();
-    l.price = q.value(f.at[8]).toDouble();
-    l.total = q.value(f.at[9]).toDouble();
-    l.amount = q.value(f.at[10]).toDouble();
+    // NULL or text is no figure: the postings' range check refuses it.
+    l.price = Sql::figure(q.value(f.at[8]));
+    l.total = Sql::figure(q.value(f.at[9]));
+    l.amount = Sql::figure(q.value(f.at[10]));
     l.bqj = q.value(f.at[11]).toDouble();
     l.dpzk = q.value(f.at[12]).toInt();
     l.bz = q.value(f.at[13]).toString();
@@ -392,6 +393,8 @@ MemberBoxes Slip::recall(const HeldSlip &slip)
     Sql::Transaction t(m_db);
     QVector<qint64> taken;
     for (const SlipLine &l : heldLines(slip)) {
+        // A held line that no box could have made (an older version's) stays held.
+        Figures::requireLine(l.goods, l.total, l.price, l.amount);
         append(l);
         taken << l.id;
     }

@@ -1,5 +1,6 @@
 #include "promotions/bundleposting.h"
 
+#include "app/formkit.h"
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "common/pinyin.h"
@@ -12,6 +13,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QVector>
+
+#include <stdexcept>
 
 namespace {
 
@@ -71,10 +74,13 @@ PromotionResult BundlePosting::addComponent(const QString &goodsKey, const QStri
     QString text = quantityText.trimmed();
     if (text.isEmpty() || text == QStringLiteral("0"))
         text = QStringLiteral("1");
-    const TypedNumber typed = TypedNumber::read(text, TypedPlaces, NumberLimits::quantity);
-    if (!typed.ok())
-        return PromotionResult::refused(QStringLiteral("请输入正确的数量"), QStringLiteral("cxclcdt3"));
-    const double quantity = typed.value;
+    // A component is goods in the bundle: above 0, as the bundle count is
+    // ("0.0" or "-0" would make bundles of nothing, -5 would add stock).
+    const NumberRule rule{TypedPlaces, NumberLimits::quantity, NumberRule::Positive};
+    const QString refusal = numberRefusal(text, QStringLiteral("数量"), rule);
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt3"));
+    const double quantity = TypedNumber::read(text, TypedPlaces, NumberLimits::quantity).value;
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("select goodsid, goods, spec, unit, company, color from t_goods_info "
                                                  "where goodsid=:a"),
                             {{QStringLiteral("a"), goodsKey.trimmed().toInt()}});
@@ -119,7 +125,7 @@ QVector<Component> pendingComponents(const QSqlDatabase &db)
                                     .arg(PendingList::bundle().listStatement()),
                             PendingList::params());
     while (q.next())
-        lines.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toDouble(),
+        lines.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), Sql::figure(q.value(3)),
                       q.value(4).toString().trimmed()});
     return lines;
 }
@@ -177,8 +183,16 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
             return emptyBundle();
         QVector<qint64> posted;
         for (const Component &c : components) {
-            if (!steps.storeRow(c.store, c.goodsid).exists)
+            const StockFigures from = steps.storeRow(c.store, c.goodsid);
+            if (!from.exists)
                 return PromotionResult::refused(noStockRow(c), QStringLiteral("cxtxtdt1"));
+            // The last guard of a pending line, whatever wrote it: a component
+            // above 0, and what the N bundles take of it within the bounds.
+            if (!(c.perBundle > 0))
+                throw std::range_error(Figures::lineRefusal(c.goods).toStdString());
+            const double q = n * c.perBundle;
+            Figures::requireLine(c.goods, c.perBundle, from.price, c.perBundle * from.price);
+            Figures::requireLine(c.goods, q, from.price, q * from.price);
             posted.append(c.id);
         }
         if (accumulate && !Sql::scalar(m_db, QStringLiteral("select 1 from t_goods_info where goodsid=:a and kb=1"),
@@ -287,7 +301,7 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
         PendingList::bundle().removePosted(m_db, posted);
         transaction.commit();
         return done(number, target);
-    } catch (const SqlError &e) {
+    } catch (const std::exception &e) {
         wait(QString());
         return PromotionResult::failed(QStringLiteral("捆绑失败"), e);
     }
@@ -314,10 +328,10 @@ BundleRecord bundleRecord(const QSqlDatabase &db, int goodsid, int bundleNumber)
                               {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}});
     if (!rec.next())
         return b;
-    b.made = rec.value(0).toDouble();
-    b.price = rec.value(1).toDouble();
+    b.made = Sql::figure(rec.value(0));
+    b.price = Sql::figure(rec.value(1));
     b.store = rec.value(2).toString();
-    b.found = b.made > 0;
+    b.found = true;
     rec.finish();
     b.split = Sql::scalar(db, QStringLiteral("select coalesce(sum(total), 0) from t_goods_cf where goodsid=:a and kbseqid=:b"),
                           {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}})
@@ -339,7 +353,7 @@ double share(double whole, double splitBefore, double splitAfter, double made)
 double BundlePosting::splittable(int goodsid, int bseqid) const
 {
     const BundleRecord b = bundleRecord(m_db, goodsid, bseqid);
-    if (!b.found)
+    if (!b.found || !(b.made > 0))
         return 0;
     const double inStore = PostingSteps(m_db).storeRow(b.store, goodsid).total;
     return qMax(0.0, RoundTo6(qMin(inStore, b.made - b.split)));
@@ -373,6 +387,14 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         const BundleRecord b = bundleRecord(m_db, goodsid, bundleNumber);
         if (!b.found)
             return PromotionResult::refused(QStringLiteral("该捆绑记录已不存在,请重新选择需要拆分的商品"), grid);
+        // The last guard of the record, whatever wrote it: bundles made
+        // above 0 at a cost, each within the bounds.
+        const QString bundleName =
+            Sql::scalar(m_db, QStringLiteral("select goods from t_goods_info where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
+                .toString();
+        Figures::requireLine(bundleName, b.made, b.price, b.made * b.price);
+        if (!(b.made > 0))
+            throw std::range_error(Figures::lineRefusal(bundleName).toStdString());
         const StockFigures bundleStore = steps.storeRow(b.store, goodsid);
         if (!bundleStore.exists || RoundTo6(bundleStore.total) <= 0)
             return PromotionResult::refused(QStringLiteral("仓库[%1]中已没有该捆绑商品的库存").arg(b.store), grid);
@@ -390,14 +412,24 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         {
             int goodsid;
             double price, total;
+            QString goods;
         };
         QVector<Consumed> consumed;
         {
-            QSqlQuery c = Sql::exec(m_db, QStringLiteral("select goodsid, price, total from t_bill_detail where bseqid=:a "
-                                                         "and total<0 order by ID"),
-                                    {{QStringLiteral("a"), bundleNumber}});
+            // Every line but the bundle goods' own: each a component it consumed.
+            QSqlQuery c = Sql::exec(m_db, QStringLiteral("select d.goodsid, d.price, d.total, (select goods from t_goods_info g "
+                                                         "where g.goodsid=d.goodsid limit 1) from t_bill_detail d "
+                                                         "where d.bseqid=:a and not (d.goodsid=:g and d.total>0) order by d.ID"),
+                                    {{QStringLiteral("a"), bundleNumber}, {QStringLiteral("g"), goodsid}});
             while (c.next())
-                consumed.append({c.value(0).toInt(), c.value(1).toDouble(), c.value(2).toDouble()});
+                consumed.append({c.value(0).toInt(), Sql::figure(c.value(1)), Sql::figure(c.value(2)), c.value(3).toString()});
+        }
+        // The last guard of what the split gives back, whatever wrote the
+        // document: each component taken out (below 0) within the bounds.
+        for (const Consumed &c : qAsConst(consumed)) {
+            Figures::requireLine(c.goods, c.total, c.price, c.total * c.price);
+            if (!(c.total < 0))
+                throw std::range_error(Figures::lineRefusal(c.goods).toStdString());
         }
 
         // Writes.
@@ -491,7 +523,7 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
                          {QStringLiteral("bz"), r.remark.trimmed()}});
         transaction.commit();
         return done(number, goodsid);
-    } catch (const SqlError &e) {
+    } catch (const std::exception &e) {
         return PromotionResult::failed(QStringLiteral("拆分失败"), e);
     }
 }

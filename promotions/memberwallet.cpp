@@ -44,12 +44,14 @@ bool MemberWallet::readCard(qint64 memberid, Card *c) const
                             {{QStringLiteral("a"), memberid}});
     if (!q.next())
         return false;
-    // An empty number reads as 0.
+    // An empty number reads as 0; text is no number, and the range check
+    // before the write refuses it.
+    const auto balance = [&q](int column) { return q.isNull(column) ? 0.0 : Sql::figure(q.value(column)); };
     c->memberid = q.value(0).toLongLong();
     c->card = q.value(1).toString();
-    c->jf = q.value(2).toDouble();
-    c->ydjf = q.value(3).toDouble();
-    c->dzqb = q.value(4).toDouble();
+    c->jf = balance(2);
+    c->ydjf = balance(3);
+    c->dzqb = balance(4);
     c->czcs = q.value(5).toInt();
     q.finish();
     return true;
@@ -57,6 +59,10 @@ bool MemberWallet::readCard(qint64 memberid, Card *c) const
 
 void MemberWallet::writeBalances(const Card &c) const
 {
+    // The last guard of the balances, whatever they were before.
+    const QString what = QStringLiteral("会员【%1】的积分或电子钱包超出范围").arg(c.card);
+    for (double v : {c.jf, c.ydjf, c.dzqb})
+        Figures::requireAmount(v, what);
     Sql::exec(m_db, QStringLiteral("update t_member set jf=:jf, ydjf=:ydjf, dzqb=:dzqb, czcs=:czcs where memberid=:id"),
               {{QStringLiteral("jf"), RoundTo6(c.jf)},
                {QStringLiteral("ydjf"), RoundTo6(c.ydjf)},
@@ -200,7 +206,7 @@ PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, 
             appendLog(row);
         }
         transaction.commit();
-    } catch (const SqlError &e) {
+    } catch (const std::exception &e) {
         return PromotionResult::failed(word + QStringLiteral("失败！"), e);
     }
     PromotionResult done;
@@ -258,7 +264,7 @@ PromotionResult MemberWallet::redeem(const Redemption &r, const QDateTime &now) 
             q.finish();
         }
         transaction.commit();
-    } catch (const SqlError &e) {
+    } catch (const std::exception &e) {
         return PromotionResult::failed(QStringLiteral("兑换失败！"), e);
     }
     PromotionResult done;

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QVector>
 
+#include <stdexcept>
+
 namespace {
 
 // A number box: empty counts as 0; false when the text is not a number.
@@ -134,6 +136,7 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
             int goodsid;
             QVariant price, total, qstime, zztime;
             bool goodsExists;
+            QString goods;
         };
         // This workstation's lines, read inside the transaction: what is
         // approved is what is deleted.
@@ -142,13 +145,24 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
         {
             QSqlQuery q = Sql::exec(m_db, QStringLiteral("select p.goodsid, p.price, p.total, p.qstime, p.zztime, p.ID, "
                                                          "exists (select 1 from t_goods_info g "
-                                                         "where g.goodsid = p.goodsid) from (%1) p order by p.ID")
+                                                         "where g.goodsid = p.goodsid), p.goods from (%1) p order by p.ID")
                                               .arg(pending.listStatement()),
                                     PendingList::params());
             while (q.next()) {
-                lines.append({q.value(0).toInt(), q.value(1), q.value(2), q.value(3), q.value(4), q.value(6).toBool()});
+                lines.append({q.value(0).toInt(), q.value(1), q.value(2), q.value(3), q.value(4), q.value(6).toBool(),
+                              q.value(7).toString()});
                 ids.append(q.value(5).toLongLong());
             }
+        }
+        // The last guard of the lines, whatever wrote them, before anything is
+        // written: a price and a limit each a number from 0 within the bounds.
+        for (const Line &l : qAsConst(lines)) {
+            const double price = Sql::figure(l.price), limit = Sql::figure(l.total);
+            const QString refusal = Figures::lineRefusal(l.goods);
+            Figures::require(price, NumberLimits::money, refusal);
+            Figures::require(limit, NumberLimits::quantity, refusal);
+            if (price < 0 || limit < 0)
+                throw std::range_error(refusal.toStdString());
         }
         // Lines are written one after the other, so that of two lines for one
         // goods the later stays in force.
@@ -166,7 +180,7 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
         // Lines whose goods was deleted go with the rest.
         pending.removePosted(m_db, ids);
         transaction.commit();
-    } catch (const SqlError &e) {
+    } catch (const std::exception &e) {
         return PromotionResult::failed(QStringLiteral("促销审核失败"), e);
     }
     PromotionResult done;

@@ -15,6 +15,7 @@
 #include "platform/sqlexec.h"
 #include "formdriving.h"
 #include "modaloperator.h"
+#include "plantedfigures.h"
 #include "postingfixture.h"
 #include "testdatabase.h"
 
@@ -243,9 +244,15 @@ private slots:
     {
         QFETCH(QString, ywlx);
         const PostingKind *kind = postingKind(ywlx);
-        const QStringList changes{"total = 9e999",   "total = 1e22",    "total = 1e308",
-                                  "price = 9e999",   "price = -1e100",  "amount = 9e999",
-                                  "amount = -9e999", "amount = 1e15"};
+        QStringList changes{"total = 1e308", "price = -1e100", "amount = 1e15"};
+        // Every planted figure in each figure column; NULL and text are no
+        // figure, not 0. A count's line has no price or amount of its own:
+        // there only NULL is 0.
+        const bool countOnly = kind->stockSign == StockSign::SetToCount || kind->stockSign == StockSign::AddSurplus;
+        for (const char *column : {"total", "price", "amount"})
+            for (const PlantedFigure &f : plantedFigures())
+                if (!(countOnly && f.sql == "null" && qstrcmp(column, "total") != 0))
+                    changes << QString::fromLatin1(column) + " = " + f.sql;
         for (const QString &change : changes) {
             TestDatabase tdb;
             QVERIFY2(tdb.ok(), qPrintable(tdb.error()));

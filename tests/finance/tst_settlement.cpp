@@ -1,5 +1,6 @@
 #include "finance/settlement.h"
 #include "hostiletexts.h"
+#include "plantedfigures.h"
 #include "platform/sqlexec.h"
 #include "settlementfixture.h"
 #include "testdatabase.h"
@@ -60,6 +61,8 @@ private slots:
     void receivableAccountMessage();
     void failureWritesNothing();
     void itemSettledElsewhere();
+    void plantedItemFiguresWriteNothing_data();
+    void plantedItemFiguresWriteNothing();
     void unknownKindIsIgnored();
     void missingPartnerAndHeaderAreSkipped();
     void postingOpensItemsAndBalancesAgree();
@@ -272,6 +275,34 @@ void TestSettlement::itemSettledElsewhere()
     const SettlementResult r = SettleOpenItem(in);
     QCOMPARE(int(r.outcome), int(SettlementResult::Refused));
     QCOMPARE(r.message, QString("该票据已结算完毕，请重新查询"));
+    QCOMPARE(settlementBooks(), before);
+}
+
+// An open item holding a figure no posting could have written (a file edited
+// by hand, an older version's): the settlement fails before it writes; NULL
+// or text is no amount, not 0.
+void TestSettlement::plantedItemFiguresWriteNothing_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("figure");
+    for (const char *column : {"amount", "yjs", "wjs"})
+        for (const PlantedFigure &f : plantedFigures())
+            QTest::addRow("%s=%s", column, f.name) << QString::fromLatin1(column) << f.sql;
+}
+
+void TestSettlement::plantedItemFiguresWriteNothing()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, figure);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    QVERIFY(postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲") > 0);
+    Sql::exec(QStringLiteral("update %1 set %2 = %3").arg(OpenItems::table(OpenItemSide::Payable), column, figure));
+    const QString before = settlementBooks();
+    const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, "50"));
+    QCOMPARE(int(r.outcome), int(SettlementResult::Failed));
+    QCOMPARE(r.message, QString("结算失败，数据未作任何修改\n票据金额超出范围"));
     QCOMPARE(settlementBooks(), before);
 }
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // The goods editor's own write of a new goods record.
@@ -50,6 +52,8 @@ private slots:
     void accumulateOnExistingGoods();
     void refusals();
     void failureRollsBackThePartnerToo();
+    void outOfRangeEntryWritesNothing_data();
+    void outOfRangeEntryWritesNothing();
     void sameGoodsMatch();
     void importRow();
 };
@@ -177,6 +181,53 @@ void TestOpeningStock::failureRollsBackThePartnerToo()
     QCOMPARE(r.message, QStringLiteral("初始化新增失败！\n数据库结构不完整，请升级数据库"));
     QVERIFY(fileBytes(tdb.path()) == before);
     QCOMPARE(rowsText("select count(*) from t_company_info where companyinfo='期初新增'"), QStringLiteral("0"));
+}
+
+// The last guard of the posting, whatever the editor read: a quantity, a
+// price or a value beyond what the boxes and the books hold fails, for a new
+// goods and for more of an existing one, and leaves the file as it was.
+void TestOpeningStock::outOfRangeEntryWritesNothing_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("quantity");
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("quantity inf") << 3.0 << inf;
+    QTest::newRow("quantity -inf") << 3.0 << -inf;
+    QTest::newRow("quantity NaN") << 3.0 << nan;
+    QTest::newRow("quantity 1e22") << 3.0 << 1e22;
+    QTest::newRow("quantity 1e13") << 3.0 << 1e13;
+    QTest::newRow("quantity a million") << 3.0 << 1e6;
+    QTest::newRow("price inf") << inf << 5.0;
+    QTest::newRow("price NaN") << nan << 5.0;
+    QTest::newRow("price 1e308") << 1e308 << 5.0;
+    QTest::newRow("price 100 million") << 1e8 << 5.0;
+    QTest::newRow("value beyond the books") << 99999999.0 << 999999.0;
+}
+
+void TestOpeningStock::outOfRangeEntryWritesNothing()
+{
+    QFETCH(double, price);
+    QFETCH(double, quantity);
+    const QString refusal = QStringLiteral("初始化新增失败！\n库存数量、初始进价或金额超出范围");
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)").finish();
+    int key = 0;
+    QVERIFY(OpeningStock::addNewGoods(entry(3, 10, "仓库A"), writeGoods("甲", &key)).saved());
+    const QByteArray before = fileBytes(tdb.path());
+
+    OpeningStockResult r = OpeningStock::addNewGoods(entry(price, quantity, "仓库A"), writeGoods("乙"));
+    QCOMPARE(int(r.outcome), int(OpeningStockResult::Failed));
+    QCOMPARE(r.message, refusal);
+    QVERIFY(fileBytes(tdb.path()) == before);
+
+    OpeningStockEntry more = entry(price, quantity, "仓库A");
+    more.goodsid = key;
+    r = OpeningStock::addToGoods(more);
+    QCOMPARE(int(r.outcome), int(OpeningStockResult::Failed));
+    QCOMPARE(r.message, refusal);
+    QVERIFY(fileBytes(tdb.path()) == before);
+    QCOMPARE(rowsText("select total, amount from t_stock"), QStringLiteral("10|30"));
 }
 
 void TestOpeningStock::sameGoodsMatch()

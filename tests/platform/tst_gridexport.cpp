@@ -923,7 +923,8 @@ private slots:
                          "total INTEGER, fsrq TEXT, ts TEXT, ok INTEGER, grp TEXT, bz TEXT)").finish();
             const QVariantList goods = {QString::fromUtf8("可口可乐 330ml"), QVariant(), QString::fromUtf8("Tom & Jerry <书>"),
                                         QString(""), "apple", "Apple"};
-            const QVariantList prices = {2.5, -12.25, QVariant(), 1234.567, 0.0, 1e300 * 1e300};
+            // The last price is planted as inf below, as a file edited by hand holds it: no statement binds it.
+            const QVariantList prices = {2.5, -12.25, QVariant(), 1234.567, 0.0, 0.5};
             const QVariantList days = {"2024-01-02 08:09:10", "2024-03-01", "2024-02-30 00:00:00", QString::fromUtf8("明天"),
                                        QVariant(), "2024-12-31 23:59:59", "2024-1-2 3:04:05"};
             Sql::Transaction t(d);
@@ -936,6 +937,7 @@ private slots:
                            {"r", i % 4 == 0 ? QVariant() : QVariant(QString::fromUtf8("组%1").arg(i % 3))},
                            {"b", QString::fromUtf8("备注%1").arg(i)}})
                     .finish();
+            Sql::exec(d, "update t_lines set price = 9e999 where (ID - 1) % 6 = 5").finish();
             t.commit();
         }
         {

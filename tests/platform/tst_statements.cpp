@@ -3,10 +3,15 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
 
 // Statements run with their values by position (Sql::write, Sql::Rows) and
 // the one conversion of a value to what SQLite stores.
@@ -102,6 +107,79 @@ private slots:
         Sql::Rows none(db, select, {9});
         QVERIFY(!none.next());
         QVERIFY(!none.next());
+    }
+
+    // No number that is not finite is ever stored, whatever computed it: the
+    // statement throws before it runs, by position, by name or through a
+    // Prepared, and the transaction around it leaves nothing. The statement
+    // runs again with a finite value.
+    void aNumberThatIsNotFiniteIsNeverBound_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("inf") << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("-inf") << QVariant(-std::numeric_limits<double>::infinity());
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("float inf") << QVariant(std::numeric_limits<float>::infinity());
+        QTest::newRow("overflowed product") << QVariant(1e308 * 10);
+    }
+    void aNumberThatIsNotFiniteIsNeverBound()
+    {
+        QFETCH(QVariant, value);
+        const QSqlDatabase db = Sql::connection();
+        const QString insert = "insert into t_row (a, b) values (?, ?)";
+        const QString named = "insert into t_row (a, b) values (:a, :b)";
+        const std::function<void()> runs[] = {
+            [&] { Sql::write(db, insert, {1, value}); },
+            [&] { Sql::exec(named, {{"a", 1}, {"b", value}}).finish(); },
+            [&] { Sql::Prepared(db, named).exec({{"a", 1}, {"b", value}}); },
+            [&] { Sql::scalar(db, "select :a + 1", {{"a", value}}); },
+        };
+        for (const auto &run : runs) {
+            QString message;
+            try {
+                Sql::Transaction t(db);
+                Sql::write(db, insert, {0, "before"});
+                run();
+                t.commit();
+            } catch (const SqlError &e) {
+                message = e.message();
+            }
+            QCOMPARE(message, QString("数值无效（无穷大或不是数字），不能写入数据库"));
+            QCOMPARE(Sql::scalar("select count(*) from t_row").toInt(), 0);
+        }
+        QCOMPARE(Sql::write(db, insert, {1, 2.5}), 1);
+        QCOMPARE(typeAndValue("b"), QString("real:2.5"));
+    }
+
+    // A figure is read as the number stored; NULL, text or a blob is no
+    // figure (NaN), never 0.
+    void figuresAreReadStrictly_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("figure");  // NaN: no figure
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("integer") << "7" << 7.0;
+        QTest::newRow("real") << "2.5" << 2.5;
+        QTest::newRow("negative") << "-0.125" << -0.125;
+        QTest::newRow("inf as stored") << "9e999" << std::numeric_limits<double>::infinity();
+        QTest::newRow("NULL") << "null" << none;
+        QTest::newRow("text") << "'abc'" << none;
+        QTest::newRow("digits as text") << "'12'" << none;
+        QTest::newRow("empty text") << "''" << none;
+        QTest::newRow("blob") << "x'3132'" << none;
+    }
+    void figuresAreReadStrictly()
+    {
+        QFETCH(QString, stored);
+        QFETCH(double, figure);
+        Sql::exec("insert into t_row (a) values (" + stored + ")").finish();
+        const auto same = [figure](double read) { return std::isnan(figure) ? std::isnan(read) : read == figure; };
+        Sql::Rows rows(Sql::connection(), "select a from t_row", {});
+        QVERIFY(rows.next());
+        QVERIFY2(same(rows.row().figure(0)), qPrintable(QString::number(rows.row().figure(0))));
+        QSqlQuery q = Sql::exec("select a from t_row");
+        QVERIFY(q.next());
+        QVERIFY2(same(Sql::figure(q.value(0))), qPrintable(q.value(0).toString()));
     }
 
     // A failing write inside a transaction throws and the transaction leaves

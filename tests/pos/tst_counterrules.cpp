@@ -454,8 +454,8 @@ private slots:
         QCOMPARE(slip.heldSlips().size(), 0);
 
         // Lines held before slips were numbered are one slip per moment.
-        Sql::exec("insert into t_sale_gdqd (fsrq, goodsid, goods, total, workstation) values "
-                  "('2024-05-01 10:00:00', 1, '旧', 1, :w), ('2024-05-01 10:00:00', 2, '旧', 2, :w)",
+        Sql::exec("insert into t_sale_gdqd (fsrq, goodsid, goods, price, total, amount, workstation) values "
+                  "('2024-05-01 10:00:00', 1, '旧', 3, 1, 3, :w), ('2024-05-01 10:00:00', 2, '旧', 3, 2, 6, :w)",
                   {{"w", Workstation::id()}});
         held = slip.heldSlips();
         QCOMPARE(held.size(), 1);

@@ -4,6 +4,7 @@
 #include "platform/sqlexec.h"
 #include "promotions/bundleposting.h"
 #include "promotions/bundlerecords.h"
+#include "plantedfigures.h"
 #include "promotionfixture.h"
 #include "testdatabase.h"
 
@@ -447,6 +448,69 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    // A pending component no box could have made (an older version's, a
+    // file edited by hand), or one the N bundles would take beyond the
+    // quantity bound: the approval fails with its own message and writes
+    // nothing.
+    void approvalRefusesPlantedComponents_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("bundles");
+        for (const PlantedFigure &f : plantedFigures())
+            QTest::newRow(f.name) << f.sql << "10";
+        QTest::newRow("-5") << "-5" << "2";
+        QTest::newRow("0") << "0" << "2";
+        QTest::newRow("999,999 approved 999,999 times") << "999999" << "999999";
+    }
+    void approvalRefusesPlantedComponents()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, bundles);
+        TestDatabase tdb;
+        load();
+        addComponent(11, 2, "仓库X");
+        addComponent(12, 1, "仓库Y");
+        Sql::exec("update t_goods_kb set total = " + figure + " where goodsid = 11");
+        const QString before = snapshot();
+        BundleRequest request = giftBox();
+        request.quantityText = bundles;
+        const PromotionResult r = BundlePosting(Sql::connection()).approve(request);
+        QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
+        QCOMPARE(r.message, QString("捆绑失败\n商品【商品A】的数量、单价或金额超出范围"));
+        QCOMPARE(snapshot(), before);
+    }
+
+    // A bundle record or its document's component line holding a figure no
+    // posting could have written: the split fails and writes nothing.
+    void splitRefusesPlantedFigures_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("goods");
+        for (const PlantedFigure &f : plantedFigures()) {
+            QTest::addRow("record total %s", f.name) << "update t_goods_kb_detail set total = " + f.sql << "礼盒";
+            QTest::addRow("record price %s", f.name) << "update t_goods_kb_detail set price = " + f.sql << "礼盒";
+            QTest::addRow("component total %s", f.name)
+                << "update t_bill_detail set total = " + f.sql + " where goodsid = 11" << "商品A";
+            QTest::addRow("component price %s", f.name)
+                << "update t_bill_detail set price = " + f.sql + " where goodsid = 11" << "商品A";
+        }
+    }
+    void splitRefusesPlantedFigures()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, goods);
+        TestDatabase tdb;
+        load();
+        const PromotionResult bundle = bundleTen();
+        QVERIFY(bundle.done());
+        Sql::exec(change);
+        const QString before = snapshot();
+        const PromotionResult r = BundlePosting(Sql::connection()).split(splitOf(bundle, "4"));
+        QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
+        QCOMPARE(r.message, "拆分失败\n商品【" + goods + "】的数量、单价或金额超出范围");
+        QCOMPARE(snapshot(), before);
+    }
+
     // A component line of the pending list: "" and "0" count as 1, the goods
     // is copied, a goods that is gone is refused.
     void addingComponents_data()
@@ -456,7 +520,10 @@ private slots:
         QTest::addColumn<QString>("stored");   // goodsid|goods|unit|total|store|bz, or the refusal
         QTest::newRow("empty quantity is 1") << "11" << "" << "11|商品A|瓶|1|仓库X|备注";
         QTest::newRow("0 is 1") << "11" << "0" << "11|商品A|瓶|1|仓库X|备注";
-        QTest::newRow("0.0 stays 0") << "11" << "0.0" << "11|商品A|瓶|0|仓库X|备注";
+        QTest::newRow("0.0 refused") << "11" << "0.0" << "数量必须大于0";
+        QTest::newRow("-0 refused") << "11" << "-0" << "数量必须大于0";
+        QTest::newRow("negative refused") << "11" << "-5" << "数量必须大于0";
+        QTest::newRow("a million refused") << "11" << "1000000" << "数量必须小于1000000";
         QTest::newRow("rounded to six decimals") << "12" << "1.23456789" << "12|商品B|包|1.234568|仓库X|备注";
         QTest::newRow("nothing picked") << "" << "2" << "请重新选择商品信息！";
         QTest::newRow("goods gone") << "99" << "2" << "请检查商品信息后重新录入！";

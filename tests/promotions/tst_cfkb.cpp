@@ -605,6 +605,41 @@ private slots:
         QCOMPARE(count("select count(*) from t_goods_kb_detail"), 1);
     }
 
+    // The component's 数量 is goods in the bundle: above 0. A negative one
+    // would add stock at a negative cost, 0.0 or -0 make bundles of nothing;
+    // the box names itself and nothing is added.
+    void componentQuantityAboveZero_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("-5") << "-5";
+        QTest::newRow("0.0") << "0.0";
+        QTest::newRow("-0") << "-0";
+    }
+    void componentQuantityAboveZero()
+    {
+        QFETCH(QString, quantity);
+        TestDatabase tdb;
+        setUp();
+        Pickers pickers;
+        Dialogs::Script script;
+        auto form = openForm();
+        form->rzpgcntrl1->setCurrentIndex(1);
+        form->cbb3->setCurrentIndex(4);
+        form->cxtxtdt1->setFocus();
+        type(form->cxtxtdt1, "x11");
+        enter(form->cxtxtdt1);
+        QCOMPARE(form->lbl6->text(), QString("11"));
+        QCOMPARE(form->focusWidget(), form->cxclcdt3);
+        form->cxclcdt3->clear();
+        type(form->cxclcdt3, quantity);
+        QCOMPARE(form->cxclcdt3->text(), quantity);
+        enter(form->cxclcdt3);
+        enter(form->btn11);
+        QCOMPARE(script.lastText(), QString("数量必须大于0"));
+        QCOMPARE(count("select count(*) from t_goods_kb"), 0);
+        QCOMPARE(form->cxGrid3->footerText("goods"), QString("记录:0"));
+    }
+
     // A failure in the middle: the operator is told, the list stays.
     // The warehouse combos of the bundle and split pages list the warehouses,
     // not the root "全部", which holds no stock: opening one and pressing Esc

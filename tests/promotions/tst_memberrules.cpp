@@ -3,6 +3,7 @@
 #include "common/datetext.h"
 #include "hostiletexts.h"
 #include "memberfixture.h"
+#include "plantedfigures.h"
 #include "rowstext.h"
 #include "platform/sqlexec.h"
 #include "promotions/memberrecords.h"
@@ -205,6 +206,59 @@ private slots:
         }
         QCOMPARE(cardState("C001"), QString("jf=120 dzqb=35.5 czcs=2 ydjf=0"));
         QCOMPARE(number("select count(*) from t_member_gz"), 0.0);
+    }
+
+    // A balance no operation could have left (a file edited by hand, an
+    // older version's): the operation fails with its own message before it
+    // writes. Text is no balance; an empty one (NULL) is 0, as every reader
+    // takes it.
+    void plantedBalancesBookNothing_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("failure");
+        const struct {
+            WalletOperation operation;
+            const char *name;
+        } operations[] = {{WalletOperation::TopUp, "top-up"},
+                          {WalletOperation::PointsAdjustment, "points"},
+                          {WalletOperation::CashReward, "reward"}};
+        for (const auto &o : operations)
+            for (const char *column : {"jf", "dzqb"})
+                for (const PlantedFigure &f : plantedFigures())
+                    if (f.sql != "null")
+                        QTest::addRow("%s %s=%s", o.name, column, f.name)
+                            << int(o.operation) << QString::fromLatin1(column) << f.sql
+                            << MemberWallet::operationWord(o.operation) + "失败！";
+    }
+    void plantedBalancesBookNothing()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, column);
+        QFETCH(QString, figure);
+        QFETCH(QString, failure);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        MemberFixture::load();
+        Sql::exec("update t_member set " + column + " = " + figure + " where memberid = 1").finish();
+        const QString before = rowsText("select * from t_member order by memberid");
+        const PromotionResult r = MemberWallet(tdb.db(), 2).run({WalletOperation(operation), 1, "10", "", ""}, At);
+        QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
+        QCOMPARE(r.message, failure + "\n会员【C001】的积分或电子钱包超出范围");
+        QCOMPARE(rowsText("select * from t_member order by memberid"), before);
+        QCOMPARE(number("select count(*) from t_member_gz"), 0.0);
+    }
+
+    // An empty balance is 0: a top-up of a card saved without one books.
+    void emptyBalanceIsZero()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        MemberFixture::load();
+        Sql::exec("update t_member set jf = null, dzqb = null where memberid = 1").finish();
+        QVERIFY(MemberWallet(tdb.db(), 2).run({WalletOperation::TopUp, 1, "10", "", ""}, At).done());
+        QCOMPARE(cardState("C001"), QString("jf=0 dzqb=10 czcs=3 ydjf=0"));
     }
 
     // A transfer never leaves the receiving card below 0.

@@ -5,6 +5,7 @@
 #include "platform/sqlexec.h"
 #include "promotions/specialprices.h"
 #include "promotions/storediscount.h"
+#include "plantedfigures.h"
 #include "promotionfixture.h"
 #include "testdatabase.h"
 
@@ -177,6 +178,37 @@ private slots:
         const PromotionResult r = rules.approve("张三", "", Now);
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
         QCOMPARE(r.message, QString("促销审核失败\n写入失败"));
+        QCOMPARE(rowsText("select * from t_goods_cx_detail"), records);
+        QCOMPARE(rowsText("select * from t_goods_cx"), pending);
+    }
+
+    // A pending line no box could have made (an older version's, a file
+    // edited by hand): the approval fails before it writes, and the record
+    // in force stays.
+    void approvalRefusesPlantedLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *column : {"price", "total"})
+            for (const PlantedFigure &f : plantedFigures())
+                QTest::addRow("%s=%s", column, f.name) << QString::fromLatin1(column) + " = " + f.sql;
+        QTest::newRow("negative limit") << "total = -5";
+        QTest::newRow("negative price") << "price = -1";
+    }
+    void approvalRefusesPlantedLines()
+    {
+        QFETCH(QString, change);
+        TestDatabase tdb;
+        load();
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, jbrid, yx) values "
+                  "(11, 3, 0, '2024-01-01 00:00:00', '2099-01-01 00:00:00', '2024-01-01 00:00:00', 2, 1)");
+        const SpecialPrices rules(Sql::connection());
+        QVERIFY(rules.add(entry(12, "2"), Now).done());
+        QVERIFY(rules.add(entry(11, "1"), Now).done());
+        Sql::exec("update t_goods_cx set " + change + " where goodsid = 11");
+        const QString records = rowsText("select * from t_goods_cx_detail"), pending = rowsText("select * from t_goods_cx");
+        const PromotionResult r = rules.approve("张三", "", Now);
+        QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
+        QCOMPARE(r.message, QString("促销审核失败\n商品【商品A】的数量、单价或金额超出范围"));
         QCOMPARE(rowsText("select * from t_goods_cx_detail"), records);
         QCOMPARE(rowsText("select * from t_goods_cx"), pending);
     }

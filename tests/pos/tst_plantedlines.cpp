@@ -1,0 +1,131 @@
+#include "platform/failuretext.h"
+#include "platform/sqlexec.h"
+#include "pos/retailreturn.h"
+#include "pos/retailsale.h"
+#include "pos/settlement.h"
+#include "pos/slip.h"
+#include "../documents/postingfixture.h"
+#include "plantedfigures.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+// The counter's postings with a line no box could have made (an older
+// version's, or a file edited by hand) among the slip's lines: the sale, the
+// return and the recall of a held slip refuse the whole slip with their own
+// failure message and write nothing.
+
+namespace {
+
+enum class Counter { Sale, Return, Recall };
+
+// Every table the three write.
+QString books()
+{
+    QStringList out;
+    for (const char *table : {"t_stock", "t_store", "t_jxc", "t_packno", "t_packthno", "t_bill_detail", "t_bill_header",
+                              "t_company_info", "t_member", "t_goods_cx_detail", "t_sale", "t_sale_ls_th",
+                              "t_sale_gdqd"})
+        out << QLatin1String(table) + QLatin1Char('=')
+                   + rowsText(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestPlantedLines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void counterRefusesThePlantedLine_data()
+    {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("failure");
+        const struct {
+            Counter counter;
+            const char *name;
+            const char *failure;
+        } postings[] = {{Counter::Sale, "sale", "零售失败"},
+                        {Counter::Return, "return", "零售退回失败"},
+                        {Counter::Recall, "recall", "取单失败！"}};
+        // Each planted figure in each figure column of the line.
+        for (const auto &p : postings)
+            for (const char *column : {"total", "price", "amount"})
+                for (const PlantedFigure &f : plantedFigures())
+                    QTest::addRow("%s %s=%s", p.name, column, f.name)
+                        << int(p.counter) << QString::fromLatin1(column) << f.sql << QString::fromUtf8(p.failure);
+    }
+    void counterRefusesThePlantedLine()
+    {
+        QFETCH(int, counter);
+        QFETCH(QString, column);
+        QFETCH(QString, figure);
+        QFETCH(QString, failure);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        const QSqlDatabase db = Sql::connection();
+        QString message;
+        // Two lines as the counter takes them; then 商品丙's is overwritten.
+        QString table;
+        if (Counter(counter) == Counter::Return) {
+            ReturnSlip slip(db);
+            QVERIFY2(slip.add(1, "仓库A", "2", "5", &message), qPrintable(message));
+            QVERIFY2(slip.add(3, "仓库A", "1", "6", &message), qPrintable(message));
+            table = "t_sale_ls_th";
+        } else {
+            Slip slip(db);
+            QVERIFY2(slip.addEntry(1, "仓库A", "2", "5", &message), qPrintable(message));
+            QVERIFY2(slip.addEntry(3, "仓库A", "1", "6", &message), qPrintable(message));
+            table = "t_sale";
+            if (Counter(counter) == Counter::Recall) {
+                QVERIFY(slip.hold(QString(), "零售价", QString()));
+                table = "t_sale_gdqd";
+            }
+        }
+        Sql::exec(QStringLiteral("update %1 set %2 = %3 where goodsid = 3").arg(table, column, figure));
+        const QString before = books();
+
+        const QString refusal = failure + "\n商品【商品丙】的数量、单价或金额超出范围";
+        switch (Counter(counter)) {
+        case Counter::Sale: {
+            RetailSaleInput in;
+            in.pay = Settlement::opening("16.00");  // what the two lines came to
+            in.operatorId = 2;
+            const RetailSaleResult r = RetailSale::post(db, in);
+            QVERIFY(!r.posted);
+            QCOMPARE(r.message, refusal);
+            break;
+        }
+        case Counter::Return: {
+            RetailReturnInput in;
+            in.store = "仓库A";
+            in.operatorId = 2;
+            const RetailReturnResult r = RetailReturn::post(db, in);
+            QVERIFY(!r.posted);
+            QCOMPARE(r.message, refusal);
+            break;
+        }
+        case Counter::Recall: {
+            Slip slip(db);
+            const QVector<HeldSlip> held = slip.heldSlips();
+            QCOMPARE(held.size(), 1);
+            QString said;
+            try {
+                slip.recall(held.first());
+            } catch (const std::exception &e) {
+                said = FailureText::message(failure, e);
+            }
+            QCOMPARE(said, refusal);
+            break;
+        }
+        }
+        QCOMPARE(books(), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlantedLines)
+#include "tst_plantedlines.moc"
