@@ -41,6 +41,9 @@ void requireInRange(const OpeningStockEntry &e)
 int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool newGoods, int companyid)
 {
     const double value = e.price * e.quantity;
+    // The stock keeps the value at six places; the document, the journal and
+    // the cash account book it in whole cents.
+    const double money = RoundTo2(value);
     const QDateTime stamp = e.timestamp.isValid() ? e.timestamp : QDateTime::currentDateTime();
     const QString day = DateText::stored(e.businessDate.isValid() ? e.businessDate : stamp.date());
     const QString czrq = DateText::stored(stamp);
@@ -109,14 +112,14 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
             bseqid = NextBillSeqId();
             steps.insertRow(QStringLiteral("t_bill_header"),
                             {{QStringLiteral("bseqid"), bseqid}, {QStringLiteral("ywlx"), QString::fromUtf8(Ywlx)},
-                             {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), RoundTo6(value)},
+                             {QStringLiteral("companyid"), companyid}, {QStringLiteral("amount"), money},
                              {QStringLiteral("userid"), e.operatorId}, {QStringLiteral("jbrid"), e.operatorId},
                              {QStringLiteral("store"), e.warehouse}, {QStringLiteral("czrq"), czrq},
                              {QStringLiteral("fsrq"), day}, {QStringLiteral("bz"), remark}});
         } else {
-            Sql::exec(steps.db(), QStringLiteral("update t_bill_header set amount=coalesce(amount,0)+:a, userid=:u, store=:s, "
+            Sql::exec(steps.db(), QStringLiteral("update t_bill_header set amount=round(coalesce(amount,0)+:a, 2), userid=:u, store=:s, "
                                                  "bz=:b, fsrq=:d, czrq=:d where bseqid=:n"),
-                      {{QStringLiteral("a"), RoundTo6(value)}, {QStringLiteral("u"), e.operatorId},
+                      {{QStringLiteral("a"), money}, {QStringLiteral("u"), e.operatorId},
                        {QStringLiteral("s"), e.warehouse}, {QStringLiteral("b"), remark}, {QStringLiteral("d"), day},
                        {QStringLiteral("n"), bseqid}}).finish();
         }
@@ -124,7 +127,7 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
                         {{QStringLiteral("bseqid"), bseqid}, {QStringLiteral("goodsid"), goodsid},
                          {QStringLiteral("ywlx"), QString::fromUtf8(Ywlx)}, {QStringLiteral("companyid"), companyid},
                          {QStringLiteral("price"), RoundTo6(e.price)}, {QStringLiteral("total"), RoundTo6(e.quantity)},
-                         {QStringLiteral("amount"), RoundTo6(value)}, {QStringLiteral("userid"), e.operatorId},
+                         {QStringLiteral("amount"), money}, {QStringLiteral("userid"), e.operatorId},
                          {QStringLiteral("jbrid"), e.operatorId}, {QStringLiteral("store"), e.warehouse},
                          {QStringLiteral("fsrq"), day}, {QStringLiteral("czrq"), czrq},
                          {QStringLiteral("tjyf"), DateText::month(stamp.date())}, {QStringLiteral("bz"), e.remark}});
@@ -135,9 +138,9 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
             m.szxm = QStringLiteral("期初货款");
             m.direction = MoneyDirection::Out;
             m.companyid = companyid;
-            m.money = RoundTo6(value);
+            m.money = money;
             m.account = cash;
-            m.amount = RoundTo6(value);
+            m.amount = money;
             m.bseqid = bseqid;
             m.yhje = 0.0;
             m.jsfs = QString(QLatin1String(""));
@@ -158,7 +161,7 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
                 journal.finish();
                 Sql::exec(steps.db(), QStringLiteral("update t_sz_detail set zc=:z, jbrid=:u, amount=:m, userid=:u, fsrq=:d, "
                                                      "kprq=:d where ID=:id"),
-                          {{QStringLiteral("z"), RoundTo6(zc + value)}, {QStringLiteral("m"), RoundTo6(amount + value)},
+                          {{QStringLiteral("z"), RoundTo2(zc + money)}, {QStringLiteral("m"), RoundTo2(amount + money)},
                            {QStringLiteral("u"), e.operatorId}, {QStringLiteral("d"), day}, {QStringLiteral("id"), id}})
                     .finish();
             } else {
@@ -167,7 +170,7 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
         }
     }
     // F: the cash account, also for a quantity of 0.
-    steps.moveAccount(cash, QStringLiteral("qcje"), RoundTo6(value), -RoundTo6(value));
+    steps.moveAccount(cash, QStringLiteral("qcje"), money, -money);
     return bseqid;
 }
 

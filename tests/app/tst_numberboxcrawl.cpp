@@ -238,10 +238,20 @@ private:
     QHash<QString, QList<Column>> m_columns;
 };
 
+// A stock count's header holds the value of the stock the count moves, which
+// the stock keeps at six places; nothing is paid or owed on it.
+bool stockCountHeader(const QString &tableColumn, const QString &rowid)
+{
+    return tableColumn == QLatin1String("t_bill_header.amount")
+        && Sql::scalar(QStringLiteral("select ywlx in ('盘点盈亏', '库存报溢') from t_bill_header where rowid=:r"),
+                       {{QStringLiteral("r"), rowid.toLongLong()}})
+               .toInt() == 1;
+}
+
 // What is wrong with a number written into a column; empty when nothing.
 // `numberExpected`: the same box with a plain value wrote a number there.
 QString fault(const Column &c, const QString &tableColumn, const QVariant &now, const QVariant &before,
-              bool numberExpected)
+              bool numberExpected, bool money)
 {
     if (now.isNull()) {
         if (before.isValid() && !before.isNull())
@@ -266,7 +276,7 @@ QString fault(const Column &c, const QString &tableColumn, const QVariant &now, 
         return QStringLiteral("%1 beyond 1e12").arg(v, 0, 'g', 19);
     if (v < 0 && neverNegative().contains(tableColumn))
         return QStringLiteral("negative %1").arg(v);
-    if (moneyColumns().contains(tableColumn) && std::fabs(v * 100 - std::round(v * 100)) > 1e-6)
+    if (money && moneyColumns().contains(tableColumn) && std::fabs(v * 100 - std::round(v * 100)) > 1e-6)
         return QStringLiteral("%1 not in whole cents").arg(v, 0, 'g', 17);
     return QString();
 }
@@ -898,7 +908,8 @@ void TestNumberBoxCrawl::everyNumberBox()
                 }
                 const Column *c = m_file.column(tableColumn);
                 const bool numberExpected = numberColumns.contains(tableColumn) && !nullColumns.contains(tableColumn);
-                const QString wrong = fault(*c, tableColumn, it.value(), before, numberExpected);
+                const bool money = !stockCountHeader(tableColumn, it.key().section('|', 1));
+                const QString wrong = fault(*c, tableColumn, it.value(), before, numberExpected, money);
                 if (wrong.isEmpty())
                     continue;
                 const QString shown = noBox ? QString()

@@ -50,6 +50,7 @@ private slots:
     void newGoodsWithoutQuantity();
     void oneDocumentPerDay();
     void accumulateOnExistingGoods();
+    void moneyInWholeCents();
     void refusals();
     void failureRollsBackThePartnerToo();
     void outOfRangeEntryWritesNothing_data();
@@ -142,6 +143,25 @@ void TestOpeningStock::accumulateOnExistingGoods()
     QCOMPARE(rowsText("select store, total, amount from t_store order by store"), QStringLiteral("仓库A|5|20;仓库B|-5|-20"));
     QCOMPARE(rowsText("select amount from t_bill_header"), QStringLiteral("0"));
     QCOMPARE(rowsText("select zc, amount from t_sz_detail"), QStringLiteral("0|0"));
+}
+
+// The document, its journal and the cash account book whole cents, half up;
+// the stock keeps the value at six places. Two entries of one day add up in
+// cents, never leaving a fraction no settlement can reach.
+void TestOpeningStock::moneyInWholeCents()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)").finish();
+    QVERIFY(OpeningStock::addNewGoods(entry(10.005, 3, "仓库A"), writeGoods("甲")).saved());
+    QVERIFY(OpeningStock::addNewGoods(entry(0.001, 3, "仓库A"), writeGoods("乙")).saved());
+    QCOMPARE(rowsText("select amount from t_bill_header"), QStringLiteral("30.02"));
+    QCOMPARE(rowsText("select price, total, amount from t_bill_detail order by ID"),
+             QStringLiteral("10.005|3|30.02;0.001|3|0"));
+    QCOMPARE(rowsText("select zc, amount from t_sz_detail"), QStringLiteral("30.02|30.02"));
+    QCOMPARE(rowsText("select qcje, amount from t_yh_detail where yhname='现金'"), QStringLiteral("30.02|-30.02"));
+    QCOMPARE(rowsText("select goodsid, total, amount from t_stock order by goodsid"),
+             QStringLiteral("1|3|30.015;2|3|0.003"));
 }
 
 void TestOpeningStock::refusals()

@@ -192,7 +192,8 @@ private slots:
         QVERIFY(slip.isEmpty());
         QSqlQuery h = Sql::exec("select amount, zdzk, mlje, czje, ssje, zlje, xjje, card, bz, userid from t_bill_header");
         QVERIFY(h.next());
-        QCOMPARE(h.value(0).toDouble(), 72.485);
+        // The document books the amount due as the dialog showed it, in cents.
+        QCOMPARE(h.value(0).toDouble(), 72.49);
         QCOMPARE(h.value(1).toDouble(), 95.0);
         QCOMPARE(h.value(2).toDouble(), 0.49);
         QCOMPARE(h.value(3).toDouble(), 12.0);
