@@ -821,12 +821,9 @@ void Posting::printVoucher()
         outcome = PrintOutcome::Failed;
         reason = FailureText::reason(e);
     }
-    const QString again = QStringLiteral("\n可在【单据目录】中用“票据补打”重新打印。");
-    if (outcome == PrintOutcome::Cancelled)
-        result.message = QStringLiteral("单据已保存，票据打印已取消。") + again;
-    else if (outcome == PrintOutcome::Failed)
-        result.message = QStringLiteral("单据已保存，但票据打印失败")
-                         + (reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason) + again;
+    const QString notPrinted = Voucher::notPrintedMessage(outcome, reason);
+    if (!notPrinted.isEmpty())
+        result.message = notPrinted;
 }
 
 } // namespace

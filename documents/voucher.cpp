@@ -39,4 +39,15 @@ PrintOutcome print(QWidget *parent, qint64 bseqid, const QString &name)
     return PrintTemplate(parent, lines, name);
 }
 
+QString notPrintedMessage(PrintOutcome outcome, const QString &reason)
+{
+    const QString again = QStringLiteral("\n可在【单据目录】中用“票据补打”重新打印。");
+    if (outcome == PrintOutcome::Cancelled)
+        return QStringLiteral("单据已保存，票据打印已取消。") + again;
+    if (outcome == PrintOutcome::Failed)
+        return QStringLiteral("单据已保存，但票据打印失败")
+               + (reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason) + again;
+    return QString();
+}
+
 } // namespace Voucher

@@ -33,4 +33,9 @@ void openSpecialPrices(Dataset *records, const QString &czrq);
 // shared query t_dm->detail) through prints/<name>.kreport; nothing when the
 // document has no lines. Throws SqlError.
 PrintOutcome print(QWidget *parent, qint64 bseqid, const QString &name);
+
+// What the operator is told of a posted document's voucher that was cancelled
+// or failed (the reason of a failure, when known, after it), with where it is
+// printed again; empty when it printed or there was nothing to print.
+QString notPrintedMessage(PrintOutcome outcome, const QString &reason = QString());
 }

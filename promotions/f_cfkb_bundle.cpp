@@ -276,8 +276,13 @@ void Tt_cfkb::btn8Click()
     if (PromotionFeedback::report(this, r)) {
         clearStatus();
         // "打印票据": the bundle voucher, components out and the bundle goods in.
-        if (cxchckbx1->isChecked())
-            guarded([&] { Voucher::print(this, r.bseqid, QStringLiteral("捆绑")); });
+        // After the commit; the bundle stays made whatever becomes of the print.
+        PrintOutcome printed = PrintOutcome::Nothing;
+        if (cxchckbx1->isChecked() && guarded([&] { printed = Voucher::print(this, r.bseqid, QStringLiteral("捆绑")); })) {
+            const QString notPrinted = Voucher::notPrintedMessage(printed);
+            if (!notPrinted.isEmpty())
+                Dialogs::message(this, notPrinted, Dialogs::applicationTitle(), Dialogs::Icon::Warning);
+        }
     }
     guarded([] { PendingList::bundle().reopen(t_dm->goodskb); });
 }

@@ -692,6 +692,56 @@ private slots:
         QCOMPARE(form->cxGrid3->footerText("goods"), QString("记录:2"));
     }
 
+    // The bundle voucher prints after the bundle is made: a print the
+    // operator cancels or that fails leaves the bundle made and is said.
+    void bundleVoucherNotPrinted_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("said");
+        const QString again = QStringLiteral("\n可在【单据目录】中用“票据补打”重新打印。");
+        QTest::newRow("printed") << int(PrintOutcome::Done) << QString();
+        QTest::newRow("cancelled") << int(PrintOutcome::Cancelled) << QStringLiteral("单据已保存，票据打印已取消。") + again;
+        QTest::newRow("failed") << int(PrintOutcome::Failed) << QStringLiteral("单据已保存，但票据打印失败。") + again;
+    }
+    void bundleVoucherNotPrinted()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, said);
+        struct AnsweringPresenter : RecordingPresenter
+        {
+            PrintOutcome answer = PrintOutcome::Done;
+            PrintOutcome present(PrintTemplates::Output, QWidget *, const QDomDocument &, const Dataset *data,
+                                 const QString &name) override
+            {
+                calls << QStringLiteral("present %1 %2").arg(name).arg(data->recordCount());
+                return answer;
+            }
+        } presenter;
+        presenter.answer = PrintOutcome(answer);
+        TestDatabase tdb;
+        setUp();
+        QVERIFY(Config::ini().writeBool("PRINTS", "PRINTS", true));
+        PrintTemplates::setPresenter(&presenter);
+        addComponent(11, 2, "仓库X");
+        addComponent(12, 1, "仓库Y");
+        Dialogs::Script script;
+        auto form = openForm();
+        form->rzpgcntrl1->setCurrentIndex(1);
+        form->cxtxtdt7->setText("礼盒");
+        form->cxclcdt2->setText("10");
+        form->cxclcdt4->setText("9.9");
+        form->cbb1->setEditText("仓库Z");
+        form->cxtxtdt4->setText("张三");
+        form->cxchckbx1->setChecked(true);
+        form->btn8->click();
+        PrintTemplates::setPresenter(nullptr);
+        QCOMPARE(presenter.calls, QStringList{"present 捆绑 3"});
+        QCOMPARE(said.isEmpty() ? QString() : script.lastText(), said);
+        QCOMPARE(count("select count(*) from t_goods_kb_detail"), 1);
+        QCOMPARE(rowsText("select goodsid, total from t_bill_detail where ywlx='捆绑' order by ID"),
+                 QString("11|-20;12|-10;14|10"));
+    }
+
     // Page 2: the record chosen in the bundle list, split, listed.
     void splitFromRecordToSplitRecord()
     {
