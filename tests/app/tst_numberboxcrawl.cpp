@@ -18,6 +18,7 @@
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "formdriving.h"
+#include "hostiletexts.h"
 #include "testdatabase.h"
 #include "../documents/postingfixture.h"
 #include "../promotions/memberfixture.h"
@@ -51,22 +52,11 @@ namespace {
 // Forms opened from the form under test so far.
 int formsOpened = 0;
 
-// The texts typed into every box.
+// The texts typed into every box: what no box may store, a negative, a third
+// decimal, full-width digits and blank.
 QStringList crawlTexts()
 {
-    return {QStringLiteral("inf"),
-            QStringLiteral("nan"),
-            QStringLiteral("1e308"),
-            QStringLiteral("1") + QString(308, QLatin1Char('0')),
-            QString(22, QLatin1Char('9')),
-            QString(400, QLatin1Char('9')),
-            QStringLiteral("-5"),
-            QStringLiteral("10.005"),
-            QStringLiteral("."),
-            QStringLiteral("-"),
-            QString::fromUtf8("\xEF\xBC\x93\xEF\xBC\x90"),  // full-width 30
-            QStringLiteral("\U0001F600"),
-            QString()};
+    return unstorableNumberTexts() + QStringList{QStringLiteral("-5"), QStringLiteral("10.005"), fullWidthDigits("30"), QString()};
 }
 
 // The caller modes a form is opened in; a form not listed is opened once.
