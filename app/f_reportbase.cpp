@@ -567,12 +567,11 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
             Qt::SortOrder order = Qt::AscendingOrder;
             const bool byKeys = !m_rowSource && m_rowsByKeys
                                 && cxgrd1->showsRowsByKeys(&sums, &group, &sortField, &order)
-                                && LineListing::keyed(sql, sums, group, &keys, &rows, sortField, order);
-            // How a header click reads the same listing's keys in another order.
-            const Dataset::KeyOrdering ordering = [sql, sums, group](const QString &field, Qt::SortOrder o) {
+                                && LineListing::keyed(sql, sums, group, &keys, &rows, sortField);
+            // How a header click reads the same listing's keys with a field's values.
+            const Dataset::KeyOrdering ordering = [sql, sums, group](const QString &field) {
                 QString orderedKeys, orderedRows;
-                return LineListing::keyed(sql, sums, group, &orderedKeys, &orderedRows, field, o) ? orderedKeys
-                                                                                                  : QString();
+                return LineListing::keyed(sql, sums, group, &orderedKeys, &orderedRows, field) ? orderedKeys : QString();
             };
             m_dataset->setSql(byKeys ? keys : sql);
             m_dataset->setParam(QStringLiteral("a"), rangeStart());

@@ -1,12 +1,14 @@
 // The year's line listings sorted and exported, on the shown forms over the
 // benchmark database: 零售出库明细, 单据明细 (every type) and 商品跟踪 (grouped by
-// business type). For each: "查询" of the year, a header sort by a number, a
-// text and the date (the key statement reads the keys in that order; the
-// grid goes on reading its rows page by page), a jump of the scroll bar in
-// the sorted rows, "查询" of a month and of the year while sorted, and the
-// export of the sorted year to .xls (rows as they are read, under the wait
-// window). Targets: a sort under 2 s, a month under 200 ms, an export at
-// 50,000 rows a second or better. Runs headless.
+// business type). For each: "查询" of the year; a header click on every shown
+// column, first (the keys read again with the column's values and put in
+// order in memory; the grid goes on reading its rows page by page) and again
+// (the order turned over), then the slowest column measured again; a jump
+// of the scroll bar in the sorted rows, "查询" of a month and of the year
+// while sorted, and the export of the sorted year to .xls (rows as they are
+// read, under the wait window). Targets: a click under 2 s (a sorted year's
+// 查询 too), a sorted month under 200 ms, an export at 50,000 rows a second
+// or better. Runs headless.
 //
 //   bench_listingbench [data.mdb [form]]   (the database is made when missing;
 //                                          with a form class, only that form)
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTableView>
@@ -52,19 +55,46 @@ void measureListing(const QString &what, Tt_reportbase &form, const QString &tmp
     grid->clearSort();
     line(what, "the year", BenchData::measure(3, [&](int) { return runRange(form, YearStart, YearEnd); }), 1000);
 
-    // A header click: the keys of the year read again in the column's order.
-    const QList<QPair<const char *, const char *>> columns = {
-        {"amount", "sorted by 金额 (a number)"}, {"goods", "sorted by 商品名称 (a text)"}, {"fsrq", "sorted by the date"}};
-    for (const auto &c : columns) {
-        const QString field = QLatin1String(c.first);
-        line(what, c.second, BenchData::measure(4, [&](int i) {
-                 grid->sortByField(field, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
-                 grid->view()->viewport()->repaint();
-                 return form.dataset()->recordCount();
-             }), 2000);
+    // Header clicks on every shown column: the first reads the year's keys
+    // again with the column's values and puts them in order, the second
+    // turns the order over; each with the repaint of the shown rows.
+    auto click = [&](const QString &field, Qt::SortOrder order) {
+        QElapsedTimer timer;
+        timer.start();
+        grid->sortByField(field, order);
+        grid->view()->viewport()->repaint();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    QString slowest, slowestCaption;
+    double slowestFirst = -1;
+    std::printf("%s, a header click on each column (first / again, ms):\n", qPrintable(what));
+    for (const GridColumn &c : grid->columns()) {
+        if (c.field.isEmpty() || !grid->isColumnVisible(c.field))
+            continue;
+        const double first = click(c.field, Qt::AscendingOrder);
+        const double again = click(c.field, Qt::DescendingOrder);
+        std::printf("  %-12s %-10s %8.0f / %6.0f\n", qPrintable(c.caption), qPrintable(c.field), first, again);
+        if (first > slowestFirst) {
+            slowestFirst = first;
+            slowest = c.field;
+            slowestCaption = c.caption;
+        }
     }
-    // Sorted by the goods' name, as the operator leaves it.
-    grid->sortByField(QStringLiteral("goods"));
+    // The slowest column again, each round from the unsorted year.
+    std::vector<double> first, again;
+    for (int i = 0; i < BenchData::rounds(4); ++i) {
+        grid->clearSort();
+        runRange(form, YearStart, YearEnd);
+        first.push_back(click(slowest, Qt::AscendingOrder));
+        again.push_back(click(slowest, Qt::DescendingOrder));
+    }
+    const int sortedRows = form.dataset()->recordCount();
+    const QString column = QStringLiteral("sorted by the slowest column, ") + slowestCaption + QStringLiteral(" (")
+                           + slowest + QStringLiteral(")");
+    line(what, (column + QStringLiteral(", first click")).toUtf8().constData(), BenchData::figureOf(first, sortedRows), 2000);
+    line(what, (column + QStringLiteral(", again")).toUtf8().constData(), BenchData::figureOf(again, sortedRows), 2000);
+    // Sorted by the slowest column, as the operator leaves it.
+    grid->sortByField(slowest);
     QScrollBar *bar = grid->view()->verticalScrollBar();
     line(what, "sorted, a jump to unread rows", BenchData::measure(20, [&](int i) {
              bar->setValue(int(qint64(bar->maximum()) * (2 * i + 1) / 41));
@@ -73,8 +103,9 @@ void measureListing(const QString &what, Tt_reportbase &form, const QString &tmp
          }), 50);
     line(what, "sorted, 查询 of a month", BenchData::measure(5, [&](int) { return runRange(form, MonthStart, MonthEnd); }),
          200);
+    // A year's 查询 while sorted sorts the year: judged as a sort.
     line(what, "sorted, 查询 of the year", BenchData::measure(3, [&](int) { return runRange(form, YearStart, YearEnd); }),
-         1000);
+         2000);
 
     // The sorted year to .xls, as "导出" writes it once its name is chosen.
     const int rows = form.dataset()->recordCount();

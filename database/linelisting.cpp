@@ -1,7 +1,6 @@
 #include "database/linelisting.h"
 
 #include "database/schema.h"
-#include "platform/valueorder.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -115,7 +114,7 @@ bool onLineColumns(const QString &condition)
 }
 
 bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
-           QString *rows, const QString &orderField, Qt::SortOrder order)
+           QString *rows, const QString &orderField)
 {
     static const QRegularExpression shape(
         QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+t_detail(?:\\s+where\\s+(.*?))?\\s*$"),
@@ -138,16 +137,15 @@ bool keyed(const QString &listing, const QStringList &sumFields, const QString &
         own = own && onLineColumns(source);
         keyColumns += QLatin1Char(',') + (source == f ? f : source + QStringLiteral(" as ") + f);
     }
-    QString orderBy;
     if (!orderField.isEmpty()) {
         if (!hasField(items, orderField))
             return false;
         const QString source = sourceOf(items, orderField);
         own = own && onLineColumns(source);
-        orderBy = QStringLiteral(" order by ") + ValueOrder::orderTerm(source, QStringLiteral("ID"), order);
+        keyColumns += QLatin1Char(',') + source;
     }
     *keys = QStringLiteral("select ") + keyColumns + (own ? QStringLiteral(" from t_bill_detail") : QStringLiteral(" from t_detail"))
-            + (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition) + orderBy;
+            + (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition);
     *rows = QStringLiteral("select ") + fields
             + QStringLiteral(",ID from t_detail where ID in (select value from json_each(:keys))");
     return true;

@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <qnamespace.h>
 
 // The document-line listings ("select <fields> from t_detail where ...") read
 // by their keys (Dataset::openKeyed): the line's ID in the listing's order
@@ -13,11 +12,11 @@ namespace LineListing {
 // The key statement reads ID, the group field when given, then the summed
 // fields. False when `listing` is not such a listing (another source, or a
 // group, order or limit after the conditions).
-// With an order field (one of the listing's fields), the keys come ordered
-// by it as a grid sorts it (ValueOrder), equal values by ID; false when the
-// listing has no such field.
+// With an order field (one of the listing's fields), the key statement reads
+// that field's value last, for the keys to be ordered by it in memory
+// (Dataset::openKeyed); false when the listing has no such field.
 bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
-           QString *rows, const QString &orderField = QString(), Qt::SortOrder order = Qt::AscendingOrder);
+           QString *rows, const QString &orderField = QString());
 
 // True when every name the condition text uses (outside quotes and
 // parameters) is a column t_bill_detail holds as the view shows it.

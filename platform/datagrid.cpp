@@ -722,7 +722,7 @@ bool DataGrid::showsRowsByKeys(QStringList *sumFields, QString *groupField, QStr
     if (sortField)
         sortField->clear();
     // A filtered grid reads every row anyway: read whole, at once. So does a
-    // sorted one, unless the key statement reads the keys in its order.
+    // sorted one, unless its keys can be put in the sort's order.
     if (m_proxy->hasRowFilter())
         return false;
     if (m_proxy->sortColumn() >= 0) {

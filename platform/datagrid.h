@@ -100,6 +100,9 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    // Without the virtual calls of QAbstractItemModel::hasIndex: a sort of a
+    // million rows asks for tens of millions of indexes.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -156,7 +159,6 @@ private:
     // Whether the rows came in the sort's order, judged once per sort.
     mutable int m_inOrderColumn = -1;
     mutable Qt::SortOrder m_inOrderOrder = Qt::AscendingOrder;
-    mutable int m_inOrderRows = -1;
     mutable bool m_inOrder = false;
 };
 
@@ -424,8 +426,8 @@ public:
     // (empty: not grouped), whose value the key statement reads for every
     // row. A sorted grid needs its keys in the sort's order: its field and
     // direction go to `sortField` and `sortOrder` (empty: not sorted); without
-    // them a sorted grid gives false. A header click on such a listing reads
-    // its keys again in the new order (Dataset::orderKeys), else every row.
+    // them a sorted grid gives false. A header click on such a listing puts
+    // its keys in the new order (Dataset::orderKeys), else reads every row.
     bool showsRowsByKeys(QStringList *sumFields, QString *groupField, QString *sortField = nullptr,
                          Qt::SortOrder *sortOrder = nullptr) const;
 

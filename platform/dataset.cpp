@@ -71,11 +71,16 @@ void Dataset::show(const QStringList &fields, QVector<DatasetRow> rows, std::uni
 }
 
 std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, const QString &rows,
-                                                  const QString &groupField, QStringList *fields) const
+                                                  const QString &groupField, QStringList *fields,
+                                                  const QString &orderField, Qt::SortOrder order) const
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    ValueOrder::ensure(db);  // for a key statement ordered by a field
     auto keyed = std::make_unique<Keyed>();
+    const bool ordered = !orderField.isEmpty();
+    if (ordered)
+        keyed->rowOrder = std::make_unique<ValueOrder::RowOrder>();
+    ValueOrder::RowOrder *const rowOrder = keyed->rowOrder.get();
+    int orderColumn = -1;
     keyed->rows = rows;
     KeyedGroups &groups = keyed->groups;
     groups.field = groupField;
@@ -92,11 +97,15 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
         db, keyStatement, m_params,
         [&](const Sql::RowView &row) {
             if (summed < 0) {
-                summed = qMax(0, keyFields.size() - first);
+                orderColumn = ordered ? keyFields.size() - 1 : -1;
+                summed = qMax(0, keyFields.size() - first - (ordered ? 1 : 0));
                 keyed->sums = QVector<long double>(summed, 0);
                 keyed->counts = QVector<qint64>(summed, 0);
             }
-            keyed->keys.append(row.integer(0));
+            const qint64 key = row.integer(0);
+            keyed->keys.append(key);
+            if (rowOrder)
+                rowOrder->add(row, orderColumn, key);
             int group = -1;
             if (first == 2) {
                 const bool text = !row.isNull(1) && !row.isInteger(1) && !row.isReal(1);
@@ -137,7 +146,9 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
             }
         },
         &keyFields);
-    keyed->sumFields = keyFields.mid(first);
+    if (ordered && keyFields.size() <= first)
+        throw SqlError(QStringLiteral("排序的语句没有排序字段"), keyStatement);
+    keyed->sumFields = keyFields.mid(first, keyFields.size() - first - (ordered ? 1 : 0));
     keyed->sums.resize(keyed->sumFields.size());
     keyed->counts.resize(keyed->sumFields.size());
     groups.sumFields = keyed->sumFields;
@@ -151,17 +162,52 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
     const int count = keyed->keys.size();
     keyed->pageRead = QVector<bool>((count + PageRows - 1) / PageRows, false);
     keyed->pagesLeft = keyed->pageRead.size();
+    keyed->orderField = orderField;
+    keyed->order = order;
+    if (rowOrder)
+        reorder(*keyed, rowOrder->arrange(order), nullptr);
     return keyed;
+}
+
+void Dataset::reorder(Keyed &keyed, const QVector<int> &before, QVector<DatasetRow> *rows) const
+{
+    const int count = before.size();
+    if (!keyed.keys.isEmpty())
+        for (int i = 0; i < count; ++i)
+            keyed.keys[i] = keyed.rowOrder->keyAt(i);
+    if (!keyed.groups.ofRow.isEmpty()) {
+        QVector<int> ofRow(count);
+        for (int i = 0; i < count; ++i)
+            ofRow[i] = keyed.groups.ofRow.at(before.at(i));
+        keyed.groups.ofRow.swap(ofRow);
+    }
+    if (!rows)
+        return;
+    // The rows read so far move with their keys; a page is read when each
+    // of its rows is (an unread row has no fields).
+    QVector<DatasetRow> moved(count);
+    for (int i = 0; i < count; ++i)
+        moved[i] = std::move((*rows)[before.at(i)]);
+    rows->swap(moved);
+    if (keyed.pagesLeft == 0)
+        return;
+    keyed.pagesLeft = 0;
+    for (int page = 0; page < keyed.pageRead.size(); ++page) {
+        const int last = qMin((page + 1) * PageRows, count);
+        bool read = true;
+        for (int r = page * PageRows; r < last && read; ++r)
+            read = !rows->at(r).isEmpty();
+        keyed.pageRead[page] = read;
+        keyed.pagesLeft += read ? 0 : 1;
+    }
 }
 
 void Dataset::openKeyed(const QString &rows, const QString &groupField, const KeyOrdering &ordering,
                         const QString &orderField, Qt::SortOrder order)
 {
     QStringList fields;
-    std::unique_ptr<Keyed> keyed = readKeys(m_sql, rows, groupField, &fields);
+    std::unique_ptr<Keyed> keyed = readKeys(m_sql, rows, groupField, &fields, orderField, order);
     keyed->ordering = ordering;
-    keyed->orderField = orderField;
-    keyed->order = order;
     const int count = keyed->keys.size();
     show(fields, QVector<DatasetRow>(count), std::move(keyed));
 }
@@ -175,14 +221,26 @@ bool Dataset::orderKeys(const QString &field, Qt::SortOrder order)
 {
     if (!ordersKeys())
         return false;
-    const QString statement = m_keyed->ordering(field, order);
+    if (m_keyed->rowOrder && m_keyed->orderField.compare(field, Qt::CaseInsensitive) == 0) {
+        // The values of this field are in memory: the order turns over.
+        std::unique_ptr<Keyed> keyed = std::move(m_keyed);
+        QVector<DatasetRow> rows;
+        rows.swap(m_rows);
+        reorder(*keyed, keyed->rowOrder->arrange(order), &rows);
+        keyed->order = order;
+        if (keyed->pagesLeft == 0 && !keyed->keys.isEmpty()) {
+            QVector<qint64>().swap(keyed->keys);
+            QVector<bool>().swap(keyed->pageRead);
+        }
+        show(m_fields, std::move(rows), std::move(keyed));
+        return true;
+    }
+    const QString statement = m_keyed->ordering(field);
     if (statement.isEmpty())
         return false;
     QStringList fields;
-    std::unique_ptr<Keyed> keyed = readKeys(statement, m_keyed->rows, m_keyed->groups.field, &fields);
+    std::unique_ptr<Keyed> keyed = readKeys(statement, m_keyed->rows, m_keyed->groups.field, &fields, field, order);
     keyed->ordering = m_keyed->ordering;
-    keyed->orderField = field;
-    keyed->order = order;
     m_sql = statement;
     const int count = keyed->keys.size();
     show(fields, QVector<DatasetRow>(count), std::move(keyed));

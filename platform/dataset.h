@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/valueorder.h"
+
 // One named query with its rows in memory, as the forms share them: replace
 // the statement, bind parameters by name, open (every row is read and the
 // statement finished) or execute, then walk the rows and read fields by name.
@@ -63,23 +65,28 @@ public:
     // value of that field, and the columns after it are added up per group
     // as well (keyedGroups): a grid grouped by it needs no row for its groups.
     //
-    // `ordering`, when given, is how the listing reads its keys in the order
-    // of one of its fields: the key statement for a field and direction
-    // (empty: not by that field); `orderField` and `order` say which order the
-    // key statement set is in (empty: the listing's own).
-    using KeyOrdering = std::function<QString(const QString &field, Qt::SortOrder order)>;
+    // `ordering`, when given, is how the listing reads its keys to order them
+    // by one of its fields: the key statement for a field, with the field's
+    // value as its last column (empty: not by that field). `orderField` and
+    // `order`, when a field is given, say that the key statement set reads
+    // that field's value last: the keys are put in that order in memory
+    // (ValueOrder::RowOrder), equal values by rising key.
+    using KeyOrdering = std::function<QString(const QString &field)>;
     void openKeyed(const QString &rows, const QString &groupField = QString(), const KeyOrdering &ordering = {},
                    const QString &orderField = QString(), Qt::SortOrder order = Qt::AscendingOrder);
     // Opened by keys with an ordering.
     bool ordersKeys() const;
-    // Reads the listing's keys again, ordered by the field, through the key
+    // Puts the listing's keys in the order of the field. The first time for
+    // a field, its keys are read again with the field's values through the
     // statement the ordering gives, with the same parameters: the rows are
-    // those of this moment, the sums added up again, and the dataset reloads.
-    // False (nothing changes) when the ordering has no statement for that
-    // field. Throws SqlError; the rows shown then stay as they were.
+    // those of this moment, the sums added up again. The other direction of
+    // the field the keys are in already turns their order over in memory,
+    // the rows read so far kept. The dataset reloads. False (nothing
+    // changes) when the ordering has no statement for that field. Throws
+    // SqlError; the rows shown then stay as they were.
     bool orderKeys(const QString &field, Qt::SortOrder order);
     // Whether the rows are in the order of that field and direction because
-    // the key statement read them so.
+    // the keys were put in it.
     bool keysOrderedBy(const QString &field, Qt::SortOrder order) const;
     static constexpr int PageRows = 256;
     // When the row's page is not read yet: reads it and the pages after it
@@ -195,9 +202,17 @@ private:
         KeyOrdering ordering;
         QString orderField;
         Qt::SortOrder order = Qt::AscendingOrder;
+        // The order field's values, kept for the other direction.
+        std::unique_ptr<ValueOrder::RowOrder> rowOrder;
     };
+    // With `byLastColumn`, the key statement's last column is the value the
+    // keys are ordered by (not added up); the keys come in its order.
     std::unique_ptr<Keyed> readKeys(const QString &keyStatement, const QString &rows, const QString &groupField,
-                                    QStringList *fields) const;
+                                    QStringList *fields, const QString &orderField = QString(),
+                                    Qt::SortOrder order = Qt::AscendingOrder) const;
+    // Puts the rows, keys and groups in the order arranged by the keyed
+    // listing's RowOrder; `before` gives each new place's old place.
+    void reorder(Keyed &keyed, const QVector<int> &before, QVector<DatasetRow> *rows) const;
     void show(const QStringList &fields, QVector<DatasetRow> rows, std::unique_ptr<Keyed> keyed);
 
     QString m_connection = QStringLiteral("con1");

@@ -102,6 +102,13 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_columns.size();
 }
 
+QModelIndex DatasetModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= m_rowCount || column >= m_columns.size())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
 QVariant DatasetModel::rawValue(int row, int column) const
 {
     const int f = datasetFieldOf(column);
@@ -287,10 +294,10 @@ bool GridSortFilterModel::lessThan(const QModelIndex &left, const QModelIndex &r
     // Rows that came in the order asked for (a listing that read its keys
     // so) are all equal here: the stable sort leaves them as they are, and
     // no row is read for it.
-    if (m_inOrderColumn != left.column() || m_inOrderOrder != sortOrder() || m_inOrderRows != sourceModel()->rowCount()) {
+    // Judged once per sort: every change of the source's rows forgets it.
+    if (m_inOrderColumn != left.column() || m_inOrderOrder != sortOrder()) {
         m_inOrderColumn = left.column();
         m_inOrderOrder = sortOrder();
-        m_inOrderRows = sourceModel()->rowCount();
         m_inOrder = left.column() == sortColumn() && keepsSourceOrder();
     }
     if (m_inOrder)

@@ -3,17 +3,11 @@
 #include "platform/gridvalues.h"
 #include "platform/sqlexec.h"
 
-#include <sqlite3.h>
-
-#include <QMutexLocker>
-#include <QRecursiveMutex>
-#include <QSet>
-
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace ValueOrder {
-
-const char *const Function = "valueorder";
 
 Key keyOf(const QVariant &value)
 {
@@ -41,135 +35,103 @@ bool less(const Key &a, const Key &b)
     return false;
 }
 
-namespace {
-
-// The sort key of one row as a text that SQLite's sorter compares byte by
-// byte (its quickest comparison, and one field only): a kind byte (NULL 1,
-// number 2, text 3), the value, and the row's key, so that no two keys are
-// equal and equal values keep the order of their keys.
-//   number: the double's bits made to compare as unsigned big-endian bytes
-//   text:   the case-folded UTF-16 code units, each written as UTF-8 writes
-//           a code point (surrogates one by one), so that bytes compare as
-//           the code units do; bytes 0 and 1 escaped (1 1, 1 2) and a 0 at
-//           the end, so that a shorter text comes first
-//   key:    the 64-bit key, its bits turned over for a descending order, so
-//           that equal values still come by rising key
-void putBigEndian(QByteArray &out, quint64 v)
+void RowOrder::add(const Sql::RowView &row, int column, qint64 key)
 {
-    for (int shift = 56; shift >= 0; shift -= 8)
-        out.append(char((v >> shift) & 0xFF));
-}
-
-void putByte(QByteArray &out, uchar b)
-{
-    if (b < 2) {
-        out.append(char(1));
-        out.append(char(b + 1));
-    } else {
-        out.append(char(b));
-    }
-}
-
-void putUnit(QByteArray &out, ushort u)
-{
-    if (u < 0x80) {
-        putByte(out, uchar(u));
-    } else if (u < 0x800) {
-        out.append(char(0xC0 | (u >> 6)));
-        out.append(char(0x80 | (u & 0x3F)));
-    } else {
-        out.append(char(0xE0 | (u >> 12)));
-        out.append(char(0x80 | ((u >> 6) & 0x3F)));
-        out.append(char(0x80 | (u & 0x3F)));
-    }
-}
-
-void orderValue(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    thread_local QByteArray key;
-    key.resize(0);
-    sqlite3_value *v = argv[0];
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        key.append(char(1));
-        break;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-        double d = sqlite3_value_double(v);
+    Entry e{0, key, int(m_entries.size()), 0};
+    if (row.isNull(column)) {
+        e.kind = 0;
+    } else if (row.isInteger(column) || row.isReal(column)) {
+        double d = row.real(column);
         if (d == 0)
             d = 0;  // -0 and 0 are one value
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
-        bits = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
-        key.append(char(2));
-        putBigEndian(key, bits);
-        break;
-    }
-    default: {
+        e.kind = 1;
+        e.value = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
+    } else {
         // A blob reads as the text it holds, as the grid's QVariant does.
-        const bool blob = sqlite3_value_type(v) == SQLITE_BLOB;
-        const auto *data = static_cast<const uchar *>(blob ? sqlite3_value_blob(v) : sqlite3_value_text(v));
-        const int size = sqlite3_value_bytes(v);
-        key.append(char(3));
-        bool ascii = true;
-        for (int i = 0; i < size && ascii; ++i)
-            ascii = data[i] < 0x80;
-        if (ascii) {
-            for (int i = 0; i < size; ++i) {
-                const uchar c = data[i];
-                putByte(key, c >= 'A' && c <= 'Z' ? uchar(c + ('a' - 'A')) : c);
-            }
+        const QByteArray text = row.utf8(column);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        e.kind = 2;
+        if (m_hasLastText && view == m_lastText) {
+            e.value = m_lastTextIndex;
         } else {
-            const QString folded = QString::fromUtf8(reinterpret_cast<const char *>(data), size).toCaseFolded();
-            for (const QChar c : folded)
-                putUnit(key, c.unicode());
+            auto it = m_textIndex.find(view);
+            if (it == m_textIndex.end()) {
+                m_texts.emplace_back(view);
+                it = m_textIndex.emplace(std::string_view(m_texts.back()), quint64(m_texts.size() - 1)).first;
+            }
+            m_lastText = it->first;
+            m_lastTextIndex = it->second;
+            m_hasLastText = true;
+            e.value = it->second;
         }
-        key.append(char(0));
-        break;
     }
+    m_entries.push_back(e);
+}
+
+void RowOrder::rankTexts()
+{
+    // Each text read once, case-folded; texts equal when folded share a rank.
+    const int count = int(m_texts.size());
+    if (count == 0)
+        return;
+    QVector<QString> folded(count);
+    for (int i = 0; i < count; ++i) {
+        const std::string &t = m_texts[size_t(i)];
+        folded[i] = QString::fromUtf8(t.data(), int(t.size())).toCaseFolded();
     }
-    quint64 id = quint64(sqlite3_value_int64(argv[1])) ^ (quint64(1) << 63);
-    if (sqlite3_value_int(argv[2]) != 0)
-        id = ~id;
-    putBigEndian(key, id);
-    sqlite3_result_text(context, key.constData(), key.size(), SQLITE_TRANSIENT);
+    QVector<int> byText(count);
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&](int a, int b) { return folded.at(a) < folded.at(b); });
+    QVector<quint64> rank(count);
+    quint64 r = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && folded.at(byText.at(i - 1)) != folded.at(byText.at(i)))
+            ++r;
+        rank[byText.at(i)] = r;
+    }
+    for (Entry &e : m_entries)
+        if (e.kind == 2)
+            e.value = rank.at(int(e.value));
+    // The texts are no longer needed.
+    m_textIndex.clear();
+    std::deque<std::string>().swap(m_texts);
+    m_hasLastText = false;
 }
 
-// The connections the function is installed on; a connection that closes
-// drops its function and with it its place here (SQLite may call that while
-// ensure() holds the lock, when installing fails).
-QRecursiveMutex g_lock;
-QSet<sqlite3 *> g_installed;
-
-void dropped(void *handle)
+QVector<int> RowOrder::arrange(Qt::SortOrder order)
 {
-    QMutexLocker lock(&g_lock);
-    g_installed.remove(static_cast<sqlite3 *>(handle));
-}
-
-} // namespace
-
-void ensure(const QSqlDatabase &db)
-{
-    sqlite3 *const h = Sql::handle(db);
-    if (!h)
-        return;
-    QMutexLocker lock(&g_lock);
-    if (g_installed.contains(h))
-        return;
-    // Installed once: installing it again would expire every kept statement.
-    const int rc = sqlite3_create_function_v2(h, Function, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, h, &orderValue,
-                                              nullptr, nullptr, &dropped);
-    if (rc != SQLITE_OK)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(h)), QString::fromLatin1(Function));
-    g_installed.insert(h);
-}
-
-QString orderTerm(const QString &expression, const QString &key, Qt::SortOrder order)
-{
-    const bool descending = order == Qt::DescendingOrder;
-    return QLatin1String(Function) + QLatin1Char('(') + expression + QLatin1Char(',') + key
-           + (descending ? QStringLiteral(",1) desc") : QStringLiteral(",0)"));
+    const auto sameValue = [](const Entry &a, const Entry &b) { return a.kind == b.kind && a.value == b.value; };
+    if (!m_arranged) {
+        rankTexts();
+        const bool descending = order == Qt::DescendingOrder;
+        std::sort(m_entries.begin(), m_entries.end(), [descending](const Entry &a, const Entry &b) {
+            if (a.kind != b.kind)
+                return descending ? a.kind > b.kind : a.kind < b.kind;
+            if (a.value != b.value)
+                return descending ? a.value > b.value : a.value < b.value;
+            return a.key < b.key;
+        });
+        m_arranged = true;
+    } else if (order != m_order) {
+        // Turned over, then each run of equal values back to rising keys.
+        std::reverse(m_entries.begin(), m_entries.end());
+        for (size_t first = 0; first < m_entries.size();) {
+            size_t end = first + 1;
+            while (end < m_entries.size() && sameValue(m_entries[end], m_entries[first]))
+                ++end;
+            std::reverse(m_entries.begin() + qptrdiff(first), m_entries.begin() + qptrdiff(end));
+            first = end;
+        }
+    }
+    m_order = order;
+    QVector<int> before(size());
+    for (int i = 0; i < size(); ++i) {
+        before[i] = m_entries[size_t(i)].place;
+        m_entries[size_t(i)].place = i;
+    }
+    return before;
 }
 
 } // namespace ValueOrder

@@ -31,6 +31,17 @@ bool shortMode() { return qEnvironmentVariableIsSet("MEROVAN_BENCH_SHORT"); }
 
 int rounds(int runs) { return shortMode() ? std::min(runs, 3) : runs; }
 
+Figure figureOf(std::vector<double> ms, int rows)
+{
+    Figure f;
+    f.rows = rows;
+    std::sort(ms.begin(), ms.end());
+    f.median = ms[ms.size() / 2];
+    f.p95 = ms[(ms.size() * 95 + 99) / 100 - 1];
+    f.max = ms.back();
+    return f;
+}
+
 bool over(double value, double target) { return !shortMode() && target > 0 && value > target; }
 
 QString storeName(int i) { return QStringLiteral("仓库%1").arg(i); }

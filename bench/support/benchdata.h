@@ -54,23 +54,21 @@ struct Figure
 // in the short mode); the median, the 95th percentile and the slowest run in
 // milliseconds.
 int rounds(int runs);
+// The figure of times taken otherwise, in milliseconds (at least one).
+Figure figureOf(std::vector<double> ms, int rows);
 template<typename F>
 Figure measure(int runs, F run)
 {
     runs = rounds(runs);
     std::vector<double> ms;
-    Figure f;
+    int rows = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        f.rows = run(i);
+        rows = run(i);
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    f.median = ms[ms.size() / 2];
-    f.p95 = ms[(ms.size() * 95 + 99) / 100 - 1];
-    f.max = ms.back();
-    return f;
+    return figureOf(std::move(ms), rows);
 }
 
 // One line of figures; with a target for the median (and one for the 95th

@@ -8,7 +8,6 @@
 #include "platform/formwait.h"
 #include "platform/gridvalues.h"
 #include "platform/sqlexec.h"
-#include "platform/valueorder.h"
 #include "testdatabase.h"
 
 #include <QHeaderView>
@@ -333,7 +332,8 @@ private slots:
     }
 
     // A header click on a listing whose key statement can read its keys in
-    // a column's order: the keys are read again so ordered, the rows go on
+    // a column's order: the keys are read again with the column's values
+    // (here in a scrambled order) and put in order in memory, the rows go on
     // being read page by page, and the order is exactly the one the grid
     // gives the same rows read whole and sorted in memory: NULL first,
     // numbers by value (integers among reals), then texts case-folded and by
@@ -404,9 +404,9 @@ private slots:
         ds.setSql("select ID from t_order where ID > :a order by ID");
         ds.setParam("a", 0);
         int orderings = 0;
-        ds.openKeyed(rowStatement, QString(), [&orderings](const QString &f, Qt::SortOrder o) {
+        ds.openKeyed(rowStatement, QString(), [&orderings](const QString &f) {
             ++orderings;
-            return "select ID from t_order where ID > :a order by " + ValueOrder::orderTerm(f, "ID", o);
+            return "select ID, " + f + " from t_order where ID > :a order by (ID * 7919) % 1013";
         });
         QHeaderView *h = grid.view()->horizontalHeader();
         const QPoint header(h->sectionViewportPosition(grid.columnIndex(field)) + 5, 5);
@@ -414,7 +414,8 @@ private slots:
         if (order == Qt::DescendingOrder)
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, header);
         QCOMPARE(h->sortIndicatorOrder(), Qt::SortOrder(order));
-        QCOMPARE(orderings, order == Qt::DescendingOrder ? 2 : 1);
+        // The second click turns the order over without reading the keys again.
+        QCOMPARE(orderings, 1);
         QVERIFY(ds.keysOrderedBy(field, Qt::SortOrder(order)));
         QVERIFY(!ds.isComplete());
         QCOMPARE(keysShown(&grid), expected);

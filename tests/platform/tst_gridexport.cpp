@@ -6,7 +6,6 @@
 #include "platform/gridexport.h"
 #include "platform/sqlexec.h"
 #include "platform/formwait.h"
-#include "platform/valueorder.h"
 #include "testdatabase.h"
 #include "testenv.h"
 
@@ -972,9 +971,9 @@ private slots:
                                   : "select ID from t_lines where ID > :a");
                 ds.setParam("a", 0);
                 ds.openKeyed(rows, grouped ? QStringLiteral("grp") : QString(),
-                             [grouped](const QString &f, Qt::SortOrder o) {
-                                 return QString(grouped ? "select ID, grp, price" : "select ID")
-                                        + " from t_lines where ID > :a order by " + ValueOrder::orderTerm(f, "ID", o);
+                             [grouped](const QString &f) {
+                                 return QString(grouped ? "select ID, grp, price" : "select ID") + "," + f
+                                        + " from t_lines where ID > :a";
                              });
             } else {
                 ds.open("select goods, price, total, fsrq, ts, ok, grp, bz from t_lines order by ID");

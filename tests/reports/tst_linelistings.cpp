@@ -323,19 +323,24 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QStringList exported = QString::fromUtf8(written.readAll()).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(exported.size(), 1 + whole.size());
-        // A click on a header reads the keys again in that column's order and
-        // goes on reading the lines page by page: the order is the one the grid
-        // gives the lines read whole (NULL first, numbers by value, texts
-        // case-folded), equal values by line key; the other way round on the
-        // second click. 查询 while sorted keeps the order, still by keys.
+        // A click on a header reads the keys again with that column's values,
+        // puts them in order and goes on reading the lines page by page: the
+        // order is the one the grid gives the lines read whole (NULL first,
+        // numbers by value, texts case-folded), equal values by line key; the
+        // second click turns it over, with the lines read so far. 查询 while
+        // sorted keeps the order, still by keys.
         form->btn8->click();  // the listing read by keys again, nothing scrolled
         QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
         QHeaderView *h = grid->view()->horizontalHeader();
         for (const QString &field : {QString("amount"), QString("goods"), QString("fsrq")}) {
             const int column = grid->columnIndex(field);
             for (int click = 0; click < 2; ++click) {
+                const bool readBefore = form->dataset()->isComplete();
                 QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 5, 5));
-                QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
+                if (click == 0)
+                    QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
+                else
+                    QCOMPARE(form->dataset()->isComplete(), readBefore);
                 QCOMPARE(h->sortIndicatorSection(), column);
                 const Qt::SortOrder order = h->sortIndicatorOrder();
                 QCOMPARE(shownOrder(grid), sortedWhole(*form, field, order));
@@ -394,6 +399,43 @@ private slots:
         }
         rows.sort();
         QCOMPARE(rows, whole);
+
+        // Sorted by the goods' name one way and the other: each group's lines
+        // in the order the grid gives them read whole, equal names by line key.
+        form.btn8->click();
+        QVERIFY(!form.dataset()->isComplete());
+        const SearchCondition search = form.currentSearch();
+        QVariantMap params = search.params;
+        params.insert("a", form.rangeStart());
+        params.insert("b", form.rangeEnd());
+        Dataset byKey;
+        byKey.open(ComposeStatement(form.statement(), {}, search).replace(" from t_detail", ",ID from t_detail")
+                       + " order by ID",
+                   params);
+        DataGrid byKeyGrid;
+        byKeyGrid.setDataset(&byKey);
+        byKeyGrid.setColumns(form.grid()->columns());
+        byKeyGrid.setGrouping(form.grid()->grouping());
+        auto shownRows = [](GridGroupModel *m) {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    cells << m->index(r, c).data().toString();
+                out << cells.join('|');
+            }
+            return out;
+        };
+        QHeaderView *h = form.grid()->view()->horizontalHeader();
+        const int goods = form.grid()->columnIndex("goods");
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(goods) + 5, 5));
+            QCOMPARE(h->sortIndicatorSection(), goods);
+            // The second click turns over the lines the first one's check read.
+            QCOMPARE(form.dataset()->isComplete(), click == 1);
+            byKeyGrid.sortByField("goods", h->sortIndicatorOrder());
+            QCOMPARE(shownRows(form.grid()->groupModel()), shownRows(byKeyGrid.groupModel()));
+        }
     }
 
     // Another workstation deletes documents and posts lines while this one
