@@ -91,6 +91,12 @@ public:
     // Reads every row not read yet. Throws SqlError; the thread's
     // Sql::RowProgress hears the rows read and may stop it.
     void fetchAll();
+    // The rows at these places, in that order, for work that reads each row
+    // once (an export): a row in memory is used as it is, the others are read
+    // by key in one statement and not kept, so the pages read stay as they
+    // were. A key gone meanwhile reads as NULL in every field; a place out of
+    // range as an empty row. Throws SqlError.
+    QVector<DatasetRow> rowsAt(const QVector<int> &places) const;
     // A column of the key statement added up: its sum over the rows (NULL
     // when no row had a value) and the rows that had one. False when the
     // dataset was not opened by keys or did not add that field up.
