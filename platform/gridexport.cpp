@@ -182,7 +182,13 @@ public:
                 if (s >= 0)
                     places << (inOrder ? s : sorted->mapToSource(sorted->index(s, 0)).row());
             }
-            read = ds ? ds->rowsAt(places) : QVector<DatasetRow>();
+            {
+                // The wait window goes on counting the rows written, not
+                // those the batch's statement reads.
+                Sql::RowProgress *outer = Sql::RowProgress::current();
+                const Sql::RowProgress reading([outer, start](qint64) { return !outer || outer->report(start); });
+                read = ds ? ds->rowsAt(places) : QVector<DatasetRow>();
+            }
             int next = 0;
             for (int r = start; r < end; ++r) {
                 if (!ds || rows->sourceRow(r) < 0) {

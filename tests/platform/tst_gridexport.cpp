@@ -1115,6 +1115,46 @@ private slots:
         closeBareConnection();
     }
 
+    // The wait window hears the rows written, never fewer than before, while
+    // the export reads a listing's rows by key a batch at a time.
+    void exportCountsTheRowsWritten()
+    {
+        TestProgramFolder folder;
+        QVERIFY(openBareConnection(folder.filePath(QStringLiteral("count.db"))));
+        Sql::exec("create table t_lines (ID INTEGER PRIMARY KEY AUTOINCREMENT, goods TEXT)").finish();
+        const int rows = 10000;
+        {
+            Sql::Transaction t(Sql::connection());
+            for (int i = 0; i < rows; ++i)
+                Sql::exec("insert into t_lines (goods) values (:g)", {{"g", QString::number(i)}}).finish();
+            t.commit();
+        }
+        {
+            Dataset ds;
+            DataGrid grid;
+            grid.setDataset(&ds);
+            grid.addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"));
+            ds.setSql("select ID from t_lines order by ID");
+            ds.openKeyed("select goods, ID from t_lines where ID in (select value from json_each(:keys))");
+            QVector<qint64> heard;
+            const Sql::RowProgress window([&heard](qint64 n) {
+                heard << n;
+                return true;
+            });
+            QString error;
+            QVERIFY2(GridExport::write(folder.filePath(QStringLiteral("计数.txt")), &grid, &error,
+                                       [&heard](qint64 n) {
+                                           heard << n;
+                                           return true;
+                                       }),
+                     qPrintable(error));
+            QCOMPARE(heard.last(), qint64(rows / 256 * 256));
+            for (int i = 1; i < heard.size(); ++i)
+                QVERIFY2(heard.at(i) >= heard.at(i - 1), qPrintable(QString::number(heard.at(i))));
+        }
+        closeBareConnection();
+    }
+
     // An export stopped midway, or into a folder that cannot be written:
     // false, with the stop or the reason, and nothing left in the folder
     // (neither the file nor the .xls spool nor the file's own temporary
