@@ -49,10 +49,9 @@ public:
     // shows it in (empty: General).
     bool setNumber(int row, int column, double value, const QString &format = QString());
 
-    // Cell records go to a temporary file in that folder as they are made
-    // (the file being written goes there too), not into memory; the file is
-    // removed with the writer. False with the reason when it cannot be made.
-    // Call it before the first cell.
+    // Cell records go to a temporary file in that folder (the target's) as
+    // they are made, not into memory; the file goes with the writer. False
+    // with the reason when it cannot be made.
     bool spoolIn(const QString &folder, QString *error = nullptr);
 
     // The BIFF8 workbook stream and the whole .xls file. A workbook without
