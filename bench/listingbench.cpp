@@ -6,9 +6,11 @@
 // (the order turned over), then the slowest column measured again; a jump
 // of the scroll bar in the sorted rows, "查询" of a month and of the year
 // while sorted, and the export of the sorted year to .xls (rows as they are
-// read, under the wait window). Targets: a click under 2 s (a sorted year's
-// 查询 too), a sorted month under 200 ms, an export at 50,000 rows a second
-// or better. Runs headless.
+// read, under the wait window) and to .txt, each with the program's own
+// memory it adds (RssAnon) and its rows against the grid's and the
+// dataset's. Targets: a click under 2 s (a sorted year's 查询 too), a
+// sorted month under 200 ms, an export at 50,000 rows a second or better
+// adding at most 200 MB. Runs headless.
 //
 //   bench_listingbench [data.mdb [form]]   (the database is made when missing;
 //                                          with a form class, only that form)
@@ -28,10 +30,14 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using BenchData::Figure;
 
@@ -43,6 +49,89 @@ using namespace ReportFigures;
 void line(const QString &what, const char *measure, const Figure &f, double target = 0)
 {
     BenchData::print((what + QStringLiteral(", ") + QString::fromUtf8(measure)).toUtf8().constData(), f, target);
+}
+
+// The program's own memory: RssAnon of /proc/self/status, in kB (0 when the
+// system does not say).
+qint64 rssAnonKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray l = status.readLine(); !l.isEmpty(); l = status.readLine())
+        if (l.startsWith("RssAnon:"))
+            return l.mid(8).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+QString thousands(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+// The lines of a file written by the .txt export, less its caption line.
+qint64 rowsInTxt(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 lines = 0;
+    QByteArray block;
+    while (!(block = f.read(1 << 20)).isEmpty())
+        lines += block.count('\n');
+    return lines - 1;
+}
+
+// The year exported to the file (its extension chooses the format): the time,
+// the rows a second and the program's own memory it adds, its peak sampled
+// every 4096 rows through the export's progress, and the rows written against
+// the grid's rows (data rows and group rows, by the group model's row kinds)
+// and the dataset's.
+void measureExport(const QString &what, Tt_reportbase &form, const QString &file)
+{
+    DataGrid *grid = form.grid();
+    runRange(form, YearStart, YearEnd);
+#ifdef __GLIBC__
+    malloc_trim(0);  // what earlier work freed is not counted as before
+#endif
+    const qint64 before = rssAnonKb();
+    qint64 peak = before;
+    const int rows = grid->groupModel()->rowCount();
+    const Figure exported = BenchData::measure(1, [&](int) {
+        QString error;
+        const bool written = GridExport::write(file, grid, &error, [&](qint64 done) {
+            if (done % 4096 == 0)
+                peak = qMax(peak, rssAnonKb());
+            return true;
+        });
+        peak = qMax(peak, rssAnonKb());
+        if (!written)
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
+        return rows;
+    });
+    const QString suffix = QFileInfo(file).suffix();
+    line(what, ("sorted, the year exported to ." + suffix.toUtf8()).constData(), exported, rows / 50.0);
+    // The export may add at most 200 MB to the program's own memory.
+    const double adds = (peak - before) / 1024.0;
+    std::printf("%-52s %9.0f rows a second, %.0f MB; adds %.0f MB (peak RssAnon %.0f MB, before %.0f MB)   %s\n", "",
+                exported.median > 0 ? rows / (exported.median / 1000) : 0, QFileInfo(file).size() / 1048576.0, adds,
+                peak / 1024.0, before / 1024.0,
+                BenchData::shortMode() ? "" : (BenchData::over(adds, 200) ? "OVER TARGET" : "ok"));
+
+    const GridGroupModel *shown = grid->groupModel();
+    qint64 kinds[3] = {0, 0, 0};
+    for (int r = 0; r < rows; ++r)
+        ++kinds[shown->rowKind(r)];
+    const Dataset *ds = form.dataset();
+    QString written;
+    if (suffix == QLatin1String("txt"))
+        written = thousands(rowsInTxt(file)) + QStringLiteral(" rows written: ");
+    std::printf("%-52s %sgrid %s rows = %s lines + %s group rows + %s group footers; dataset %s rows, %s\n", "",
+                qPrintable(written), qPrintable(thousands(rows)), qPrintable(thousands(kinds[GridGroupModel::DataRow])),
+                qPrintable(thousands(kinds[GridGroupModel::GroupHeaderRow])),
+                qPrintable(thousands(kinds[GridGroupModel::GroupFooterRow])), qPrintable(thousands(ds->recordCount())),
+                ds->isComplete() ? "every row in memory after it" : "not every row in memory after it");
+    QFile::remove(file);
 }
 
 void measureListing(const QString &what, Tt_reportbase &form, const QString &tmp)
@@ -107,19 +196,10 @@ void measureListing(const QString &what, Tt_reportbase &form, const QString &tmp
     line(what, "sorted, 查询 of the year", BenchData::measure(3, [&](int) { return runRange(form, YearStart, YearEnd); }),
          2000);
 
-    // The sorted year to .xls, as "导出" writes it once its name is chosen.
-    const int rows = form.dataset()->recordCount();
-    const QString file = tmp + QStringLiteral("/export.xls");
-    const Figure exported = BenchData::measure(1, [&](int) {
-        QString error;
-        if (!GridExport::write(file, grid, &error))
-            std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
-        return rows;
-    });
-    line(what, "sorted, the year exported to .xls", exported, rows / 50.0);
-    std::printf("%-52s %9.0f rows a second, %.0f MB\n", "", exported.median > 0 ? rows / (exported.median / 1000) : 0,
-                QFileInfo(file).size() / 1048576.0);
-    QFile::remove(file);
+    // The sorted year to .xls and to .txt, as "导出" writes it once its name
+    // is chosen, each after a fresh "查询" of the year.
+    measureExport(what, form, tmp + QStringLiteral("/export.xls"));
+    measureExport(what, form, tmp + QStringLiteral("/export.txt"));
     grid->clearSort();
     std::fflush(stdout);
     form.close();

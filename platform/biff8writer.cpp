@@ -1,8 +1,9 @@
 #include "platform/biff8writer.h"
 
-#include <QFile>
+#include <QDir>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <cstring>
 
@@ -164,6 +165,78 @@ QString cleanSheetName(const QString &name)
 
 } // namespace
 
+// Where the bytes of a stream or a file go: memory or a file; the first
+// failure is kept and what follows it is dropped.
+class Biff8Writer::Out
+{
+public:
+    explicit Out(QByteArray *bytes) : m_bytes(bytes) {}
+    explicit Out(QIODevice *device) : m_device(device) {}
+    void write(const char *data, qint64 size)
+    {
+        if (!m_error.isEmpty())
+            return;
+        if (m_bytes)
+            m_bytes->append(data, int(size));
+        else if (m_device->write(data, size) != size)
+            fail(m_device->errorString());
+    }
+    void write(const QByteArray &b) { write(b.constData(), b.size()); }
+    void fail(const QString &error)
+    {
+        if (m_error.isEmpty())
+            m_error = error.isEmpty() ? QStringLiteral("写入文件失败") : error;
+    }
+    QString error() const { return m_error; }
+
+private:
+    QByteArray *m_bytes = nullptr;
+    QIODevice *m_device = nullptr;
+    QString m_error;
+};
+
+// The stream's parts: the globals (the sheets' positions filled in), each
+// sheet's records before and after its cells, and the stream's length.
+struct Biff8Writer::Layout
+{
+    QByteArray globals;
+    QVector<QByteArray> heads, tails;
+    QVector<qint64> cellsAt, cellsSize;
+    qint64 size = 0;
+};
+
+namespace {
+// Spooled cell records go to the file about a megabyte at a time.
+constexpr int SpoolChunk = 1 << 20;
+}
+
+Biff8Writer::Biff8Writer() = default;
+Biff8Writer::Biff8Writer(Biff8Writer &&) noexcept = default;
+Biff8Writer &Biff8Writer::operator=(Biff8Writer &&) noexcept = default;
+Biff8Writer::~Biff8Writer() = default;
+
+bool Biff8Writer::spoolIn(const QString &folder, QString *error)
+{
+    auto spool = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("~xls-XXXXXX.tmp")));
+    if (!spool->open() || spool->write(m_cells) != m_cells.size()) {
+        if (error)
+            *error = spool->errorString();
+        return false;
+    }
+    m_cells.clear();
+    m_spool = std::move(spool);
+    return true;
+}
+
+void Biff8Writer::cellsWritten()
+{
+    if (!m_spool || m_cells.size() < SpoolChunk)
+        return;
+    if (m_spoolError.isEmpty() && m_spool->write(m_cells) != m_cells.size())
+        m_spoolError = m_spool->errorString();
+    m_cells.clear();  // keeps its capacity for the next megabyte
+}
+
 int Biff8Writer::addSheet(const QString &name)
 {
     QSet<QString> taken;
@@ -186,6 +259,7 @@ int Biff8Writer::addSheet(const QString &name)
     }
     Sheet sheet;
     sheet.name = chosen;
+    sheet.cellsAt = m_cellsSize;
     m_sheets.append(sheet);
     return m_sheets.size() - 1;
 }
@@ -223,14 +297,15 @@ bool Biff8Writer::setText(int row, int column, const QString &text)
 {
     if (!place(row, column))
         return false;
-    // The record written straight into the sheet's cells, one per cell.
-    QByteArray &cells = m_sheets.last().cells;
-    put16(cells, RecLabelSst);
-    put16(cells, 10);
-    put16(cells, quint16(row));
-    put16(cells, quint16(column));
-    put16(cells, CellXf);
-    put32(cells, stringIndex(text.size() > MaxTextLength ? text.left(MaxTextLength) : text));
+    // The record written straight after the sheet's cells, one per cell.
+    put16(m_cells, RecLabelSst);
+    put16(m_cells, 10);
+    put16(m_cells, quint16(row));
+    put16(m_cells, quint16(column));
+    put16(m_cells, CellXf);
+    put32(m_cells, stringIndex(text.size() > MaxTextLength ? text.left(MaxTextLength) : text));
+    m_cellsSize += 14;
+    cellsWritten();
     return true;
 }
 
@@ -254,27 +329,30 @@ bool Biff8Writer::setNumber(int row, int column, double value, const QString &fo
     if (!place(row, column))
         return false;
     const quint16 xf = xfOfFormat(format);
-    QByteArray &cells = m_sheets.last().cells;
-    put16(cells, RecNumber);
-    put16(cells, 14);
-    put16(cells, quint16(row));
-    put16(cells, quint16(column));
-    put16(cells, xf);
-    putDouble(cells, value);
+    put16(m_cells, RecNumber);
+    put16(m_cells, 14);
+    put16(m_cells, quint16(row));
+    put16(m_cells, quint16(column));
+    put16(m_cells, xf);
+    putDouble(m_cells, value);
+    m_cellsSize += 18;
+    cellsWritten();
     return true;
 }
 
-QByteArray Biff8Writer::workbookStream() const
+Biff8Writer::Layout Biff8Writer::layout() const
 {
     QVector<Sheet> sheets = m_sheets;
     if (sheets.isEmpty()) {
         Sheet empty;
         empty.name = QStringLiteral("Sheet1");
+        empty.cellsAt = m_cellsSize;
         sheets.append(empty);
     }
+    Layout layout;
 
     // Globals up to the sheet list.
-    QByteArray globals;
+    QByteArray &globals = layout.globals;
     record(globals, RecBof, bof(0x0005));
     {
         QByteArray d;
@@ -386,12 +464,13 @@ QByteArray Biff8Writer::workbookStream() const
     record(globals, RecExtsst, extsst);
     record(globals, RecEof, QByteArray());
 
-    // Sheets.
-    QByteArray out = globals;
+    // Sheets: each one's records around its cells, and its place.
+    qint64 at = globals.size();
     for (int i = 0; i < sheets.size(); ++i) {
         const Sheet &s = sheets.at(i);
-        set32(out, positionAt.at(i), quint32(out.size()));
-        record(out, RecBof, bof(0x0010));
+        set32(globals, positionAt.at(i), quint32(at));
+        QByteArray head;
+        record(head, RecBof, bof(0x0010));
         {
             QByteArray d;
             const bool empty = s.firstRow < 0;
@@ -400,9 +479,9 @@ QByteArray Biff8Writer::workbookStream() const
             put16(d, empty ? 0 : quint16(s.firstColumn));
             put16(d, empty ? 0 : quint16(s.lastColumn + 1));
             put16(d, 0);
-            record(out, RecDimensions, d);
+            record(head, RecDimensions, d);
         }
-        out.append(s.cells);
+        QByteArray tail;
         {
             QByteArray d;
             // Grid lines, headers, zeros, default colours, outline symbols;
@@ -414,14 +493,64 @@ QByteArray Biff8Writer::workbookStream() const
             put16(d, 0);     // zoom of page break preview: default
             put16(d, 0);     // zoom of normal view: default
             put32(d, 0);
-            record(out, RecWindow2, d);
+            record(tail, RecWindow2, d);
         }
-        record(out, RecEof, QByteArray());
+        record(tail, RecEof, QByteArray());
+        const qint64 cellsEnd = i + 1 < sheets.size() ? sheets.at(i + 1).cellsAt : m_cellsSize;
+        layout.cellsAt << s.cellsAt;
+        layout.cellsSize << cellsEnd - s.cellsAt;
+        at += head.size() + layout.cellsSize.last() + tail.size();
+        layout.heads << head;
+        layout.tails << tail;
     }
-    return out;
+    layout.size = at;
+    return layout;
+}
+
+void Biff8Writer::writeStream(Out &out, const Layout &layout) const
+{
+    out.write(layout.globals);
+    // The cells before m_cells are in the spool.
+    const qint64 spooled = m_cellsSize - m_cells.size();
+    QByteArray chunk;
+    for (int i = 0; i < layout.heads.size(); ++i) {
+        out.write(layout.heads.at(i));
+        qint64 from = layout.cellsAt.at(i);
+        const qint64 end = from + layout.cellsSize.at(i);
+        if (from < spooled && !m_spool->seek(from))
+            out.fail(m_spool->errorString());
+        while (from < spooled && from < end && out.error().isEmpty()) {
+            chunk = m_spool->read(qMin<qint64>(SpoolChunk, qMin(end, spooled) - from));
+            if (chunk.isEmpty())
+                out.fail(m_spool->errorString());
+            out.write(chunk);
+            from += chunk.size();
+        }
+        if (from < end)
+            out.write(m_cells.constData() + (from - spooled), end - from);
+        out.write(layout.tails.at(i));
+    }
+}
+
+QByteArray Biff8Writer::workbookStream() const
+{
+    const Layout l = layout();
+    QByteArray bytes;
+    bytes.reserve(int(l.size));
+    Out out(&bytes);
+    writeStream(out, l);
+    return bytes;
 }
 
 QByteArray Biff8Writer::compoundDocument(const QByteArray &workbook)
+{
+    QByteArray bytes;
+    Out out(&bytes);
+    writeCompound(out, quint32(workbook.size()), [&](Out &o) { o.write(workbook); });
+    return bytes;
+}
+
+void Biff8Writer::writeCompound(Out &out, quint32 streamSize, const std::function<void(Out &)> &writeStream)
 {
     constexpr quint32 SectorSize = 512;
     constexpr quint32 FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
@@ -431,10 +560,8 @@ QByteArray Biff8Writer::compoundDocument(const QByteArray &workbook)
 
     // Streams under 4096 bytes would belong in the mini stream; padding them
     // keeps every stream in regular sectors.
-    QByteArray stream = workbook;
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
-    const quint32 streamSectors = (quint32(stream.size()) + SectorSize - 1) / SectorSize;
+    const quint32 paddedSize = qMax<quint32>(streamSize, 4096);
+    const quint32 streamSectors = (paddedSize + SectorSize - 1) / SectorSize;
 
     // Sectors: the stream, one directory sector, the FAT sectors, the DIFAT
     // sectors (only when the FAT needs more than the header's 109 places).
@@ -452,44 +579,35 @@ QByteArray Biff8Writer::compoundDocument(const QByteArray &workbook)
     const quint32 firstFat = dirSector + 1;
     const quint32 firstDifat = firstFat + fatSectors;
 
-    QVector<quint32> fat(int(fatSectors * EntriesPerSector), FreeSect);
-    for (quint32 i = 0; i < streamSectors; ++i)
-        fat[int(i)] = i + 1 < streamSectors ? i + 1 : EndOfChain;
-    fat[int(dirSector)] = EndOfChain;
-    for (quint32 i = 0; i < fatSectors; ++i)
-        fat[int(firstFat + i)] = FatSect;
-    for (quint32 i = 0; i < difatSectors; ++i)
-        fat[int(firstDifat + i)] = DifSect;
-
-    QByteArray out;
-    out.reserve(int((1 + streamSectors + 1 + fatSectors + difatSectors) * SectorSize));
-
     // Header.
-    out.append(QByteArray::fromHex("D0CF11E0A1B11AE1"));
-    out.append(QByteArray(16, '\0'));  // class id
-    put16(out, 0x003E);                // minor version
-    put16(out, 0x0003);                // major version 3: 512-byte sectors
-    put16(out, 0xFFFE);                // little-endian
-    put16(out, 9);                     // sector size 2^9
-    put16(out, 6);                     // mini sector size 2^6
-    out.append(QByteArray(6, '\0'));
-    put32(out, 0);                     // directory sectors (always 0 in version 3)
-    put32(out, fatSectors);
-    put32(out, dirSector);
-    put32(out, 0);                     // transactions
-    put32(out, 4096);                  // mini stream cut-off
-    put32(out, EndOfChain);            // no mini FAT
-    put32(out, 0);
-    put32(out, difatSectors ? firstDifat : EndOfChain);
-    put32(out, difatSectors);
+    QByteArray head;
+    head.append(QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    head.append(QByteArray(16, '\0'));  // class id
+    put16(head, 0x003E);                // minor version
+    put16(head, 0x0003);                // major version 3: 512-byte sectors
+    put16(head, 0xFFFE);                // little-endian
+    put16(head, 9);                     // sector size 2^9
+    put16(head, 6);                     // mini sector size 2^6
+    head.append(QByteArray(6, '\0'));
+    put32(head, 0);                     // directory sectors (always 0 in version 3)
+    put32(head, fatSectors);
+    put32(head, dirSector);
+    put32(head, 0);                     // transactions
+    put32(head, 4096);                  // mini stream cut-off
+    put32(head, EndOfChain);            // no mini FAT
+    put32(head, 0);
+    put32(head, difatSectors ? firstDifat : EndOfChain);
+    put32(head, difatSectors);
     for (quint32 i = 0; i < HeaderDifat; ++i)
-        put32(out, i < fatSectors ? firstFat + i : FreeSect);
+        put32(head, i < fatSectors ? firstFat + i : FreeSect);
+    out.write(head);
 
-    // Stream.
-    out.append(stream);
-    out.append(QByteArray(int(streamSectors * SectorSize) - stream.size(), '\0'));
+    // Stream, padded to its sectors.
+    writeStream(out);
+    out.write(QByteArray(int(streamSectors * SectorSize - streamSize), '\0'));
 
     // Directory: the root and the workbook stream, then two unused entries.
+    QByteArray dir;
     auto entry = [&](const QString &name, quint8 type, quint32 child, quint32 start, quint32 size) {
         QByteArray e;
         for (QChar c : name)
@@ -505,31 +623,50 @@ QByteArray Biff8Writer::compoundDocument(const QByteArray &workbook)
         put32(e, start);
         put32(e, size);
         put32(e, 0);
-        out.append(e);
+        dir.append(e);
     };
     entry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
-    entry(QStringLiteral("Workbook"), 2, NoStream, 0, quint32(stream.size()));
+    entry(QStringLiteral("Workbook"), 2, NoStream, 0, paddedSize);
     entry(QString(), 0, NoStream, 0, 0);
     entry(QString(), 0, NoStream, 0, 0);
+    out.write(dir);
 
-    // FAT.
-    for (quint32 v : qAsConst(fat))
-        put32(out, v);
+    // FAT: the stream's chain, the directory, the FAT and DIFAT sectors.
+    QByteArray fat;
+    fat.reserve(int(fatSectors * SectorSize));
+    for (quint32 i = 0; i < fatSectors * EntriesPerSector; ++i) {
+        quint32 v = FreeSect;
+        if (i < streamSectors)
+            v = i + 1 < streamSectors ? i + 1 : EndOfChain;
+        else if (i == dirSector)
+            v = EndOfChain;
+        else if (i >= firstFat && i < firstFat + fatSectors)
+            v = FatSect;
+        else if (i >= firstDifat && i < firstDifat + difatSectors)
+            v = DifSect;
+        put32(fat, v);
+    }
+    out.write(fat);
 
     // DIFAT: the FAT sectors past the first 109, 127 per sector, each sector
     // ending with the next one's number.
+    QByteArray difat;
     quint32 next = HeaderDifat;
     for (quint32 d = 0; d < difatSectors; ++d) {
         for (quint32 i = 0; i < 127; ++i, ++next)
-            put32(out, next < fatSectors ? firstFat + next : FreeSect);
-        put32(out, d + 1 < difatSectors ? firstDifat + d + 1 : EndOfChain);
+            put32(difat, next < fatSectors ? firstFat + next : FreeSect);
+        put32(difat, d + 1 < difatSectors ? firstDifat + d + 1 : EndOfChain);
     }
-    return out;
+    out.write(difat);
 }
 
 QByteArray Biff8Writer::fileBytes() const
 {
-    return compoundDocument(workbookStream());
+    const Layout l = layout();
+    QByteArray bytes;
+    Out out(&bytes);
+    writeCompound(out, quint32(l.size), [&](Out &o) { writeStream(o, l); });
+    return bytes;
 }
 
 bool Biff8Writer::save(const QString &path, QString *error) const
@@ -540,10 +677,15 @@ bool Biff8Writer::save(const QString &path, QString *error) const
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = fileBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    const Layout l = layout();
+    Out out(&file);
+    if (!m_spoolError.isEmpty())
+        out.fail(m_spoolError);
+    else
+        writeCompound(out, quint32(l.size), [&](Out &o) { writeStream(o, l); });
+    if (!out.error().isEmpty() || !file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = out.error().isEmpty() ? file.errorString() : out.error();
         return false;
     }
     return true;

@@ -253,17 +253,6 @@ bool Dataset::keysOrderedBy(const QString &field, Qt::SortOrder order) const
            && m_keyed->orderField.compare(field, Qt::CaseInsensitive) == 0;
 }
 
-void Dataset::fetchAhead(int row, int pages) const
-{
-    if (!m_keyed || m_keyed->pagesLeft == 0 || row < 0)
-        return;
-    const int first = row / PageRows;
-    if (first >= m_keyed->pageRead.size() || m_keyed->pageRead.at(first))
-        return;
-    fetchPages(first, qMin(first + qMax(1, pages), m_keyed->pageRead.size()));
-}
-
-
 bool Dataset::isComplete() const
 {
     return !m_keyed || m_keyed->pagesLeft == 0;
@@ -352,6 +341,54 @@ void Dataset::fetchAll()
         fetchPages(first, end);
         before += qint64(end - first) * PageRows;
     }
+}
+
+QVector<DatasetRow> Dataset::rowsAt(const QVector<int> &places) const
+{
+    QVector<DatasetRow> out(places.size());
+    // The rows not in memory: their keys with their places in `out`, sorted
+    // by key, so that each row read finds its places whatever order the
+    // statement gives.
+    QVector<QPair<qint64, int>> unread;
+    QString array = QStringLiteral("[");
+    for (int i = 0; i < places.size(); ++i) {
+        const int row = places.at(i);
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        if (isComplete() || m_keyed->pageRead.at(row / PageRows)) {
+            out[i] = m_rows.at(row);
+            continue;
+        }
+        const qint64 key = m_keyed->keys.at(row);
+        if (!unread.isEmpty())
+            array += QLatin1Char(',');
+        array += QString::number(key);
+        unread.append({key, i});
+    }
+    if (unread.isEmpty())
+        return out;
+    array += QLatin1Char(']');
+    std::sort(unread.begin(), unread.end());
+    QStringList fields;
+    QVector<DatasetRow> read;
+    Sql::select(QSqlDatabase::database(m_connection, false), m_keyed->rows, {{QStringLiteral("keys"), array}},
+                &fields, &read);
+    QVector<bool> found(unread.size(), false);
+    for (DatasetRow &row : read) {
+        if (row.isEmpty())
+            continue;
+        const qint64 key = row.last().toLongLong();
+        row.removeLast();
+        for (auto it = std::lower_bound(unread.cbegin(), unread.cend(), qMakePair(key, -1));
+             it != unread.cend() && it->first == key; ++it) {
+            found[int(it - unread.cbegin())] = true;
+            out[it->second] = row;
+        }
+    }
+    for (int i = 0; i < unread.size(); ++i)
+        if (!found.at(i))
+            out[unread.at(i).second] = DatasetRow(m_fields.size());
+    return out;
 }
 
 bool Dataset::keyedSum(const QString &field, QVariant *sum, qint64 *count) const

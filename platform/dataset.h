@@ -89,15 +89,17 @@ public:
     // the keys were put in it.
     bool keysOrderedBy(const QString &field, Qt::SortOrder order) const;
     static constexpr int PageRows = 256;
-    // When the row's page is not read yet: reads it and the pages after it
-    // (up to `pages` in all) that are not read yet, in one statement, for
-    // work that goes on to read them all. Throws SqlError.
-    void fetchAhead(int row, int pages = 64) const;
     // Every row in memory (always, unless opened by keys).
     bool isComplete() const;
     // Reads every row not read yet. Throws SqlError; the thread's
     // Sql::RowProgress hears the rows read and may stop it.
     void fetchAll();
+    // The rows at these places, in that order, for work that reads each row
+    // once (an export): a row in memory is used as it is, the others are read
+    // by key in one statement and not kept, so the pages read stay as they
+    // were. A key gone meanwhile reads as NULL in every field; a place out of
+    // range as an empty row. Throws SqlError.
+    QVector<DatasetRow> rowsAt(const QVector<int> &places) const;
     // A column of the key statement added up: its sum over the rows (NULL
     // when no row had a value) and the rows that had one. False when the
     // dataset was not opened by keys or did not add that field up.

@@ -140,8 +140,9 @@ struct Stopped
 // A grid's rows as its export model shows them (the shown columns in their
 // order, the rows as sorted and grouped), read straight from the dataset:
 // a data row's cell is its value, shown by the column's format; the rows of
-// a listing read by keys are read page by page as the writing reaches them.
-// Group rows are few and come from the export model itself.
+// a listing read by keys that it does not hold are read by key a batch at a
+// time as the writing reaches them, and not kept (Dataset::rowsAt). Group
+// rows are few and come from the export model itself.
 class GridSource : public Source
 {
 public:
@@ -167,33 +168,54 @@ public:
         const bool inOrder = sorted->keepsSourceOrder();
         QVector<Cell> cells(m_columns.size());
         const int count = rows->rowCount();
-        for (int r = 0; r < count; ++r) {
-            const int s = rows->sourceRow(r);
-            if (s < 0 || !ds) {
-                for (int i = 0; i < m_columns.size(); ++i)
-                    ModelSource::read(m_model, m_model->index(r, i), &cells[i]);
-            } else {
-                const int d = inOrder ? s : sorted->mapToSource(sorted->index(s, 0)).row();
-                ds->fetchAhead(d);
-                for (int i = 0; i < m_columns.size(); ++i) {
-                    Cell &cell = cells[i];
-                    const QVariant value = m_fields.at(i) >= 0 ? ds->valueAt(d, m_fields.at(i)) : QVariant();
-                    cell.isNumber = false;
-                    if (m_checkBoxes.at(i)) {
-                        cell.text = value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-                        continue;
-                    }
-                    if (isNumberType(value)) {
-                        cell.number = value.toDouble();
-                        cell.isNumber = std::isfinite(cell.number);
-                    }
-                    if (!cell.isNumber || numberTexts)
-                        cell.text = GridFormat::text(value, m_formats.at(i));
-                }
+        // The rows in batches: each batch's dataset rows read at once and let
+        // go after it, so that a listing read by keys keeps only the pages it
+        // held before.
+        constexpr int Batch = 4096;
+        QVector<int> places;
+        QVector<DatasetRow> read;
+        for (int start = 0; start < count; start += Batch) {
+            const int end = qMin(count, start + Batch);
+            places.clear();
+            for (int r = start; r < end && ds; ++r) {
+                const int s = rows->sourceRow(r);
+                if (s >= 0)
+                    places << (inOrder ? s : sorted->mapToSource(sorted->index(s, 0)).row());
             }
-            fn(cells);
-            if (m_goOn && (r + 1) % 256 == 0 && !m_goOn(r + 1))
-                throw Stopped();
+            {
+                // The wait window goes on counting the rows written, not
+                // those the batch's statement reads.
+                Sql::RowProgress *outer = Sql::RowProgress::current();
+                const Sql::RowProgress reading([outer, start](qint64) { return !outer || outer->report(start); });
+                read = ds ? ds->rowsAt(places) : QVector<DatasetRow>();
+            }
+            int next = 0;
+            for (int r = start; r < end; ++r) {
+                if (!ds || rows->sourceRow(r) < 0) {
+                    for (int i = 0; i < m_columns.size(); ++i)
+                        ModelSource::read(m_model, m_model->index(r, i), &cells[i]);
+                } else {
+                    const DatasetRow &row = read.at(next++);
+                    for (int i = 0; i < m_columns.size(); ++i) {
+                        Cell &cell = cells[i];
+                        const QVariant value = m_fields.at(i) >= 0 ? row.value(m_fields.at(i)) : QVariant();
+                        cell.isNumber = false;
+                        if (m_checkBoxes.at(i)) {
+                            cell.text = value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+                            continue;
+                        }
+                        if (isNumberType(value)) {
+                            cell.number = value.toDouble();
+                            cell.isNumber = std::isfinite(cell.number);
+                        }
+                        if (!cell.isNumber || numberTexts)
+                            cell.text = GridFormat::text(value, m_formats.at(i));
+                    }
+                }
+                fn(cells);
+                if (m_goOn && (r + 1) % 256 == 0 && !m_goOn(r + 1))
+                    throw Stopped();
+            }
         }
     }
 
@@ -264,7 +286,10 @@ bool writeXls(const QString &fileName, const Source &src, QString *error)
             *error = QStringLiteral("Excel文件最多%1列").arg(Biff8Writer::MaxColumns);
         return false;
     }
+    // The cells go to a temporary file beside the target as they are made.
     Biff8Writer book;
+    if (!book.spoolIn(QFileInfo(fileName).absolutePath(), error))
+        return false;
     const QString title = titleFor(fileName);
     QStringList formats;
     for (int i = 0; i < src.columnCount(); ++i)

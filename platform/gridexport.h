@@ -9,7 +9,8 @@ class QWidget;
 class DataGrid;
 
 // Export of a grid's rows to a file whose extension chooses the format:
-//   .xls   Excel 97-2003 workbook (Biff8Writer); a cell whose Qt::EditRole
+//   .xls   Excel 97-2003 workbook (Biff8Writer, its cells spooled to a
+//          temporary file beside the target); a cell whose Qt::EditRole
 //          value is a number is written as that exact number, shown in the
 //          column's display format (the header's DatasetModel::FormatRole,
 //          GridFormat::excelNumberFormat), every other cell as its text.
@@ -38,8 +39,9 @@ bool write(const QString &fileName, QAbstractItemModel *model, const QList<int> 
 
 // Writes a grid's visible columns in their shown order and its rows as
 // shown, the same file as through its export model (exportModel()), read
-// straight from its dataset: a listing read by keys reads its pages as the
-// writing reaches them. `goOn`, when given, hears the rows written every few
+// straight from its dataset: a listing read by keys reads the rows it does
+// not hold by key as the writing reaches them, and keeps none of them (the
+// pages it held stay as they were). `goOn`, when given, hears the rows written every few
 // hundred rows; false stops the writing: nothing is written, false is
 // returned with `stopped` set and no error. Throws SqlError when rows
 // cannot be read (nothing is written).

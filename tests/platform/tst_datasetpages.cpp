@@ -1,15 +1,18 @@
 // A listing opened by its keys (Dataset::openKeyed) against the same rows read
 // whole: the rows read page by page, in any order, the sums the key statement
 // added up, keys that vanish meanwhile, a stopped or failed read, and the grid
-// over it (footer, sort, filter, export).
+// over it (footer, sort, filter, export, which keeps no row it reads).
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/formwait.h"
+#include "platform/gridexport.h"
 #include "platform/gridvalues.h"
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QSqlDatabase>
 #include <QTableView>
@@ -293,6 +296,85 @@ private slots:
         QCOMPARE(m->rowCount(), whole.size());
         for (int r = 0; r < whole.size(); r += 97)
             QCOMPARE(m->index(r, 0).data().toString(), whole.at(r).at(0).toString());
+    }
+
+    // "导出" of a listing read by keys writes the file of its rows read whole
+    // and keeps none of the rows it read: the pages read before stay as they
+    // were (a delete by another workstation afterwards does not reach them),
+    // the others stay unread (they read as the delete left them, NULL); an
+    // export after the delete writes those rows as NULL, as the export model
+    // reads them. Plain, sorted by its keys, grouped.
+    void exportKeepsThePagesAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("plain") << QString() << false;
+        QTest::newRow("sorted") << QString("name") << false;
+        QTest::newRow("grouped") << QString() << true;
+        QTest::newRow("grouped, sorted") << QString("v") << true;
+    }
+    void exportKeepsThePagesAsTheyWere()
+    {
+        QFETCH(QString, sortField);
+        QFETCH(bool, grouped);
+        fill(5 * Dataset::PageRows + 1, false);
+        auto listing = [&](Dataset *ds, DataGrid *grid) {
+            grid->setDataset(ds);
+            grid->addColumn("名称", "name");
+            grid->addColumn("值", "v", "0.00");
+            if (grouped)
+                grid->setGrouping("grp", "组", {{SummaryKind::Sum, "v", "值:0.00;值:-0.00"}}, true);
+            const QString keys = grouped ? "select ID, grp, v" : "select ID, v";
+            ds->setSql(keys + " from t_lines where ID > :a order by ID desc");
+            ds->setParam("a", 0);
+            ds->openKeyed(RowStatement, grouped ? QString("grp") : QString(), [keys](const QString &f) {
+                return keys + "," + f + " from t_lines where ID > :a";
+            });
+            if (!sortField.isEmpty())
+                grid->sortByField(sortField, Qt::DescendingOrder);
+        };
+        // The same name in each folder: the name is the sheet's title.
+        QTemporaryDir out;
+        for (const char *folder : {"whole", "keys", "after", "model"})
+            QVERIFY(QDir(out.path()).mkpath(folder));
+        auto path = [&](const char *folder) { return out.filePath(QString(folder) + "/明细.xls"); };
+        auto bytes = [&](const char *folder) {
+            QFile f(path(folder));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        Dataset whole;
+        DataGrid wholeGrid;
+        listing(&whole, &wholeGrid);
+        whole.fetchAll();
+        QString error;
+        QVERIFY2(GridExport::write(path("whole"), wholeGrid.exportModel(), {}, &error), qPrintable(error));
+
+        Dataset ds;
+        DataGrid grid;
+        listing(&ds, &grid);
+        QVERIFY(!ds.isComplete());
+        const int kept[] = {0, 3 * Dataset::PageRows + 7};
+        QStringList keptRows;
+        for (int r : kept)
+            keptRows << rowAt(ds, r);
+        QVERIFY2(GridExport::write(path("keys"), &grid, &error), qPrintable(error));
+        QVERIFY(!ds.isComplete());
+        QVERIFY(bytes("keys").size() > 10000);
+        QVERIFY(bytes("keys") == bytes("whole"));
+
+        Sql::exec("delete from t_lines").finish();
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(rowAt(ds, kept[i]), keptRows.at(i));
+        for (int page : {1, 4})  // pages 2 and 5 stay for the export
+            QCOMPARE(rowAt(ds, page * Dataset::PageRows), QString("NULL|NULL|NULL"));
+        QVERIFY(!ds.isComplete());
+        QVERIFY2(GridExport::write(path("after"), &grid, &error), qPrintable(error));
+        QVERIFY(!ds.isComplete());
+        QVERIFY2(GridExport::write(path("model"), grid.exportModel(), {}, &error), qPrintable(error));
+        QVERIFY(ds.isComplete());
+        QVERIFY(bytes("after") == bytes("model"));
+        QVERIFY(bytes("after") != bytes("whole"));
     }
 
     // A header click on a listing whose rows take long: the operator stops

@@ -512,6 +512,46 @@ private slots:
         }
     }
 
+    // A workbook past one sheet whose cells go to the spool beside the file
+    // in parts of about a megabyte: the file saved is byte for byte the
+    // workbook built in memory (the sheets' places, the stream's length,
+    // the FAT), and the spool goes with the writer.
+    void xlsSpooledAsInMemory()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("明细.xls"));
+        Biff8Writer inMemory;
+        {
+            Biff8Writer spooled;
+            QString error;
+            QVERIFY2(spooled.spoolIn(dir.path(), &error), qPrintable(error));
+            for (Biff8Writer *book : {&spooled, &inMemory}) {
+                int row = Biff8Writer::MaxRows;
+                for (int r = 0; r < 70007; ++r, ++row) {
+                    if (row == Biff8Writer::MaxRows) {
+                        book->addSheet(QStringLiteral("明细"));
+                        book->setText(0, 0, QStringLiteral("金额"));
+                        row = 1;
+                    }
+                    book->setNumber(row, 0, r * 0.25, QStringLiteral("0.00"));
+                    book->setText(row, 1, QStringLiteral("商品%1").arg(r % 5000));
+                    if (r % 7)
+                        book->setNumber(row, 2, r);
+                }
+            }
+            QCOMPARE(spooled.sheetCount(), 2);
+            QVERIFY2(spooled.save(path, &error), qPrintable(error));
+            const QByteArray bytes = inMemory.fileBytes();
+            QVERIFY(bytes.size() > 3 * 1024 * 1024);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == bytes);
+            QVERIFY(spooled.fileBytes() == bytes);
+            QVERIFY(Biff8Writer::compoundDocument(spooled.workbookStream()) == bytes);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("明细.xls")});
+    }
+
     void xmlReadsBack()
     {
         QTemporaryDir dir;
@@ -895,7 +935,7 @@ private slots:
     // alone, an impossible date, a text), check boxes, NULLs, a value that is
     // no finite number, group rows with their sums; whole or read by keys,
     // unsorted, sorted in memory or by the key statement. A listing read by
-    // keys is read page by page while it is written.
+    // keys is read by key while it is written, and keeps none of those rows.
     void gridWrittenAsItsExportModelShowsIt_data()
     {
         QTest::addColumn<bool>("byKeys");
@@ -995,7 +1035,9 @@ private slots:
                              return true;
                          }),
                          qPrintable(error));
-                QVERIFY(ds.isComplete());
+                // The export keeps no row it read; the export model's file,
+                // written next, reads every row.
+                QCOMPARE(ds.isComplete(), !byKeys || qstrcmp(ext, "xls") != 0);
                 QVERIFY(heard >= 3 * Dataset::PageRows);
                 QVERIFY2(GridExport::write(viaModel, grid.exportModel(), {}, &error), qPrintable(error));
                 QFile a(streamed), b(viaModel);
@@ -1070,6 +1112,92 @@ private slots:
             QVERIFY(!ds.isComplete());
         }
         closeBareConnection();
+    }
+
+    // The wait window hears the rows written, never fewer than before, while
+    // the export reads a listing's rows by key a batch at a time.
+    void exportCountsTheRowsWritten()
+    {
+        TestProgramFolder folder;
+        QVERIFY(openBareConnection(folder.filePath(QStringLiteral("count.db"))));
+        Sql::exec("create table t_lines (ID INTEGER PRIMARY KEY AUTOINCREMENT, goods TEXT)").finish();
+        const int rows = 10000;
+        {
+            Sql::Transaction t(Sql::connection());
+            for (int i = 0; i < rows; ++i)
+                Sql::exec("insert into t_lines (goods) values (:g)", {{"g", QString::number(i)}}).finish();
+            t.commit();
+        }
+        {
+            Dataset ds;
+            DataGrid grid;
+            grid.setDataset(&ds);
+            grid.addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"));
+            ds.setSql("select ID from t_lines order by ID");
+            ds.openKeyed("select goods, ID from t_lines where ID in (select value from json_each(:keys))");
+            QVector<qint64> heard;
+            const Sql::RowProgress window([&heard](qint64 n) {
+                heard << n;
+                return true;
+            });
+            QString error;
+            QVERIFY2(GridExport::write(folder.filePath(QStringLiteral("计数.txt")), &grid, &error,
+                                       [&heard](qint64 n) {
+                                           heard << n;
+                                           return true;
+                                       }),
+                     qPrintable(error));
+            QCOMPARE(heard.last(), qint64(rows / 256 * 256));
+            for (int i = 1; i < heard.size(); ++i)
+                QVERIFY2(heard.at(i) >= heard.at(i - 1), qPrintable(QString::number(heard.at(i))));
+        }
+        closeBareConnection();
+    }
+
+    // An export stopped midway, or into a folder that cannot be written:
+    // false, with the stop or the reason, and nothing left in the folder
+    // (neither the file nor the .xls spool nor the file's own temporary
+    // file).
+    void gridExportStoppedOrFailedLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("folder");
+        for (const char *ext : {"xls", "xml", "txt", "html"}) {
+            QTest::newRow(QByteArray("stopped ") + ext) << ext << QString();
+            QTest::newRow(QByteArray("no such folder ") + ext) << ext << QStringLiteral("无此文件夹/下层");
+            QTest::newRow(QByteArray("folder is a file ") + ext) << ext << QStringLiteral("文件");
+        }
+    }
+    void gridExportStoppedOrFailedLeavesNothing()
+    {
+        QFETCH(QString, ext);
+        QFETCH(QString, folder);
+        QTemporaryDir dir;
+        QFile plain(dir.filePath(QStringLiteral("文件")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVector<DatasetRow> rows;
+        for (int r = 0; r < 5000; ++r)
+            rows << DatasetRow{QStringLiteral("商品%1").arg(r), r * 0.5};
+        Dataset ds;
+        DataGrid grid;
+        grid.setDataset(&ds);
+        grid.addColumn(QStringLiteral("商品名称"), QStringLiteral("goods"));
+        grid.addColumn(QStringLiteral("金额"), QStringLiteral("amount"), QStringLiteral("0.00"));
+        ds.load({QStringLiteral("goods"), QStringLiteral("amount")}, rows);
+
+        const QString path = (folder.isEmpty() ? dir.path() : dir.filePath(folder)) + QStringLiteral("/导出.") + ext;
+        QString error = QStringLiteral("未变");
+        bool stopped = true;
+        const bool written = GridExport::write(path, &grid, &error, [](qint64 n) { return n < 2048; }, &stopped);
+        QVERIFY(!written);
+        QCOMPARE(stopped, folder.isEmpty());
+        if (folder.isEmpty())
+            QCOMPARE(error, QString());
+        else
+            QVERIFY(!error.isEmpty() && error != QStringLiteral("未变"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     // A grid exports its shown columns in their shown order and its rows as
