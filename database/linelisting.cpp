@@ -12,6 +12,30 @@ namespace {
 // Columns the view takes from a joined record instead of the line's own.
 const char *const JoinedNames[] = {"goods", "spec", "unit", "company", "color", "class", "pym", "tm", "zbtm"};
 
+// How the view t_detail (database/schema_views.cpp) joins a name: the
+// line's column that refers to the record, the record's statement (its key,
+// the value) and the line's own column the view falls back on (none: NULL).
+struct JoinedName
+{
+    const char *field;
+    const char *reference;
+    const char *lookup;
+    bool ownFallback;
+};
+const JoinedName JoinedLookups[] = {
+    {"goods", "goodsid", "select goodsid, goods from t_goods_info", true},
+    {"spec", "goodsid", "select goodsid, spec from t_goods_info", true},
+    {"unit", "goodsid", "select goodsid, unit from t_goods_info", true},
+    {"company", "goodsid", "select goodsid, company from t_goods_info", true},
+    {"color", "goodsid", "select goodsid, color from t_goods_info", true},
+    {"class", "goodsid", "select goodsid, class from t_goods_info", true},
+    {"pym", "goodsid", "select goodsid, pym from t_goods_info", true},
+    {"tm", "goodsid", "select goodsid, tm from t_goods_info", true},
+    {"zbtm", "goodsid", "select goodsid, zbtm from t_goods_info", true},
+    {"companyinfo", "companyid", "select companyid, companyinfo from t_company_info", false},
+    {"name", "jbrid", "select userid, name from t_user_info", false},
+};
+
 const QSet<QString> &lineColumns()
 {
     static const QSet<QString> columns = [] {
@@ -114,7 +138,7 @@ bool onLineColumns(const QString &condition)
 }
 
 bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
-           QString *rows, const QString &orderField)
+           QString *rows, const QString &orderField, QString *lookup)
 {
     static const QRegularExpression shape(
         QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+t_detail(?:\\s+where\\s+(.*?))?\\s*$"),
@@ -137,12 +161,24 @@ bool keyed(const QString &listing, const QStringList &sumFields, const QString &
         own = own && onLineColumns(source);
         keyColumns += QLatin1Char(',') + (source == f ? f : source + QStringLiteral(" as ") + f);
     }
+    if (lookup)
+        lookup->clear();
     if (!orderField.isEmpty()) {
         if (!hasField(items, orderField))
             return false;
         const QString source = sourceOf(items, orderField);
-        own = own && onLineColumns(source);
-        keyColumns += QLatin1Char(',') + source;
+        const JoinedName *joined = nullptr;
+        for (const JoinedName &j : JoinedLookups)
+            if (source.compare(QLatin1String(j.field), Qt::CaseInsensitive) == 0)
+                joined = &j;
+        if (lookup && own && joined) {
+            keyColumns += QLatin1Char(',') + QLatin1String(joined->reference) + QLatin1Char(',')
+                          + (joined->ownFallback ? QLatin1String(joined->field) : QLatin1String("NULL"));
+            *lookup = QLatin1String(joined->lookup);
+        } else {
+            own = own && onLineColumns(source);
+            keyColumns += QLatin1Char(',') + source;
+        }
     }
     *keys = QStringLiteral("select ") + keyColumns + (own ? QStringLiteral(" from t_bill_detail") : QStringLiteral(" from t_detail"))
             + (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition);

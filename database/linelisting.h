@@ -14,9 +14,14 @@ namespace LineListing {
 // group, order or limit after the conditions).
 // With an order field (one of the listing's fields), the key statement reads
 // that field's value last, for the keys to be ordered by it in memory
-// (Dataset::openKeyed); false when the listing has no such field.
+// (Dataset::openKeyed); false when the listing has no such field. A name
+// the view takes from a joined record (the goods' texts, the partner's and
+// the handler's names), over the line's own columns otherwise, is read as
+// the record's key and the line's own text, with `lookup` the statement of
+// the records' values (Dataset::OrderStatements): a million lines are not
+// joined one by one for their order.
 bool keyed(const QString &listing, const QStringList &sumFields, const QString &groupField, QString *keys,
-           QString *rows, const QString &orderField = QString());
+           QString *rows, const QString &orderField = QString(), QString *lookup = nullptr);
 
 // True when every name the condition text uses (outside quotes and
 // parameters) is a column t_bill_detail holds as the view shows it.

@@ -72,14 +72,20 @@ void Dataset::show(const QStringList &fields, QVector<DatasetRow> rows, std::uni
 
 std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, const QString &rows,
                                                   const QString &groupField, QStringList *fields,
-                                                  const QString &orderField, Qt::SortOrder order) const
+                                                  const QString &orderField, Qt::SortOrder order,
+                                                  const QString &orderLookup) const
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     auto keyed = std::make_unique<Keyed>();
     const bool ordered = !orderField.isEmpty();
+    const bool lookedUp = ordered && !orderLookup.isEmpty();
+    // The columns the order takes from the end of the key statement.
+    const int orderColumns = ordered ? (lookedUp ? 2 : 1) : 0;
     if (ordered)
         keyed->rowOrder = std::make_unique<ValueOrder::RowOrder>();
     ValueOrder::RowOrder *const rowOrder = keyed->rowOrder.get();
+    if (lookedUp)
+        Sql::forEach(db, orderLookup, {}, [rowOrder](const Sql::RowView &row) { rowOrder->addLookup(row); });
     int orderColumn = -1;
     keyed->rows = rows;
     KeyedGroups &groups = keyed->groups;
@@ -97,14 +103,16 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
         db, keyStatement, m_params,
         [&](const Sql::RowView &row) {
             if (summed < 0) {
-                orderColumn = ordered ? keyFields.size() - 1 : -1;
-                summed = qMax(0, keyFields.size() - first - (ordered ? 1 : 0));
+                orderColumn = ordered ? keyFields.size() - orderColumns : -1;
+                summed = qMax(0, keyFields.size() - first - orderColumns);
                 keyed->sums = QVector<long double>(summed, 0);
                 keyed->counts = QVector<qint64>(summed, 0);
             }
             const qint64 key = row.integer(0);
             keyed->keys.append(key);
-            if (rowOrder)
+            if (lookedUp)
+                rowOrder->addByReference(row, orderColumn, orderColumn + 1, key);
+            else if (rowOrder)
                 rowOrder->add(row, orderColumn, key);
             int group = -1;
             if (first == 2) {
@@ -146,9 +154,9 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
             }
         },
         &keyFields);
-    if (ordered && keyFields.size() <= first)
+    if (ordered && keyFields.size() < first + orderColumns)
         throw SqlError(QStringLiteral("排序的语句没有排序字段"), keyStatement);
-    keyed->sumFields = keyFields.mid(first, keyFields.size() - first - (ordered ? 1 : 0));
+    keyed->sumFields = keyFields.mid(first, keyFields.size() - first - orderColumns);
     keyed->sums.resize(keyed->sumFields.size());
     keyed->counts.resize(keyed->sumFields.size());
     groups.sumFields = keyed->sumFields;
@@ -203,10 +211,10 @@ void Dataset::reorder(Keyed &keyed, const QVector<int> &before, QVector<DatasetR
 }
 
 void Dataset::openKeyed(const QString &rows, const QString &groupField, const KeyOrdering &ordering,
-                        const QString &orderField, Qt::SortOrder order)
+                        const QString &orderField, Qt::SortOrder order, const QString &orderLookup)
 {
     QStringList fields;
-    std::unique_ptr<Keyed> keyed = readKeys(m_sql, rows, groupField, &fields, orderField, order);
+    std::unique_ptr<Keyed> keyed = readKeys(m_sql, rows, groupField, &fields, orderField, order, orderLookup);
     keyed->ordering = ordering;
     const int count = keyed->keys.size();
     show(fields, QVector<DatasetRow>(count), std::move(keyed));
@@ -235,13 +243,14 @@ bool Dataset::orderKeys(const QString &field, Qt::SortOrder order)
         show(m_fields, std::move(rows), std::move(keyed));
         return true;
     }
-    const QString statement = m_keyed->ordering(field);
-    if (statement.isEmpty())
+    const OrderStatements statements = m_keyed->ordering(field);
+    if (statements.keys.isEmpty())
         return false;
     QStringList fields;
-    std::unique_ptr<Keyed> keyed = readKeys(statement, m_keyed->rows, m_keyed->groups.field, &fields, field, order);
+    std::unique_ptr<Keyed> keyed = readKeys(statements.keys, m_keyed->rows, m_keyed->groups.field, &fields, field,
+                                            order, statements.lookup);
     keyed->ordering = m_keyed->ordering;
-    m_sql = statement;
+    m_sql = statements.keys;
     const int count = keyed->keys.size();
     show(fields, QVector<DatasetRow>(count), std::move(keyed));
     return true;

@@ -66,14 +66,30 @@ public:
     // as well (keyedGroups): a grid grouped by it needs no row for its groups.
     //
     // `ordering`, when given, is how the listing reads its keys to order them
-    // by one of its fields: the key statement for a field, with the field's
-    // value as its last column (empty: not by that field). `orderField` and
-    // `order`, when a field is given, say that the key statement set reads
-    // that field's value last: the keys are put in that order in memory
-    // (ValueOrder::RowOrder), equal values by rising key.
-    using KeyOrdering = std::function<QString(const QString &field)>;
+    // by one of its fields (OrderStatements; empty keys: not by that field).
+    // `orderField` and `order`, when a field is given, say that the key
+    // statement set reads that field's value last (with `orderLookup`, the
+    // reference and the row's own value): the keys are put in that order in
+    // memory (ValueOrder::RowOrder), equal values by rising key.
+    struct OrderStatements
+    {
+        OrderStatements(const QString &keyStatement = QString(), const QString &lookupStatement = QString())
+            : keys(keyStatement), lookup(lookupStatement)
+        {
+        }
+        // The key statement with the field's value as its last column; or,
+        // with a lookup, with a reference (a joined record's key) and the
+        // row's own value as its last two.
+        QString keys;
+        // Empty, or "select reference, value from ...": the field's value is
+        // the lookup's for the row's reference, the row's own where the
+        // lookup has none or NULL.
+        QString lookup;
+    };
+    using KeyOrdering = std::function<OrderStatements(const QString &field)>;
     void openKeyed(const QString &rows, const QString &groupField = QString(), const KeyOrdering &ordering = {},
-                   const QString &orderField = QString(), Qt::SortOrder order = Qt::AscendingOrder);
+                   const QString &orderField = QString(), Qt::SortOrder order = Qt::AscendingOrder,
+                   const QString &orderLookup = QString());
     // Opened by keys with an ordering.
     bool ordersKeys() const;
     // Puts the listing's keys in the order of the field. The first time for
@@ -207,11 +223,12 @@ private:
         // The order field's values, kept for the other direction.
         std::unique_ptr<ValueOrder::RowOrder> rowOrder;
     };
-    // With `byLastColumn`, the key statement's last column is the value the
-    // keys are ordered by (not added up); the keys come in its order.
+    // With an order field, the key statement's last column (with a lookup,
+    // its last two) gives the value the keys are ordered by, not added up.
     std::unique_ptr<Keyed> readKeys(const QString &keyStatement, const QString &rows, const QString &groupField,
                                     QStringList *fields, const QString &orderField = QString(),
-                                    Qt::SortOrder order = Qt::AscendingOrder) const;
+                                    Qt::SortOrder order = Qt::AscendingOrder,
+                                    const QString &orderLookup = QString()) const;
     // Puts the rows, keys and groups in the order arranged by the keyed
     // listing's RowOrder; `before` gives each new place's old place.
     void reorder(Keyed &keyed, const QVector<int> &before, QVector<DatasetRow> *rows) const;

@@ -35,26 +35,26 @@ bool less(const Key &a, const Key &b)
     return false;
 }
 
-void RowOrder::add(const Sql::RowView &row, int column, qint64 key)
+void RowOrder::valueOf(const Sql::RowView &row, int column, quint8 *kind, quint64 *value)
 {
-    Entry e{0, key, int(m_entries.size()), 0};
+    *value = 0;
     if (row.isNull(column)) {
-        e.kind = 0;
+        *kind = 0;
     } else if (row.isInteger(column) || row.isReal(column)) {
         double d = row.real(column);
         if (d == 0)
             d = 0;  // -0 and 0 are one value
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
-        e.kind = 1;
-        e.value = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
+        *kind = 1;
+        *value = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
     } else {
         // A blob reads as the text it holds, as the grid's QVariant does.
         const QByteArray text = row.utf8(column);
         const std::string_view view(text.constData(), size_t(text.size()));
-        e.kind = 2;
+        *kind = 2;
         if (m_hasLastText && view == m_lastText) {
-            e.value = m_lastTextIndex;
+            *value = m_lastTextIndex;
         } else {
             auto it = m_textIndex.find(view);
             if (it == m_textIndex.end()) {
@@ -64,10 +64,37 @@ void RowOrder::add(const Sql::RowView &row, int column, qint64 key)
             m_lastText = it->first;
             m_lastTextIndex = it->second;
             m_hasLastText = true;
-            e.value = it->second;
+            *value = it->second;
         }
     }
+}
+
+void RowOrder::add(const Sql::RowView &row, int column, qint64 key)
+{
+    Entry e{0, key, int(m_entries.size()), 0};
+    valueOf(row, column, &e.kind, &e.value);
     m_entries.push_back(e);
+}
+
+void RowOrder::addLookup(const Sql::RowView &row)
+{
+    if (row.isNull(0) || !row.isInteger(0))
+        return;
+    std::pair<quint8, quint64> v;
+    valueOf(row, 1, &v.first, &v.second);
+    m_lookup.emplace(row.integer(0), v);
+}
+
+void RowOrder::addByReference(const Sql::RowView &row, int reference, int own, qint64 key)
+{
+    if (!row.isNull(reference) && row.isInteger(reference)) {
+        const auto it = m_lookup.find(row.integer(reference));
+        if (it != m_lookup.end() && it->second.first != 0) {
+            m_entries.push_back(Entry{it->second.second, key, int(m_entries.size()), it->second.first});
+            return;
+        }
+    }
+    add(row, own, key);
 }
 
 void RowOrder::rankTexts()
@@ -105,6 +132,7 @@ QVector<int> RowOrder::arrange(Qt::SortOrder order)
     const auto sameValue = [](const Entry &a, const Entry &b) { return a.kind == b.kind && a.value == b.value; };
     if (!m_arranged) {
         rankTexts();
+        m_lookup.clear();
         const bool descending = order == Qt::DescendingOrder;
         std::sort(m_entries.begin(), m_entries.end(), [descending](const Entry &a, const Entry &b) {
             if (a.kind != b.kind)

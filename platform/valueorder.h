@@ -40,6 +40,13 @@ public:
     void reserve(int rows) { m_entries.reserve(rows); }
     // The value in `column` of the next row, whose unique key is `key`.
     void add(const Sql::RowView &row, int column, qint64 key);
+    // Values kept by a reference (a joined record's whole-number key), read
+    // before the rows: column 0 the reference, column 1 the value; the first
+    // of a reference counts.
+    void addLookup(const Sql::RowView &row);
+    // The next row's value: the lookup's for the reference in `reference`,
+    // or, when the lookup has none or NULL, the row's own in `own`.
+    void addByReference(const Sql::RowView &row, int reference, int own, qint64 key);
     int size() const { return int(m_entries.size()); }
 
     // Puts the rows in order for the direction. Returns, for each place of
@@ -59,6 +66,8 @@ private:
         quint8 kind;    // 0 NULL, 1 number, 2 text
     };
     void rankTexts();
+    // A value as an entry's kind and figure (a text by its index).
+    void valueOf(const Sql::RowView &row, int column, quint8 *kind, quint64 *value);
 
     std::vector<Entry> m_entries;
     bool m_arranged = false;
@@ -70,6 +79,7 @@ private:
     std::string_view m_lastText;
     quint64 m_lastTextIndex = 0;
     bool m_hasLastText = false;
+    std::unordered_map<qint64, std::pair<quint8, quint64>> m_lookup;
 };
 
 } // namespace ValueOrder
