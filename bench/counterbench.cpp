@@ -1,10 +1,11 @@
 // The counter on the benchmark database, through the cashier's screen as
 // the cashier meets it: a scan to a priced line (the barcode typed into the
 // entry box and Enter), and the pinyin and name lookups (the code and Enter;
-// the stock picker, which the screen keeps between lookups, opens on the rows
-// the code selects, is shown and painted, Enter on its first row runs the
-// price cascade and closes it) to the priced entry row: median, 95th
-// percentile and slowest. Then a 20-line retail sale and a 20-line retail return, each
+// the stock picker, which the screen keeps between lookups, opens in its own
+// modal loop on the rows the code selects; once it is shown, active and
+// painted, Enter on its first row runs the price cascade and closes it) to
+// the priced entry row painted on the screen, the active window again:
+// median, 95th percentile and slowest. Then a 20-line retail sale and a 20-line retail return, each
 // against the bare transaction of exactly the statements it wrote, replayed
 // through the SQLite C API on a copy of the file (see bench/support/replay.h).
 //
