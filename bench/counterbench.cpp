@@ -134,9 +134,12 @@ public:
         m_pickerPainted = m_picked = m_entryPainted = false;
         QElapsedTimer clock;
         clock.start();
+        m_clock = &clock;
         m_operator.start();
         pressEnter(m_code);  // returns when the picker's modal loop has ended
         m_operator.stop();
+        if (!m_picked)
+            throw SqlError(QStringLiteral("the picker never became the active window with its rows painted"), code);
         for (;;) {
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(&m_screen, QEvent::UpdateRequest);  // what it has left to paint
@@ -151,8 +154,6 @@ public:
                                code);
         }
         const double ms = clock.nsecsElapsed() / 1e6;
-        if (!m_picked)
-            throw SqlError(QStringLiteral("the picker never became active with its rows painted"), code);
         return m_price->text().isEmpty() ? -1 : ms;
     }
     int slipLines() { return Sql::scalar(QStringLiteral("select count(*) from t_sale")).toInt(); }
@@ -195,8 +196,15 @@ private:
             m_pickerRows->installEventFilter(this);
             return;  // its first paint is still to come
         }
-        if (!m_picker->isVisible() || QApplication::activeWindow() != m_picker || !m_pickerPainted)
+        if (!m_picker->isVisible())
             return;
+        if (QApplication::activeWindow() != m_picker || !m_pickerPainted) {
+            if (m_clock->elapsed() > 5000) {  // never active or painted: closed, and the lookup fails
+                m_operator.stop();
+                m_picker->close();
+            }
+            return;
+        }
         QCoreApplication::sendPostedEvents(m_picker, QEvent::UpdateRequest);  // as it looks now
         m_operator.stop();
         m_picked = true;
@@ -217,6 +225,7 @@ private:
     QPointer<QDialog> m_picker;
     QWidget *m_pickerRows = nullptr;
     bool m_pickerPainted = false, m_picked = false, m_entryPainted = false;
+    const QElapsedTimer *m_clock = nullptr;  // the running lookup's
 };
 
 // The figures of lookups timed by the counter itself (the typing before
