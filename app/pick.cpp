@@ -19,9 +19,9 @@ namespace Pick {
 
 namespace {
 
-bool matches(const QWidget *w, const QString &form)
+bool matches(const QWidget *w, const QString &form, const QByteArray &className)
 {
-    return w->objectName() == form || w->inherits(form.toLatin1().constData());
+    return w->objectName() == form || w->inherits(className.constData());
 }
 
 // findChild with an empty name would return any child.
@@ -37,12 +37,13 @@ QWidget *findForm(const QString &form)
     if (form.isEmpty())
         return nullptr;
     QWidget *hidden = nullptr;
+    const QByteArray className = form.toLatin1();
     const auto tops = QApplication::topLevelWidgets();
     for (QWidget *top : tops) {
         QList<QWidget *> candidates{top};
         candidates += top->findChildren<QWidget *>();
         for (QWidget *w : qAsConst(candidates)) {
-            if (!matches(w, form))
+            if (!matches(w, form, className))
                 continue;
             if (w->isVisible())
                 return w;
@@ -56,6 +57,11 @@ QWidget *findForm(const QString &form)
 QWidget *findControl(const QString &form, const QString &control)
 {
     return child(findForm(form), control);
+}
+
+QWidget *controlOf(QWidget *form, const QString &control)
+{
+    return child(form, control);
 }
 
 bool writeValue(QWidget *control, const QVariant &value)

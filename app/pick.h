@@ -25,6 +25,9 @@ struct Target
 QWidget *findForm(const QString &form);
 // A control of the open form; nullptr when either is missing.
 QWidget *findControl(const QString &form, const QString &control);
+// A control of a form found before (findForm), for a caller that reads
+// several; nullptr when the form is null or has no such control.
+QWidget *controlOf(QWidget *form, const QString &control);
 
 // Writes a value into one control: QLineEdit and QLabel take the text,
 // QComboBox selects the item of that text (an editable one takes it as its

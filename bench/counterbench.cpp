@@ -1,10 +1,11 @@
 // The counter on the benchmark database, through the cashier's screen as
 // the cashier meets it: a scan to a priced line (the barcode typed into the
 // entry box and Enter), and the pinyin and name lookups (the code and Enter;
-// the stock picker, which the screen keeps between lookups, opens on the rows
-// the code selects, is shown and painted, Enter on its first row runs the
-// price cascade and closes it) to the priced entry row: median, 95th
-// percentile and slowest. Then a 20-line retail sale and a 20-line retail return, each
+// the stock picker, which the screen keeps between lookups, opens in its own
+// modal loop on the rows the code selects; once it is shown, active and
+// painted, Enter on its first row runs the price cascade and closes it) to
+// the priced entry row painted on the screen, the active window again:
+// median, 95th percentile and slowest. Then a 20-line retail sale and a 20-line retail return, each
 // against the bare transaction of exactly the statements it wrote, replayed
 // through the SQLite C API on a copy of the file (see bench/support/replay.h).
 //
@@ -33,8 +34,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -72,33 +77,42 @@ void pressEnter(QWidget *w)
     QApplication::sendEvent(w, &release);
 }
 
-// The cashier's screen: a code typed into the entry box and Enter. The stock
-// picker it opens is shown and painted, and the cashier presses Enter on the
-// row the list stands on (the modal runner stands for the picker's event
-// loop). Returns 1 when the entry row holds a price.
-class Counter
+// The cashier at the screen. A scan: the code typed into the entry box and
+// Enter. A lookup is timed to what the cashier sees: Enter on the code; the
+// stock picker runs its own modal loop (exec) and the cashier presses Enter
+// in it once it is shown, the active window and its rows painted; the clock
+// stops when the picker is gone, the screen is the active window again and
+// its entry row, holding the price, has been painted with nothing of the
+// screen left to paint.
+//
+// The offscreen platform activates a window when it is shown, as a window
+// manager does, but hands nothing back when the active window is hidden
+// (QApplication::activeWindow() stays null). The counter plays the window
+// manager there: when the picker is hidden it asks for the screen's
+// activation (QWidget::activateWindow), which the platform delivers through
+// the event loop as a window system event.
+class Counter : public QObject
 {
 public:
     Counter()
     {
-        FormRegistry::setModalRunner([](QDialog *d) {
-            d->show();
-            QApplication::processEvents();  // shown and painted
-            if (QWidget *focus = d->focusWidget())
-                pressEnter(focus);
-            d->hide();
-        });
         m_screen.show();
         QApplication::processEvents();
         m_mode = m_screen.findChild<QComboBox *>(QStringLiteral("cbb1"));
         m_code = m_screen.findChild<QLineEdit *>(QStringLiteral("cxtxtdt4"));
+        m_quantity = m_screen.findChild<QLineEdit *>(QStringLiteral("cxclcdt1"));
         m_price = m_screen.findChild<QLineEdit *>(QStringLiteral("cxclcdt2"));
         m_card = m_screen.findChild<QLineEdit *>(QStringLiteral("cxtxtdt7"));
+        m_price->installEventFilter(this);
+        m_quantity->installEventFilter(this);
+        // The operator at the picker: looks at each turn of its event loop.
+        m_operator.setInterval(0);
+        QObject::connect(&m_operator, &QTimer::timeout, [this] { atPicker(); });
     }
-    ~Counter() { FormRegistry::setModalRunner(nullptr); }
 
     void lookupMode(int item) { m_mode->setCurrentIndex(item); }
     void card(const QString &card) { m_card->setText(card); }
+    // A scan: 1 when the entry row holds a price afterwards.
     int enter(const QString &code)
     {
         m_price->clear();
@@ -107,6 +121,41 @@ public:
         pressEnter(m_code);
         return m_price->text().isEmpty() ? 0 : 1;
     }
+    // A lookup through the picker: the milliseconds from Enter on the code to
+    // the painted entry row, negative when the entry row holds no price.
+    double lookup(const QString &code)
+    {
+        m_price->clear();
+        m_code->setFocus();
+        m_code->setText(code);
+        settle();  // the typed code on the screen, nothing pending
+        if (QApplication::activeWindow() != &m_screen)
+            throw SqlError(QStringLiteral("the screen is not the active window"), code);
+        m_pickerPainted = m_picked = m_entryPainted = false;
+        QElapsedTimer clock;
+        clock.start();
+        m_clock = &clock;
+        m_operator.start();
+        pressEnter(m_code);  // returns when the picker's modal loop has ended
+        m_operator.stop();
+        if (!m_picked)
+            throw SqlError(QStringLiteral("the picker never became the active window with its rows painted"), code);
+        for (;;) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(&m_screen, QEvent::UpdateRequest);  // what it has left to paint
+            if (seen())
+                break;
+            if (clock.elapsed() > 5000)
+                throw SqlError(QStringLiteral("the screen did not come back: picker %1, active window %2, entry row painted %3")
+                                   .arg(m_picker && m_picker->isVisible() ? QStringLiteral("shown") : QStringLiteral("gone"),
+                                        QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                                     : QStringLiteral("none"),
+                                        m_entryPainted ? QStringLiteral("yes") : QStringLiteral("no")),
+                               code);
+        }
+        const double ms = clock.nsecsElapsed() / 1e6;
+        return m_price->text().isEmpty() ? -1 : ms;
+    }
     int slipLines() { return Sql::scalar(QStringLiteral("select count(*) from t_sale")).toInt(); }
     void clearSlip()
     {
@@ -114,11 +163,92 @@ public:
         m_screen.reloadSlip();
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (watched == m_pickerRows)
+                m_pickerPainted = true;
+            else if (m_picked && (watched == m_price || watched == m_quantity))
+                m_entryPainted = true;
+        } else if (event->type() == QEvent::Hide && watched == m_picker) {
+            m_screen.activateWindow();  // the window manager's part
+        }
+        return false;
+    }
+
 private:
+    void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(&m_screen, QEvent::UpdateRequest);
+    }
+    // Enter on the picker's focused control once it is shown, the active
+    // window and its rows painted.
+    void atPicker()
+    {
+        if (!m_picker) {
+            m_picker = m_screen.findChild<QDialog *>(QStringLiteral("t_store_fb"));
+            if (!m_picker)
+                return;
+            m_picker->installEventFilter(this);
+            m_pickerRows = m_picker->findChild<QTableView *>(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"))->viewport();
+            m_pickerRows->installEventFilter(this);
+            return;  // its first paint is still to come
+        }
+        if (!m_picker->isVisible())
+            return;
+        if (QApplication::activeWindow() != m_picker || !m_pickerPainted) {
+            if (m_clock->elapsed() > 5000) {  // never active or painted: closed, and the lookup fails
+                m_operator.stop();
+                m_picker->close();
+            }
+            return;
+        }
+        QCoreApplication::sendPostedEvents(m_picker, QEvent::UpdateRequest);  // as it looks now
+        m_operator.stop();
+        m_picked = true;
+        if (QWidget *focus = m_picker->focusWidget())
+            pressEnter(focus);
+    }
+    // The picker gone, the screen the active window again, its entry row
+    // painted since the pick.
+    bool seen() const
+    {
+        return (!m_picker || !m_picker->isVisible()) && QApplication::activeWindow() == &m_screen && m_entryPainted;
+    }
+
     TFrmLogin m_screen;
     QComboBox *m_mode = nullptr;
-    QLineEdit *m_code = nullptr, *m_price = nullptr, *m_card = nullptr;
+    QLineEdit *m_code = nullptr, *m_quantity = nullptr, *m_price = nullptr, *m_card = nullptr;
+    QTimer m_operator;
+    QPointer<QDialog> m_picker;
+    QWidget *m_pickerRows = nullptr;
+    bool m_pickerPainted = false, m_picked = false, m_entryPainted = false;
+    const QElapsedTimer *m_clock = nullptr;  // the running lookup's
 };
+
+// The figures of lookups timed by the counter itself (the typing before
+// Enter is not timed), computed as BenchData::measure computes them.
+template<typename F>
+BenchData::Figure lookups(int runs, F lookup)
+{
+    runs = BenchData::rounds(runs);
+    std::vector<double> ms;
+    BenchData::Figure f;
+    f.rows = 1;
+    for (int i = 0; i < runs; ++i) {
+        const double t = lookup(i);
+        if (t < 0)
+            f.rows = 0;
+        ms.push_back(qAbs(t));
+    }
+    std::sort(ms.begin(), ms.end());
+    f.median = ms[ms.size() / 2];
+    f.p95 = ms[(ms.size() * 95 + 99) / 100 - 1];
+    f.max = ms.back();
+    return f;
+}
 
 // The slip (or return slip) of one posting, outside the timing, in one
 // transaction whose statements the copy receives too.
@@ -187,16 +317,16 @@ int main(int argc, char *argv[])
             counter.clearSlip();
             counter.lookupMode(1);
             counter.card(QStringLiteral("VIP2"));
-            counter.enter(QStringLiteral("SP00001"));  // the picker's first opening builds it: fonts, layout file
-            const BenchData::Figure pinyin = BenchData::measure(100, [&](int i) {
-                return counter.enter(QStringLiteral("SP%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')));
+            counter.lookup(QStringLiteral("SP00001"));  // the picker's first opening builds it: fonts, layout file
+            const BenchData::Figure pinyin = lookups(100, [&](int i) {
+                return counter.lookup(QStringLiteral("SP%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')));
             });
             BenchData::print("pinyin lookup through the picker to priced entry row", pinyin, LookupMedian, LookupP95);
             ok = ok && !BenchData::over(pinyin, LookupMedian, LookupP95);
             counter.lookupMode(2);
             counter.card(QString());
-            const BenchData::Figure name = BenchData::measure(100, [&](int i) {
-                return counter.enter(QStringLiteral("商品%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')));
+            const BenchData::Figure name = lookups(100, [&](int i) {
+                return counter.lookup(QStringLiteral("商品%1").arg(1 + (i * 7919) % BenchData::Goods, 5, 10, QLatin1Char('0')));
             });
             BenchData::print("name lookup through the picker to priced entry row", name, LookupMedian, LookupP95);
             ok = ok && !BenchData::over(name, LookupMedian, LookupP95);

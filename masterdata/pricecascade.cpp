@@ -75,16 +75,45 @@ void chargeRetail(Result *r)
 
 } // namespace
 
-Result strategyCharge(const QSqlDatabase &db, int goodsid, const QString &strategy)
+namespace {
+
+// R and whether its row exists, read once per pricing.
+struct Retail
+{
+    double price = 0;
+    bool found = false;
+};
+
+Retail retailOf(const QSqlDatabase &db, int goodsid)
+{
+    Retail r;
+    r.price = strategyPrice(db, goodsid, QStringLiteral("零售价"), &r.found);
+    return r;
+}
+
+// strategyCharge with R already read: the strategy "零售价" is R itself.
+Result chargeUnder(const QSqlDatabase &db, int goodsid, const QString &strategy, const Retail &retail)
 {
     Result r;
-    r.retail = strategyPrice(db, goodsid, QStringLiteral("零售价"));
-    r.price = strategyPrice(db, goodsid, strategy, &r.rowFound);
+    r.retail = retail.price;
+    if (strategy == QStringLiteral("零售价")) {
+        r.price = retail.price;
+        r.rowFound = retail.found;
+    } else {
+        r.price = strategyPrice(db, goodsid, strategy, &r.rowFound);
+    }
     r.source = isMemberPrice(strategy) ? Source::MemberPrice : Source::Strategy;
     r.label = strategy;
     if (isMemberPrice(strategy) && r.price == 0)
         chargeRetail(&r);
     return r;
+}
+
+} // namespace
+
+Result strategyCharge(const QSqlDatabase &db, int goodsid, const QString &strategy)
+{
+    return chargeUnder(db, goodsid, strategy, retailOf(db, goodsid));
 }
 
 QString Result::lineRemark() const
@@ -123,7 +152,8 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
              const QString &card, const QDateTime &now)
 {
     Result r;
-    r.retail = strategyPrice(db, goodsid, QStringLiteral("零售价"));
+    const Retail retail = retailOf(db, goodsid);
+    r.retail = retail.price;
 
     // 1. The special price in force.
     QSqlQuery cx = Sql::exec(db,
@@ -201,7 +231,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
             if (r.price != 0)
                 return r;
             // No member price: what the chosen strategy charges, else R.
-            r = strategyCharge(db, goodsid, strategy);
+            r = chargeUnder(db, goodsid, strategy, retail);
             if (r.price == 0)
                 chargeRetail(&r);
             return r;
@@ -209,7 +239,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
     }
 
     // 4. The chosen strategy.
-    return strategyCharge(db, goodsid, strategy);
+    return chargeUnder(db, goodsid, strategy, retail);
 }
 
 QString statusText(const QString &label, const QString &warehouse, const QString &goods)

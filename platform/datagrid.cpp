@@ -300,6 +300,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     if (auto *corner = m_view->findChild<QAbstractButton *>())
         corner->installEventFilter(this);
+    // See eventFilter: the rows and headers on their window's (de)activation.
+    for (QAbstractItemView *part : {static_cast<QAbstractItemView *>(m_view), static_cast<QAbstractItemView *>(h),
+                                    static_cast<QAbstractItemView *>(v)})
+        part->viewport()->installEventFilter(this);
 
     m_footer = new FooterStrip(this);
     m_footer->setFixedHeight(rowHeight + 4);
@@ -950,6 +954,16 @@ bool DataGrid::isEditable() const
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    // An item view repaints all its rows (and a header all its sections)
+    // whenever its window is activated or deactivated, for the selection's
+    // inactive colours. Where the palette has none of its own (its active and
+    // inactive colours alike) that repaint draws the same picture again: a
+    // cashier's slip twice for every goods looked up through the picker.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->palette().isEqual(QPalette::Active, QPalette::Inactive)
+        && !watched->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))  // an open editor hears it
+        return true;
     if (event->type() == QEvent::Paint) {
         if (auto *corner = qobject_cast<QAbstractButton *>(watched)) {
             QPainter p(corner);

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,6 +85,7 @@ TFrmLogin::TFrmLogin(QWidget *parent) : Tt_base_1(parent), m_slip(Sql::connectio
 {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(QStringLiteral("POS零售出库单"));
+    lookAlikeWhenInactive();
     buildControls();
     connectControls();
     tmr1 = new QTimer(this);
@@ -96,6 +98,21 @@ TFrmLogin::TFrmLogin(QWidget *parent) : Tt_base_1(parent), m_slip(Sql::connectio
 }
 
 TFrmLogin::~TFrmLogin() = default;
+
+// The screen keeps its active colours while another window is in front of
+// it. Where the system's inactive colours differ (an inactive selection in
+// grey), every control would be painted again twice at every lookup, as the
+// stock picker comes in front and goes; the selected slip row and selected
+// text keep their active colour behind the picker instead.
+void TFrmLogin::lookAlikeWhenInactive()
+{
+    QPalette alike = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        alike.setBrush(QPalette::Inactive, r, alike.brush(QPalette::Active, r));
+    }
+    setPalette(alike);
+}
 
 // The screen top to bottom: title, the member bar and the sale bar beside
 // it, the option bar, the entry bar, the slip grid with the button column,

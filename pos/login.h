@@ -69,6 +69,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void lookAlikeWhenInactive();
     void buildControls();
     QLabel *buildTitle();
     QFrame *buildMemberBar();

@@ -264,7 +264,8 @@ void Tt_store_fb::openPickerList()
 {
     StorePicker::Role role;
     StorePicker::role(m_mode, &role);
-    auto caller = [&](const QString &control) { return Pick::findControl(role.form, control); };
+    QWidget *callerForm = Pick::findForm(role.form);  // once: the search runs through every window
+    auto caller = [&](const QString &control) { return Pick::controlOf(callerForm, control); };
 
     if (m_mode == 11) {
         setTradeUpColumnsVisible(true);
@@ -359,7 +360,8 @@ void Tt_store_fb::pick()
     const qint64 goodsId = q->asInteger(QStringLiteral("goodsid"));
     const QString warehouse = q->asString(QStringLiteral("store"));
     const QString rowGoods = q->asString(QStringLiteral("goods"));
-    auto caller = [&](const QString &control) { return Pick::findControl(role.form, control); };
+    QWidget *callerForm = Pick::findForm(role.form);  // once: the search runs through every window
+    auto caller = [&](const QString &control) { return Pick::controlOf(callerForm, control); };
     StorePicker::CallerInput input;
     if (m_mode == 5 || m_mode == 8) {
         input.strategy = textOf(caller(QStringLiteral("cbb2")));
@@ -397,7 +399,8 @@ void Tt_store_fb::pickForCashier()
 {
     StorePicker::Role role;
     StorePicker::role(3, &role);
-    auto caller = [&](const QString &control) { return Pick::findControl(role.form, control); };
+    QWidget *callerForm = Pick::findForm(role.form);  // once: the search runs through every window
+    auto caller = [&](const QString &control) { return Pick::controlOf(callerForm, control); };
     Dataset *q = t_dm->storedetail;
     const qint64 goodsId = q->asInteger(QStringLiteral("goodsid"));
     const QString warehouse = q->asString(QStringLiteral("store"));

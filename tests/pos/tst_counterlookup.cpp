@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "pos/login.h"
+#include "pos/slip.h"
 #include "formdriving.h"
 #include "modaloperator.h"
 #include "testdatabase.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -118,6 +120,33 @@ void addGoods(int goodsid, const QString &name, const QString &pym)
               {{"a", goodsid}, {"b", name}, {"c", pym}, {"d", QStringLiteral("X%1").arg(goodsid)}});
     Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', :a, 3, 6, 2)", {{"a", goodsid}});
     Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (:a, '零售价', 4.5)", {{"a", goodsid}});
+}
+
+// Counts the paint events of the widgets it watches, by objectName.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(const QList<QWidget *> &watched)
+    {
+        for (QWidget *w : watched)
+            w->installEventFilter(this);
+    }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << watched->objectName();
+        return false;
+    }
+};
+
+// What the screen has queued, processed and painted.
+void settle(QWidget *window)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
 }
 
 } // namespace
@@ -302,6 +331,70 @@ private slots:
         typeText(code, QStringLiteral("KLX"));
         enter(code);
         QCOMPARE(thirdRows, (QStringList{"仓库A:20", "仓库A:21"}));
+    }
+
+    // The screen behind the picker and back again looks as it did: nothing
+    // of it is painted again but the code box the focus leaves and takes
+    // back, also where the system greys an inactive window's selection.
+    void screenIsNotRepaintedBehindThePicker_data()
+    {
+        QTest::addColumn<bool>("inactiveGrey");
+        QTest::newRow("inactive colours alike") << false;
+        QTest::newRow("inactive selection grey") << true;
+    }
+
+    void screenIsNotRepaintedBehindThePicker()
+    {
+        QFETCH(bool, inactiveGrey);
+        const QPalette system = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(system); });
+        if (inactiveGrey) {
+            QPalette grey = system;
+            grey.setColor(QPalette::Inactive, QPalette::Highlight, grey.color(QPalette::Active, QPalette::Window));
+            grey.setColor(QPalette::Inactive, QPalette::HighlightedText, grey.color(QPalette::Active, QPalette::Text));
+            QApplication::setPalette(grey);
+        }
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        goods();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        QString refusal;
+        QVERIFY2(Slip(Sql::connection()).addEntry(12, QStringLiteral("仓库A"), QStringLiteral("1"), QStringLiteral("3"), &refusal),
+                 qPrintable(refusal));
+        TFrmLogin screen;
+        activateWindow(&screen);
+        screen.findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(2);  // name
+        QLineEdit *code = lineBox(screen, "cxtxtdt4");
+        auto *slip = screen.findChild<QTableView *>(QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
+        QCOMPARE(slip->model()->rowCount(), 1);
+        slip->viewport()->setObjectName(QStringLiteral("slip rows"));
+        slip->horizontalHeader()->viewport()->setObjectName(QStringLiteral("slip header"));
+        code->setFocus();
+        typeText(code, QStringLiteral("可乐"));
+        settle(&screen);
+        PaintCount count({screen.findChild<QLabel *>(QStringLiteral("lbl1")), screen.findChild<QWidget *>(QStringLiteral("pnl2")),
+                          screen.findChild<QWidget *>(QStringLiteral("rzbtbtn1")), slip->viewport(),
+                          slip->horizontalHeader()->viewport()});
+
+        // Esc in the picker once it is the active modal window.
+        bool closed = false;
+        QTimer driver;
+        driver.setInterval(0);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (closed || !modal || !modal->isVisible() || QString(modal->metaObject()->className()) != "Tt_store_fb")
+                return;
+            closed = true;
+            QTest::keyClick(modal->focusWidget(), Qt::Key_Escape);
+        });
+        driver.start();
+        enter(code);  // returns when the modal picker closed
+        QVERIFY(closed);
+        activateWindow(&screen);  // the window manager hands the screen back
+        settle(&screen);
+        QCOMPARE(count.painted, QStringList());
+        QCOMPARE(script.texts(), Nothing);
     }
 
     // The kept picker through the real modal loop: modal over the screen at
