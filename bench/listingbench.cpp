@@ -8,8 +8,8 @@
 // while sorted, and the export of the sorted year to .xls (rows as they are
 // read, under the wait window) and to .txt, each with the program's own
 // memory it adds (RssAnon) and its rows against the grid's and the
-// dataset's. Targets: a click under 2 s (a sorted year's 查询 too), a
-// sorted month under 200 ms, an export at 50,000 rows a second or better
+// dataset's. Targets: a click under 2 s, a sorted month under 200 ms and
+// year under 1 s, an export at 50,000 rows a second or better
 // adding at most 200 MB. Runs headless.
 //
 //   bench_listingbench [data.mdb [form]]   (the database is made when missing;
@@ -192,9 +192,8 @@ void measureListing(const QString &what, Tt_reportbase &form, const QString &tmp
          }), 50);
     line(what, "sorted, 查询 of a month", BenchData::measure(5, [&](int) { return runRange(form, MonthStart, MonthEnd); }),
          200);
-    // A year's 查询 while sorted sorts the year: judged as a sort.
     line(what, "sorted, 查询 of the year", BenchData::measure(3, [&](int) { return runRange(form, YearStart, YearEnd); }),
-         2000);
+         1000);
 
     // The sorted year to .xls and to .txt, as "导出" writes it once its name
     // is chosen, each after a fresh "查询" of the year.
