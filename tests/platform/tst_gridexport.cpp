@@ -292,6 +292,16 @@ QList<QStringList> readXmlRows(const QString &path, QString *sheetName, QString 
     return rows;
 }
 
+// t_lines of `rows` lines, each goods named by its number.
+void fillNumberedGoods(int rows)
+{
+    Sql::exec("create table t_lines (ID INTEGER PRIMARY KEY AUTOINCREMENT, goods TEXT)").finish();
+    Sql::Transaction t(Sql::connection());
+    for (int i = 0; i < rows; ++i)
+        Sql::exec("insert into t_lines (goods) values (:g)", {{"g", QString::number(i)}}).finish();
+    t.commit();
+}
+
 } // namespace
 
 class TestGridExport : public QObject
@@ -1077,13 +1087,7 @@ private slots:
     {
         TestProgramFolder folder;
         QVERIFY(openBareConnection(folder.filePath(QStringLiteral("stop.db"))));
-        Sql::exec("create table t_lines (ID INTEGER PRIMARY KEY AUTOINCREMENT, goods TEXT)").finish();
-        {
-            Sql::Transaction t(Sql::connection());
-            for (int i = 0; i < 20000; ++i)
-                Sql::exec("insert into t_lines (goods) values (:g)", {{"g", QString::number(i)}}).finish();
-            t.commit();
-        }
+        fillNumberedGoods(20000);
         {
             Dataset ds;
             DataGrid grid;
@@ -1120,14 +1124,8 @@ private slots:
     {
         TestProgramFolder folder;
         QVERIFY(openBareConnection(folder.filePath(QStringLiteral("count.db"))));
-        Sql::exec("create table t_lines (ID INTEGER PRIMARY KEY AUTOINCREMENT, goods TEXT)").finish();
         const int rows = 10000;
-        {
-            Sql::Transaction t(Sql::connection());
-            for (int i = 0; i < rows; ++i)
-                Sql::exec("insert into t_lines (goods) values (:g)", {{"g", QString::number(i)}}).finish();
-            t.commit();
-        }
+        fillNumberedGoods(rows);
         {
             Dataset ds;
             DataGrid grid;

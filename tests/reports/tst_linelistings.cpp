@@ -132,18 +132,24 @@ QStringList shownOrder(DataGrid *grid)
     return out;
 }
 
-// The form's lines read whole in the order of their keys, sorted in memory by
-// a grid with the form's columns, as every sort was made before.
-QStringList sortedWhole(Tt_reportbase &form, const QString &field, Qt::SortOrder order)
+// The form's lines read whole in the order of their keys.
+void readWholeByKey(Tt_reportbase &form, Dataset *whole)
 {
     const SearchCondition search = form.currentSearch();
     QVariantMap params = search.params;
     params.insert("a", form.rangeStart());
     params.insert("b", form.rangeEnd());
+    whole->open(ComposeStatement(form.statement(), {}, search).replace(" from t_detail", ",ID from t_detail")
+                    + " order by ID",
+                params);
+}
+
+// The form's lines read whole in the order of their keys, sorted in memory by
+// a grid with the form's columns, as every sort was made before.
+QStringList sortedWhole(Tt_reportbase &form, const QString &field, Qt::SortOrder order)
+{
     Dataset whole;
-    whole.open(ComposeStatement(form.statement(), {}, search).replace(" from t_detail", ",ID from t_detail")
-                   + " order by ID",
-               params);
+    readWholeByKey(form, &whole);
     DataGrid grid;
     grid.setDataset(&whole);
     grid.setColumns(form.grid()->columns());
@@ -412,14 +418,8 @@ private slots:
         // in the order the grid gives them read whole, equal names by line key.
         form.btn8->click();
         QVERIFY(!form.dataset()->isComplete());
-        const SearchCondition search = form.currentSearch();
-        QVariantMap params = search.params;
-        params.insert("a", form.rangeStart());
-        params.insert("b", form.rangeEnd());
         Dataset byKey;
-        byKey.open(ComposeStatement(form.statement(), {}, search).replace(" from t_detail", ",ID from t_detail")
-                       + " order by ID",
-                   params);
+        readWholeByKey(form, &byKey);
         DataGrid byKeyGrid;
         byKeyGrid.setDataset(&byKey);
         byKeyGrid.setColumns(form.grid()->columns());
