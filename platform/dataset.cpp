@@ -276,49 +276,57 @@ void Dataset::fetchRow(int row) const
         fetchPages(page, page + 1);
 }
 
-void Dataset::fetchPages(int first, int end) const
+void Dataset::readByKey(QVector<QPair<qint64, int>> wanted, QVector<DatasetRow> *into) const
 {
-    // The unread pages' keys with their places, sorted by key, so that each
-    // row read finds its place whatever order the statement gives.
-    Keyed &k = *m_keyed;
-    QVector<QPair<qint64, int>> places;
-    QString array = QStringLiteral("[");
-    for (int page = first; page < end; ++page) {
-        if (k.pageRead.at(page))
-            continue;
-        const int last = qMin((page + 1) * PageRows, k.keys.size());
-        for (int r = page * PageRows; r < last; ++r) {
-            if (!places.isEmpty())
-                array += QLatin1Char(',');
-            array += QString::number(k.keys.at(r));
-            places.append({k.keys.at(r), r});
-        }
-    }
-    if (places.isEmpty())
+    if (wanted.isEmpty())
         return;
+    QString array = QStringLiteral("[");
+    for (int i = 0; i < wanted.size(); ++i) {
+        if (i > 0)
+            array += QLatin1Char(',');
+        array += QString::number(wanted.at(i).first);
+    }
     array += QLatin1Char(']');
-    std::sort(places.begin(), places.end());
+    // Sorted by key, so that each row read finds its places whatever order
+    // the statement gives.
+    std::sort(wanted.begin(), wanted.end());
     QStringList fields;
     QVector<DatasetRow> read;
-    Sql::select(QSqlDatabase::database(m_connection, false), k.rows, {{QStringLiteral("keys"), array}}, &fields,
-                &read);
-    QVector<bool> found(places.size(), false);
+    Sql::select(QSqlDatabase::database(m_connection, false), m_keyed->rows, {{QStringLiteral("keys"), array}},
+                &fields, &read);
+    QVector<bool> found(wanted.size(), false);
     for (DatasetRow &row : read) {
         if (row.isEmpty())
             continue;
         const qint64 key = row.last().toLongLong();
-        const auto it = std::lower_bound(places.cbegin(), places.cend(), qMakePair(key, -1));
-        if (it == places.cend() || it->first != key)
-            continue;
         row.removeLast();
-        found[int(it - places.cbegin())] = true;
-        m_rows[it->second] = std::move(row);
+        for (auto it = std::lower_bound(wanted.cbegin(), wanted.cend(), qMakePair(key, -1));
+             it != wanted.cend() && it->first == key; ++it) {
+            found[int(it - wanted.cbegin())] = true;
+            (*into)[it->second] = row;
+        }
     }
     // A key another workstation removed since the query: its place stays,
     // empty, so that no row moves.
-    for (int i = 0; i < places.size(); ++i)
+    for (int i = 0; i < wanted.size(); ++i)
         if (!found.at(i))
-            m_rows[places.at(i).second] = DatasetRow(m_fields.size());
+            (*into)[wanted.at(i).second] = DatasetRow(m_fields.size());
+}
+
+void Dataset::fetchPages(int first, int end) const
+{
+    Keyed &k = *m_keyed;
+    QVector<QPair<qint64, int>> places;
+    for (int page = first; page < end; ++page) {
+        if (k.pageRead.at(page))
+            continue;
+        const int last = qMin((page + 1) * PageRows, k.keys.size());
+        for (int r = page * PageRows; r < last; ++r)
+            places.append({k.keys.at(r), r});
+    }
+    if (places.isEmpty())
+        return;
+    readByKey(std::move(places), &m_rows);
     for (int page = first; page < end; ++page) {
         if (!k.pageRead.at(page)) {
             k.pageRead[page] = true;
@@ -355,48 +363,18 @@ void Dataset::fetchAll()
 QVector<DatasetRow> Dataset::rowsAt(const QVector<int> &places) const
 {
     QVector<DatasetRow> out(places.size());
-    // The rows not in memory: their keys with their places in `out`, sorted
-    // by key, so that each row read finds its places whatever order the
-    // statement gives.
+    // The rows not in memory are read by key, with their places in `out`.
     QVector<QPair<qint64, int>> unread;
-    QString array = QStringLiteral("[");
     for (int i = 0; i < places.size(); ++i) {
         const int row = places.at(i);
         if (row < 0 || row >= m_rows.size())
             continue;
-        if (isComplete() || m_keyed->pageRead.at(row / PageRows)) {
+        if (isComplete() || m_keyed->pageRead.at(row / PageRows))
             out[i] = m_rows.at(row);
-            continue;
-        }
-        const qint64 key = m_keyed->keys.at(row);
-        if (!unread.isEmpty())
-            array += QLatin1Char(',');
-        array += QString::number(key);
-        unread.append({key, i});
+        else
+            unread.append({m_keyed->keys.at(row), i});
     }
-    if (unread.isEmpty())
-        return out;
-    array += QLatin1Char(']');
-    std::sort(unread.begin(), unread.end());
-    QStringList fields;
-    QVector<DatasetRow> read;
-    Sql::select(QSqlDatabase::database(m_connection, false), m_keyed->rows, {{QStringLiteral("keys"), array}},
-                &fields, &read);
-    QVector<bool> found(unread.size(), false);
-    for (DatasetRow &row : read) {
-        if (row.isEmpty())
-            continue;
-        const qint64 key = row.last().toLongLong();
-        row.removeLast();
-        for (auto it = std::lower_bound(unread.cbegin(), unread.cend(), qMakePair(key, -1));
-             it != unread.cend() && it->first == key; ++it) {
-            found[int(it - unread.cbegin())] = true;
-            out[it->second] = row;
-        }
-    }
-    for (int i = 0; i < unread.size(); ++i)
-        if (!found.at(i))
-            out[unread.at(i).second] = DatasetRow(m_fields.size());
+    readByKey(std::move(unread), &out);
     return out;
 }
 

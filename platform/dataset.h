@@ -203,6 +203,9 @@ private:
     void reread(qint64 rowid, DatasetRow *row) const;
     void fetchRow(int row) const;
     void fetchPages(int first, int end) const;
+    // Reads the rows of the keys through the row statement, each into its
+    // place (key, place) in `into`; a key gone meanwhile gives a row of NULLs.
+    void readByKey(QVector<QPair<qint64, int>> wanted, QVector<DatasetRow> *into) const;
     void rowsFetched() const;
 
     // The listing opened by keys, while some rows are not read yet (the sums
