@@ -148,6 +148,16 @@ QDomDocument barcodeTemplate(const QString &format)
     return doc;
 }
 
+// A template of a custom page whose size was left at 0.
+const QString CustomPageWithoutSize = QStringLiteral(
+    "<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">"
+    "<report:page-style report:custom-page-width=\"0\" report:custom-page-height=\"0\">custom"
+    "</report:page-style><report:body><report:detail><report:section report:section-type=\"detail\" "
+    "svg:height=\"20pt\"><report:field report:item-data-source=\"goods\" svg:x=\"0pt\" svg:y=\"0pt\" "
+    "svg:width=\"100pt\" svg:height=\"10pt\"/></report:section></report:detail></report:body>"
+    "</report:content>");
+
 } // namespace
 
 class TestPrintTemplates : public QObject
@@ -526,14 +536,7 @@ private slots:
         folder->writeConfig(config);
         if (blankPage) {
             QDomDocument doc;
-            QVERIFY(doc.setContent(QStringLiteral(
-                "<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
-                "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">"
-                "<report:page-style report:custom-page-width=\"0\" report:custom-page-height=\"0\">custom"
-                "</report:page-style><report:body><report:detail><report:section report:section-type=\"detail\" "
-                "svg:height=\"20pt\"><report:field report:item-data-source=\"goods\" svg:x=\"0pt\" svg:y=\"0pt\" "
-                "svg:width=\"100pt\" svg:height=\"10pt\"/></report:section></report:detail></report:body>"
-                "</report:content>")));
+            QVERIFY(doc.setContent(CustomPageWithoutSize));
             QVERIFY(PrintTemplates::save(doc, PrintTemplates::templatePath("商品信息"), nullptr));
         }
         PrintTemplates::setPresenter(nullptr);
@@ -671,14 +674,7 @@ private slots:
     void pageWithoutSizeIsRefused()
     {
         QDomDocument doc;
-        QVERIFY(doc.setContent(QStringLiteral(
-            "<report:content xmlns:report=\"http://kexi-project.org/report/2.0\" "
-            "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\">"
-            "<report:page-style report:custom-page-width=\"0\" report:custom-page-height=\"0\">custom"
-            "</report:page-style><report:body><report:detail><report:section report:section-type=\"detail\" "
-            "svg:height=\"20pt\"><report:field report:item-data-source=\"goods\" svg:x=\"0pt\" svg:y=\"0pt\" "
-            "svg:width=\"100pt\" svg:height=\"10pt\"/></report:section></report:detail></report:body>"
-            "</report:content>")));
+        QVERIFY(doc.setContent(CustomPageWithoutSize));
         QString error;
         QVERIFY(!PrintTemplates::renderToPdf(doc.documentElement(), goods.get(), folder->filePath("blank.pdf"), &error));
         QCOMPARE(error, QString("打印模板的纸张大小无效"));

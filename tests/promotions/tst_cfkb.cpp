@@ -184,6 +184,17 @@ void setUp()
     Session::start(2, "张三", QString(), QString());
 }
 
+// The bundle page filled in: ten 礼盒 at 9.90 into 仓库Z, handled by 张三.
+void fillBundlePage(Tt_cfkb *form)
+{
+    form->rzpgcntrl1->setCurrentIndex(1);
+    form->cxtxtdt7->setText("礼盒");
+    form->cxclcdt2->setText("10");
+    form->cxclcdt4->setText("9.9");
+    form->cbb1->setEditText("仓库Z");
+    form->cxtxtdt4->setText("张三");
+}
+
 } // namespace
 
 class TestCfkb : public QObject
@@ -679,12 +690,7 @@ private slots:
         failInsertWhen("t_jxc", "new.goodsid = 12");
         Dialogs::Script script;
         auto form = openForm();
-        form->rzpgcntrl1->setCurrentIndex(1);
-        form->cxtxtdt7->setText("礼盒");
-        form->cxclcdt2->setText("10");
-        form->cxclcdt4->setText("9.9");
-        form->cbb1->setEditText("仓库Z");
-        form->cxtxtdt4->setText("张三");
+        fillBundlePage(form.get());
         const QString before = snapshot();
         form->btn8->click();
         QVERIFY(script.lastText().startsWith("捆绑失败"));
@@ -726,12 +732,7 @@ private slots:
         addComponent(12, 1, "仓库Y");
         Dialogs::Script script;
         auto form = openForm();
-        form->rzpgcntrl1->setCurrentIndex(1);
-        form->cxtxtdt7->setText("礼盒");
-        form->cxclcdt2->setText("10");
-        form->cxclcdt4->setText("9.9");
-        form->cbb1->setEditText("仓库Z");
-        form->cxtxtdt4->setText("张三");
+        fillBundlePage(form.get());
         form->cxchckbx1->setChecked(true);
         form->btn8->click();
         PrintTemplates::setPresenter(nullptr);
