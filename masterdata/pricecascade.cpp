@@ -46,10 +46,13 @@ QString inForceCondition()
 
 QString inForceRecord()
 {
-    // Of records in force together, the one started last (one without a start
-    // counts as the earliest); of equal starts, the first written.
+    // Of records in force together, those whose limit is used up last (a
+    // limit of 0 or none is no limit), then the one started last (one without
+    // a start counts as the earliest); of equal starts, the one approved last.
+    // A used-up record comes first only when every one is used up.
     return QStringLiteral("select ID from t_goods_cx_detail where %1 and goodsid=:b "
-                          "order by coalesce(qstime, '') desc, ID limit 1")
+                          "order by coalesce(total, 0)<>0 and coalesce(total, 0)<=coalesce(xtotal, 0), "
+                          "coalesce(qstime, '') desc, ID desc limit 1")
         .arg(inForceCondition());
 }
 

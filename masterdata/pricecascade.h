@@ -5,7 +5,7 @@
 
 // The price of a goods at the counter, decided by the first rule that applies:
 // a special price in force (t_goods_cx_detail: yx set, started and not yet
-// ended; of two, the one started last), else the store-wide or class discount
+// ended; of two, the one started last whose limit is not used up), else the store-wide or class discount
 // of t_jbsz, else the member's level discount or the member price, else the
 // price under the chosen strategy. The discounts always apply to the retail
 // price R ("零售价", 0 without a row); a missing price row counts as 0. A
@@ -71,9 +71,12 @@ Result strategyCharge(const QSqlDatabase &db, int goodsid, const QString &strate
 // force at :a (stored time text): active, started and not ended.
 QString inForceCondition();
 // The ID of the record the counter charges for goods :b at :a: of those in
-// force, the one started last (a record approved to start later overlays the
-// one running, which takes over again when the later one ends or is
-// cancelled). The sale posting counts what it sells under the same record.
+// force whose limit is not used up, the one started last, of equal starts the
+// one approved last (a record approved to start later overlays the one
+// running, which takes over again when the later one ends, is cancelled or
+// has sold its limit). When every record in force is used up, the one
+// started last: the goods sells at R (Source::LimitUsedUp). The sale posting
+// counts what it sells under the same record.
 QString inForceRecord();
 
 // A store-wide, class or level discount (the per cent of R charged) counts

@@ -641,10 +641,38 @@ void TFrmLogin::closeEvent(QCloseEvent *event)
 void TFrmLogin::reloadSlip()
 {
     guarded([&] {
-        WorkstationLines::openOwn(t_dm->sale, QStringLiteral("t_sale"));
-        t_dm->sale->setTable(QStringLiteral("t_sale"));
+        Dataset *lines = t_dm->sale;
+        const bool onLine = lines->isActive() && lines->recNo() >= 0 && lines->hasField(QStringLiteral("ID"));
+        const qint64 current = onLine ? lines->asInteger(QStringLiteral("ID")) : 0;
+        const int place = onLine ? lines->recNo() : 0;
+        WorkstationLines::openOwn(lines, QStringLiteral("t_sale"));
+        lines->setTable(QStringLiteral("t_sale"));
+        keepCurrentLine(current, place);
     });
     RefreshSlipTotals();
+}
+
+void TFrmLogin::keepCurrentLine(qint64 current, int place)
+{
+    // The lines come in the order they were added (by ID).
+    Dataset *lines = t_dm->sale;
+    const int id = lines->fieldIndex(QStringLiteral("ID"));
+    QSet<qint64> shown;
+    int added = -1, kept = -1;
+    for (int row = 0; row < lines->recordCount(); ++row) {
+        const qint64 line = lines->valueAt(row, id).toLongLong();
+        shown.insert(line);
+        if (!m_shownLines.contains(line))
+            added = row;
+        if (line == current)
+            kept = row;
+    }
+    m_shownLines = shown;
+    if (lines->isEmpty())
+        return;
+    // A line added since the last reading (a scan, the entry row, a recalled
+    // slip), else the line the cashier was on, else the one in its place.
+    lines->moveTo(added >= 0 ? added : kept >= 0 ? kept : qMin(place, lines->recordCount() - 1));
 }
 
 void TFrmLogin::RefreshSlipTotals()
@@ -941,13 +969,8 @@ void TFrmLogin::openSettlement()
 
 void TFrmLogin::editLine()
 {
-    // The current row before the slip is read again (which moves to the first).
-    const int view = cxgrd1->currentViewRow();
     if (!slipHasLines() || !FormRegistry::contains(QStringLiteral("Tt_xg")))
         return;
-    const int row = cxgrd1->datasetRow(qMax(0, qMin(view, t_dm->sale->recordCount() - 1)));
-    if (row >= 0)
-        t_dm->sale->moveTo(row);
     xgmode = 7;
     openPicker(QStringLiteral("Tt_xg"));
     reloadSlip();
@@ -955,12 +978,9 @@ void TFrmLogin::editLine()
 
 void TFrmLogin::deleteLine()
 {
-    const int view = cxgrd1->currentViewRow();
     reloadSlip();
     if (t_dm->sale->isEmpty())
         return;
-    const int row = cxgrd1->datasetRow(qMax(0, qMin(view, t_dm->sale->recordCount() - 1)));
-    t_dm->sale->moveTo(row);
     const QString goods = t_dm->sale->asString(QStringLiteral("goods"));
     const qint64 id = t_dm->sale->asInteger(QStringLiteral("ID"));
     if (!Dialogs::askYesNo(this, QStringLiteral("确定删除品种:") + goods + QStringLiteral("吗？"), QStringLiteral("小提示")))
@@ -979,11 +999,9 @@ void TFrmLogin::voidSlip()
 
 void TFrmLogin::giftLine()
 {
-    const int view = cxgrd1->currentViewRow();
     reloadSlip();
     if (t_dm->sale->isEmpty())
         return;
-    t_dm->sale->moveTo(cxgrd1->datasetRow(qMax(0, qMin(view, t_dm->sale->recordCount() - 1))));
     const qint64 id = t_dm->sale->asInteger(QStringLiteral("ID"));
     QString message;
     if (!guarded([&] { m_slip.makeGift(id, &message); }))

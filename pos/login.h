@@ -4,6 +4,8 @@
 #include "pos/counterkit.h"
 #include "pos/slip.h"
 
+#include <QSet>
+
 class DataGrid;
 class QCheckBox;
 class QComboBox;
@@ -34,7 +36,10 @@ public:
 
     // 共计 and 品规 from the grid's footer ("0" without lines).
     void RefreshSlipTotals();
-    // Reopens the slip's lines, then RefreshSlipTotals.
+    // Reopens the slip's lines, then RefreshSlipTotals. The current line
+    // (what F9, F10 and 设为赠品 work on) is the last line added since the
+    // last reading, else the line that was current, else the one now in its
+    // place.
     void reloadSlip();
 
     void btn4Click();       // 执行查询
@@ -100,6 +105,7 @@ private:
     QList<QWidget *> textColouredControls() const;
     bool openPicker(const QString &form);
     bool slipHasLines();
+    void keepCurrentLine(qint64 current, int place);
     bool tradeUpOffered();
     void openSettlement();
     void clearEntryRow();
@@ -107,6 +113,7 @@ private:
     CounterKit::SlipKinds slipKinds() const;
 
     Slip m_slip;
+    QSet<qint64> m_shownLines;  // the slip's line IDs at the last reading
     // The goods-from-stock picker of the lookups and the trade-up, kept
     // between openings: a lookup then costs its query, not a new window.
     KeptForm m_stockPicker{QStringLiteral("Tt_store_fb")};

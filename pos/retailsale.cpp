@@ -9,6 +9,7 @@
 #include "pos/shopsettings.h"
 #include "pos/slip.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -64,11 +65,17 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         const int number = NextBillSeqId();
         double total = 0;  // T
         Points points(settings, 1);
-        // The record the counter charges. Its parameters in the order they
-        // first appear: :q, the moment :a, :b.
-        const QString specialSold =
-            QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=(%1)")
-                .arg(PriceCascade::inForceRecord());
+        // Each goods' sold count goes to the special-price record the counter
+        // charges it under, as its lines were priced: chosen before this sale
+        // counts anything, so four lines of 1 count as one line of 4 would,
+        // all under that record even where they pass its limit.
+        QHash<int, QVariant> specialOf;
+        for (const SlipLine &l : lines)
+            if (!specialOf.contains(l.goodsid))
+                specialOf.insert(l.goodsid, Sql::scalar(db, PriceCascade::inForceRecord(),
+                                                        {{QStringLiteral("a"), stamp.czrq},
+                                                         {QStringLiteral("b"), l.goodsid}}));
+        const QString specialSold = QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=:id");
         QVector<qint64> ids;
         for (int i = 0; i < lines.size(); ++i) {
             const SlipLine &l = lines.at(i);
@@ -107,7 +114,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             steps.postPackThNo(l.goodsid, returnNo, true, moved.averageCost);
 
             step("PostSpecialSold");
-            Sql::write(db, specialSold, {q, stamp.czrq, l.goodsid});
+            Sql::write(db, specialSold, {q, specialOf.value(l.goodsid)});
             total += RoundTo6(a);
         }
         const QVariant orderPoints = points.order(total);

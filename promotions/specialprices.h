@@ -11,11 +11,12 @@
 // A record is in force while yx is true, qstime has been reached and zztime
 // lies after the current time (PriceCascade::inForceCondition); the counter
 // charges the special price of the goods' record in force, of two the one
-// started last (PriceCascade::inForceRecord). An approval of a record that
+// started last whose limit is not used up (PriceCascade::inForceRecord). An approval of a record that
 // starts now (or started already) switches the goods' running records off
 // before it adds the new one; a record that starts later leaves the one in
 // force with its own period: the new one is charged from its start, and the
-// earlier one again once the new one ends or is cancelled.
+// earlier one again once the new one ends, is cancelled or has sold its
+// limit.
 
 // What the page hands over for "加入促销单": its boxes as they stand.
 struct SpecialPriceEntry

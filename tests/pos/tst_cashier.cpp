@@ -17,6 +17,7 @@
 #include "hostiletexts.h"
 #include "modaloperator.h"
 #include "printerdevices.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -713,6 +715,72 @@ private slots:
         QCOMPARE(slipLine(0, "goodsid, total, amount"), QString("1|1|3"));
         QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("18.00"));
         QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("4.00"));
+    }
+
+    // F9 edits the line the cashier is on: the line a scan, the entry row or
+    // a recalled slip added last, until a click chooses another; a reload of
+    // the slip (the line editor's, a hold's) keeps it.
+    void f9EditsTheLineJustAdded()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        auto *grid = screen.findChild<DataGrid *>("cxgrd1");
+        auto f9 = [&](const QString &quantity) {
+            op.steps["Tt_xg"] = [&](QDialog *d) {
+                auto *q = d->findChild<QLineEdit *>("cxclcdt7");
+                q->setFocus();
+                q->selectAll();
+                typeText(q, quantity);
+                d->findChild<QPushButton *>("btn1")->click();
+            };
+            press(screen, Qt::Key_F9);
+        };
+        const QString lines = "select goodsid, total from t_sale order by ID";
+
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        typeAndEnter(screen, "cxtxtdt4", "222");
+        f9("3");
+        QCOMPARE(rowsText(lines), QString("1|1;2|3"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("18.00"));
+        // A repeated scan of the first goods adds a line: F9 edits that one,
+        // twice (the line editor's reload keeps it).
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        f9("2");
+        f9("4");
+        QCOMPARE(rowsText(lines), QString("1|1;2|3;1|4"));
+
+        // A click on the first line chooses it.
+        QTableView *view = grid->view();
+        const QModelIndex first = view->model()->index(grid->groupModel()->rowOfPosition(0), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+        f9("5");
+        QCOMPARE(rowsText(lines), QString("1|5;2|3;1|4"));
+
+        // The entry row: the picker's goods added by 加入零售单.
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(2);
+        op.steps["Tt_store_fb"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        typeAndEnter(screen, "cxtxtdt4", "面包");
+        control<QPushButton>(screen, "rzbtbtn7")->click();
+        f9("6");
+        QCOMPARE(rowsText(lines), QString("1|5;2|3;1|4;2|6"));
+
+        // Held, one scan, then recalled into it: the recalled slip's last line.
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(0);
+        press(screen, Qt::Key_F2);
+        QCOMPARE(count("select count(*) from t_sale"), 0);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        script.answer(Dialogs::Answer::Yes);  // recalling into a slip that has lines
+        op.steps["Tt_sale_gdqd"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        press(screen, Qt::Key_F3);
+        f9("7");
+        QCOMPARE(rowsText(lines), QString("1|1;1|5;2|3;1|4;2|7"));
+        QCOMPARE(op.opened.count("Tt_xg"), 6);
     }
 
     // The entry row takes a quantity above 0 and below a million and a price

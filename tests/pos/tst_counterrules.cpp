@@ -123,6 +123,28 @@ private slots:
         QTest::newRow("limit used up: R, no member rule")
             << future + "(1, 7.25, 10, 10, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
             << "批发价" << "8001" << 10.0 << "" << "10";
+        // Of the specials in force, the one started last whose limit is not
+        // used up; of equal starts, the one approved last.
+        QTest::newRow("equal starts: the one approved last")
+            << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
+                        "(1, 7.25, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
+            << 1 << "饮料" << "批发价" << "" << 7.25 << "不限量特价" << "7.25";
+        QTest::newRow("later special used up: the earlier one")
+            << future + "(1, 7.5, 10, 4, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
+                        "(1, 7.25, 3, 3, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
+            << 1 << "饮料" << "批发价" << "8001" << 7.5 << "限量特价" << "7.5";
+        QTest::newRow("later of equal starts used up: the earlier one")
+            << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
+                        "(1, 7.25, 3, 5, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
+            << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.5";
+        QTest::newRow("every special used up: R")
+            << future + "(1, 7.5, 2, 2, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
+                        "(1, 7.25, 3, 3, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
+            << 1 << "饮料" << "批发价" << "8001" << 10.0 << "" << "10";
+        QTest::newRow("later special without a limit: no limit")
+            << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
+                        "(1, 7.25, NULL, 5, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
+            << 1 << "饮料" << "批发价" << "" << 7.25 << "不限量特价" << "7.25";
         QTest::newRow("store-wide before member")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=85" << 1 << "饮料" << "批发价" << "8001"
             << 8.5 << "全场折扣" << "8.50";
@@ -900,6 +922,82 @@ private slots:
         const RetailSaleResult r = RetailSale::post(tdb.db(), in);
         QVERIFY2(r.posted, qPrintable(r.message));
         QCOMPARE(rowsText("select bz, xtotal from t_goods_cx_detail order by ID"), QString("昨天起|null;一小时前起|2"));
+    }
+
+    // 可乐 (R 10): A 5.00 for 30 days from yesterday; B 4.00 from today for
+    // 10 days, limited to 3. Three sold under B today: A is charged again at
+    // once and every day up to its end, the later sales count under A, and
+    // B's count stays at its limit.
+    void soldOutLaterSpecialGivesTheRunningOneBack()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        const QDateTime day1(QDate::currentDate().addDays(-1), QTime(0, 0));
+        auto day = [&](int n) { return day1.addDays(n - 1); };
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, yx, bz) values "
+                  "(1, 5, 0, :a1, :a2, :a1, 1, 'A'), (1, 4, 3, :b1, :b2, :a1, 1, 'B')",
+                  {{"a1", DateText::stored(day(1))}, {"a2", DateText::stored(day(31))},
+                   {"b1", DateText::stored(day(2))}, {"b2", DateText::stored(day(12))}});
+        auto charged = [&](const QDateTime &at) {
+            const PriceCascade::Result r = PriceCascade::price(tdb.db(), 1, "饮料", "零售价", "", at);
+            return QString("%1 %2").arg(r.price).arg(r.label);
+        };
+        auto sell = [&](int scans, const QString &due) {
+            Slip slip(tdb.db());
+            QString m;
+            for (int i = 0; i < scans; ++i)
+                QVERIFY2(slip.scan("111", "零售价", "", &m), qPrintable(m));
+            RetailSaleInput in;
+            in.pay = Settlement::opening(due);
+            const RetailSaleResult r = RetailSale::post(tdb.db(), in);
+            QVERIFY2(r.posted, qPrintable(r.message));
+        };
+        const QString counts = "select bz, xtotal from t_goods_cx_detail order by ID";
+
+        QCOMPARE(charged(day(1).addSecs(3600)), QString("5 不限量特价"));
+        QCOMPARE(charged(QDateTime::currentDateTime()), QString("4 限量特价"));
+        sell(3, "12.00");
+        QCOMPARE(value("select sum(amount) from t_bill_detail").toDouble(), 12.0);
+        QCOMPARE(rowsText(counts), QString("A|null;B|3"));
+        QCOMPARE(charged(QDateTime::currentDateTime()), QString("5 不限量特价"));
+        for (int n = 3; n <= 11; ++n)
+            QCOMPARE(charged(day(n).addSecs(12 * 3600)), QString("5 不限量特价"));
+        QCOMPARE(charged(day(12)), QString("5 不限量特价"));
+        QCOMPARE(charged(day(30).addSecs(12 * 3600)), QString("5 不限量特价"));
+        QCOMPARE(charged(day(31)), QString("10 零售价"));
+
+        sell(2, "10.00");
+        QCOMPARE(value("select sum(amount) from t_bill_detail").toDouble(), 22.0);
+        QCOMPARE(rowsText(counts), QString("A|2;B|3"));
+    }
+
+    // Lines priced under a limited special count under it when posted, all
+    // of them, even where the slip passes what was left of its limit (two
+    // lines of 1 count as one line of 2 would); the next scan charges the
+    // special running before it.
+    void saleCountsEveryLineUnderTheRecordItWasPricedBy()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        const QDateTime now = QDateTime::currentDateTime();
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, xtotal, qstime, zztime, yx, bz) values "
+                  "(2, 4, 0, NULL, :y, '2999-01-01 00:00:00', 1, '昨天起'), "
+                  "(2, 3, 3, 2, :h, '2999-01-01 00:00:00', 1, '一小时前起')",
+                  {{"y", DateText::stored(now.addDays(-1))}, {"h", DateText::stored(now.addSecs(-3600))}});
+        Slip slip(tdb.db());
+        QString m;
+        QVERIFY2(slip.scan("222", "批发价", "", &m), qPrintable(m));
+        QVERIFY2(slip.scan("222", "批发价", "", &m), qPrintable(m));
+        QCOMPARE(slip.totals().amount, 6.0);
+        RetailSaleInput in;
+        in.pay = Settlement::opening("6.00");
+        const RetailSaleResult r = RetailSale::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(rowsText("select bz, xtotal from t_goods_cx_detail order by ID"), QString("昨天起|null;一小时前起|4"));
+        QVERIFY2(slip.scan("222", "批发价", "", &m), qPrintable(m));
+        QCOMPARE(slip.totals().amount, 4.0);
     }
 
     void wholeOrderPoints_data()
