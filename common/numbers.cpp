@@ -77,6 +77,25 @@ double MovingAverageCost(double amount, double total)
     return storedTotal == 0 ? 0.0 : RoundTo6(RoundTo6(amount) / storedTotal);
 }
 
+namespace {
+
+// num / den (den above 0) rounded half away from zero, in exact integer arithmetic.
+__int128 quotientRounded(__int128 num, __int128 den)
+{
+    __int128 q = num / den;
+    const __int128 r = num % den;
+    if (r != 0 && (r < 0 ? -r : r) * 2 >= den)
+        q += (num < 0 ? -1 : 1);
+    return q;
+}
+
+qint64 divideRounded(__int128 num, __int128 den) { return qint64(quotientRounded(num, den)); }
+
+// A factor as an exact count of millionths.
+qint64 millionths(double factor) { return qint64(std::llround(RoundTo6(factor) * 1e6)); }
+
+} // namespace
+
 namespace Cents {
 
 std::optional<qint64> tryFromAmount(double amount)
@@ -99,19 +118,6 @@ qint64 fromAmount(double amount)
 }
 
 double toAmount(qint64 cents) { return double(cents) / 100.0; }
-
-// num / den rounded half away from zero, in exact integer arithmetic.
-static qint64 divideRounded(__int128 num, __int128 den)
-{
-    __int128 q = num / den;
-    const __int128 r = num % den;
-    if (r != 0 && (r < 0 ? -r : r) * 2 >= den)
-        q += (num < 0 ? -1 : 1);
-    return qint64(q);
-}
-
-// A factor as an exact count of millionths.
-static qint64 millionths(double factor) { return qint64(std::llround(RoundTo6(factor) * 1e6)); }
 
 qint64 percentOf(qint64 cents, double percent)
 {
@@ -160,6 +166,47 @@ void requireLine(const QString &goods, double quantity, double price, double amo
     if (!inRange(quantity, NumberLimits::quantity) || !inRange(price, NumberLimits::money)
         || !inRange(amount, Cents::largestAmount))
         throw std::range_error(lineRefusal(goods).toStdString());
+}
+
+QString zeroQuantityRefusal(const QString &goods)
+{
+    return QStringLiteral("商品【%1】的数量不能为0").arg(goods);
+}
+
+QString amountRefusal(const QString &goods)
+{
+    return QStringLiteral("商品【%1】的金额与数量×单价不符").arg(goods);
+}
+
+void requireQuantity(const QString &goods, double quantity)
+{
+    if (RoundTo6(quantity) == 0)
+        throw std::range_error(zeroQuantityRefusal(goods).toStdString());
+}
+
+bool amountAgrees(double quantity, double price, double amount)
+{
+    const std::optional<qint64> cents = Cents::tryFromAmount(amount);
+    if (!cents || !inRange(quantity, NumberLimits::quantity) || !inRange(price, NumberLimits::money))
+        return false;
+    // In millionths of a millionth, exact.
+    const __int128 q = millionths(quantity), p = millionths(price);
+    const __int128 product = q * p;
+    const auto size = [](__int128 v) { return v < 0 ? -v : v; };
+    // Typed figures within half a millionth of the kept ones; and the binary
+    // product the forms round, off by a millionth or a few parts in 10^16.
+    const __int128 slack = (size(q) + size(p) + 1) / 2 + 1 + 1000000 + (size(product) >> 50);
+    const auto centsOf = [](__int128 v) {
+        return quotientRounded(quotientRounded(v, 1000000), 10000);  // six places, then cents
+    };
+    return centsOf(product - slack) <= *cents && *cents <= centsOf(product + slack);
+}
+
+void requirePricedLine(const QString &goods, double quantity, double price, double amount)
+{
+    requireQuantity(goods, quantity);
+    if (!amountAgrees(quantity, price, amount))
+        throw std::range_error(amountRefusal(goods).toStdString());
 }
 
 } // namespace Figures

@@ -62,6 +62,24 @@ void requireAmount(double amount, const QString &what);
 QString lineRefusal(const QString &goods);
 // The quantity, price and amount of a goods line, each in its range.
 void requireLine(const QString &goods, double quantity, double price, double amount);
+
+// A goods line holds together: no money moves without goods, no goods
+// without money. Its figures are in range (requireLine) before these run.
+// "商品【goods】的数量不能为0"
+QString zeroQuantityRefusal(const QString &goods);
+// "商品【goods】的金额与数量×单价不符"
+QString amountRefusal(const QString &goods);
+// A quantity that is not 0 at six places (-0 included), as the forms refuse it.
+void requireQuantity(const QString &goods, double quantity);
+// Whether an amount, in whole cents, is one the forms compute for quantity ×
+// price: they round the product of the typed figures to six places, then to
+// cents, and keep the figures themselves at six places. So the cents of the
+// amount lie between those of the products that figures within half a
+// millionth of the kept ones give: the rounding of a cent, widened by what
+// the six places of the quantity and the price can move it.
+bool amountAgrees(double quantity, double price, double amount);
+// requireQuantity, and the amount agreeing with quantity × price.
+void requirePricedLine(const QString &goods, double quantity, double price, double amount);
 }
 
 // Full-width digits, point and minus sign (typed through a Chinese input

@@ -104,6 +104,7 @@ public:
 private:
     bool readScratch();
     bool requireFiguresInRange() const;
+    bool requireLinesHoldTogether() const;
     bool refuse(const PostingCheck &check, const QString &message = QString());
     bool runChecks();
     bool storeKnown(const QString &store);
@@ -176,7 +177,8 @@ bool Posting::readScratch()
         l.price = countOnly && row.isNull(4) ? 0.0 : row.figure(4);
         l.total = row.figure(5);
         // The books take a line's amount in whole cents; a line an older
-        // version left with more places is rounded here, not refused.
+        // version left with more places is rounded here, not refused, once
+        // it agrees with its quantity × price (requireLinesHoldTogether).
         l.amount = RoundTo2(countOnly && row.isNull(6) ? 0.0 : row.figure(6));
         l.value = RoundTo6(l.total * l.price);
         l.goodsFound = row.integer(7) != 0;
@@ -197,6 +199,20 @@ bool Posting::requireFiguresInRange() const
         Figures::requireAmount(line.value, Figures::lineRefusal(line.goods));
     }
     Figures::requireAmount(amountSum, QStringLiteral("单据金额超出范围"));
+    return true;
+}
+
+// Each line as the kind reads it: a quantity where the forms refuse 0, and
+// the money of a priced line agreeing with its goods.
+bool Posting::requireLinesHoldTogether() const
+{
+    for (const ScratchLine &line : qAsConst(lines)) {
+        switch (k.lineRule) {
+        case LineRule::Priced: Figures::requirePricedLine(line.goods, line.total, line.price, line.amount); break;
+        case LineRule::Quantity: Figures::requireQuantity(line.goods, line.total); break;
+        case LineRule::Count: break;
+        }
+    }
     return true;
 }
 
@@ -783,7 +799,7 @@ PostingResult Posting::run()
         // The lines are read, checked, posted and deleted in one transaction,
         // so no other copy of the program can post or change them in between.
         Sql::Transaction transaction(steps.db());
-        if (readScratch() && requireFiguresInRange() && runChecks())
+        if (readScratch() && requireFiguresInRange() && requireLinesHoldTogether() && runChecks())
             post(transaction);
     } catch (const std::exception &e) {
         wait(QString());

@@ -105,6 +105,15 @@ enum class Batch {
     CostAndReturnCost,    // as CostAndReturnNumber, and t_packthno.pjcb
 };
 
+// What a line's own figures must hold to before it posts (Figures in
+// common/numbers.h), whatever wrote it: no money without goods, no goods
+// without money.
+enum class LineRule {
+    Priced,    // a quantity not 0, and an amount that quantity × price gives (the price adjustment's difference too)
+    Quantity,  // a quantity not 0; the posting values it (transfer, surplus), the line's price and amount unused
+    Count,     // any quantity, 0 included (a warehouse that holds none); valued by the posting
+};
+
 enum class HeaderStore { Empty, DocumentWarehouse, InWarehouse };
 enum class DocumentTotal { PostedAmounts, RoundedLineAmounts, LineValues };
 enum class PartnerRule { None, ByName, Fixed };
@@ -130,6 +139,7 @@ struct PostingKind
     QString fixedPartnerRemark;
     QString wait;              // wait text before the goods name
     QVector<LineStep> lineSteps;
+    LineRule lineRule = LineRule::Priced;
     StockSign stockSign = StockSign::None;
     ValueBasis valueBasis = ValueBasis::LineAmount;
     NewRowPrice newRowPrice = NewRowPrice::NotUsed;

@@ -296,6 +296,7 @@ QList<PostingKind> makeKinds()
         k.fixedPartnerRemark = QStringLiteral("临时往来单位");
         k.wait = QStringLiteral("正在处理订单商品：");
         k.lineSteps = {LineStep::PostStoreOut, LineStep::PostStoreIn, LineStep::PostBillDetailOut, LineStep::PostBillDetailIn};
+        k.lineRule = LineRule::Quantity;
         k.stockSign = StockSign::Transfer;
         k.valueBasis = ValueBasis::OutPrice;
         k.newRowPrice = NewRowPrice::OutPrice;
@@ -323,6 +324,7 @@ QList<PostingKind> makeKinds()
         k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStore, LineStep::PostStock, LineStep::PostJxc,
                        LineStep::PostBillDetail, LineStep::PostPackNo, LineStep::PostPackThNo};
         k.stockSign = StockSign::SetToCount;
+        k.lineRule = LineRule::Count;
         k.valueBasis = ValueBasis::StrategyValue;
         k.newRowPrice = NewRowPrice::StrategyPrice;
         k.lineWarehouse = WarehouseRule::LineElseDocument;
@@ -352,6 +354,7 @@ QList<PostingKind> makeKinds()
         k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStore, LineStep::PostStock, LineStep::PostJxc,
                        LineStep::PostBillDetail, LineStep::PostPackNo, LineStep::PostPackThNo};
         k.stockSign = StockSign::AddSurplus;
+        k.lineRule = LineRule::Quantity;
         k.valueBasis = ValueBasis::StrategyValue;
         k.newRowPrice = NewRowPrice::StrategyPrice;
         k.lineWarehouse = WarehouseRule::Document;

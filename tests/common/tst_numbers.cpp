@@ -80,6 +80,55 @@ private slots:
         QCOMPARE(*Cents::tryFromAmount(-0.005), qint64(-1));
     }
 
+    // A line's amount against its quantity × price as the line keeps them
+    // (six places): its cents are the product's, give or take what a typed
+    // figure with more places could have made them.
+    void lineAmounts_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("agrees");
+        QTest::newRow("exact") << 2.0 << 5.0 << 10.0 << true;
+        QTest::newRow("half a cent up") << 1.0 << 7.5 << 7.495 << true;
+        QTest::newRow("past half a cent") << 1.0 << 7.5 << 7.4949 << false;
+        QTest::newRow("a cent off") << 2.0 << 5.0 << 10.01 << false;
+        QTest::newRow("nothing for goods") << 2.0 << 5.0 << 0.0 << false;
+        QTest::newRow("money for nothing") << 0.0 << 5.0 << 7.5 << false;
+        QTest::newRow("minus zero, money") << -0.0 << 5.0 << 7.5 << false;
+        QTest::newRow("negative") << -3.0 << 0.12 << -0.36 << true;
+        QTest::newRow("negative, a cent off") << -3.0 << 0.12 << -0.37 << false;
+        QTest::newRow("negative, half a cent") << -3.0 << 0.125 << -0.38 << true;
+        // Typed 0.0123449 (kept 0.012345) gives 12.34, typed 0.012345 gives 12.35.
+        QTest::newRow("typed price of seven places") << 1000.0 << 0.012345 << 12.34 << true;
+        QTest::newRow("the kept price") << 1000.0 << 0.012345 << 12.35 << true;
+        QTest::newRow("beyond either") << 1000.0 << 0.012345 << 12.36 << false;
+        // Typed 1.0000004 at 99999999 gives 100000039.00: the six places of
+        // the quantity move the product by up to 50 at this price.
+        QTest::newRow("large price, typed quantity") << 1.0 << 99999999.0 << 100000039.0 << true;
+        QTest::newRow("large price, beyond") << 1.0 << 99999999.0 << 100000050.0 << false;
+        QTest::newRow("uncountable amount") << 1.0 << 5.0 << qInf() << false;
+    }
+    void lineAmounts()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(double, amount);
+        QFETCH(bool, agrees);
+        QCOMPARE(Figures::amountAgrees(quantity, price, amount), agrees);
+        if (agrees && quantity != 0)
+            Figures::requirePricedLine("可乐", quantity, price, amount);
+        const QString refusal = RoundTo6(quantity) == 0 ? "商品【可乐】的数量不能为0" : "商品【可乐】的金额与数量×单价不符";
+        if (!agrees || quantity == 0) {
+            try {
+                Figures::requirePricedLine("可乐", quantity, price, amount);
+                QFAIL("not refused");
+            } catch (const std::range_error &e) {
+                QCOMPARE(QString::fromUtf8(e.what()), refusal);
+            }
+        }
+    }
+
     void typedNumbers_data()
     {
         QTest::addColumn<QString>("text");

@@ -11,6 +11,7 @@
 #include "documents/documentform.h"
 #include "documents/documentforms.h"
 #include "documents/posting.h"
+#include "documents/priceadjustmentlines.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "formdriving.h"
@@ -18,6 +19,8 @@
 #include "plantedfigures.h"
 #include "postingfixture.h"
 #include "testdatabase.h"
+
+#include <QFile>
 
 #include <memory>
 
@@ -46,6 +49,12 @@ QString books()
                             "select count(*) from t_ysjs_detail"})
         out << rowsText(QString::fromLatin1(sql));
     return out.join(QStringLiteral("\n"));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A header every kind's checks accept.
@@ -267,6 +276,87 @@ private slots:
             QCOMPARE(books(), before);
             QCOMPARE(rowsText("select count(*) from " + kind->scratch), QStringLiteral("2"));
         }
+    }
+
+    // A line holds together, whatever wrote it: a priced line's amount is its
+    // quantity × price in cents as the forms compute it, and no kind takes a
+    // quantity of 0 where its form refuses one. A refused line names the
+    // goods, and the file stays as it was.
+    void linesHoldTogether_data()
+    {
+        QTest::addColumn<QString>("ywlx");
+        QTest::addColumn<QString>("line");     // 商品甲's "total|price|amount" planted; empty: entered by the form
+        QTest::addColumn<QString>("refusal");  // empty: posts
+        QTest::addColumn<QString>("booked");   // the priced line's amount in t_bill_detail, in size
+        const QString zero = "商品【商品甲】的数量不能为0", disagrees = "商品【商品甲】的金额与数量×单价不符";
+        // What each rule makes of a line: a priced kind, a kind that values
+        // the quantity itself (transfer, surplus), the stocktaking's count.
+        const struct
+        {
+            const char *name;
+            const char *line;
+            QString priced, quantity, count;
+            const char *booked;
+        } cases[] = {
+            {"quantity -0 with amount 7.50", "-0.0|5|7.5", zero, zero, "", ""},
+            {"quantity 0", "0|5|0", zero, zero, "", ""},
+            {"quantity 0 at six places", "0.0000004|5|0", zero, zero, "", ""},
+            {"no money for the goods", "2|5|0", disagrees, "", "", ""},
+            {"amount a cent off", "2|5|10.01", disagrees, "", "", ""},
+            {"amount 7.50 off", "2|5|17.5", disagrees, "", "", ""},
+            {"7-decimal amount past the cent", "2|5|10.0050001", disagrees, "", "", ""},
+            {"7-decimal amount within the cent", "2|5|9.9950001", "", "", "", "10"},
+            {"amount within a cent's rounding", "2|5|10.004", "", "", "", "10"},
+            {"negative quantity and amount", "-2|5|-10", "", "", "", "10"},
+            // 1000 × 0.0123449 is 12.34; the line keeps the price 0.012345, whose product is 12.35.
+            {"entered with a 7-place price", "", "", "", "", "12.34"},
+        };
+        for (const PostingKind *k : postingKinds())
+            for (const auto &c : cases) {
+                const bool priced = k->lineRule == LineRule::Priced;
+                if (!priced && !*c.line)
+                    continue;  // no price box
+                const QString refusal = priced ? c.priced : k->lineRule == LineRule::Quantity ? c.quantity : c.count;
+                QTest::newRow(qPrintable(k->ywlx + ": " + c.name))
+                    << k->ywlx << QString::fromLatin1(c.line) << refusal
+                    << (priced && refusal.isEmpty() ? QString::fromLatin1(c.booked) : QString());
+            }
+    }
+    void linesHoldTogether()
+    {
+        QFETCH(QString, ywlx);
+        QFETCH(QString, line);
+        QFETCH(QString, refusal);
+        QFETCH(QString, booked);
+        const PostingKind *kind = postingKind(ywlx);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        if (line.isEmpty()) {
+            const ScratchLineResult added =
+                kind->ywlx == "购进调价"
+                    ? PriceAdjustmentLines(Sql::connection()).add("1", "1000", "0.0123449", "仓库A")
+                    : ScratchLines(Sql::connection(), kind->scratch).add("1", "1000", "0.0123449", "仓库A");
+            QVERIFY2(added.added, qPrintable(added.message));
+        } else {
+            addScratchLine(kind->scratch, "1|仓库A|5|2");
+            const QStringList f = line.split('|');
+            Sql::exec(QStringLiteral("update %1 set total = %2, price = %3, amount = %4 where goodsid = 1")
+                          .arg(kind->scratch, f[0], f[1], f[2]));
+        }
+        addScratchLine(kind->scratch, "3|仓库A|6|3");
+        const QByteArray before = fileBytes(tdb.path());
+        const PostingResult r = PostDocument(*kind, everyKindsHeader());
+        if (!refusal.isEmpty()) {
+            QVERIFY2(r.outcome == PostingResult::Failed, qPrintable(r.message));
+            QCOMPARE(r.message, kind->failure + "\n" + refusal);
+            QVERIFY(fileBytes(tdb.path()) == before);
+            QCOMPARE(rowsText("select count(*) from " + kind->scratch), QStringLiteral("2"));
+            return;
+        }
+        QVERIFY2(r.posted(), qPrintable(r.message + " " + r.error));
+        if (!booked.isEmpty())
+            QCOMPARE(rowsText("select abs(amount) from t_bill_detail where goodsid = 1"), booked);
     }
 
     // The settled amount and the discount take cents: what is wrong with a
