@@ -94,11 +94,18 @@ qint64 fromAmount(double amount)
 {
     const std::optional<qint64> cents = tryFromAmount(amount);
     if (!cents)
-        throw std::range_error(QStringLiteral("金额超出范围").toStdString());
+        throw std::range_error(Figures::amountRefusal().toStdString());
     return *cents;
 }
 
 double toAmount(qint64 cents) { return double(cents) / 100.0; }
+
+double stored(double amount) { return toAmount(fromAmount(amount)); }
+
+double added(double amount, double delta)
+{
+    return stored(toAmount(fromAmount(amount) + fromAmount(delta)));
+}
 
 // num / den rounded half away from zero, in exact integer arithmetic.
 static qint64 divideRounded(__int128 num, __int128 den)
@@ -150,6 +157,11 @@ void requireAmount(double amount, const QString &what)
     require(amount, Cents::largestAmount, what);
 }
 
+QString amountRefusal()
+{
+    return QStringLiteral("金额超出范围");
+}
+
 QString lineRefusal(const QString &goods)
 {
     return QStringLiteral("商品【%1】的数量、单价或金额超出范围").arg(goods);
@@ -160,6 +172,17 @@ void requireLine(const QString &goods, double quantity, double price, double amo
     if (!inRange(quantity, NumberLimits::quantity) || !inRange(price, NumberLimits::money)
         || !inRange(amount, Cents::largestAmount))
         throw std::range_error(lineRefusal(goods).toStdString());
+}
+
+QString memberRefusal(const QString &card)
+{
+    return QStringLiteral("会员【%1】的积分或电子钱包超出范围").arg(card);
+}
+
+void requireMemberFigure(double value, const QString &card)
+{
+    if (!inRange(value, largestMemberFigure))
+        throw std::range_error(memberRefusal(card).toStdString());
 }
 
 } // namespace Figures
