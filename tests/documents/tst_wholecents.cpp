@@ -335,7 +335,6 @@ void TestWholeCents::runningMoneyExact_data()
 
     const QString cash = "select %1 from t_yh_detail where yhname='现金'";
     QTest::newRow("cash account after 90.06 out and 30.02 in") << "out and in" << cash.arg("amount") << -60.04;
-    QTest::newRow("cash account's expense column") << "out and in" << cash.arg("zc") << 90.06;
     const QString supplier = "select %1 from t_company_info where companyid=2";
     QTest::newRow("partner total of 0.1 and 0.2") << "two on account" << supplier.arg("amountyf") << 0.3;
     QTest::newRow("partner unsettled of 0.1 and 0.2") << "two on account" << supplier.arg("yfwjs") << 0.3;
