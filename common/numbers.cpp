@@ -113,11 +113,18 @@ qint64 fromAmount(double amount)
 {
     const std::optional<qint64> cents = tryFromAmount(amount);
     if (!cents)
-        throw std::range_error(QStringLiteral("金额超出范围").toStdString());
+        throw std::range_error(Figures::amountRefusal().toStdString());
     return *cents;
 }
 
 double toAmount(qint64 cents) { return double(cents) / 100.0; }
+
+double stored(double amount) { return toAmount(fromAmount(amount)); }
+
+double added(double amount, double delta)
+{
+    return stored(toAmount(fromAmount(amount) + fromAmount(delta)));
+}
 
 qint64 percentOf(qint64 cents, double percent)
 {
@@ -154,6 +161,11 @@ void require(double value, double limit, const QString &what)
 void requireAmount(double amount, const QString &what)
 {
     require(amount, Cents::largestAmount, what);
+}
+
+QString amountRefusal()
+{
+    return QStringLiteral("金额超出范围");
 }
 
 QString lineRefusal(const QString &goods)
@@ -207,6 +219,17 @@ void requirePricedLine(const QString &goods, double quantity, double price, doub
     requireQuantity(goods, quantity);
     if (!amountAgrees(quantity, price, amount))
         throw std::range_error(amountRefusal(goods).toStdString());
+}
+
+QString memberRefusal(const QString &card)
+{
+    return QStringLiteral("会员【%1】的积分或电子钱包超出范围").arg(card);
+}
+
+void requireMemberFigure(double value, const QString &card)
+{
+    if (!inRange(value, largestMemberFigure))
+        throw std::range_error(memberRefusal(card).toStdString());
 }
 
 } // namespace Figures

@@ -30,6 +30,14 @@ std::optional<qint64> tryFromAmount(double amount);
 // nullopt: an amount that cannot be counted is never taken as 0.
 qint64 fromAmount(double amount);
 double toAmount(qint64 cents);           // 115 -> 1.15
+// The amount as money is written: toAmount(fromAmount(amount)), the double
+// nearest to its whole cents (-90.06 + 30.02 is written -60.04, never
+// -60.040000000000006). Throws as fromAmount does.
+double stored(double amount);
+// A running money figure after a change (a balance, an account, a partner's
+// total): amount + delta counted in whole cents, as stored. Throws
+// std::range_error ("金额超出范围") when either or the sum cannot be counted.
+double added(double amount, double delta);
 // cents * percent / 100, rounded half away from zero to a whole cent.
 qint64 percentOf(qint64 cents, double percent);
 // amount * percent / 100 in whole cents, from the amount as stored (six
@@ -54,10 +62,17 @@ constexpr double quantity = 1e6;
 // figure that fails throws std::range_error with the given reason, so that the
 // posting rolls back and its failure message says why. A figure read from the
 // database that is not a number (NULL, text) reaches it as NaN and fails too.
+//
+// What a posting computes and writes is held to the same bounds: a running
+// figure (a stock quantity or value, a statistics column, an account or a
+// partner's balance) against Cents::largestAmount, never against one line's
+// bound, with the message of the figures it comes from.
 namespace Figures {
 bool inRange(double value, double limit);
 void require(double value, double limit, const QString &what);
 void requireAmount(double amount, const QString &what);
+// "金额超出范围": a money figure that cannot be counted in cents.
+QString amountRefusal();
 // "商品【goods】的数量、单价或金额超出范围"
 QString lineRefusal(const QString &goods);
 // The quantity, price and amount of a goods line, each in its range.
@@ -80,6 +95,13 @@ void requireQuantity(const QString &goods, double quantity);
 bool amountAgrees(double quantity, double price, double amount);
 // requireQuantity, and the amount agreeing with quantity × price.
 void requirePricedLine(const QString &goods, double quantity, double price, double amount);
+// A member's points (jf, ydjf) and stored value (dzqb), and the points a
+// document gives, are counted below Cents::largestAmount: every write of
+// them, the member's wallet and the counter alike, checks this one bound.
+constexpr double largestMemberFigure = Cents::largestAmount;
+// "会员【card】的积分或电子钱包超出范围"
+QString memberRefusal(const QString &card);
+void requireMemberFigure(double value, const QString &card);
 }
 
 // Full-width digits, point and minus sign (typed through a Chinese input

@@ -17,11 +17,17 @@ void addWhenSet(QVariantMap &row, const QString &column, const QVariant &value)
 // of the movement a finite amount the books can count in cents.
 void requireInRange(const MoneyMovement &m)
 {
-    const QString what = QStringLiteral("金额超出范围");
+    const QString what = Figures::amountRefusal();
     for (double v : {m.amount, m.jsamount, m.yjs, m.wjs, m.money})
         Figures::requireAmount(v, what);
     if (m.yhje.isValid())
         Figures::requireAmount(m.yhje.toDouble(), what);
+}
+
+// The discount as written: in whole cents when the movement sets it.
+QVariant storedDiscount(const QVariant &yhje)
+{
+    return yhje.isValid() ? QVariant(Cents::stored(yhje.toDouble())) : QVariant();
 }
 
 } // namespace
@@ -31,13 +37,13 @@ void MoneyBooking::postSettlement(const MoneyMovement &m)
     requireInRange(m);
     QVariantMap row{{QStringLiteral("jsbseqid"), m.jsbseqid},     {QStringLiteral("jslx"), m.jslx},
                     {QStringLiteral("ywlx"), m.ywlx},             {QStringLiteral("companyid"), m.companyid},
-                    {QStringLiteral("companyinfo"), m.companyinfo}, {QStringLiteral("amount"), m.amount},
-                    {QStringLiteral("jsamount"), m.jsamount},     {QStringLiteral("yjs"), m.yjs},
-                    {QStringLiteral("wjs"), m.wjs},               {QStringLiteral("userid"), m.userid},
+                    {QStringLiteral("companyinfo"), m.companyinfo}, {QStringLiteral("amount"), Cents::stored(m.amount)},
+                    {QStringLiteral("jsamount"), Cents::stored(m.jsamount)}, {QStringLiteral("yjs"), Cents::stored(m.yjs)},
+                    {QStringLiteral("wjs"), Cents::stored(m.wjs)},               {QStringLiteral("userid"), m.userid},
                     {QStringLiteral("jbrid"), m.jbrid},           {QStringLiteral("fsrq"), m.fsrq},
                     {QStringLiteral("czrq"), m.czrq},             {QStringLiteral("bz"), m.bz}};
     addWhenSet(row, QStringLiteral("bseqid"), m.bseqid);
-    addWhenSet(row, QStringLiteral("yhje"), m.yhje);
+    addWhenSet(row, QStringLiteral("yhje"), storedDiscount(m.yhje));
     m_steps.insertRow(QStringLiteral("t_js_detail"), row);
 }
 
@@ -49,16 +55,16 @@ void MoneyBooking::postJournal(const MoneyMovement &m)
                     {QStringLiteral("szlb"), m.szlb},
                     {QStringLiteral("szxm"), m.szxm},
                     {QStringLiteral("companyid"), m.companyid},
-                    {in ? QStringLiteral("sr") : QStringLiteral("zc"), m.money},
+                    {in ? QStringLiteral("sr") : QStringLiteral("zc"), Cents::stored(m.money)},
                     {in ? QStringLiteral("srzh") : QStringLiteral("zczh"), m.account},
-                    {QStringLiteral("amount"), m.amount},
+                    {QStringLiteral("amount"), Cents::stored(m.amount)},
                     {QStringLiteral("jbrid"), m.jbrid},
                     {QStringLiteral("userid"), m.userid},
                     {QStringLiteral("fsrq"), m.fsrq},
                     {QStringLiteral("kprq"), m.czrq},
                     {QStringLiteral("bz"), m.bz}};
     addWhenSet(row, QStringLiteral("bseqid"), m.bseqid);
-    addWhenSet(row, QStringLiteral("yhje"), m.yhje);
+    addWhenSet(row, QStringLiteral("yhje"), storedDiscount(m.yhje));
     addWhenSet(row, QStringLiteral("jsfs"), m.jsfs);
     m_steps.insertRow(QStringLiteral("t_sz_detail"), row);
 }

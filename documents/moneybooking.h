@@ -12,6 +12,8 @@ class PostingSteps;
 //   - a journal row in t_sz_detail: money in fills sr/srzh, money out zc/zczh,
 //   - the account in t_yh_detail: money in adds to sr and amount, money out
 //     adds to zc and takes from amount (an empty column counts as 0).
+// Every money figure is written in whole cents (Cents::stored, Cents::added),
+// each checked against the largest amount first ("金额超出范围").
 // None of them begins or ends a transaction; the caller holds one.
 
 enum class MoneyDirection { In, Out };

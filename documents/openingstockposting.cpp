@@ -27,14 +27,18 @@ void accumulate(StockFigures &row, double quantity, double value)
     row.price = MovingAverageCost(row.amount, row.total);
 }
 
+QString outOfRange()
+{
+    return QStringLiteral("库存数量、初始进价或金额超出范围");
+}
+
 // The last guard, whatever the form read, before anything is written: the
 // entry within the bounds of its boxes and its value within the books'.
 void requireInRange(const OpeningStockEntry &e)
 {
-    const QString outOfRange = QStringLiteral("库存数量、初始进价或金额超出范围");
-    Figures::require(e.quantity, NumberLimits::quantity, outOfRange);
-    Figures::require(e.price, NumberLimits::money, outOfRange);
-    Figures::requireAmount(e.price * e.quantity, outOfRange);
+    Figures::require(e.quantity, NumberLimits::quantity, outOfRange());
+    Figures::require(e.price, NumberLimits::money, outOfRange());
+    Figures::requireAmount(e.price * e.quantity, outOfRange());
 }
 
 // Steps A to F of one entry, inside the caller's transaction. Returns the document number.
@@ -92,6 +96,9 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
                 amountqc = RoundTo2(amountqc + value);
                 amount = RoundTo2(amount + value);
             }
+            // The running statistics, as the entry itself, within the books' bound.
+            for (double v : {totalqc, total, amountqc, amount})
+                Figures::requireAmount(v, outOfRange());
             Sql::exec(steps.db(), QStringLiteral("update t_jxc set totalqc=:a, total=:b, amountqc=:c, amount=:d where goodsid=:g"),
                       {{QStringLiteral("a"), totalqc}, {QStringLiteral("b"), total}, {QStringLiteral("c"), amountqc},
                        {QStringLiteral("d"), amount}, {QStringLiteral("g"), goodsid}}).finish();

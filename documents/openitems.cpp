@@ -67,10 +67,10 @@ void OpenItems::open(OpenItemSide side, const OpenItem &item)
                                     {QStringLiteral("bseqid"), item.bseqid},
                                     {QStringLiteral("companyid"), item.companyid},
                                     {QStringLiteral("companyinfo"), item.companyinfo},
-                                    {QStringLiteral("amount"), item.amount},
-                                    {QStringLiteral("yhje"), item.yhje},
-                                    {QStringLiteral("yjs"), item.yjs},
-                                    {QStringLiteral("wjs"), item.wjs},
+                                    {QStringLiteral("amount"), Cents::stored(item.amount)},
+                                    {QStringLiteral("yhje"), Cents::stored(item.yhje)},
+                                    {QStringLiteral("yjs"), Cents::stored(item.yjs)},
+                                    {QStringLiteral("wjs"), Cents::stored(item.wjs)},
                                     {QStringLiteral("fsrq"), item.fsrq},
                                     {QStringLiteral("bz"), item.bz}});
 }
@@ -128,9 +128,11 @@ OpenItem OpenItems::settle(OpenItemSide side, const OpenItem &item, int sign, do
     const bool off = settledOff(item.wjs - delta);
     if (off)
         delta = item.wjs;
+    // The figures move in whole cents; the item's own rest may have more
+    // places (an older version wrote them), which the cents round.
     OpenItem after = item;
-    after.yjs = item.yjs + delta;
-    after.wjs = item.wjs - delta;
+    after.yjs = Cents::added(item.yjs, delta);
+    after.wjs = Cents::added(item.wjs, -delta);
     if (off) {
         Sql::exec(m_steps.db(), QStringLiteral("delete from %1 where ID=:id").arg(table(side)),
                   {{QStringLiteral("id"), item.id}});
@@ -139,10 +141,23 @@ OpenItem OpenItems::settle(OpenItemSide side, const OpenItem &item, int sign, do
                   {{QStringLiteral("y"), after.yjs}, {QStringLiteral("w"), after.wjs}, {QStringLiteral("id"), item.id}});
     }
     m_steps.addToPartnerBalance(item.companyid, side == OpenItemSide::Receivable, 0, delta, -delta);
-    Sql::exec(m_steps.db(),
-              QStringLiteral("update t_bill_header set yjs=coalesce(yjs,0)+:d, wjs=coalesce(wjs,0)-:d "
-                             "where rowid=(select rowid from t_bill_header where bseqid=:b limit 1)"),
-              {{QStringLiteral("d"), delta}, {QStringLiteral("b"), item.bseqid}});
+    // The document's header, read and written in whole cents as the item.
+    qint64 header = 0;
+    bool found = false;
+    double yjs = 0, wjs = 0;
+    {
+        Sql::Rows r(m_steps.db(), QStringLiteral("select rowid, yjs, wjs from t_bill_header where bseqid=? limit 1"),
+                    {item.bseqid});
+        found = r.next();
+        if (found) {
+            header = r.row().integer(0);
+            yjs = r.row().isNull(1) ? 0.0 : r.row().figure(1);
+            wjs = r.row().isNull(2) ? 0.0 : r.row().figure(2);
+        }
+    }
+    if (found)
+        Sql::write(m_steps.db(), QStringLiteral("update t_bill_header set yjs=?, wjs=? where rowid=?"),
+                   {Cents::added(yjs, delta), Cents::added(wjs, -delta), header});
     if (removed)
         *removed = off;
     return after;

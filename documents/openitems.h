@@ -10,6 +10,8 @@ class PostingSteps;
 // this class, so the sign rule, the two-decimal comparisons and the removal
 // are decided in one place.
 //
+// Their figures are written in whole cents (Cents in common/numbers.h).
+//
 // Sign rule: documents that raise what is owed ("购进入库", "异动入库",
 // "销售出库", "购进调价" with a total of 0 or more) store amount, yhje, yjs
 // and wjs positive; those that lower it ("购进退货", "异动出库", "销售退回",

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include <limits>
+#include <stdexcept>
 
 double LineCost(double quantity, double warehousePrice) { return quantity * warehousePrice; }
 
@@ -144,11 +145,32 @@ void roundForStorage(StockFigures &f)
     f.price = RoundTo6(f.price);
 }
 
+// A stored money figure read for a running total: an empty one is 0; text
+// is no figure, and the range check refuses it.
+double storedMoney(const Sql::RowView &row, int column)
+{
+    return row.isNull(column) ? 0.0 : row.figure(column);
+}
+
 } // namespace
+
+QString PostingSteps::goodsRefusal(int goodsid) const
+{
+    Sql::Rows r(m_db, QStringLiteral("select goods from t_goods_info where goodsid=? limit 1"), {goodsid});
+    return Figures::lineRefusal(r.next() ? QString::fromUtf8(r.row().utf8(0)) : QString::number(goodsid));
+}
+
+void PostingSteps::requireRunning(int goodsid, std::initializer_list<double> figures) const
+{
+    for (double v : figures)
+        if (!Figures::inRange(v, Cents::largestAmount))
+            throw std::range_error(goodsRefusal(goodsid).toStdString());
+}
 
 void PostingSteps::saveStock(int goodsid, StockFigures &f)
 {
     roundForStorage(f);
+    requireRunning(goodsid, {f.total, f.amount});
     if (f.exists)
         Sql::write(m_db, QStringLiteral("update t_stock set total=?, amount=?, price=? where goodsid=?"),
                    {f.total, f.amount, f.price, goodsid});
@@ -161,6 +183,7 @@ void PostingSteps::saveStock(int goodsid, StockFigures &f)
 void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
 {
     roundForStorage(f);
+    requireRunning(goodsid, {f.total, f.amount});
     if (f.exists)
         Sql::write(m_db, QStringLiteral("update t_store set total=?, amount=?, price=? where store=? and goodsid=?"),
                    {f.total, f.amount, f.price, store, goodsid});
@@ -251,6 +274,10 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, cons
         Column &col = columns[column(c.column, true)];
         col.value = RoundTo6(col.value + c.delta);
     }
+    // Every running quantity and amount written; the margin rate is a ratio.
+    for (const Column &c : qAsConst(columns))
+        if (c.written)
+            requireRunning(goodsid, {c.value});
     if (margin)
         columns.append({m.rate, MarginRate(columns[profit].value, columns[sales].value), true});
 
@@ -346,12 +373,26 @@ void PostingSteps::insertValues(const QString &statement, QVector<QVariant> valu
 
 void PostingSteps::addToPartnerBalance(int companyid, bool receivable, double total, double settled, double unsettled)
 {
-    const QString statement =
-        receivable ? QStringLiteral("update t_company_info set amountys=coalesce(amountys,0)+?, ysyjs=coalesce(ysyjs,0)+?, "
-                                    "yswjs=coalesce(yswjs,0)+? where companyid=?")
-                   : QStringLiteral("update t_company_info set amountyf=coalesce(amountyf,0)+?, yfyjs=coalesce(yfyjs,0)+?, "
-                                    "yfwjs=coalesce(yfwjs,0)+? where companyid=?");
-    Sql::write(m_db, statement, {total, settled, unsettled, companyid});
+    const QString columns = receivable ? QStringLiteral("amountys, ysyjs, yswjs") : QStringLiteral("amountyf, yfyjs, yfwjs");
+    struct Balance
+    {
+        qint64 rowid;
+        double total, settled, unsettled;
+    };
+    QVarLengthArray<Balance, 2> rows;
+    {
+        Sql::Rows r(m_db, QStringLiteral("select rowid, %1 from t_company_info where companyid=?").arg(columns), {companyid});
+        while (r.next()) {
+            const Sql::RowView &row = r.row();
+            rows.append({row.integer(0), storedMoney(row, 1), storedMoney(row, 2), storedMoney(row, 3)});
+        }
+    }
+    const QString statement = receivable
+                                  ? QStringLiteral("update t_company_info set amountys=?, ysyjs=?, yswjs=? where rowid=?")
+                                  : QStringLiteral("update t_company_info set amountyf=?, yfyjs=?, yfwjs=? where rowid=?");
+    for (const Balance &b : qAsConst(rows))
+        Sql::write(m_db, statement,
+                   {Cents::added(b.total, total), Cents::added(b.settled, settled), Cents::added(b.unsettled, unsettled), b.rowid});
 }
 
 bool PostingSteps::moveAccount(const QString &account, const QString &column, double columnDelta, double amountDelta,
@@ -359,21 +400,27 @@ bool PostingSteps::moveAccount(const QString &account, const QString &column, do
 {
     qint64 id = 0;
     bool found = false;
+    double columnValue = 0, amount = 0;
     {
-        Sql::Rows r(m_db, QStringLiteral("select ID from t_yh_detail where yhname=? order by ID limit 1"), {account});
+        Sql::Rows r(m_db, QStringLiteral("select ID, %1, amount from t_yh_detail where yhname=? order by ID limit 1").arg(column),
+                    {account});
         found = r.next();
-        if (found)
+        if (found) {
             id = r.row().integer(0);
+            columnValue = storedMoney(r.row(), 1);
+            amount = storedMoney(r.row(), 2);
+        }
     }
     if (!found) {
         if (!createCash || account != QStringLiteral("现金"))
             return false;
-        insertRow(QStringLiteral("t_yh_detail"), {{QStringLiteral("yhname"), account}, {column, columnDelta + 0.0},
-                                                  {QStringLiteral("amount"), amountDelta + 0.0}});
+        insertRow(QStringLiteral("t_yh_detail"), {{QStringLiteral("yhname"), account},
+                                                  {column, Cents::added(0, columnDelta)},
+                                                  {QStringLiteral("amount"), Cents::added(0, amountDelta)}});
         return true;
     }
-    Sql::write(m_db, QStringLiteral("update t_yh_detail set %1=coalesce(%1,0)+?, amount=coalesce(amount,0)+? where ID=?").arg(column),
-               {columnDelta, amountDelta, id});
+    Sql::write(m_db, QStringLiteral("update t_yh_detail set %1=?, amount=? where ID=?").arg(column),
+               {Cents::added(columnValue, columnDelta), Cents::added(amount, amountDelta), id});
     return true;
 }
 

@@ -16,6 +16,13 @@
 // Every statement runs through the kept statements of platform/sqlexec with
 // its values by position, and throws SqlError; none of them
 // begins or ends a transaction, the caller holds one.
+//
+// What they write is checked as what a posting reads is (Figures in
+// common/numbers.h): a running stock quantity or value and every t_jxc
+// quantity or amount below Cents::largestAmount, else std::range_error
+// "商品【goods】的数量、单价或金额超出范围"; a partner's balance and an
+// account's figures are added in whole cents and held below the same bound,
+// else "金额超出范围". The posting rolls back and says why.
 
 // The figures of one t_stock or t_store row; exists is false for a row that a
 // posting is about to create. Saving a row stores its figures rounded to six
@@ -109,11 +116,12 @@ public:
 
     // Adds to a partner's running balance: total, settled plus discount, and
     // the rest, on the payable (amountyf, yfyjs, yfwjs) or receivable
-    // (amountys, ysyjs, yswjs) columns. Empty columns count as 0.
+    // (amountys, ysyjs, yswjs) columns, in whole cents. Empty columns count
+    // as 0; a missing partner changes nothing.
     void addToPartnerBalance(int companyid, bool receivable, double total, double settled, double unsettled);
 
     // Moves a money account: column (zc, sr or qcje) += columnDelta and the
-    // balance amount += amountDelta. The account "现金" is created when missing
+    // balance amount += amountDelta, in whole cents. The account "现金" is created when missing
     // (unless createCash is false); another missing account changes nothing.
     // Returns false when nothing changed. Money movements go through
     // MoneyBooking (documents/moneybooking.h).
@@ -128,6 +136,10 @@ public:
 private:
     // Whether the select with one value finds a row.
     bool anyRow(const QString &statement, const QVariant &value) const;
+    // The refusal of a goods' figures, naming the goods (its key when gone).
+    QString goodsRefusal(int goodsid) const;
+    // Each running figure of the goods in range, else range_error(goodsRefusal).
+    void requireRunning(int goodsid, std::initializer_list<double> figures) const;
 
     QSqlDatabase m_db;
     // addToJxc's statements for the columns it last named (names from the program).

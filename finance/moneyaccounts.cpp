@@ -1,5 +1,7 @@
 #include "finance/moneyaccounts.h"
 
+#include "common/numbers.h"
+
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
 
@@ -30,16 +32,26 @@ void add(Dataset *accounts, const QString &name, double opening, const QString &
 void modify(const QSqlDatabase &db, qint64 id, const QString &name, std::optional<double> opening,
             const QString &memo)
 {
+    Sql::Transaction transaction(db);
     QVariantMap params{{QStringLiteral("id"), id}, {QStringLiteral("n"), name}, {QStringLiteral("b"), memo}};
-    // The right-hand sides read the row as it stands inside the write lock:
-    // the balance keeps whatever was booked since the form read it.
     QString statement = QStringLiteral("update t_yh_detail set yhname=:n, bz=:b");
     if (opening) {
-        statement += QStringLiteral(", amount=coalesce(amount,0)+(:q-coalesce(qcje,0)), qcje=:q");
-        params.insert(QStringLiteral("q"), *opening);
+        // The row as it stands inside the write lock: the balance keeps
+        // whatever was booked since the form read it, and moves by the
+        // difference in whole cents.
+        QSqlQuery row = Sql::exec(db, QStringLiteral("select qcje, amount from t_yh_detail where ID=:id"),
+                                  {{QStringLiteral("id"), id}});
+        if (!row.next())
+            throw SqlError(QStringLiteral("该账户已不存在"), QString::number(id));
+        const auto stored = [&row](int column) { return row.isNull(column) ? 0.0 : Sql::figure(row.value(column)); };
+        const double qcje = stored(0), amount = stored(1);
+        row.finish();
+        const double change = Cents::toAmount(Cents::fromAmount(*opening) - Cents::fromAmount(qcje));
+        statement += QStringLiteral(", amount=:a, qcje=:q");
+        params.insert(QStringLiteral("a"), Cents::added(amount, change));
+        params.insert(QStringLiteral("q"), Cents::stored(*opening));
     }
     statement += QStringLiteral(" where ID=:id");
-    Sql::Transaction transaction(db);
     Sql::exec(db, statement, params).finish();
     if (Sql::scalar(db, QStringLiteral("select changes()")).toInt() != 1)
         throw SqlError(QStringLiteral("该账户已不存在"), QString::number(id));

@@ -9,8 +9,9 @@ class QSqlDatabase;
 
 // Keeping the money accounts of t_yh_detail. Balances change only by
 // increments: an edit of the opening amount moves the balance by the
-// difference to the opening amount stored at that moment, in one statement,
-// so a movement another workstation books meanwhile is never lost.
+// difference to the opening amount stored at that moment, read and written
+// inside the write lock in whole cents, so a movement another workstation
+// books meanwhile is never lost.
 namespace MoneyAccounts {
 
 // "现金", the cash account: it cannot be deleted.
@@ -22,8 +23,8 @@ bool isCash(const QString &name);
 void add(Dataset *accounts, const QString &name, double opening, const QString &memo);
 
 // Edits the account of key `id` in one transaction: name and memo, and when
-// `opening` is given qcje := opening and amount += opening - qcje, both read
-// and written by the one update. Without `opening`, qcje and amount stay
+// `opening` is given qcje := opening and amount += opening - qcje, in whole
+// cents (std::range_error "金额超出范围" beyond the largest amount). Without `opening`, qcje and amount stay
 // exactly as they are. Throws SqlError, also when the account is gone.
 void modify(const QSqlDatabase &db, qint64 id, const QString &name, std::optional<double> opening,
             const QString &memo);

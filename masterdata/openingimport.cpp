@@ -84,7 +84,7 @@ NumberRule ruleOf(const QString &field)
         {QStringLiteral("kcsx"), GoodsNumbers::limit()},
         {QStringLiteral("kcxx"), GoodsNumbers::limit()},
         // points per unit are rounded to a whole number when the goods is made
-        {QStringLiteral("dpjf"), NumberRule{6, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("dpjf"), NumberRule{6, GoodsNumbers::pointsLimit, NumberRule::NotNegative}},
         // members
         {QStringLiteral("age"), NumberRule{0, 1000, NumberRule::NotNegative}},
         {QStringLiteral("xfcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
@@ -441,8 +441,13 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
             const QString pym = GetPinyinCode(goods);
             Sql::exec(db, QStringLiteral("update t_goods_dr set goodsid=:g, pym=:p where ID=:id"),
                       {{QStringLiteral("g"), goodsid}, {QStringLiteral("p"), pym}, {QStringLiteral("id"), id}});
-            // Points per unit are whole numbers; halves go to the even neighbour.
-            const qint64 dpjf = qint64(std::nearbyint(stagedNumber(row, "dpjf", "积分")));
+            // Points per unit are whole numbers; halves go to the even
+            // neighbour, and the whole number stays below the box's bound.
+            const double points = stagedNumber(row, "dpjf", "积分");
+            const qint64 dpjf = qint64(std::nearbyint(points));
+            if (dpjf >= GoodsNumbers::pointsLimit)
+                throw SqlError(QStringLiteral("商品[%1]的[积分]超出范围:%2").arg(goods, QString::number(points, 'g', 15)),
+                               QString());
             Sql::exec(db,
                       QStringLiteral("insert into t_goods_info (goodsid, goods, pym, class, spec, unit, company, tm, "
                                      "zbtm, kcsx, kcxx, jjtc, gtbh, color, dpjfqy, dpjf) values (:goodsid, :goods, :pym, "

@@ -141,18 +141,20 @@ HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &given, bool o
             return result;
         }
         PostingSteps steps(db);
+        // Every figure of the hand-over is money, written in whole cents.
+        const auto cents = [](const QString &box) { return Cents::stored(number(box)); };
         steps.insertRow(QStringLiteral("t_qxjb"),
                         {{QStringLiteral("fsrq"), stamp},
-                         {QStringLiteral("amountsy"), number(b.cash)},
-                         {QStringLiteral("scjy"), number(b.lastBalance)},
-                         {QStringLiteral("amountck"), number(b.in) - number(b.out)},
-                         {QStringLiteral("bcjy"), number(b.balance)},
-                         {QStringLiteral("yhje"), number(b.discount)},
-                         {QStringLiteral("mlje"), number(b.roundOff)},
-                         {QStringLiteral("ylje"), number(b.bankCard)},
-                         {QStringLiteral("ssje"), number(b.tendered)},
-                         {QStringLiteral("zlje"), number(b.change)},
-                         {QStringLiteral("czje"), number(b.storedValue)},
+                         {QStringLiteral("amountsy"), cents(b.cash)},
+                         {QStringLiteral("scjy"), cents(b.lastBalance)},
+                         {QStringLiteral("amountck"), Cents::added(number(b.in), -number(b.out))},
+                         {QStringLiteral("bcjy"), cents(b.balance)},
+                         {QStringLiteral("yhje"), cents(b.discount)},
+                         {QStringLiteral("mlje"), cents(b.roundOff)},
+                         {QStringLiteral("ylje"), cents(b.bankCard)},
+                         {QStringLiteral("ssje"), cents(b.tendered)},
+                         {QStringLiteral("zlje"), cents(b.change)},
+                         {QStringLiteral("czje"), cents(b.storedValue)},
                          {QStringLiteral("jzbseqid"), upTo},
                          {QStringLiteral("kdl"), b.tickets.trimmed().toLongLong()},
                          {QStringLiteral("userid"), operatorId},
@@ -162,7 +164,7 @@ HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &given, bool o
                   {{QStringLiteral("a"), stamp}, {QStringLiteral("upto"), upTo}});
 
         if (outToCashAccount) {
-            const double o = number(b.out);
+            const double o = cents(b.out);
             MoneyBooking booking(steps);
             MoneyMovement m;
             m.companyid = booking.ensureAccountPartner();
@@ -183,11 +185,11 @@ HandOverResult settle(const QSqlDatabase &db, const HandOverBoxes &given, bool o
         }
 
         if (Sql::scalar(db, QStringLiteral("select count(*) from t_jbsz")).toInt() == 0)
-            steps.insertRow(QStringLiteral("t_jbsz"), {{QStringLiteral("QIANXIANGYUE"), number(b.balance)},
+            steps.insertRow(QStringLiteral("t_jbsz"), {{QStringLiteral("QIANXIANGYUE"), cents(b.balance)},
                                                       {QStringLiteral("JZBSEQID"), upTo}});
         else
             Sql::exec(db, QStringLiteral("update t_jbsz set QIANXIANGYUE=:a, JZBSEQID=:b where rowid=(select min(rowid) from t_jbsz)"),
-                      {{QStringLiteral("a"), number(b.balance)}, {QStringLiteral("b"), upTo}});
+                      {{QStringLiteral("a"), cents(b.balance)}, {QStringLiteral("b"), upTo}});
         if (hooks.beforeCommit)
             hooks.beforeCommit();
         transaction.commit();

@@ -70,10 +70,12 @@ Customer customer(PostingSteps &steps, const QString &salesman, const QString &c
         QSqlQuery m = Sql::exec(steps.db(), QStringLiteral("select memberid, jf, dzqb, xfcs from t_member where card=:a limit 1"),
                                 {{QStringLiteral("a"), card.trimmed()}});
         if (m.next()) {
+            // As the wallet reads them: empty is 0, text no number (memberAfter refuses it).
+            const auto balance = [&m](int column) { return m.isNull(column) ? 0.0 : Sql::figure(m.value(column)); };
             c.member = true;
             c.memberId = m.value(0);
-            c.points = m.value(1).toDouble();
-            c.wallet = m.value(2).toDouble();
+            c.points = balance(1);
+            c.wallet = balance(2);
             c.visits = m.value(3).toInt();
         }
     }
@@ -123,6 +125,7 @@ QVariant Points::line(const GoodsFacts &goods, double quantity, double amount)
         return QVariant();
     const double jf =
         m_sign * RoundTo2(double(qint64(m_settings.perGoodsMultiplier)) * quantity * goods.pointsPerUnit);
+    Figures::require(jf, Figures::largestMemberFigure, QStringLiteral("商品【%1】的积分超出范围").arg(goods.goods));
     m_linePoints += jf;
     return jf;
 }
@@ -135,7 +138,21 @@ QVariant Points::order(double total) const
                  * RoundTo2(m_settings.wholeSlipMultiplier * std::trunc((total - m_noPoints) / m_settings.yuanPerPoint));
     if (m_settings.perGoodsPoints)
         points = m_linePoints;
+    if (points.isValid())
+        Figures::require(points.toDouble(), Figures::largestMemberFigure, QStringLiteral("单据积分超出范围"));
     return points;
+}
+
+MemberBalances memberAfter(const Customer &member, const QString &card, const QVariant &points, qint64 paidFromWallet)
+{
+    Figures::requireMemberFigure(member.points, card);
+    Figures::requireMemberFigure(member.wallet, card);
+    MemberBalances after;
+    after.points = RoundTo6(member.points + points.toDouble());
+    Figures::requireMemberFigure(after.points, card);
+    after.wallet = Cents::toAmount(Cents::fromAmount(member.wallet) - paidFromWallet);
+    Figures::requireMemberFigure(after.wallet, card);
+    return after;
 }
 
 void insertDetail(PostingSteps &steps, int number, const QString &kind, const Customer &customer, int operatorId,

@@ -117,7 +117,10 @@ StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, doub
 // The points of a document: per line when the settings count them per goods
 // (the multiplier times the quantity times the goods' points), else whole
 // multiples of ZHENGDANJIFEN yuan spent on goods that earn points (none when
-// that is not above 0). `sign` is -1 for a return.
+// that is not above 0). `sign` is -1 for a return. A line's or the
+// document's points beyond the bound of a member's points
+// (Figures::largestMemberFigure) throw std::range_error: "商品【goods】的积分
+// 超出范围", "单据积分超出范围".
 class Points
 {
 public:
@@ -134,6 +137,18 @@ private:
     double m_noPoints = 0;
     double m_linePoints = 0;
 };
+
+// A member's points and stored value after a counter document: its points
+// added, and what it paid from the stored value taken off in whole cents.
+// Each within the wallet's bound, else std::range_error naming the card
+// (Figures::memberRefusal), before anything of the member is written.
+struct MemberBalances
+{
+    double points = 0;   // jf
+    double wallet = 0;   // dzqb
+};
+MemberBalances memberAfter(const Customer &member, const QString &card, const QVariant &points,
+                           qint64 paidFromWallet = 0);
 
 // A document line in t_bill_detail; the texts and the customer come from the
 // document.

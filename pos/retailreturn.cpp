@@ -238,6 +238,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             total = RoundTo2(total + m);
         }
         const QVariant orderPoints = points.order(total);
+        const MemberBalances member = who.member ? memberAfter(who, card, orderPoints) : MemberBalances();
 
         step("PostBillHeader");
         steps.insertRow(QStringLiteral("t_bill_header"),
@@ -263,14 +264,14 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
                          {QStringLiteral("bz"), QString()},
                          {QStringLiteral("czyname"), receiptName(in.operatorName)},
                          {QStringLiteral("hyname"), receiptName(in.memberName)},
-                         {QStringLiteral("hyjf"), who.member ? QVariant(who.points + orderPoints.toDouble()) : QVariant()}});
+                         {QStringLiteral("hyjf"), who.member ? QVariant(member.points) : QVariant()}});
 
         if (who.member) {
             step("PostMember");
             // A return never gives stored value back.
             Sql::exec(db, QStringLiteral("update t_member set xfcs=:c, jf=:j where memberid=:id"),
                       {{QStringLiteral("c"), who.visits + 1},
-                       {QStringLiteral("j"), who.points + orderPoints.toDouble()},
+                       {QStringLiteral("j"), member.points},
                        {QStringLiteral("id"), who.memberId}});
             logMember(steps, who, card, Kind, -total, orderPoints.toDouble(), in.operatorId, number, QString(), stamp.czrq);
         }

@@ -118,6 +118,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             total += RoundTo6(a);
         }
         const QVariant orderPoints = points.order(total);
+        const MemberBalances member = who.member ? memberAfter(who, card, orderPoints, paid.storedValue) : MemberBalances();
         // The document books what the customer owes in whole cents (the
         // amount due of the settlement), not the lines' sum at six places.
         const double owed = Cents::toAmount(paid.due);
@@ -151,14 +152,14 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
                          {QStringLiteral("bz"), in.summary.trimmed()},
                          {QStringLiteral("czyname"), receiptName(in.operatorName)},
                          {QStringLiteral("hyname"), receiptName(in.memberName)},
-                         {QStringLiteral("hyjf"), who.member ? QVariant(who.points + orderPoints.toDouble()) : QVariant()}});
+                         {QStringLiteral("hyjf"), who.member ? QVariant(member.points) : QVariant()}});
 
         if (who.member) {
             step("PostMember");
             Sql::exec(db, QStringLiteral("update t_member set xfcs=:c, jf=:j, dzqb=:w where memberid=:id"),
                       {{QStringLiteral("c"), who.visits + 1},
-                       {QStringLiteral("j"), who.points + orderPoints.toDouble()},
-                       {QStringLiteral("w"), who.wallet - yuan(paid.storedValue)},
+                       {QStringLiteral("j"), member.points},
+                       {QStringLiteral("w"), member.wallet},
                        {QStringLiteral("id"), who.memberId}});
             logMember(steps, who, card, Kind, owed, orderPoints, in.operatorId, number, in.summary.trimmed(), stamp.czrq,
                       yuan(-paid.storedValue));

@@ -59,14 +59,14 @@ bool MemberWallet::readCard(qint64 memberid, Card *c) const
 
 void MemberWallet::writeBalances(const Card &c) const
 {
-    // The last guard of the balances, whatever they were before.
-    const QString what = QStringLiteral("会员【%1】的积分或电子钱包超出范围").arg(c.card);
+    // The last guard of the balances, whatever they were before; the stored
+    // value is money, written in whole cents.
     for (double v : {c.jf, c.ydjf, c.dzqb})
-        Figures::requireAmount(v, what);
+        Figures::requireMemberFigure(v, c.card);
     Sql::exec(m_db, QStringLiteral("update t_member set jf=:jf, ydjf=:ydjf, dzqb=:dzqb, czcs=:czcs where memberid=:id"),
               {{QStringLiteral("jf"), RoundTo6(c.jf)},
                {QStringLiteral("ydjf"), RoundTo6(c.ydjf)},
-               {QStringLiteral("dzqb"), RoundTo6(c.dzqb)},
+               {QStringLiteral("dzqb"), Cents::stored(c.dzqb)},
                {QStringLiteral("czcs"), c.czcs},
                {QStringLiteral("id"), c.memberid}})
         .finish();

@@ -14,11 +14,13 @@
 #include "database/f_dm.h"
 #include "documents/documentform.h"
 #include "documents/posting.h"
+#include "finance/moneyaccounts.h"
 #include "finance/settlement.h"
 #include "masterdata/f_goods_info.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
+#include "pos/drawerhandover.h"
 #include "reports/f_buy_detail.h"
 #include "stock/f_store_fb.h"
 #include "../finance/settlementfixture.h"
@@ -129,6 +131,8 @@ private slots:
     void documentInWholeCents();
     void plantedLineRounded_data();
     void plantedLineRounded();
+    void runningMoneyExact_data();
+    void runningMoneyExact();
 };
 
 void TestWholeCents::documentInWholeCents_data()
@@ -321,6 +325,74 @@ void TestWholeCents::plantedLineRounded()
              header);
     QCOMPARE(rowsText(stockQuery), stock);
     QCOMPARE(fractionsOfCents(), QStringList());
+}
+
+void TestWholeCents::runningMoneyExact_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("figure");    // a select of one stored REAL
+    QTest::addColumn<double>("expected");   // the double nearest to its cents
+
+    const QString cash = "select %1 from t_yh_detail where yhname='现金'";
+    QTest::newRow("cash account after 90.06 out and 30.02 in") << "out and in" << cash.arg("amount") << -60.04;
+    const QString supplier = "select %1 from t_company_info where companyid=2";
+    QTest::newRow("partner total of 0.1 and 0.2") << "two on account" << supplier.arg("amountyf") << 0.3;
+    QTest::newRow("partner unsettled of 0.1 and 0.2") << "two on account" << supplier.arg("yfwjs") << 0.3;
+    QTest::newRow("open item after 0.1 of 0.3 settled") << "settled in part" << "select wjs from t_yfjs_detail" << 0.2;
+    QTest::newRow("header after 0.1 of 0.3 settled") << "settled in part"
+                                                     << "select wjs from t_bill_header where ywlx='购进入库'" << 0.2;
+    QTest::newRow("partner after 0.1 of 0.3 settled") << "settled in part" << supplier.arg("yfwjs") << 0.2;
+    QTest::newRow("account after its opening amount edited") << "opening edited"
+                                                             << "select amount from t_yh_detail where yhname='工行'" << 0.3;
+    QTest::newRow("hand-over's cash put in and taken out") << "hand-over" << "select amountck from t_qxjb" << 0.2;
+}
+
+// Figures that are added to one another as they are written: each stored
+// REAL, read raw, is exactly the double of its whole cents, never the sum of
+// binary doubles (-90.06 + 30.02 = -60.040000000000006).
+void TestWholeCents::runningMoneyExact()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, figure);
+    QFETCH(double, expected);
+
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    if (scenario == "out and in") {
+        // Paid from and received into the cash account, which the first one makes.
+        QVERIFY(postDocument("购进入库", {"1|仓库A|90.06|1"}, "wh=仓库A;partner=供应商甲;settled=90.06"));
+        QVERIFY(postDocument("销售出库", {"1|仓库A|30.02|1"}, "wh=仓库A;partner=客户乙;settled=30.02"));
+    } else if (scenario == "two on account") {
+        QVERIFY(postDocument("购进入库", {"1|仓库A|0.1|1"}, "wh=仓库A;partner=供应商甲"));
+        QVERIFY(postDocument("购进入库", {"1|仓库A|0.2|1"}, "wh=仓库A;partner=供应商甲"));
+    } else if (scenario == "settled in part") {
+        QVERIFY(postDocument("购进入库", {"1|仓库A|0.3|1"}, "wh=仓库A;partner=供应商甲"));
+        SettlementInput in;
+        in.side = OpenItemSide::Payable;
+        in.itemId = Sql::scalar("select max(ID) from t_yfjs_detail").toLongLong();
+        in.account = QStringLiteral("工行");
+        in.handler = QStringLiteral("张三");
+        in.amount = QStringLiteral("0.1");
+        in.operatorId = 2;
+        const SettlementResult r = SettleOpenItem(in);
+        QVERIFY2(r.settled(), qPrintable(r.message + r.error));
+        QVERIFY(!r.removed);
+    } else if (scenario == "opening edited") {
+        Sql::exec("update t_yh_detail set qcje=0, amount=0.1 where yhname='工行'").finish();
+        const qint64 id = Sql::scalar("select ID from t_yh_detail where yhname='工行'").toLongLong();
+        MoneyAccounts::modify(Sql::connection(), id, QStringLiteral("工行"), 0.2, QString());
+    } else if (scenario == "hand-over") {
+        HandOverBoxes b = DrawerHandOver::opening(Sql::connection());
+        b.in = QStringLiteral("0.3");
+        b.out = QStringLiteral("0.1");
+        b.balance = DrawerHandOver::balance(b.drawer, b.out, b.in);
+        const HandOverResult r = DrawerHandOver::settle(Sql::connection(), b, false, 2);
+        QVERIFY2(r.outcome == HandOverResult::Settled, qPrintable(r.reason));
+    }
+    const QVariant stored = Sql::scalar(figure);
+    QCOMPARE(stored.userType(), int(QMetaType::Double));
+    QVERIFY2(stored.toDouble() == expected, qPrintable(QString::number(stored.toDouble(), 'g', 17)));
 }
 
 QTEST_MAIN(TestWholeCents)

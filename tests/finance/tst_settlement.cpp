@@ -6,6 +6,7 @@
 #include "testdatabase.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -92,14 +93,16 @@ void TestSettlement::settlesEveryKind_data()
     QTest::newRow("receipt: the rest after a discount")
         << "购进入库" << "2|仓库A|5|20" << "wh=仓库A;partner=供应商甲;discount=10" << "90" << ""
         << "100|0" << "90|100|0|100" << "支出|支付货款|null|null|90|工行" << "0|90|910" << "100|0";
+    // What the settlement writes of such an item is in whole cents: its
+    // rest of 100.004 counts as 100.00, one of 100.005 as 100.01.
     QTest::newRow("receipt of an older version: 0.004 left over settles it off")
         << "购进入库" << "2|仓库A|100.004|1" << "wh=仓库A;partner=供应商甲" << "100" << ""
-        << "100.004|0" << "100|100.004|0|100.004" << "支出|支付货款|null|null|100|工行" << "0|100|900"
-        << "100.004|0";
+        << "100|0" << "100|100|0|100" << "支出|支付货款|null|null|100|工行" << "0|100|900"
+        << "100|0";
     QTest::newRow("receipt of an older version: 100 on 100.005 clears the item, its header and its partner whole")
         << "购进入库" << "2|仓库A|100.005|1" << "wh=仓库A;partner=供应商甲" << "100" << ""
-        << "100.005|0" << "100|100.005|0|100.005" << "支出|支付货款|null|null|100|工行" << "0|100|900"
-        << "100.005|0";
+        << "100.01|0" << "100|100.01|0|100.01" << "支出|支付货款|null|null|100|工行" << "0|100|900"
+        << "100.01|0";
     QTest::newRow("receipt: 0.01 left over keeps it")
         << "购进入库" << "2|仓库A|100.01|1" << "wh=仓库A;partner=供应商甲" << "100" << "100|0.01"
         << "100|0.01" << "100|100|0.01|100.01" << "支出|支付货款|null|null|100|工行" << "0|100|900"
@@ -159,7 +162,9 @@ void TestSettlement::settlesEveryKind()
     QCOMPARE(rowsText(QString("select yjs, wjs from t_bill_header where bseqid=%1").arg(bseqid)), bill);
     const QString cols = side == OpenItemSide::Payable ? "yfyjs, yfwjs, amountyf" : "ysyjs, yswjs, amountys";
     const QString companyid = side == OpenItemSide::Payable ? "2" : "3";
-    const QString amountTotal = rowsText(QString("select amount from t_bill_header where bseqid=%1").arg(bseqid));
+    // The partner's total is rewritten in whole cents; the header's amount is the document's as posted.
+    const double headerAmount = Sql::scalar(QString("select amount from t_bill_header where bseqid=%1").arg(bseqid)).toDouble();
+    const QString amountTotal = rowsText("select :a", {{"a", Cents::stored(headerAmount)}});
     QCOMPARE(rowsText("select " + cols + " from t_company_info where companyid=" + companyid),
              partner + "|" + amountTotal);
     const QString jslx = side == OpenItemSide::Payable ? "应付" : "应收";
@@ -174,7 +179,11 @@ void TestSettlement::settlesEveryKind()
              QString("%1|%2|%3||0|2|2020-02-01 00:00:00|付款").arg(r.jsbseqid).arg(bseqid).arg(companyid));
     QCOMPARE(rowsText("select sr, zc, amount from t_yh_detail where yhname='工行'"), account);
     // The item and the header agree, and settled plus unsettled is the total everywhere.
-    QCOMPARE(rowsText("select count(*) from t_bill_header where abs(yjs + wjs - amount) > 1e-9"), QString("0"));
+    // In whole cents: an older version's header keeps its amount with a fraction of a cent.
+    QSqlQuery headers = Sql::exec("select yjs, wjs, amount from t_bill_header where yjs is not null");
+    while (headers.next())
+        QCOMPARE(Cents::fromAmount(headers.value(0).toDouble()) + Cents::fromAmount(headers.value(1).toDouble()),
+                 Cents::fromAmount(headers.value(2).toDouble()));
     QCOMPARE(rowsText("select count(*) from t_company_info where abs(coalesce(yfyjs,0) + coalesce(yfwjs,0) - "
                       "coalesce(amountyf,0)) > 1e-9 or abs(coalesce(ysyjs,0) + coalesce(yswjs,0) - coalesce(amountys,0)) > 1e-9"),
              QString("0"));

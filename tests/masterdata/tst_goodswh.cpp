@@ -402,7 +402,10 @@ void TestGoodsWh::refusedSaves_data()
     QTest::newRow("empty class") << "cbb2" << "" << "请输入商品分类" << "cbb2";
     QTest::newRow("emptied number box") << "cxclcdt4" << "" << "初始化新增失败！\n请输入库存上限" << "cxclcdt4";
     QTest::newRow("not a number") << "cxclcdt1" << "3,5" << "初始化新增失败！\n零售价格必须是数字" << "cxclcdt1";
-    QTest::newRow("points too large") << "cxtxtdt12" << "99999999999" << "初始化新增失败！\n单品积分必须小于100000000" << "cxtxtdt12";
+    // Points a piece a shop can mean: a line of a million pieces stays within a member's points.
+    QTest::newRow("points too large") << "cxtxtdt12" << "99999999999" << "初始化新增失败！\n单品积分必须小于10000" << "cxtxtdt12";
+    QTest::newRow("points 99,999,999") << "cxtxtdt12" << "99999999" << "初始化新增失败！\n单品积分必须小于10000" << "cxtxtdt12";
+    QTest::newRow("points at the bound") << "cxtxtdt12" << "10000" << "初始化新增失败！\n单品积分必须小于10000" << "cxtxtdt12";
 }
 
 // Nothing is written by a refused save, not even the price strategies.

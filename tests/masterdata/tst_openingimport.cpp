@@ -215,7 +215,9 @@ void TestOpeningImport::numberCellsReadAsTheirBoxes_data()
     QTest::newRow("奖金提成 10.005") << goods << 12 << QVariant(10.005) << s("工作表[商品导入]第4行[奖金提成]最多2位小数:10.005");
     QTest::newRow("进价 10.005") << goods << 6 << QVariant(10.005) << QString();
     QTest::newRow("上限 -5") << goods << 13 << QVariant(s("-5")) << s("工作表[商品导入]第4行[上限]不能小于0:-5");
-    QTest::newRow("积分 1e19") << goods << 15 << QVariant(1e19) << s("工作表[商品导入]第4行[积分]必须小于100000000:1e+19");
+    QTest::newRow("积分 1e19") << goods << 15 << QVariant(1e19) << s("工作表[商品导入]第4行[积分]必须小于10000:1e+19");
+    QTest::newRow("积分 99999999") << goods << 15 << QVariant(99999999.0) << s("工作表[商品导入]第4行[积分]必须小于10000:99999999");
+    QTest::newRow("积分 9999 typed") << goods << 15 << QVariant(s("9999")) << QString();
     QTest::newRow("积分 full-width") << goods << 15 << QVariant(s("３")) << QString();
     QTest::newRow("积分 emoji") << goods << 15 << QVariant(s("\U0001F600")) << s("工作表[商品导入]第4行[积分]不是数字:\U0001F600");
     QTest::newRow("消费次数 1e308") << members << 5 << QVariant(1e308) << s("工作表[会员导入]第3行[消费次数]必须小于100000000:1e+308");
@@ -261,6 +263,8 @@ void TestOpeningImport::stagedNumbersOfAnOlderVersion_data()
     QTest::addColumn<bool>("intoGoods");    // refused by the goods step, else by the receipt lines
     QTest::addColumn<QString>("error");
     QTest::newRow("积分 1e19") << "dpjf=1e19" << true << s("商品[雪碧]的[积分]超出范围");
+    QTest::newRow("积分 99999999") << "dpjf=99999999" << true << s("商品[雪碧]的[积分]超出范围");
+    QTest::newRow("积分 rounded up to 10000") << "dpjf=9999.7" << true << s("商品[雪碧]的[积分]超出范围");
     QTest::newRow("零售价 inf") << "lsj=9e999" << true << s("商品[雪碧]的[零售价]超出范围");
     QTest::newRow("上限 -5") << "kcsx=-5" << true << s("商品[雪碧]的[上限]超出范围");
     QTest::newRow("进价 inf") << "price=9e999" << false << s("商品[雪碧]的[进价]超出范围");
@@ -294,7 +298,7 @@ void TestOpeningImport::stagedNumbersOfAnOlderVersion()
     if (intoGoods)
         QCOMPARE(rowsText("select count(*) from t_goods_info") + "/" + rowsText("select count(*) from t_goods_price"), before);
     QCOMPARE(rowsText("select count(*) from t_buy_rk"), s("0"));
-    QCOMPARE(rowsText("select count(*) from t_goods_info where dpjf>100000000 or dpjf<0 or kcsx<0"), s("0"));
+    QCOMPARE(rowsText("select count(*) from t_goods_info where dpjf>=10000 or dpjf<0 or kcsx<0"), s("0"));
 }
 
 void TestOpeningImport::goodsIntoGoodsMaster_data()
