@@ -160,14 +160,14 @@ void FifoPort::readSlowly(int size)
     m_slow = std::thread([this, size] {
         QElapsedTimer timer;
         timer.start();
-        char chunk[512];
+        char chunk[2048];
         while (m_slowBytes.size() < size && timer.elapsed() < 20000) {
             pollfd p{m_reader, POLLIN, 0};
             ::poll(&p, 1, 100);
             const ssize_t n = ::read(m_reader, chunk, sizeof chunk);
             if (n > 0)
                 m_slowBytes.append(chunk, int(n));
-            ::usleep(2000);
+            ::usleep(1000);
         }
     });
 }
