@@ -9,6 +9,8 @@ namespace CustomerDisplay {
 namespace {
 
 QSerialPort *thePort = nullptr;
+int openedPort = 0;  // the COM number and the device of the open port
+QString openedDevice;
 
 QSerialPort *port()
 {
@@ -25,7 +27,7 @@ QString reason(QSerialPort::SerialPortError error, const QString &systemText)
     case QSerialPort::OpenError: return QStringLiteral("端口已经打开");
     case QSerialPort::UnsupportedOperationError: return QStringLiteral("设备不支持该波特率");
     case QSerialPort::WriteError: return QStringLiteral("写端口失败");
-    case QSerialPort::ResourceError: return QStringLiteral("设备已断开");
+    case QSerialPort::ResourceError: return QStringLiteral("设备无响应或已断开");
     default: return systemText;
     }
 }
@@ -71,6 +73,8 @@ bool open(int portNumber, int rate, QString *error)
         p->close();
         return false;
     }
+    openedPort = portNumber;
+    openedDevice = device;
     return true;
 }
 
@@ -79,12 +83,15 @@ bool send(const QByteArray &command, QString *error)
     QSerialPort *p = port();
     if (!p->isOpen())
         return true;
-    // flush() hands the bytes to the device at once without waiting for them
-    // to leave the wire, so the counter never waits for the display.
+    // The port is open without waiting (O_NONBLOCK): flush() hands the device
+    // what it takes at once and never waits for it, so the counter never
+    // waits for the display. One that stopped taking bytes fails here once
+    // the system's buffer for it is full.
     if (p->write(command) != command.size() || !p->flush()) {
         if (p->error() != QSerialPort::NoError || p->bytesToWrite() > 0) {
-            *error = QStringLiteral("顾客显示屏（%1）无法显示：%2")
-                         .arg(p->portName(), reason(p->error(), p->errorString()));
+            *error = QStringLiteral("顾客显示屏端口 COM%1（%2）无法显示：%3")
+                         .arg(openedPort)
+                         .arg(openedDevice, reason(p->error(), p->errorString()));
             p->clearError();
             p->close();
             return false;

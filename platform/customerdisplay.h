@@ -23,8 +23,9 @@ QString devicePath(int port);
 // refuses the speed; nothing is open then.
 bool open(int port, int rate, QString *error);
 
-// Writes one command without waiting for the device. False with the reason
-// when the device refused it; the port is closed then, so a display that was
+// Writes one command without waiting for the device. False with the port
+// and the reason when the device refused it or has stopped taking bytes
+// (its buffer full); the port is closed then, so a display that was
 // unplugged is reported once and the next sends do nothing. True when no
 // port is open.
 bool send(const QByteArray &command, QString *error);

@@ -1,16 +1,19 @@
 #include "platform/receiptport.h"
 
 #include "platform/config.h"
+#include "platform/deviceport.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <cups/cups.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace ReceiptPort {
 
@@ -18,22 +21,6 @@ namespace {
 
 const char *const PortsSection = "PORTS";
 const char *const QueueKey = "RECEIPTPRINTER";
-
-QString errnoText(int code)
-{
-    switch (code) {
-    case ENOENT: return QStringLiteral("设备不存在");
-    case ENXIO:
-    case ENODEV: return QStringLiteral("设备未连接");
-    case EACCES:
-    case EPERM: return QStringLiteral("没有访问权限");
-    case EBUSY: return QStringLiteral("设备正忙");
-    case EISDIR: return QStringLiteral("是一个文件夹");
-    case ENOSPC: return QStringLiteral("设备空间不足");
-    case EIO: return QStringLiteral("输入输出错误");
-    default: return QStringLiteral("错误 %1（%2）").arg(code).arg(QString::fromLocal8Bit(std::strerror(code)));
-    }
-}
 
 // The lines of a file as a text reader sees them: split at LF, a CR before
 // the LF dropped, no empty line after a final line end.
@@ -73,24 +60,96 @@ QByteArray joinCrLf(const QList<QByteArray> &lines)
     return out;
 }
 
-bool writeAll(int fd, const QByteArray &data)
+QString cupsError() { return QString::fromUtf8(cupsLastErrorString()); }
+
+struct CupsAnswer
 {
-    const char *p = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
+    bool ok = false;
+    QString error;
+};
+
+// The scheduler as the operator knows it: its socket or host and port.
+QString schedulerName()
+{
+    const QString server = QString::fromUtf8(cupsServer());
+    return server.startsWith(QLatin1Char('/')) ? server : QStringLiteral("%1:%2").arg(server).arg(ippPort());
+}
+
+QString noAnswer(const QString &printer)
+{
+    return QStringLiteral("%1（打印服务 %2）无响应：%3 秒内没有应答，请检查打印服务是否在运行")
+        .arg(printer, schedulerName(), QString::number(DevicePort::TimeoutMs / 1000.0));
+}
+
+// libcups waits minutes for a scheduler that takes the connection and does
+// not answer, and keeps its scheduler setting per thread. The steps run on a
+// thread of their own, set to this thread's scheduler, and the caller waits
+// for them at most DevicePort::TimeoutMs: false then, and the steps end on
+// their own later with their answer dropped.
+bool answeredInTime(std::function<CupsAnswer()> steps, CupsAnswer *answer)
+{
+    struct Shared
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        CupsAnswer answer;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const QByteArray server = cupsServer();
+    const int port = ippPort();
+    const http_encryption_t encryption = cupsEncryption();
+    std::thread([shared, steps = std::move(steps), server, port, encryption] {
+        cupsSetServer(server.constData());
+        ippSetPort(port);
+        cupsSetEncryption(encryption);
+        const CupsAnswer found = steps();
+        const std::lock_guard<std::mutex> hold(shared->lock);
+        shared->answer = found;
+        shared->done = true;
+        shared->ended.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> hold(shared->lock);
+    if (!shared->ended.wait_for(hold, std::chrono::milliseconds(DevicePort::TimeoutMs), [&] { return shared->done; }))
+        return false;
+    *answer = shared->answer;
     return true;
 }
 
-QString cupsError() { return QString::fromUtf8(cupsLastErrorString()); }
+// The scheduler's default destination; empty when there is none.
+QString defaultQueue()
+{
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const cups_dest_t *dest = cupsGetDest(nullptr, nullptr, count, dests);
+    const QString name = dest ? QString::fromUtf8(dest->name) : QString();
+    cupsFreeDests(count, dests);
+    return name;
+}
+
+// One raw job of the bytes to the queue.
+CupsAnswer sendJob(const QString &queue, const QByteArray &data, const QString &title)
+{
+    const QByteArray name = queue.toUtf8();
+    const QByteArray jobTitle = title.toUtf8();
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
+    if (job == 0)
+        return {false, QStringLiteral("打印机 %1 无法建立打印任务：%2").arg(queue, cupsError())};
+    QString failure;
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_RAW, 1)
+        != HTTP_STATUS_CONTINUE)
+        failure = cupsError();
+    else if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) != HTTP_STATUS_CONTINUE)
+        failure = cupsError();
+    if (!failure.isEmpty()) {
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        return {false, QStringLiteral("向打印机 %1 发送小票失败：%2").arg(queue, failure)};
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK)
+        return {false, QStringLiteral("打印机 %1 没有接收小票：%2").arg(queue, cupsError())};
+    return {true, QString()};
+}
 
 } // namespace
 
@@ -127,73 +186,44 @@ bool copyFileToPort(const QString &filePath, const QString &portName, QString *e
     QList<QByteArray> lines;
     if (!readLines(filePath, &lines, error))
         return false;
-
-    // O_CREAT is left out on purpose: a missing device must fail, not become a file.
-    const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = QStringLiteral("无法打开小票打印机端口 %1（%2）：%3").arg(portName, device, errnoText(errno));
-        return false;
-    }
-    bool ok = true;
-    for (const QByteArray &line : lines) {
-        if (!writeAll(fd, line + "\r\n")) {
-            *error = QStringLiteral("写小票打印机端口 %1（%2）失败：%3").arg(portName, device, errnoText(errno));
-            ok = false;
-            break;
-        }
-    }
-    if (::close(fd) != 0 && ok) {
-        *error = QStringLiteral("关闭小票打印机端口 %1（%2）失败：%3").arg(portName, device, errnoText(errno));
-        ok = false;
-    }
-    return ok;
+    return DevicePort::write(device, joinCrLf(lines), QStringLiteral("小票打印机端口 %1").arg(portName),
+                             DevicePort::Append, error);
 }
 
-bool writeToPort(const QString &portName, const QByteArray &data, QString *error)
+bool writeToPort(const QString &deviceName, const QString &portName, const QByteArray &data, QString *error)
 {
     if (portName.trimmed().isEmpty()) {
-        *error = QStringLiteral("没有设置端口");
+        *error = QStringLiteral("没有设置%1端口").arg(deviceName);
         return false;
     }
     const QString device = devicePath(portName);
     if (device.isEmpty()) {
-        *error = QStringLiteral("不认识的端口：%1").arg(portName);
+        *error = QStringLiteral("不认识的%1端口：%2").arg(deviceName, portName);
         return false;
     }
-    // No O_CREAT: a missing device must fail, not become a file.
-    const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = QStringLiteral("无法打开端口 %1（%2）：%3").arg(portName, device, errnoText(errno));
-        return false;
-    }
-    const bool ok = writeAll(fd, data);
-    if (!ok)
-        *error = QStringLiteral("写端口 %1（%2）失败：%3").arg(portName, device, errnoText(errno));
-    ::close(fd);
-    return ok;
-}
-
-QString printerQueue()
-{
-    const QString configured = Config::ini().readString(PortsSection, QueueKey);
-    if (!configured.isEmpty())
-        return configured;
-    cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    const cups_dest_t *dest = cupsGetDest(nullptr, nullptr, count, dests);
-    const QString name = dest ? QString::fromUtf8(dest->name) : QString();
-    cupsFreeDests(count, dests);
-    return name;
+    return DevicePort::write(device, data, QStringLiteral("%1端口 %2").arg(deviceName, portName),
+                             DevicePort::Truncate | DevicePort::CloseErrorIgnored, error);
 }
 
 bool printRaw(const QByteArray &data, const QString &title, QString *error)
 {
-    const QString queue = printerQueue();
-    if (queue.isEmpty()) {
-        *error = QStringLiteral("没有默认打印机，无法打印小票");
+    const QString configured = Config::ini().readString(PortsSection, QueueKey);
+    CupsAnswer answer;
+    const bool answered = answeredInTime(
+        [=] {
+            const QString queue = configured.isEmpty() ? defaultQueue() : configured;
+            if (queue.isEmpty())
+                return CupsAnswer{false, QStringLiteral("没有默认打印机，无法打印小票")};
+            return sendJob(queue, data, title);
+        },
+        &answer);
+    if (!answered) {
+        *error = noAnswer(configured.isEmpty() ? QStringLiteral("默认打印机") : QStringLiteral("打印机 ") + configured);
         return false;
     }
-    return printRawTo(queue, data, title, error);
+    if (!answer.ok)
+        *error = answer.error;
+    return answer.ok;
 }
 
 bool printRawTo(const QString &queue, const QByteArray &data, const QString &title, QString *error)
@@ -202,29 +232,14 @@ bool printRawTo(const QString &queue, const QByteArray &data, const QString &tit
         *error = QStringLiteral("没有指定打印机");
         return false;
     }
-    const QByteArray name = queue.toUtf8();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.toUtf8().constData(), 0, nullptr);
-    if (job == 0) {
-        *error = QStringLiteral("打印机 %1 无法建立打印任务：%2").arg(queue, cupsError());
+    CupsAnswer answer;
+    if (!answeredInTime([=] { return sendJob(queue, data, title); }, &answer)) {
+        *error = noAnswer(QStringLiteral("打印机 ") + queue);
         return false;
     }
-    QString failure;
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.toUtf8().constData(), CUPS_FORMAT_RAW, 1)
-        != HTTP_STATUS_CONTINUE)
-        failure = cupsError();
-    else if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) != HTTP_STATUS_CONTINUE)
-        failure = cupsError();
-    if (!failure.isEmpty()) {
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
-        *error = QStringLiteral("向打印机 %1 发送小票失败：%2").arg(queue, failure);
-        return false;
-    }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK) {
-        *error = QStringLiteral("打印机 %1 没有接收小票：%2").arg(queue, cupsError());
-        return false;
-    }
-    return true;
+    if (!answer.ok)
+        *error = answer.error;
+    return answer.ok;
 }
 
 bool printFileRaw(const QString &filePath, const QString &title, QString *error)

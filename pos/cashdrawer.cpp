@@ -32,7 +32,7 @@ bool PrintRaw(const QString &printerName, const QString &documentName, const QBy
 void WriteToPort(const QString &portName)
 {
     QString error;
-    if (!ReceiptPort::writeToPort(portName, MoneyBoxPulse, &error))
+    if (!ReceiptPort::writeToPort(QStringLiteral("钱箱"), portName, MoneyBoxPulse, &error))
         throw DrawerError(QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。")
                           + QLatin1Char('\r') + error);
 }

@@ -12,6 +12,9 @@ class QWidget;
 // written to the port QIANXIANGJIEKOU when it hangs on the computer
 // (QIANXIANGJIEKOUTWO); both set: the printer first. Ports are the receipt
 // printer's (ReceiptPort: LPT1..6, USB001..006, overridable in config.ini).
+// Neither route waits longer than DevicePort::TimeoutMs: a port that does not
+// take the pulse fails as "钱箱端口 LPT1（…）无响应…", and the next opening
+// tries it again.
 
 // The port route failed: its message is the one the operator sees.
 class DrawerError : public std::runtime_error
@@ -40,7 +43,7 @@ void OpenMoneyBox(const QSqlDatabase &db);
 bool PrintRaw(const QString &printerName, const QString &documentName, const QByteArray &data);
 
 // Writes the pulse to the port; throws DrawerError when the port cannot be
-// opened or written.
+// opened or written, or does not take the pulse in time.
 void WriteToPort(const QString &portName);
 
 // The drawer button "开钱箱(F4)" of the cashier and return screens: an

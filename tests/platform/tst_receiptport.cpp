@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include <unistd.h>
+#include <cups/cups.h>
 
 class TestReceiptPort : public QObject
 {
@@ -27,6 +27,14 @@ private:
         return f.readAll();
     }
     static QByteArray gbk(const char *text) { return Gbk::encode(QString::fromUtf8(text)); }
+    // A receipt of CR LF lines at least `size` bytes long.
+    static QByteArray longReceipt(int size)
+    {
+        QByteArray out;
+        for (int n = 1; out.size() < size; ++n)
+            out += QByteArray::number(n).rightJustified(6, '0') + "  1  2.50  2.50\r\n";
+        return out;
+    }
 
     LocalCupsServer *m_cups = nullptr;
     RawPrinterListener *m_printer = nullptr;
@@ -39,14 +47,9 @@ private slots:
         m_otherPrinter = new RawPrinterListener;
         QVERIFY(m_printer->listen(QHostAddress::LocalHost, 0));
         QVERIFY(m_otherPrinter->listen(QHostAddress::LocalHost, 0));
-        m_cups = new LocalCupsServer;
-        if (!m_cups->start()) {
-            if (::geteuid() != 0)
-                QSKIP("the scheduler needs root");
-            QFAIL(qPrintable(m_cups->error()));
-        }
-        QVERIFY2(m_cups->addRawQueue("receipt", m_printer->serverPort(), true), qPrintable(m_cups->error()));
-        QVERIFY2(m_cups->addRawQueue("office", m_otherPrinter->serverPort()), qPrintable(m_cups->error()));
+        m_cups = startRawQueue("office", *m_otherPrinter);  // none: the raw job's tests skip
+        if (m_cups)
+            QVERIFY2(m_cups->addRawQueue("receipt", m_printer->serverPort(), true), qPrintable(m_cups->error()));
     }
 
     void cleanupTestCase()
@@ -147,6 +150,104 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.filePath("nothing-here")));
     }
 
+    // A port that does not take the bytes, for the receipt and for the
+    // drawer: a FIFO nobody reads, a FIFO whose reader has stopped reading
+    // (before any byte, or after part of a long receipt), a serial line held
+    // by flow control. The call comes back within the time-out naming the
+    // device and its port; the next call tries the port afresh and, the
+    // device taking bytes again, gets them all there.
+    void portThatTakesNoBytesFailsInTime_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("standIn");
+        QTest::addColumn<QString>("reason");
+        for (const char *device : {"小票打印机", "钱箱"}) {
+            QTest::addRow("%s, FIFO nobody reads", device) << device << "no reader" << "设备未连接";
+            QTest::addRow("%s, FIFO full", device) << device << "full" << "无响应：3 秒内没有收下数据";
+            QTest::addRow("%s, flow control held", device) << device << "held" << "无响应：3 秒内没有收下数据";
+        }
+        QTest::addRow("小票打印机, part taken") << "小票打印机" << "part" << "无响应：3 秒内只收下 ";
+    }
+    void portThatTakesNoBytesFailsInTime()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, standIn);
+        QFETCH(QString, reason);
+        TestProgramFolder folder;
+        FifoPort fifo;
+        HeldPty pty;
+        std::function<void(const std::atomic<bool> &)> release;
+        QString path;
+        if (standIn == "held") {
+            QVERIFY(pty.start());
+            path = pty.portPath();
+            release = [&](const std::atomic<bool> &ending) { pty.release(ending); };
+        } else {
+            QVERIFY(fifo.create());
+            path = fifo.path();
+            if (standIn != "no reader")
+                QVERIFY(fifo.openReader());
+            if (standIn == "full")
+                QVERIFY(fifo.fill());
+            release = [&](const std::atomic<bool> &ending) { fifo.release(ending); };
+        }
+        folder.writeConfig("[PORTS]\nLPT1=" + path + "\n");
+        const bool receipt = device == "小票打印机";
+        const QByteArray bytes = standIn == "part" ? longReceipt(100000) : receipt ? gbk("合计:  12.5\r\n")
+                                                                                    : QByteArray("\x1bp\x00\x3c\xff", 5);
+        const QString spool = writeFile(folder.filePath("output.txt"), bytes);
+        const auto send = [&](QString *error) {
+            return receipt ? ReceiptPort::copyFileToPort(spool, "LPT1", error)
+                           : ReceiptPort::writeToPort(device, "LPT1", bytes, error);
+        };
+
+        QString error;
+        bool sent = false;
+        {
+            Watchdog guard(Watchdog::BlockedMs, release);
+            sent = send(&error);
+            QVERIFY2(!guard.fired(), "the call waited on the port");
+        }
+        QVERIFY(!sent);
+        QVERIFY2(error.contains(device + "端口 LPT1（" + path + "）"), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+
+        // The device takes bytes again.
+        if (standIn == "held") {
+            pty.resume(0);
+        } else if (standIn == "no reader") {
+            QVERIFY(fifo.openReader());
+        } else {
+            const QByteArray taken = fifo.readNow();
+            if (standIn == "part") {
+                QVERIFY(taken.size() > 0 && taken.size() < bytes.size());
+                QCOMPARE(taken, bytes.left(taken.size()));
+                QVERIFY2(error.contains(QString("%1/%2 字节").arg(taken.size()).arg(bytes.size())), qPrintable(error));
+            }
+        }
+        if (standIn != "held")
+            fifo.readSlowly(bytes.size());
+        QVERIFY2(send(&error), qPrintable(error));
+        QCOMPARE(standIn == "held" ? pty.resume(bytes.size()) : fifo.slowlyRead(), bytes);
+    }
+
+    // A printer that takes a long receipt in small pieces as it prints gets
+    // all of it.
+    void slowPortGetsEveryByte()
+    {
+        TestProgramFolder folder;
+        FifoPort fifo;
+        QVERIFY(fifo.create());
+        QVERIFY(fifo.openReader());
+        folder.writeConfig("[PORTS]\nUSB001=" + fifo.path() + "\n");
+        const QByteArray bytes = longReceipt(150000);  // more than the pipe holds
+        const QString spool = writeFile(folder.filePath("output.txt"), bytes);
+        fifo.readSlowly(bytes.size());
+        QString error;
+        QVERIFY2(ReceiptPort::copyFileToPort(spool, "USB001", &error), qPrintable(error));
+        QCOMPARE(fifo.slowlyRead(), bytes);
+    }
+
     void missingSpoolFileIsReported()
     {
         TestProgramFolder folder;
@@ -166,6 +267,8 @@ private slots:
     }
     void rawJobReachesTheDefaultOrTheConfiguredQueue()
     {
+        if (!m_cups)
+            QSKIP("the scheduler needs root");
         QFETCH(QString, config);
         QFETCH(bool, toOffice);
         TestProgramFolder folder;
@@ -186,11 +289,45 @@ private slots:
 
     void unknownQueueIsReported()
     {
+        if (!m_cups)
+            QSKIP("the scheduler needs root");
         TestProgramFolder folder;
         folder.writeConfig("[PORTS]\nRECEIPTPRINTER=nosuchqueue\n");
         QString error;
         QVERIFY(!ReceiptPort::printRaw("x\r\n", "output.txt", &error));
         QVERIFY2(error.startsWith("打印机 nosuchqueue 无法建立打印任务"), qPrintable(error));
+    }
+
+    // A scheduler that takes the connection and never answers: the raw job
+    // to a named or to the default queue comes back within the time-out,
+    // naming the printer and the scheduler.
+    void silentSchedulerFailsInTime_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("named queue") << "receipt" << "打印机 receipt";
+        QTest::newRow("default queue") << "" << "默认打印机";
+    }
+    void silentSchedulerFailsInTime()
+    {
+        QFETCH(QString, queue);
+        QFETCH(QString, printer);
+        TestProgramFolder folder;
+        SilentScheduler scheduler;
+        QVERIFY(scheduler.start());
+        cupsSetServer(scheduler.server().toUtf8().constData());
+        QString error;
+        bool printed = false;
+        {
+            Watchdog guard(Watchdog::BlockedMs, [&](const std::atomic<bool> &) { scheduler.release(); });
+            printed = queue.isEmpty() ? ReceiptPort::printRaw("x\r\n", "output.txt", &error)
+                                      : ReceiptPort::printRawTo(queue, "x\r\n", "output.txt", &error);
+            QVERIFY2(!guard.fired(), "the call waited on the scheduler");
+        }
+        cupsSetServer(m_cups ? m_cups->server().toUtf8().constData() : nullptr);
+        QVERIFY(!printed);
+        QVERIFY2(error.startsWith(printer + "（打印服务 " + scheduler.server() + "）无响应：3 秒内没有应答"),
+                 qPrintable(error));
     }
 };
 

@@ -7,7 +7,10 @@
 #include "pos/cashdrawer.h"
 #include "pos/counterdisplay.h"
 #include "pos/f_qx_mm.h"
+#include "pos/retailsale.h"
+#include "pos/settlement.h"
 #include "pos/shopsettings.h"
+#include "pos/slip.h"
 #include "printerdevices.h"
 #include "testdatabase.h"
 
@@ -18,6 +21,7 @@
 #include <QSerialPort>
 #include <QtTest>
 
+#include <cups/cups.h>
 
 namespace {
 
@@ -43,6 +47,31 @@ void setDrawer(bool onPrinter, const QString &printer, bool onPort, const QStrin
 {
     Sql::exec("update t_jbsz set QIANXIANGJIEKOUONE=:a, DAYINJI=:b, QIANXIANGJIEKOUTWO=:c, QIANXIANGJIEKOU=:d",
               {{"a", onPrinter}, {"b", printer}, {"c", onPort}, {"d", port}});
+}
+
+// One goods in stock and one line of it on the slip, for a sale of 10.00.
+void slipOfOneLine(const QSqlDatabase &db)
+{
+    if (Sql::scalar("select count(*) from t_goods_info where goodsid=1").toInt() == 0) {
+        Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)");
+        Sql::exec("insert into t_goods_info (goodsid, goods, class, tm, pym, unit) "
+                  "values (1, '可乐', '饮料', '111', 'KL', '瓶')");
+        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (1, '零售价', 10)");
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 10, 60, 6)");
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (1, 10, 60, 6)");
+    }
+    QString message;
+    if (!Slip(db).addEntry(1, "仓库A", "1", "10", &message))
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+}
+
+// A sale of the slip with 开钱箱 ticked.
+RetailSaleResult saleOpeningTheDrawer(const QSqlDatabase &db)
+{
+    RetailSaleInput in;
+    in.pay = Settlement::opening("10.00");
+    in.openDrawer = true;
+    return RetailSale::post(db, in, RetailSaleHooks());
 }
 
 void setDrawerPassword(const QString &password)
@@ -196,6 +225,32 @@ private slots:
         CounterDisplay::reset();
     }
 
+    // A display that has stopped taking bytes (its line held) is said once,
+    // naming its port; the sends after it do nothing, and opening the port
+    // again, the display taking bytes, shows again.
+    void displayThatTakesNothingIsSaidOnce()
+    {
+        TestProgramFolder folder;
+        HeldPty pty;
+        QVERIFY(pty.start());
+        folder.writeConfig("[PORTS]\nCOM5=" + pty.portPath() + "\n");
+        Dialogs::Script script;
+        QVERIFY(CounterDisplay::open("COM5", "9600"));
+        for (int i = 0; i < 50; ++i)
+            CounterDisplay::show(CounterDisplay::Price, "12.50");
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY2(script.lastText().startsWith("顾客显示屏端口 COM5（" + pty.portPath() + "）无法显示：设备无响应"),
+                 qPrintable(script.lastText()));
+        QVERIFY(!CustomerDisplay::isOpen());
+
+        pty.resume(0);
+        QVERIFY(CounterDisplay::open("COM5", "9600"));
+        CounterDisplay::show(CounterDisplay::Total, "10.00");
+        const QByteArray total("\x1bs2\x1bQA10.00\r");
+        QCOMPARE(pty.resume(total.size()), total);
+        QCOMPARE(script.shown.size(), 1);
+    }
+
     // ---- cash drawer ----
 
     void drawerPortRoute_data()
@@ -259,6 +314,79 @@ private slots:
         if (port == "LPT2" && raises)
             QVERIFY(message.endsWith("设备不存在"));
         QVERIFY(!QFile::exists(tdb.filePath("not-there")));
+    }
+
+    // A sale with 开钱箱 whose drawer port takes no bytes (a FIFO nobody
+    // reads, or whose reader has stopped) is posted at once and says why the
+    // drawer stayed shut, naming the port; the next sale tries the port again
+    // and the pulse arrives.
+    void saleWithADrawerThatTakesNothing_data()
+    {
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("nobody reads") << false;
+        QTest::newRow("reader stopped") << true;
+    }
+    void saleWithADrawerThatTakesNothing()
+    {
+        QFETCH(bool, reader);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        FifoPort fifo;
+        QVERIFY(fifo.create());
+        if (reader) {
+            QVERIFY(fifo.openReader());
+            QVERIFY(fifo.fill());
+        }
+        tdb.folder().writeConfig("[PORTS]\nLPT1=" + fifo.path() + "\n");
+        setDrawer(false, "", true, "LPT1");
+        slipOfOneLine(tdb.db());
+
+        RetailSaleResult first;
+        {
+            Watchdog guard(Watchdog::BlockedMs, [&](const std::atomic<bool> &ending) { fifo.release(ending); });
+            first = saleOpeningTheDrawer(tdb.db());
+            QVERIFY2(!guard.fired(), "the sale waited on the drawer port");
+        }
+        QVERIFY2(first.posted, qPrintable(first.message));
+        QCOMPARE(Sql::scalar("select count(*) from t_bill_header where ywlx='零售出库'").toInt(), 1);
+        QVERIFY2(first.drawerError.startsWith(
+                     "[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"),
+                 qPrintable(first.drawerError));
+        QVERIFY2(first.drawerError.contains("钱箱端口 LPT1（" + fifo.path() + "）"), qPrintable(first.drawerError));
+        QVERIFY2(first.drawerError.contains(reader ? "无响应" : "设备未连接"), qPrintable(first.drawerError));
+
+        if (reader)
+            fifo.readNow();
+        else
+            QVERIFY(fifo.openReader());
+        slipOfOneLine(tdb.db());
+        const RetailSaleResult second = saleOpeningTheDrawer(tdb.db());
+        QVERIFY2(second.posted, qPrintable(second.message));
+        QCOMPARE(second.drawerError, QString());
+        QCOMPARE(fifo.readNow(), Pulse);
+        QCOMPARE(Sql::scalar("select count(*) from t_bill_header where ywlx='零售出库'").toInt(), 2);
+    }
+
+    // A scheduler that never answers keeps the printer route from opening the
+    // drawer, silently as any failure there, but only for the time-out: the
+    // port route still gets its pulse.
+    void drawerPrinterRouteOnASilentScheduler()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        SilentScheduler scheduler;
+        QVERIFY(scheduler.start());
+        const QString file = drawerFile(tdb);
+        tdb.folder().writeConfig("[PORTS]\nUSB001=" + file + "\n");
+        setDrawer(true, "drawer", true, "USB001");
+        cupsSetServer(scheduler.server().toUtf8().constData());
+        {
+            Watchdog guard(Watchdog::BlockedMs, [&](const std::atomic<bool> &) { scheduler.release(); });
+            CashDrawer::OpenMoneyBox(tdb.db());
+            QVERIFY2(!guard.fired(), "the drawer waited on the scheduler");
+        }
+        cupsSetServer(m_cups ? m_cups->server().toUtf8().constData() : nullptr);
+        QCOMPARE(readFile(file), Pulse);
     }
 
     // The printer route: one raw job of the five bytes to the queue; an

@@ -9,8 +9,15 @@
 
 #include <cups/cups.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 // ---- PtyPair ----
@@ -83,6 +90,206 @@ QByteArray PtyPair::readThrough(const QByteArray &last, int timeoutMs)
     while (!out.endsWith(last) && timer.elapsed() < timeoutMs)
         readSome(&out, 100);
     return out;
+}
+
+// ---- FifoPort ----
+
+namespace {
+
+// Reads everything from fd until `ending`.
+void readUntil(int fd, const std::atomic<bool> &ending)
+{
+    char buffer[65536];
+    while (!ending) {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 50);
+        if (::read(fd, buffer, sizeof buffer) <= 0)
+            ::usleep(5000);  // nobody writes: poll() does not wait then
+    }
+}
+
+} // namespace
+
+FifoPort::FifoPort() = default;
+
+FifoPort::~FifoPort()
+{
+    if (m_slow.joinable())
+        m_slow.join();
+    if (m_reader >= 0)
+        ::close(m_reader);
+}
+
+bool FifoPort::create()
+{
+    return m_dir.isValid() && ::mkfifo(QFile::encodeName(path()).constData(), 0600) == 0;
+}
+
+bool FifoPort::openReader()
+{
+    m_reader = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return m_reader >= 0;
+}
+
+bool FifoPort::fill()
+{
+    const int writer = ::open(QFile::encodeName(path()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0)
+        return false;
+    const QByteArray page(4096, 'f');
+    while (::write(writer, page.constData(), size_t(page.size())) > 0) {
+    }
+    const bool full = errno == EAGAIN;
+    ::close(writer);
+    return full;
+}
+
+QByteArray FifoPort::readNow()
+{
+    QByteArray out;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(m_reader, buffer, sizeof buffer)) > 0)
+        out.append(buffer, int(n));
+    return out;
+}
+
+void FifoPort::readSlowly(int size)
+{
+    m_slowBytes.clear();
+    m_slow = std::thread([this, size] {
+        QElapsedTimer timer;
+        timer.start();
+        char chunk[2048];
+        while (m_slowBytes.size() < size && timer.elapsed() < 20000) {
+            pollfd p{m_reader, POLLIN, 0};
+            ::poll(&p, 1, 100);
+            const ssize_t n = ::read(m_reader, chunk, sizeof chunk);
+            if (n > 0)
+                m_slowBytes.append(chunk, int(n));
+            ::usleep(1000);
+        }
+    });
+}
+
+QByteArray FifoPort::slowlyRead()
+{
+    if (m_slow.joinable())
+        m_slow.join();
+    return m_slowBytes;
+}
+
+void FifoPort::release(const std::atomic<bool> &ending) const
+{
+    const int fd = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    readUntil(fd, ending);
+    ::close(fd);
+}
+
+// ---- HeldPty ----
+
+HeldPty::HeldPty() = default;
+
+HeldPty::~HeldPty()
+{
+    if (m_slave >= 0)
+        ::close(m_slave);
+    if (m_master >= 0)
+        ::close(m_master);
+}
+
+bool HeldPty::start()
+{
+    if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
+        return false;
+    termios t;
+    if (::tcgetattr(m_slave, &t) != 0)
+        return false;
+    ::cfmakeraw(&t);  // the bytes pass as written
+    if (::tcsetattr(m_slave, TCSANOW, &t) != 0 || ::fcntl(m_master, F_SETFL, O_NONBLOCK) != 0)
+        return false;
+    m_path = QString::fromLocal8Bit(::ptsname(m_master));
+    // Output suspended, as an XOFF from the device leaves it.
+    return ::tcflow(m_slave, TCOOFF) == 0;
+}
+
+void HeldPty::release(const std::atomic<bool> &ending) const
+{
+    ::tcflow(m_slave, TCOON);
+    readUntil(m_master, ending);
+}
+
+QByteArray HeldPty::resume(int size, int timeoutMs)
+{
+    ::tcflow(m_slave, TCOON);
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[4096];
+    while (out.size() < size && timer.elapsed() < timeoutMs) {
+        pollfd p{m_master, POLLIN, 0};
+        ::poll(&p, 1, 100);
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n > 0)
+            out.append(buffer, int(n));
+    }
+    return out;
+}
+
+// ---- SilentScheduler ----
+
+SilentScheduler::SilentScheduler() = default;
+
+SilentScheduler::~SilentScheduler() { release(); }
+
+bool SilentScheduler::start()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_port = ntohs(address.sin_port);
+    m_socket = fd;  // never accepts: the system takes the connections, nobody answers
+    return true;
+}
+
+void SilentScheduler::release()
+{
+    const int fd = m_socket.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// ---- Watchdog ----
+
+Watchdog::Watchdog(int ms, std::function<void(const std::atomic<bool> &ending)> release)
+    : m_thread([this, ms, release] {
+          {
+              std::unique_lock<std::mutex> hold(m_lock);
+              if (m_wake.wait_for(hold, std::chrono::milliseconds(ms), [this] { return m_ending.load(); }))
+                  return;
+          }
+          m_fired = true;
+          release(m_ending);
+      })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_ending = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
 }
 
 // ---- RawPrinterListener ----

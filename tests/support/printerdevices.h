@@ -7,6 +7,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 // Receipt printer devices that a test runs itself.
 
 // A pair of linked ptys (socat): whatever is written to portPath() can be read
@@ -36,6 +42,98 @@ private:
     QTemporaryDir m_dir;
     QProcess m_socat;
     int m_reader = -1;
+};
+
+// Port devices that do not take the bytes. Each hands a Watchdog its
+// release(): what makes a device take bytes again and go on taking them.
+
+// A FIFO standing for a port device.
+class FifoPort
+{
+public:
+    FifoPort();
+    ~FifoPort();
+    bool create();
+    QString path() const { return m_dir.filePath(QStringLiteral("port")); }
+    // A reader that is open and reads only when asked.
+    bool openReader();
+    // Fills the pipe (the reader open): a writer stalls before its first byte.
+    bool fill();
+    // Reads what there is now, without waiting.
+    QByteArray readNow();
+    // Reads `size` bytes a small chunk at a time with a pause after each, on a
+    // thread of its own: a device that takes the bytes slowly. slowlyRead()
+    // waits for that thread and gives what it read.
+    void readSlowly(int size);
+    QByteArray slowlyRead();
+    // Opens a reader of its own and reads everything until `ending`.
+    void release(const std::atomic<bool> &ending) const;
+
+private:
+    QTemporaryDir m_dir;
+    int m_reader = -1;
+    std::thread m_slow;
+    QByteArray m_slowBytes;
+};
+
+// A pty whose far end has sent XOFF: a serial device with its flow control
+// held. The port is the near end's path.
+class HeldPty
+{
+public:
+    HeldPty();
+    ~HeldPty();
+    // Opens the pair (raw, software flow control on) and holds it.
+    bool start();
+    QString portPath() const { return m_path; }
+    // Sends XON and reads everything until `ending`.
+    void release(const std::atomic<bool> &ending) const;
+    // XON, then what has come within timeoutMs once `size` bytes came.
+    QByteArray resume(int size, int timeoutMs = 5000);
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};
+
+// A print scheduler that takes connections and never answers.
+class SilentScheduler
+{
+public:
+    SilentScheduler();
+    ~SilentScheduler();
+    bool start();
+    QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    // Stops listening: the connections it held are reset.
+    void release();
+
+private:
+    std::atomic<int> m_socket{-1};
+    int m_port = 0;
+};
+
+// Sets free a call that still blocks on a device after `ms`: `release` runs
+// on a thread of its own, handed a flag that turns true when the watchdog
+// ends, and fired() tells. A test checks !fired() after the call, so a call
+// that would block fails the test instead of hanging it.
+class Watchdog
+{
+public:
+    // Long past any device's time-out: a call still blocked then would block
+    // for good.
+    static constexpr int BlockedMs = 20000;
+
+    Watchdog(int ms, std::function<void(const std::atomic<bool> &ending)> release);
+    ~Watchdog();
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_ending{false};
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
 };
 
 // A TCP listener on 127.0.0.1 standing for a network receipt printer: it
