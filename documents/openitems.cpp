@@ -10,6 +10,7 @@
 #include <QtMath>
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -106,13 +107,44 @@ bool OpenItems::read(OpenItemSide side, qint64 id, OpenItem *item) const
     item->bseqid = q.value(2).toInt();
     item->companyid = q.value(3).toInt();
     item->companyinfo = q.value(4).toString();
-    // The figures a settlement moves, strictly: NULL or text is no amount.
-    item->amount = Sql::figure(q.value(5));
     item->yhje = q.value(6).toDouble();
-    item->yjs = Sql::figure(q.value(7));
-    item->wjs = Sql::figure(q.value(8));
     item->fsrq = q.value(9).toString();
     item->bz = q.value(10).toString();
+    const auto named = [item](const char *figure) {
+        return Figures::ofDocument(item->ywlx, item->bseqid, QString::fromUtf8(figure));
+    };
+    // The figures a settlement moves, strictly: text or a figure out of range
+    // is no amount, nor is an empty amount.
+    item->amount = Sql::requireFigure(q.value(5), Cents::largestAmount, named("票据金额"));
+    QVariant yjs = q.value(7), wjs = q.value(8);
+    q.finish();
+    // Both empty: the document's header holds the same two figures (the
+    // posting writes them alike and every settlement moves both), when it
+    // is the header of this amount.
+    if (yjs.isNull() && wjs.isNull()) {
+        QSqlQuery h = Sql::exec(m_steps.db(),
+                                QStringLiteral("select amount, yjs, wjs from t_bill_header where bseqid=:b limit 1"),
+                                {{QStringLiteral("b"), item->bseqid}});
+        if (h.next() && Sql::figure(h.value(0)) == item->amount) {
+            yjs = h.value(1);
+            wjs = h.value(2);
+        }
+    }
+    if (yjs.isNull() && wjs.isNull())
+        throw std::range_error(
+            (named("已结算金额") + QStringLiteral("和未结算金额都为空，单据表头也没有，不能算出")).toStdString());
+    // yjs + wjs = amount: one left empty by an older file is the amount less
+    // the other, never 0.
+    if (yjs.isNull()) {
+        item->wjs = Sql::requireFigure(wjs, Cents::largestAmount, named("未结算金额"));
+        item->yjs = RoundTo6(item->amount - item->wjs);
+    } else if (wjs.isNull()) {
+        item->yjs = Sql::requireFigure(yjs, Cents::largestAmount, named("已结算金额"));
+        item->wjs = RoundTo6(item->amount - item->yjs);
+    } else {
+        item->yjs = Sql::requireFigure(yjs, Cents::largestAmount, named("已结算金额"));
+        item->wjs = Sql::requireFigure(wjs, Cents::largestAmount, named("未结算金额"));
+    }
     return true;
 }
 
@@ -139,8 +171,9 @@ OpenItem OpenItems::settle(OpenItemSide side, const OpenItem &item, int sign, do
                   {{QStringLiteral("y"), after.yjs}, {QStringLiteral("w"), after.wjs}, {QStringLiteral("id"), item.id}});
     }
     m_steps.addToPartnerBalance(item.companyid, side == OpenItemSide::Receivable, 0, delta, -delta);
+    // A header figure left empty is the amount less the other, as read() takes it.
     Sql::exec(m_steps.db(),
-              QStringLiteral("update t_bill_header set yjs=coalesce(yjs,0)+:d, wjs=coalesce(wjs,0)-:d "
+              QStringLiteral("update t_bill_header set yjs=coalesce(yjs,amount-wjs)+:d, wjs=coalesce(wjs,amount-yjs)-:d "
                              "where rowid=(select rowid from t_bill_header where bseqid=:b limit 1)"),
               {{QStringLiteral("d"), delta}, {QStringLiteral("b"), item.bseqid}});
     if (removed)
