@@ -173,6 +173,11 @@ QString lineRefusal(const QString &goods)
     return QStringLiteral("商品【%1】的数量、单价或金额超出范围").arg(goods);
 }
 
+QString ofDocument(const QString &ywlx, qint64 bseqid, const QString &figure)
+{
+    return QStringLiteral("%1【%2】的%3").arg(ywlx).arg(bseqid).arg(figure);
+}
+
 void requireLine(const QString &goods, double quantity, double price, double amount)
 {
     if (!inRange(quantity, NumberLimits::quantity) || !inRange(price, NumberLimits::money)

@@ -75,6 +75,8 @@ void requireAmount(double amount, const QString &what);
 QString amountRefusal();
 // "商品【goods】的数量、单价或金额超出范围"
 QString lineRefusal(const QString &goods);
+// A figure of a posted document named for the operator: "零售出库【12】的现金".
+QString ofDocument(const QString &ywlx, qint64 bseqid, const QString &figure);
 // The quantity, price and amount of a goods line, each in its range.
 void requireLine(const QString &goods, double quantity, double price, double amount);
 

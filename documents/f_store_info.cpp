@@ -220,7 +220,7 @@ void Tt_store_info::btn3Click()
         return;
     try {
         OrderImport(Sql::connection(), info->scratch).run(bseqid);
-    } catch (const SqlError &e) {
+    } catch (const std::exception &e) {
         Dialogs::message(this,
                          FailureText::message(QStringLiteral("订单导入失败，%1未作任何改动！")
                                                   .arg(purchase ? QStringLiteral("入库单") : QStringLiteral("出库单")),

@@ -10,6 +10,7 @@
 #include <QtMath>
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -106,13 +107,44 @@ bool OpenItems::read(OpenItemSide side, qint64 id, OpenItem *item) const
     item->bseqid = q.value(2).toInt();
     item->companyid = q.value(3).toInt();
     item->companyinfo = q.value(4).toString();
-    // The figures a settlement moves, strictly: NULL or text is no amount.
-    item->amount = Sql::figure(q.value(5));
     item->yhje = q.value(6).toDouble();
-    item->yjs = Sql::figure(q.value(7));
-    item->wjs = Sql::figure(q.value(8));
     item->fsrq = q.value(9).toString();
     item->bz = q.value(10).toString();
+    const auto named = [item](const char *figure) {
+        return Figures::ofDocument(item->ywlx, item->bseqid, QString::fromUtf8(figure));
+    };
+    // The figures a settlement moves, strictly: text or a figure out of range
+    // is no amount, nor is an empty amount.
+    item->amount = Sql::requireFigure(q.value(5), Cents::largestAmount, named("票据金额"));
+    QVariant yjs = q.value(7), wjs = q.value(8);
+    q.finish();
+    // Both empty: the document's header holds the same two figures (the
+    // posting writes them alike and every settlement moves both), when it
+    // is the header of this amount.
+    if (yjs.isNull() && wjs.isNull()) {
+        QSqlQuery h = Sql::exec(m_steps.db(),
+                                QStringLiteral("select amount, yjs, wjs from t_bill_header where bseqid=:b limit 1"),
+                                {{QStringLiteral("b"), item->bseqid}});
+        if (h.next() && Sql::figure(h.value(0)) == item->amount) {
+            yjs = h.value(1);
+            wjs = h.value(2);
+        }
+    }
+    if (yjs.isNull() && wjs.isNull())
+        throw std::range_error(
+            (named("已结算金额") + QStringLiteral("和未结算金额都为空，单据表头也没有，不能算出")).toStdString());
+    // yjs + wjs = amount: one left empty by an older file is the amount less
+    // the other, never 0.
+    if (yjs.isNull()) {
+        item->wjs = Sql::requireFigure(wjs, Cents::largestAmount, named("未结算金额"));
+        item->yjs = RoundTo6(item->amount - item->wjs);
+    } else if (wjs.isNull()) {
+        item->yjs = Sql::requireFigure(yjs, Cents::largestAmount, named("已结算金额"));
+        item->wjs = RoundTo6(item->amount - item->yjs);
+    } else {
+        item->yjs = Sql::requireFigure(yjs, Cents::largestAmount, named("已结算金额"));
+        item->wjs = Sql::requireFigure(wjs, Cents::largestAmount, named("未结算金额"));
+    }
     return true;
 }
 
@@ -141,18 +173,28 @@ OpenItem OpenItems::settle(OpenItemSide side, const OpenItem &item, int sign, do
                   {{QStringLiteral("y"), after.yjs}, {QStringLiteral("w"), after.wjs}, {QStringLiteral("id"), item.id}});
     }
     m_steps.addToPartnerBalance(item.companyid, side == OpenItemSide::Receivable, 0, delta, -delta);
-    // The document's header, read and written in whole cents as the item.
+    // The document's header, read and written in whole cents as the item. A
+    // header figure left empty is the amount less the other, as read() takes
+    // it; both empty, the header follows the item.
     qint64 header = 0;
     bool found = false;
     double yjs = 0, wjs = 0;
     {
-        Sql::Rows r(m_steps.db(), QStringLiteral("select rowid, yjs, wjs from t_bill_header where bseqid=? limit 1"),
+        Sql::Rows r(m_steps.db(),
+                    QStringLiteral("select rowid, yjs, wjs, amount from t_bill_header where bseqid=? limit 1"),
                     {item.bseqid});
         found = r.next();
         if (found) {
-            header = r.row().integer(0);
-            yjs = r.row().isNull(1) ? 0.0 : r.row().figure(1);
-            wjs = r.row().isNull(2) ? 0.0 : r.row().figure(2);
+            const Sql::RowView &row = r.row();
+            header = row.integer(0);
+            const bool noYjs = row.isNull(1), noWjs = row.isNull(2);
+            if (noYjs && noWjs) {
+                yjs = item.yjs;
+                wjs = item.wjs;
+            } else {
+                yjs = noYjs ? row.figure(3) - row.figure(2) : row.figure(1);
+                wjs = noWjs ? row.figure(3) - row.figure(1) : row.figure(2);
+            }
         }
     }
     if (found)

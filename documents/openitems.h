@@ -66,7 +66,12 @@ public:
     // reads back as 0 (also "-0.00").
     static bool settledOff(double wjs);
 
-    // The item by its key, read afresh; false when it is gone.
+    // The item by its key, read afresh; false when it is gone. yjs + wjs =
+    // amount: one of the two left empty (an older file) is the amount less
+    // the other; both empty, they are the document header's when the header
+    // has this amount. A figure that is text or out of range, an empty
+    // amount, or two empty figures the header cannot give throw
+    // std::range_error naming the document and the figure.
     bool read(OpenItemSide side, qint64 id, OpenItem *item) const;
 
     // Settles x (> 0, fitting) of the item: the item's yjs += s·x and

@@ -1,12 +1,17 @@
 #include "documents/storeinfo.h"
 
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "database/workstationlines.h"
+#include "documents/documentforms.h"
 #include "platform/sqlexec.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
+#include <QVector>
+
+#include <stdexcept>
 
 namespace StoreInfo {
 
@@ -176,16 +181,49 @@ int OrderImport::run(qint64 orderBseqid)
     // The goods' texts as they are now; a line whose goods is gone finds no
     // goods row and is left out.
     QSqlQuery q = Sql::exec(m_db,
-                            QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, price, total, "
-                                           "amount, workstation) "
-                                           "select d.goodsid, g.goods, g.spec, g.unit, g.company, g.color, d.price, "
-                                           "d.total, d.amount, :workstation from t_bill_detail d "
+                            QStringLiteral("select d.goodsid, g.goods, g.spec, g.unit, g.company, g.color, d.price, "
+                                           "d.total, d.amount, d.ywlx from t_bill_detail d "
                                            "join t_goods_info g on g.goodsid = d.goodsid "
-                                           "where d.bseqid = :a order by d.ID")
-                                .arg(m_table),
-                            WorkstationLines::params({{QStringLiteral(":a"), orderBseqid}}));
-    const int added = q.numRowsAffected();
+                                           "where d.bseqid = :a order by d.ID"),
+                            {{QStringLiteral("a"), orderBseqid}});
+    QVector<QVariantMap> lines;
+    while (q.next()) {
+        const QString goods = q.value(1).toString();
+        const auto named = [&](const QString &figure) {
+            return Figures::ofDocument(q.value(9).toString(), orderBseqid,
+                                       QStringLiteral("商品【%1】%2").arg(goods, figure));
+        };
+        // The price and quantity are what was agreed with the partner: an
+        // empty one cannot be told from the others (the amount is rounded to
+        // cents), so the order is refused rather than a guess imported. The
+        // amount follows from them as the forms compute it.
+        const double price = Sql::requireFigure(q.value(6), NumberLimits::money, named(QStringLiteral("单价")));
+        const double quantity = Sql::requireFigure(q.value(7), NumberLimits::quantity, named(QStringLiteral("数量")));
+        double amount = 0;
+        if (q.value(8).isNull()) {
+            if (!LineFigures::amountRefusal(quantity, price).isEmpty())
+                throw std::range_error((named(QStringLiteral("金额")) + QStringLiteral("超出范围")).toStdString());
+            amount = LineFigures::amount(quantity, price);
+        } else {
+            amount = Sql::requireFigure(q.value(8), Cents::largestAmount, named(QStringLiteral("金额")));
+        }
+        lines.append(WorkstationLines::params({{QStringLiteral(":goodsid"), q.value(0)},
+                                               {QStringLiteral(":goods"), q.value(1)},
+                                               {QStringLiteral(":spec"), q.value(2)},
+                                               {QStringLiteral(":unit"), q.value(3)},
+                                               {QStringLiteral(":company"), q.value(4)},
+                                               {QStringLiteral(":color"), q.value(5)},
+                                               {QStringLiteral(":price"), price},
+                                               {QStringLiteral(":total"), quantity},
+                                               {QStringLiteral(":amount"), amount}}));
+    }
     q.finish();
+    const QString insert = QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, price, total, "
+                                          "amount, workstation) values (:goodsid, :goods, :spec, :unit, :company, "
+                                          ":color, :price, :total, :amount, :workstation)")
+                               .arg(m_table);
+    for (const QVariantMap &line : qAsConst(lines))
+        Sql::exec(m_db, insert, line).finish();
     transaction.commit();
-    return added;
+    return lines.size();
 }

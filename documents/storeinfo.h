@@ -75,8 +75,11 @@ bool isRetailKind(const QString &ywlx);
 // per order line, in the order's line order, one scratch line with the goods'
 // current name, size (规格), unit, maker and colour and the order line's
 // price, quantity and amount. Lines whose goods has been deleted are skipped.
-// All rows go in one transaction: a failure throws SqlError and leaves the
-// scratch table as it was.
+// An order line's price and quantity are read strictly: one that is empty,
+// text or out of range refuses the whole order (std::range_error naming the
+// order, the goods and the figure); an empty amount is quantity × price as
+// the forms compute it. All rows go in one transaction: a failure throws and
+// leaves the scratch table as it was.
 class OrderImport
 {
 public:

@@ -89,9 +89,10 @@ SettlementResult SettleOpenItem(const SettlementInput &in)
         OpenItem item;
         if (!items.read(in.side, in.itemId, &item))
             return refused(QStringLiteral("该票据已结算完毕，请重新查询"), QString());
-        // The last guard of the item as stored, before anything is written.
+        // The last guard of the item as read (an empty figure rebuilt), before
+        // anything is written.
         for (double v : {item.amount, item.yjs, item.wjs, x})
-            Figures::requireAmount(v, QStringLiteral("票据金额超出范围"));
+            Figures::requireAmount(v, Figures::ofDocument(item.ywlx, item.bseqid, QStringLiteral("票据金额超出范围")));
         const SettlementRule *rule = settlementRule(in.side, item.ywlx, item.amount);
         if (!rule)
             return SettlementResult{};

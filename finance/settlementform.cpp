@@ -6,11 +6,14 @@
 #include "app/rights.h"
 #include "app/session.h"
 #include "database/f_dm.h"
+#include "documents/openitems.h"
+#include "documents/postingsteps.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
 #include "platform/shelllaunch.h"
+#include "platform/sqlexec.h"
 
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -247,10 +250,21 @@ void SettlementForm::cxgrd1CellClick()
     Dataset *d = items();
     if (!d->isActive() || d->isEmpty() || d->eof())
         return;
+    // The item as the settlement reads it: an unsettled figure an older file
+    // left empty is proposed as the settlement rebuilds it, not as 0; one it
+    // cannot rebuild is said now, naming the document.
+    OpenItem item;
+    bool found = false;
+    cxclcdt3->clear();
+    if (!guarded([&] {
+            PostingSteps steps(Sql::connection());
+            found = OpenItems(steps).read(m_info.side, d->asInteger(QStringLiteral("ID")), &item);
+        })
+        || !found)
+        return;
     // Proposed in whole cents, as the box takes it; it still settles the
     // item off (OpenItems compares in cents).
-    const double wjs = d->asFloat(QStringLiteral("wjs"));
-    cxclcdt3->setText(QString::number(RoundTo2(wjs > 0 ? wjs : qAbs(wjs)), 'g', 15));
+    cxclcdt3->setText(QString::number(RoundTo2(qAbs(item.wjs)), 'g', 15));
 }
 
 void SettlementForm::btn8Click()

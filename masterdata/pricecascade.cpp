@@ -1,6 +1,7 @@
 #include "masterdata/pricecascade.h"
 
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "masterdata/pricestrategies.h"
 #include "platform/sqlexec.h"
 
@@ -54,6 +55,16 @@ QString inForceRecord()
                           "order by coalesce(total, 0)<>0 and coalesce(total, 0)<=coalesce(xtotal, 0), "
                           "coalesce(qstime, '') desc, ID desc limit 1")
         .arg(inForceCondition());
+}
+
+std::optional<double> specialLimit(const QVariant &stored)
+{
+    if (stored.isNull())
+        return 0.0;
+    const double limit = Sql::figure(stored);
+    if (!Figures::inRange(limit, NumberLimits::quantity) || limit < 0)
+        return std::nullopt;
+    return limit;
 }
 
 bool usableDiscount(double percent)
@@ -164,13 +175,15 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
                                  .arg(inForceRecord()),
                              {{QStringLiteral("a"), DateText::stored(now)}, {QStringLiteral("b"), goodsid}});
     if (cx.next()) {
-        const double limit = cx.value(1).toDouble();
+        // A limit that cannot be read is never taken as none: without a
+        // limit to count against, the goods sells at R.
+        const std::optional<double> limit = specialLimit(cx.value(1));
         const double sold = cx.value(2).toDouble();
-        if (limit == 0) {
+        if (limit && *limit == 0) {
             r.price = cx.value(0).toDouble();
             r.source = Source::UnlimitedSpecial;
             r.label = QStringLiteral("不限量特价");
-        } else if (limit > sold) {
+        } else if (limit && *limit > sold) {
             r.price = cx.value(0).toDouble();
             r.source = Source::LimitedSpecial;
             r.label = QStringLiteral("限量特价");

@@ -2,6 +2,9 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 // The price of a goods at the counter, decided by the first rule that applies:
 // a special price in force (t_goods_cx_detail: yx set, started and not yet
@@ -22,7 +25,7 @@ namespace PriceCascade {
 enum class Source {
     UnlimitedSpecial,   // "不限量特价"
     LimitedSpecial,     // "限量特价"
-    LimitUsedUp,        // R; "零售价" in the status text, no remark on the line
+    LimitUsedUp,        // R, also for a limit that cannot be read; "零售价" in the status text, no remark on the line
     StoreWide,          // R × ZHEKOU / 100, "全场折扣"
     ClassDiscount,      // R × ZHEKOU / 100, "分类折扣"
     OtherClass,         // R, "零售价"
@@ -78,6 +81,13 @@ QString inForceCondition();
 // started last: the goods sells at R (Source::LimitUsedUp). The sale posting
 // counts what it sells under the same record.
 QString inForceRecord();
+
+// The limit (限量) of a special price as stored, pending (t_goods_cx) or
+// approved (t_goods_cx_detail): 0, or empty as an older file leaves it, is no
+// limit. nullopt for a value no box could have stored (text, not finite,
+// negative, not below NumberLimits::quantity). The approval, the cascade and
+// the lists all take it so.
+std::optional<double> specialLimit(const QVariant &stored);
 
 // A store-wide, class or level discount (the per cent of R charged) counts
 // from 1 to 100, the bounds the discount forms store; outside them it is none.

@@ -893,6 +893,16 @@ double figure(const QVariant &stored)
     }
 }
 
+double requireFigure(const QVariant &stored, double limit, const QString &what)
+{
+    const double value = figure(stored);
+    if (std::isnan(value))
+        throw std::range_error((what + (stored.isNull() ? QStringLiteral("为空") : QStringLiteral("不是数字"))).toStdString());
+    if (!(std::isfinite(value) && std::fabs(value) < limit))
+        throw std::range_error((what + QStringLiteral("超出范围")).toStdString());
+    return value;
+}
+
 QByteArray RowView::utf8(int column) const
 {
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));

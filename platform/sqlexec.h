@@ -107,6 +107,14 @@ private:
 // NULL, text or anything else, as RowView::figure.
 double figure(const QVariant &stored);
 
+// A stored figure that a posting books, read strictly: the number, or
+// std::range_error "<what>为空" (NULL), "<what>不是数字" (text or anything
+// else) or "<what>超出范围" (not finite, or not below `limit` in size).
+// `what` names the document and the figure (Figures::ofDocument), so the
+// operator learns which row to mend. A column that gives NULL a meaning
+// (or whose figure can be rebuilt from the others) is handled before.
+double requireFigure(const QVariant &stored, double limit, const QString &what);
+
 // Runs a select (through the same kept statements) and hands each row to
 // `row` as it is read, keeping none: for work that adds rows up instead of
 // showing them. The column names go to `fields` when given.

@@ -37,6 +37,70 @@ QString zeroWhenEmpty(const QString &text)
 }
 
 
+// The sums of the documents waiting, in whole cents.
+struct Takings
+{
+    qint64 discount = 0, roundOff = 0, cash = 0, bankCard = 0, tendered = 0, change = 0, markdown = 0,
+           storedValue = 0;
+    double tickets = 0;
+    qint64 maxNumber = 0;
+};
+
+// Each waiting document's figures, read as a posting reads them: text, inf or
+// a figure beyond the largest amount is refused, naming the document and the
+// figure. The cash kept (xjje) is what was tendered less the change (ssje −
+// zlje), as the counter writes them; one of the three left empty by an older
+// file is rebuilt from the other two, never counted as 0. A payment, discount
+// or ticket count a document does not have is empty (a return writes no
+// stored value, markdown or ticket count): 0.
+Takings takings(const QSqlDatabase &db, const QString &waiting, const QVariantMap &params)
+{
+    Takings t;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select bseqid, ywlx, yhje, mlje, xjje, ylje, ssje, zlje, zkje, czje, kdsl "
+                                               "from t_header where %1 order by bseqid")
+                                    .arg(waiting),
+                            params);
+    while (q.next()) {
+        const qint64 number = q.value(0).toLongLong();
+        const QString ywlx = q.value(1).toString();
+        const auto named = [&](const char *figure) { return Figures::ofDocument(ywlx, number, QString::fromUtf8(figure)); };
+        const auto amount = [&](int column, const char *figure) -> qint64 {
+            return Cents::fromAmount(Sql::requireFigure(q.value(column), Cents::largestAmount, named(figure)));
+        };
+        const auto noneWhenEmpty = [&](int column, const char *figure) -> qint64 {
+            return q.value(column).isNull() ? 0 : amount(column, figure);
+        };
+        const int cashColumn = 4, tenderedColumn = 6, changeColumn = 7;
+        const bool noCash = q.value(cashColumn).isNull(), noTendered = q.value(tenderedColumn).isNull(),
+                   noChange = q.value(changeColumn).isNull();
+        if (int(noCash) + int(noTendered) + int(noChange) > 1)
+            throw std::range_error((named(noCash ? "现金" : "实收")
+                                    + QStringLiteral("为空，现金、实收、找零中有两项为空，不能互相算出"))
+                                       .toStdString());
+        qint64 cash = noCash ? 0 : amount(cashColumn, "现金");
+        qint64 tendered = noTendered ? 0 : amount(tenderedColumn, "实收");
+        qint64 change = noChange ? 0 : amount(changeColumn, "找零");
+        if (noCash)
+            cash = tendered - change;
+        else if (noTendered)
+            tendered = cash + change;
+        else if (noChange)
+            change = tendered - cash;
+        t.cash += cash;
+        t.tendered += tendered;
+        t.change += change;
+        t.discount += noneWhenEmpty(2, "优惠");
+        t.roundOff += noneWhenEmpty(3, "抹零");
+        t.bankCard += noneWhenEmpty(5, "银联");
+        t.markdown += noneWhenEmpty(8, "折扣");
+        t.storedValue += noneWhenEmpty(9, "充值");
+        if (!q.value(10).isNull())
+            t.tickets += Sql::requireFigure(q.value(10), NumberLimits::quantity, named("客单"));
+        t.maxNumber = qMax(t.maxNumber, number);
+    }
+    return t;
+}
+
 // The figures of the documents waiting, up to document number `upTo`
 // (all of them when negative), and of the last hand-over.
 HandOverBoxes figures(const QSqlDatabase &db, qint64 upTo)
@@ -47,27 +111,20 @@ HandOverBoxes figures(const QSqlDatabase &db, qint64 upTo)
         waiting += QStringLiteral(" and bseqid<=:upto");
         params.insert(QStringLiteral("upto"), upTo);
     }
-    QSqlQuery q = Sql::exec(db, QStringLiteral("select coalesce(sum(yhje),0), coalesce(sum(mlje),0), coalesce(sum(xjje),0), "
-                                               "coalesce(sum(ylje),0), coalesce(sum(ssje),0), coalesce(sum(zlje),0), "
-                                               "coalesce(sum(zkje),0), coalesce(sum(czje),0), coalesce(sum(kdsl),0), "
-                                               "coalesce(max(bseqid),0) from t_header where %1")
-                                    .arg(waiting),
-                            params);
-    q.next();
-    const double cash = q.value(2).toDouble();
-    const int maxNumber = q.value(9).toInt();
+    const Takings t = takings(db, waiting, params);
+    const double cash = Cents::toAmount(t.cash);
+    const int maxNumber = int(t.maxNumber);
     HandOverBoxes b;
     b.lastNumber = QString::number(maxNumber);
-    b.discount = money(q.value(0).toDouble());
-    b.roundOff = money(q.value(1).toDouble());
-    b.tendered = money(q.value(4).toDouble());
-    b.markdown = money(q.value(6).toDouble());
-    b.bankCard = money(q.value(3).toDouble());
-    b.change = money(q.value(5).toDouble());
-    b.storedValue = money(q.value(7).toDouble());
-    b.tickets = QString::asprintf("%.0f", q.value(8).toDouble());
+    b.discount = money(Cents::toAmount(t.discount));
+    b.roundOff = money(Cents::toAmount(t.roundOff));
+    b.tendered = money(Cents::toAmount(t.tendered));
+    b.markdown = money(Cents::toAmount(t.markdown));
+    b.bankCard = money(Cents::toAmount(t.bankCard));
+    b.change = money(Cents::toAmount(t.change));
+    b.storedValue = money(Cents::toAmount(t.storedValue));
+    b.tickets = QString::asprintf("%.0f", t.tickets);
     b.cash = money(cash);
-    q.finish();
     QSqlQuery s = Sql::exec(db, QStringLiteral("select QIANXIANGYUE, JZBSEQID from t_jbsz limit 1"));
     if (s.next()) {
         const double last = s.value(0).toDouble();

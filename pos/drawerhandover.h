@@ -45,7 +45,10 @@ struct HandOverResult
 namespace DrawerHandOver {
 
 // The boxes as the window opens: the sums since the last hand-over, the last
-// balance, the whole drawer proposed as taken out. Throws SqlError.
+// balance, the whole drawer proposed as taken out. A document's cash (xjje)
+// left empty is its tendered less its change (ssje − zlje); a figure that
+// cannot be counted throws std::range_error naming the document and the
+// figure. Throws SqlError.
 HandOverBoxes opening(const QSqlDatabase &db);
 
 // 钱箱结余 := 钱箱金额 − 本次出款 + 本次入款, "%.2f".

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QVector>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -318,6 +319,7 @@ struct BundleRecord
     bool found = false;
     double made = 0, price = 0, split = 0;
     QString store;
+    bool priceEmpty = false;  // the record's cost is empty and its document gives none either
 };
 
 BundleRecord bundleRecord(const QSqlDatabase &db, int goodsid, int bundleNumber)
@@ -332,7 +334,17 @@ BundleRecord bundleRecord(const QSqlDatabase &db, int goodsid, int bundleNumber)
     b.price = Sql::figure(rec.value(1));
     b.store = rec.value(2).toString();
     b.found = true;
+    const bool noPrice = rec.value(1).isNull();
     rec.finish();
+    // The bundle cost left empty by an older file is the price of the bundle
+    // goods' own line on the bundle document, which the bundling writes with
+    // the same figure; never 0.
+    if (noPrice) {
+        b.price = Sql::figure(Sql::scalar(db, QStringLiteral("select price from t_bill_detail where bseqid=:b and goodsid=:a "
+                                                             "and total>0 order by ID limit 1"),
+                                          {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}}));
+        b.priceEmpty = std::isnan(b.price);
+    }
     b.split = Sql::scalar(db, QStringLiteral("select coalesce(sum(total), 0) from t_goods_cf where goodsid=:a and kbseqid=:b"),
                           {{QStringLiteral("a"), goodsid}, {QStringLiteral("b"), bundleNumber}})
                   .toDouble();
@@ -392,6 +404,11 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         const QString bundleName =
             Sql::scalar(m_db, QStringLiteral("select goods from t_goods_info where goodsid=:a"), {{QStringLiteral("a"), goodsid}})
                 .toString();
+        if (b.priceEmpty)
+            throw std::range_error((Figures::ofDocument(l(BundleKind), bundleNumber,
+                                                        QStringLiteral("商品【%1】捆绑成本").arg(bundleName))
+                                    + QStringLiteral("为空，捆绑单据中也没有可用的成本"))
+                                       .toStdString());
         Figures::requireLine(bundleName, b.made, b.price, b.made * b.price);
         if (!(b.made > 0))
             throw std::range_error(Figures::lineRefusal(bundleName).toStdString());

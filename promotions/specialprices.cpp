@@ -3,12 +3,14 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "documents/postingsteps.h"
+#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 #include "promotions/pendinglist.h"
 
 #include <QSqlQuery>
 #include <QVector>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -134,9 +136,10 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
         struct Line
         {
             int goodsid;
-            QVariant price, total, qstime, zztime;
+            QVariant price, qstime, zztime;
             bool goodsExists;
             QString goods;
+            std::optional<double> limit;
         };
         // This workstation's lines, read inside the transaction: what is
         // approved is what is deleted.
@@ -149,19 +152,19 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
                                               .arg(pending.listStatement()),
                                     PendingList::params());
             while (q.next()) {
-                lines.append({q.value(0).toInt(), q.value(1), q.value(2), q.value(3), q.value(4), q.value(6).toBool(),
-                              q.value(7).toString()});
+                lines.append({q.value(0).toInt(), q.value(1), q.value(3), q.value(4), q.value(6).toBool(),
+                              q.value(7).toString(), PriceCascade::specialLimit(q.value(2))});
                 ids.append(q.value(5).toLongLong());
             }
         }
         // The last guard of the lines, whatever wrote them, before anything is
-        // written: a price and a limit each a number from 0 within the bounds.
+        // written: a price and a limit each a number from 0 within the bounds;
+        // an empty limit is none, as the counter reads it.
         for (const Line &l : qAsConst(lines)) {
-            const double price = Sql::figure(l.price), limit = Sql::figure(l.total);
+            const double price = Sql::figure(l.price);
             const QString refusal = Figures::lineRefusal(l.goods);
             Figures::require(price, NumberLimits::money, refusal);
-            Figures::require(limit, NumberLimits::quantity, refusal);
-            if (price < 0 || limit < 0)
+            if (price < 0 || !l.limit)
                 throw std::range_error(refusal.toStdString());
         }
         // Lines are written one after the other, so that of two lines for one
@@ -172,7 +175,7 @@ PromotionResult SpecialPrices::approve(const QString &handler, const QString &su
             replaceRunning(l.goodsid, l.qstime.toString(), czrq);
             Sql::exec(m_db, QStringLiteral("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, czrq, "
                                            "jbrid, yx, bz) values (:g, :p, :t, :s, :e, :c, :j, 1, :bz)"),
-                      {{QStringLiteral("g"), l.goodsid}, {QStringLiteral("p"), l.price}, {QStringLiteral("t"), l.total},
+                      {{QStringLiteral("g"), l.goodsid}, {QStringLiteral("p"), l.price}, {QStringLiteral("t"), *l.limit},
                        {QStringLiteral("s"), l.qstime}, {QStringLiteral("e"), l.zztime}, {QStringLiteral("c"), czrq},
                        {QStringLiteral("j"), jbrid}, {QStringLiteral("bz"), summary.trimmed()}})
                 .finish();

@@ -52,8 +52,10 @@ public:
     // has it); an empty pending list does nothing. In one transaction every
     // pending line whose goods still exists replaces the goods' running
     // records (replaceRunning) and becomes a record, approved at `now` (whole
-    // seconds) with the summary given; then the list is emptied. Any failure
-    // rolls all of it back ("促销审核失败").
+    // seconds) with the summary given; then the list is emptied. A line's
+    // limit left empty (an older file) is no limit and is recorded as 0
+    // (PriceCascade::specialLimit). Any failure rolls all of it back
+    // ("促销审核失败").
     PromotionResult approve(const QString &handler, const QString &summary, const QDateTime &now) const;
     // The approval time as the records store it (czrq), for printing them.
     static QString approvalTime(const QDateTime &now);

@@ -267,6 +267,8 @@ private slots:
     void importIntoPurchaseReceipt();
     void importIntoSalesDelivery();
     void failedImportLeavesTheLines();
+    void plantedOrderLines_data();
+    void plantedOrderLines();
 };
 
 // --- search -----------------------------------------------------------------------
@@ -875,6 +877,57 @@ void TestStoreInfo::failedImportLeavesTheLines()
     QCOMPARE(delivery.cxclcdt3->text(), QStringLiteral("3"));
     // No transaction is left open: the next write goes through.
     Sql::exec("delete from t_sale_ck");
+}
+
+// An order line an older file left with an empty or unreadable figure. Its
+// price and quantity are what was agreed and cannot be told from the rest:
+// the import is refused naming the order, the goods and the figure, and the
+// delivery keeps its lines. An empty amount is quantity × price as the forms
+// compute it (in whole cents).
+void TestStoreInfo::plantedOrderLines_data()
+{
+    QTest::addColumn<QString>("planted");  // on the order's line of 商品甲
+    QTest::addColumn<QString>("refusal");  // empty: imported
+    QTest::addColumn<QString>("lines");    // goodsid|price|total|amount of the delivery's lines
+    const QString before = "2|1.5|2|3";
+    QTest::newRow("price empty") << "price = null" << "销售订单【4】的商品【商品甲】单价为空" << before;
+    QTest::newRow("price text") << "price = 'abc'" << "销售订单【4】的商品【商品甲】单价不是数字" << before;
+    QTest::newRow("price inf") << "price = 9e999" << "销售订单【4】的商品【商品甲】单价超出范围" << before;
+    QTest::newRow("quantity empty") << "total = null" << "销售订单【4】的商品【商品甲】数量为空" << before;
+    QTest::newRow("amount text") << "amount = 'abc'" << "销售订单【4】的商品【商品甲】金额不是数字" << before;
+    QTest::newRow("amount empty") << "amount = null" << "" << before + ";1|9|2|18;3|5|1|5";
+    QTest::newRow("amount empty, a price of three places")
+        << "price = 0.335, total = 3, amount = null" << "" << before + ";1|0.335|3|1.01;3|5|1|5";
+}
+
+void TestStoreInfo::plantedOrderLines()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, refusal);
+    QFETCH(QString, lines);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    shop(tdb);
+    addScratchLine("t_sale_ck", "2|仓库A|1.5|2");
+    Sql::exec("update t_bill_detail set " + planted + " where bseqid = 4 and goodsid = 1");
+
+    StandIn_Tt_sale_ck delivery;
+    activateWindow(&delivery);
+    delivery.cxtxtdt1->setText("客户乙");
+    Dialogs::Script script;
+    script.answer(Dialogs::Answer::Yes);
+    RegisterSession session;
+    session.steps = [&](Tt_store_info &form) {
+        QVERIFY(selectDocument(form, 4));
+        form.btn3->click();
+    };
+    storeinfomode = 12;
+    QVERIFY(FormRegistry::openModal("Tt_store_info", &delivery));
+
+    QCOMPARE(script.texts(), (QStringList{"确定把[销售订单]:[4]加入出库单吗？",
+                                         refusal.isEmpty() ? QString("订单导入成功！")
+                                                           : "订单导入失败，出库单未作任何改动！\n" + refusal}));
+    QCOMPARE(rowsText("select goodsid, price, total, amount from t_sale_ck order by ID"), lines);
 }
 
 QTEST_MAIN(TestStoreInfo)

@@ -64,6 +64,8 @@ private slots:
     void itemSettledElsewhere();
     void plantedItemFiguresWriteNothing_data();
     void plantedItemFiguresWriteNothing();
+    void emptySettledFiguresAreRebuilt_data();
+    void emptySettledFiguresAreRebuilt();
     void unknownKindIsIgnored();
     void missingPartnerAndHeaderAreSkipped();
     void postingOpensItemsAndBalancesAgree();
@@ -288,31 +290,95 @@ void TestSettlement::itemSettledElsewhere()
 }
 
 // An open item holding a figure no posting could have written (a file edited
-// by hand, an older version's): the settlement fails before it writes; NULL
-// or text is no amount, not 0.
+// by hand, an older version's): the settlement fails before it writes, naming
+// the document and the figure; text is no amount, not 0, nor is an empty
+// amount. (An empty settled or unsettled figure is rebuilt:
+// emptySettledFiguresAreRebuilt.)
 void TestSettlement::plantedItemFiguresWriteNothing_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("figure");
-    for (const char *column : {"amount", "yjs", "wjs"})
-        for (const PlantedFigure &f : plantedFigures())
-            QTest::addRow("%s=%s", column, f.name) << QString::fromLatin1(column) << f.sql;
+    QTest::addColumn<QString>("reason");
+    const QList<QPair<const char *, const char *>> columns = {
+        {"amount", "票据金额"}, {"yjs", "已结算金额"}, {"wjs", "未结算金额"}};
+    for (const auto &c : columns)
+        for (const PlantedFigure &f : plantedFigures()) {
+            const bool empty = f.sql == "null", text = f.sql == "'abc'";
+            if (empty && QLatin1String(c.first) != QLatin1String("amount"))
+                continue;
+            QTest::addRow("%s=%s", c.first, f.name)
+                << QString::fromLatin1(c.first) << f.sql
+                << QString::fromUtf8(c.second) + (empty ? "为空" : text ? "不是数字" : "超出范围");
+        }
 }
 
 void TestSettlement::plantedItemFiguresWriteNothing()
 {
     QFETCH(QString, column);
     QFETCH(QString, figure);
+    QFETCH(QString, reason);
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     loadPostingFixture();
-    QVERIFY(postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲") > 0);
+    const int bseqid = postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲");
+    QVERIFY(bseqid > 0);
     Sql::exec(QStringLiteral("update %1 set %2 = %3").arg(OpenItems::table(OpenItemSide::Payable), column, figure));
     const QString before = settlementBooks();
     const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, "50"));
     QCOMPARE(int(r.outcome), int(SettlementResult::Failed));
-    QCOMPARE(r.message, QString("结算失败，数据未作任何修改\n票据金额超出范围"));
+    QCOMPARE(r.message, QString("结算失败，数据未作任何修改\n购进入库【%1】的%2").arg(bseqid).arg(reason));
     QCOMPARE(settlementBooks(), before);
+}
+
+// An item of 100 with 30 paid whose settled or unsettled figure an older
+// file left empty: yjs + wjs = amount gives the one from the other; both
+// empty, the document's header gives them (the posting writes both alike).
+// Settling 50 then books as for the item intact, header included. Where
+// nothing gives them, the settlement is refused naming the document.
+void TestSettlement::emptySettledFiguresAreRebuilt_data()
+{
+    QTest::addColumn<QString>("planted");  // statements; :b is the document
+    QTest::addColumn<QString>("refusal");  // empty: settled
+    const QString item = "update t_yfjs_detail set ";
+    const QString header = "update t_bill_header set ";
+    QTest::newRow("settled empty") << item + "yjs = null" << "";
+    QTest::newRow("unsettled empty") << item + "wjs = null" << "";
+    QTest::newRow("both empty: the header's") << item + "yjs = null, wjs = null" << "";
+    QTest::newRow("both empty, the header's unsettled too")
+        << item + "yjs = null, wjs = null;" + header + "wjs = null where bseqid = :b" << "";
+    QTest::newRow("the header's unsettled empty") << header + "wjs = null where bseqid = :b" << "";
+    QTest::newRow("both empty, the header's too")
+        << item + "yjs = null, wjs = null;" + header + "yjs = null, wjs = null where bseqid = :b"
+        << "购进入库【%1】的已结算金额和未结算金额都为空，单据表头也没有，不能算出";
+    QTest::newRow("both empty, the header of another amount")
+        << item + "yjs = null, wjs = null;" + header + "amount = 90 where bseqid = :b"
+        << "购进入库【%1】的已结算金额和未结算金额都为空，单据表头也没有，不能算出";
+}
+
+void TestSettlement::emptySettledFiguresAreRebuilt()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, refusal);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    const int bseqid = postDocument("购进入库", {"2|仓库A|5|20"}, "wh=仓库A;partner=供应商甲;settled=30");
+    QVERIFY(bseqid > 0);
+    QCOMPARE(rowsText("select amount, yjs, wjs from t_yfjs_detail"), QString("100|30|70"));
+    for (const QString &statement : planted.split(';'))
+        Sql::exec(statement, statement.contains(":b") ? QVariantMap{{"b", bseqid}} : QVariantMap());
+    const QString before = settlementBooks();
+    const SettlementResult r = SettleOpenItem(input(OpenItemSide::Payable, "50"));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(int(r.outcome), int(SettlementResult::Failed));
+        QCOMPARE(r.message, "结算失败，数据未作任何修改\n" + refusal.arg(bseqid));
+        QCOMPARE(settlementBooks(), before);
+        return;
+    }
+    QVERIFY2(r.settled(), qPrintable(r.message));
+    QCOMPARE(rowsText("select yjs, wjs from t_yfjs_detail"), QString("80|20"));
+    QCOMPARE(rowsText("select yjs, wjs from t_bill_header where bseqid=:b", {{"b", bseqid}}), QString("80|20"));
+    QCOMPARE(rowsText("select jsamount, yjs, wjs from t_js_detail order by ID desc limit 1"), QString("50|80|20"));
 }
 
 void TestSettlement::unknownKindIsIgnored()

@@ -121,6 +121,8 @@ private slots:
     void refusalsKeepTheForm();
     void failureRollsBackAndKeepsTheBoxes();
     void itemSettledAtAnotherWorkstation();
+    void emptyUnsettledFigureIsProposedRebuilt_data();
+    void emptyUnsettledFigureIsProposedRebuilt();
     void emptyList();
     void pickerBoxesAndTheAmountBox();
     void hostileAmountsBookNothing();
@@ -305,6 +307,49 @@ void TestSettlementForm::itemSettledAtAnotherWorkstation()
     QCOMPARE(settlementBooks(), before);
     QCOMPARE(f->grid()->viewRowCount(), 6);
     QCOMPARE(rowOf(f->grid()->dataset(), "bseqid", bseqid), -1);
+}
+
+// The partial receipt (100, nothing paid) whose unsettled figure an older
+// file left empty: the click proposes what the settlement rebuilds, not 0,
+// and F8 settles it off. Where nothing gives the figure, the click says so,
+// naming the document, and proposes nothing.
+void TestSettlementForm::emptyUnsettledFigureIsProposedRebuilt_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("proposal");  // empty: nothing to propose, the message is shown
+    QTest::newRow("unsettled empty") << "update t_yfjs_detail set wjs = null where bseqid = :b" << "100";
+    QTest::newRow("both empty, the header's too")
+        << "update t_yfjs_detail set yjs = null, wjs = null where bseqid = :b;"
+           "update t_bill_header set yjs = null, wjs = null where bseqid = :b"
+        << "";
+}
+
+void TestSettlementForm::emptyUnsettledFigureIsProposedRebuilt()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, proposal);
+    Shop shop;
+    QVERIFY(shop.ok);
+    const int bseqid = documentOf("购进入库", 1);
+    for (const QString &statement : planted.split(';'))
+        Sql::exec(statement, {{"b", bseqid}});
+    Pickers op;
+    std::unique_ptr<SettlementForm> f(createForm("Tt_yfjs_detail"));
+    activateWindow(f.get());
+    fillThroughPickers(f.get(), op);
+    Dialogs::Script script;
+    clickItem(f.get(), bseqid);
+    QCOMPARE(f->cxclcdt3->text(), proposal);
+    if (proposal.isEmpty()) {
+        QCOMPARE(script.texts(),
+                 QStringList{QString("购进入库【%1】的已结算金额和未结算金额都为空，单据表头也没有，不能算出").arg(bseqid)});
+        return;
+    }
+    QVERIFY(script.shown.isEmpty());
+    QTest::keyClick(f->cxclcdt3, Qt::Key_F8);
+    QVERIFY2(script.shown.isEmpty(), qPrintable(script.texts().join(";")));
+    QCOMPARE(rowsText("select count(*) from t_yfjs_detail where bseqid=:b", {{"b", bseqid}}), QString("0"));
+    QCOMPARE(rowsText("select yjs, wjs from t_bill_header where bseqid=:b", {{"b", bseqid}}), QString("100|0"));
 }
 
 void TestSettlementForm::emptyList()

@@ -145,6 +145,17 @@ private slots:
             << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
                         "(1, 7.25, NULL, 5, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
             << 1 << "饮料" << "批发价" << "" << 7.25 << "不限量特价" << "7.25";
+        // The limit as the approval reads it: empty is none; one no box could
+        // have stored is never taken as none: R.
+        QTest::newRow("limit empty: no limit")
+            << future + "(1, 7.25, NULL, 9, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
+            << "批发价" << "" << 7.25 << "不限量特价" << "7.25";
+        QTest::newRow("limit text: R")
+            << future + "(1, 7.25, 'abc', 9, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
+            << "批发价" << "" << 10.0 << "" << "10";
+        QTest::newRow("limit inf: R")
+            << future + "(1, 7.25, 9e999, 9, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
+            << "批发价" << "" << 10.0 << "" << "10";
         QTest::newRow("store-wide before member")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=85" << 1 << "饮料" << "批发价" << "8001"
             << 8.5 << "全场折扣" << "8.50";

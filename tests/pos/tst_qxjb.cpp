@@ -248,6 +248,83 @@ private slots:
         QCOMPARE(value("select sum(amountsy) || '/' || count(*) from t_qxjb").toString(), QString("550.0/3"));
     }
 
+    // A document an older file left without its cash (xjje), tendered or
+    // change: the one is rebuilt from the other two (cash = tendered −
+    // change), never counted as 0, and the hand-over books the cash of every
+    // document it marks.
+    void emptyCashIsRebuilt_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("sale's cash") << "xjje = null where bseqid = 3";
+        QTest::newRow("sale's tendered") << "ssje = null where bseqid = 3";
+        QTest::newRow("sale's change") << "zlje = null where bseqid = 3";
+        QTest::newRow("return's cash") << "xjje = null where bseqid = 4";
+    }
+    void emptyCashIsRebuilt()
+    {
+        QFETCH(QString, planted);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_bill_header set " + planted);
+        Tt_qxjb form;
+        Dialogs::Script script;
+        form.show();
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.texts().join(";")));
+        QCOMPARE(lineBox(form, "cxclcdt3")->text(), QString("470.00"));
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString("670.00"));
+        QCOMPARE(lineBox(form, "cxclcdt11")->text(), QString("520.00"));
+        QCOMPARE(lineBox(form, "cxclcdt12")->text(), QString("50.00"));
+        form.findChild<QPushButton *>("btn1")->click();
+        QCOMPARE(script.texts(), QStringList{"结算成功"});
+        QCOMPARE(value("select amountsy || '/' || ssje || '/' || zlje from t_qxjb where userid=6").toString(),
+                 QString("470.0/520.0/50.0"));
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 4);
+    }
+
+    // A figure the hand-over cannot count (two of cash, tendered and change
+    // empty, inf, text): 结款 after it was planted and the window opened on it
+    // each say which document and which figure, and nothing is written.
+    void unreadableFigureIsNamed_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cash and tendered empty") << "xjje = null, ssje = null where bseqid = 3"
+                                                 << "零售出库【3】的现金为空，现金、实收、找零中有两项为空，不能互相算出";
+        QTest::newRow("cash inf") << "xjje = 9e999 where bseqid = 3" << "零售出库【3】的现金超出范围";
+        QTest::newRow("cash 1e13") << "xjje = 1e13 where bseqid = 3" << "零售出库【3】的现金超出范围";
+        QTest::newRow("cash text") << "xjje = 'abc' where bseqid = 3" << "零售出库【3】的现金不是数字";
+        QTest::newRow("return's bank card text") << "ylje = 'abc' where bseqid = 4" << "零售退回【4】的银联不是数字";
+    }
+    void unreadableFigureIsNamed()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, reason);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        {
+            Tt_qxjb form;
+            form.show();
+            QCOMPARE(lineBox(form, "cxclcdt3")->text(), QString("470.00"));
+            Sql::exec("update t_bill_header set " + planted);
+            Dialogs::Script script;
+            form.findChild<QPushButton *>("btn1")->click();
+            QCOMPARE(script.texts(), QStringList{"结算失败\n" + reason});
+            QVERIFY(form.isVisible());
+        }
+        {
+            Tt_qxjb form;
+            Dialogs::Script script;
+            form.show();
+            QCOMPARE(script.texts(), QStringList{"读取待结款单据失败，不能结款\n" + reason});
+            QVERIFY(!form.findChild<QPushButton *>("btn1")->isEnabled());
+        }
+        QCOMPARE(value("select count(*) from t_qxjb").toInt(), 1);  // the earlier one
+        QCOMPARE(value("select count(*) from t_bill_header where qxjb=1").toInt(), 1);
+        QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 200.0);
+    }
+
     // When the waiting documents cannot be read, the window says why and
     // offers nothing to settle: 结款 books nothing.
     void failedReadLeavesNothingToSettle()

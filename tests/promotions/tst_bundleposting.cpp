@@ -488,7 +488,9 @@ private slots:
         QTest::addColumn<QString>("goods");
         for (const PlantedFigure &f : plantedFigures()) {
             QTest::addRow("record total %s", f.name) << "update t_goods_kb_detail set total = " + f.sql << "礼盒";
-            QTest::addRow("record price %s", f.name) << "update t_goods_kb_detail set price = " + f.sql << "礼盒";
+            // An empty cost is rebuilt (splitOfAnEmptyBundleCost).
+            if (f.sql != "null")
+                QTest::addRow("record price %s", f.name) << "update t_goods_kb_detail set price = " + f.sql << "礼盒";
             QTest::addRow("component total %s", f.name)
                 << "update t_bill_detail set total = " + f.sql + " where goodsid = 11" << "商品A";
             QTest::addRow("component price %s", f.name)
@@ -509,6 +511,47 @@ private slots:
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
         QCOMPARE(r.message, "拆分失败\n商品【" + goods + "】的数量、单价或金额超出范围");
         QCOMPARE(snapshot(), before);
+    }
+
+    // A bundle record whose cost an older file left empty: the split takes
+    // the cost of the bundle goods' own line on the record's document, the
+    // figure the bundling wrote into both, and books what the worked split
+    // books. With that line's cost empty too it is refused, naming the bundle
+    // document and the figure.
+    void splitOfAnEmptyBundleCost_data()
+    {
+        QTest::addColumn<QString>("documentLine");  // also planted on the bundle goods' document line
+        QTest::addColumn<QString>("refusal");       // empty: split
+        QTest::newRow("record's cost empty") << "" << "";
+        QTest::newRow("document's cost empty too") << "null" << "拆分失败\n捆绑【%1】的商品【礼盒】捆绑成本为空，捆绑单据中也没有可用的成本";
+        QTest::newRow("document's cost text") << "'abc'" << "拆分失败\n捆绑【%1】的商品【礼盒】捆绑成本为空，捆绑单据中也没有可用的成本";
+    }
+    void splitOfAnEmptyBundleCost()
+    {
+        QFETCH(QString, documentLine);
+        QFETCH(QString, refusal);
+        TestDatabase tdb;
+        load();
+        const PromotionResult bundle = bundleTen();
+        QVERIFY(bundle.done());
+        Sql::exec("update t_goods_kb_detail set price = null");
+        if (!documentLine.isEmpty())
+            Sql::exec("update t_bill_detail set price = " + documentLine + " where bseqid = :b and goodsid = :g and total > 0",
+                      {{"b", bundle.bseqid}, {"g", bundle.goodsid}});
+        const QString before = snapshot();
+        const PromotionResult r = BundlePosting(Sql::connection()).split(splitOf(bundle, "4"));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
+            QCOMPARE(r.message, refusal.arg(bundle.bseqid));
+            QCOMPARE(snapshot(), before);
+            return;
+        }
+        QVERIFY2(r.done(), qPrintable(r.message + r.error));
+        QCOMPARE(rowsText("select goodsid, price, total, amount from t_bill_detail where bseqid=:b order by ID",
+                          {{"b", r.bseqid}}),
+                 QString("11|1.5|8|12;12|4|4|16;14|7|-4|-28"));
+        QCOMPARE(rowsText("select goodsid, price, total, amount, store from t_goods_cf"), QString("14|7|4|28|仓库Z"));
+        QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store where goodsid=14"), QString("仓库Z|14|6|42|7"));
     }
 
     // A component line of the pending list: "" and "0" count as 1, the goods

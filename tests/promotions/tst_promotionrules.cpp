@@ -190,7 +190,9 @@ private slots:
         QTest::addColumn<QString>("change");
         for (const char *column : {"price", "total"})
             for (const PlantedFigure &f : plantedFigures())
-                QTest::addRow("%s=%s", column, f.name) << QString::fromLatin1(column) + " = " + f.sql;
+                // An empty limit is none (approvalTakesAnEmptyLimitAsNone).
+                if (QLatin1String(column) != QLatin1String("total") || f.sql != "null")
+                    QTest::addRow("%s=%s", column, f.name) << QString::fromLatin1(column) + " = " + f.sql;
         QTest::newRow("negative limit") << "total = -5";
         QTest::newRow("negative price") << "price = -1";
     }
@@ -211,6 +213,32 @@ private slots:
         QCOMPARE(r.message, QString("促销审核失败\n商品【商品A】的数量、单价或金额超出范围"));
         QCOMPARE(rowsText("select * from t_goods_cx_detail"), records);
         QCOMPARE(rowsText("select * from t_goods_cx"), pending);
+    }
+
+    // A pending line whose 限量 an older file left empty: no limit, as the
+    // counter reads it. The line is approved (the rest of the list with it),
+    // recorded with 0, and the counter charges it without limit; so it does
+    // a record whose limit is empty.
+    void approvalTakesAnEmptyLimitAsNone()
+    {
+        TestDatabase tdb;
+        load();
+        const SpecialPrices rules(Sql::connection());
+        QVERIFY(rules.add(entry(11, "1.2", "10"), Now).done());
+        QVERIFY(rules.add(entry(12, "3.5", "4"), Now).done());
+        Sql::exec("update t_goods_cx set total = null where goodsid = 11");
+        const PromotionResult r = rules.approve("张三", "", Now);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(rowsText("select goodsid, price, total from t_goods_cx_detail order by ID"), QString("11|1.2|0;12|3.5|4"));
+        QCOMPARE(count("select count(*) from t_goods_cx"), 0);
+        const auto charged = [](int goodsid) {
+            const PriceCascade::Result c = PriceCascade::price(Sql::connection(), goodsid, "", "零售价", "");
+            return QString::number(c.price) + ' ' + c.label;
+        };
+        QCOMPARE(charged(11), QString("1.2 不限量特价"));
+        QCOMPARE(charged(12), QString("3.5 限量特价"));
+        Sql::exec("update t_goods_cx_detail set total = null where goodsid = 12");
+        QCOMPARE(charged(12), QString("3.5 不限量特价"));
     }
 
     // A line whose end has passed still switches the record in force off and
