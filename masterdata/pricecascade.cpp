@@ -1,6 +1,7 @@
 #include "masterdata/pricecascade.h"
 
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "masterdata/pricestrategies.h"
 #include "platform/sqlexec.h"
 
@@ -56,6 +57,21 @@ QString inForceRecord()
 bool usableDiscount(double percent)
 {
     return percent >= 1 && percent <= 100;
+}
+
+std::optional<int> typedDiscount(const QString &text)
+{
+    const TypedNumber n = TypedNumber::read(text, 0, 1000);
+    if (!n.ok() || !usableDiscount(n.value))
+        return std::nullopt;
+    return int(n.value);
+}
+
+QString discountRefusal(const QString &text, const QString &caption)
+{
+    if (typedDiscount(text))
+        return QString();
+    return caption + QStringLiteral("必须是1到100之间的整数，请重新输入！");
 }
 
 namespace {
