@@ -1,6 +1,7 @@
 #include "common/numbers.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 #include <QVarLengthArray>
 
@@ -254,6 +255,27 @@ QString asciiDigits(const QString &text)
     return out;
 }
 
+namespace {
+
+// A number in scientific notation ("1e308", "-2.5E+20") whose size reaches
+// `limit`: no number a box takes, yet plainly one too large, not a slip of
+// the fingers. One below the limit ("1e3") stays no number at all.
+bool writtenWithExponent(const QString &text, double limit)
+{
+    static const QRegularExpression shape(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE][-+]?[0-9]+$"));
+    if (!shape.match(text).hasMatch())
+        return false;
+    bool converted = false;
+    const double v = text.toDouble(&converted);
+    // An exponent past what a double holds does not convert: a positive one
+    // is far too large, a negative one a size too small to count.
+    if (!converted)
+        return !text.contains(QLatin1String("e-"), Qt::CaseInsensitive);
+    return !std::isfinite(v) || std::fabs(v) >= limit;
+}
+
+} // namespace
+
 TypedNumber TypedNumber::read(const QString &text, int decimals, double limit)
 {
     TypedNumber n;
@@ -272,7 +294,7 @@ TypedNumber TypedNumber::read(const QString &text, int decimals, double limit)
             if (point)
                 ++places;
         } else {
-            n.status = NotANumber;
+            n.status = writtenWithExponent(s, limit) ? OutOfRange : NotANumber;
             return n;
         }
     }

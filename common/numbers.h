@@ -114,7 +114,9 @@ QString asciiDigits(const QString &text);
 // read strictly: blanks around it, an optional minus sign, digits and at most
 // one point with at most `decimals` places after it (full-width forms read as
 // ASCII). Nothing else is a number: no exponent, NaN, inf, separators or
-// letters. A value whose size is not below `limit` is out of range.
+// letters. A value whose size is not below `limit` is out of range, as is a
+// number in scientific notation of that size ("1e308"): though no number a
+// box takes, it is plainly one too large (below the limit, "1e3" is none).
 struct TypedNumber {
     enum Status { Ok, Empty, NotANumber, TooManyDecimals, OutOfRange };
     Status status = Empty;

@@ -28,6 +28,7 @@
 #include "common/numbers.h"
 #include "database/f_dm.h"
 #include "masterdata/goodsphoto.h"
+#include "masterdata/pricecascade.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -515,13 +516,21 @@ void Tt_xg::btn1Click()
     } else if (!readDocumentFigures(&price, &quantity)) {
         return;
     }
-    if (m_row->remark == Remark::DiscountToDpzk) {
-        bool ok = false;
-        discount = cxtxtdt3->text().trimmed().toLongLong(&ok);
-        if (!ok) {
-            refuse(QStringLiteral("请输入正确的折扣！"), cxtxtdt3);
+    // The discount is the cashier's only with the right that enables its
+    // box; without it the line keeps the discount it has.
+    const bool discountTyped = m_row->remark == Remark::DiscountToDpzk && cxtxtdt3->isEnabled();
+    if (discountTyped) {
+        // A whole per cent from 1 to 100, as every discount box at the
+        // counter; a line given away (price 0, as 设为赠品 leaves it) keeps
+        // its discount of 0.
+        const TypedNumber typed = TypedNumber::read(cxtxtdt3->text(), 0, 1000);
+        const bool givenAway = price == 0 && typed.ok() && typed.value == 0;
+        const QString refusal = givenAway ? QString() : PriceCascade::discountRefusal(cxtxtdt3->text(), QStringLiteral("折扣"));
+        if (!refusal.isEmpty()) {
+            refuse(refusal, cxtxtdt3);
             return;
         }
+        discount = givenAway ? 0 : *PriceCascade::typedDiscount(cxtxtdt3->text());
     }
 
     try {
@@ -549,7 +558,7 @@ void Tt_xg::btn1Click()
         line->setValue(QStringLiteral("total"), RoundTo6(quantity));
         if (m_row->remark == Remark::SavedToBz)
             line->setValue(QStringLiteral("bz"), cxtxtdt3->text().trimmed());
-        else if (m_row->remark == Remark::DiscountToDpzk)
+        else if (discountTyped)
             line->setValue(QStringLiteral("dpzk"), discount);
         line->post();
     } catch (const SqlError &e) {

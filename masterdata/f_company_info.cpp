@@ -213,7 +213,11 @@ Tt_company_info::Tt_company_info(QWidget *parent) : Tt_base_1(parent)
     lbl1 = named(new QLabel, QStringLiteral("lbl1"));
     btn3 = button(QStringLiteral("刷新"), "btn3");
     cxgrd2 = named(new DataGrid, QStringLiteral("cxgrd2"));
-    cxgrd2->addColumn(QStringLiteral("代号"), QStringLiteral("companyid"), QString(), 50);
+    // The partner key ties the contact to its partner: it is never typed.
+    GridColumn partnerKey{QStringLiteral("代号"), QStringLiteral("companyid")};
+    partnerKey.width = 50;
+    partnerKey.readOnly = true;
+    cxgrd2->addColumn(partnerKey);
     cxgrd2->addColumn(QStringLiteral("联系人"), QStringLiteral("name"), QString(), 80);
     cxgrd2->addColumn(QStringLiteral("办公电话"), QStringLiteral("bgdh"), QString(), 100);
     cxgrd2->addColumn(QStringLiteral("传真电话"), QStringLiteral("czdh"), QString(), 100);
@@ -223,8 +227,8 @@ Tt_company_info::Tt_company_info(QWidget *parent) : Tt_base_1(parent)
     cxgrd2->addColumn(QStringLiteral("职务"), QStringLiteral("zw"), QString(), 80);
     cxgrd2->addColumn(remark);
     cxgrd2->setDataset(contacts());
-    // Contacts are edited in place (except the remark) where the contact
-    // buttons may change them: set when the form is shown.
+    // Contacts are edited in place (except the key and the remark) where
+    // the contact buttons may change them: set when the form is shown.
     cxgrd2->setEditable(false);
     btn4 = button(QStringLiteral("新增"), "btn4");
     btn16 = button(QStringLiteral("修改"), "btn16");

@@ -37,6 +37,7 @@ struct GridColumn
     bool memo = false;       // long text: wrapped inside the cell, full text as tool tip
     bool checkBox = false;   // yes/no value drawn as a check box
     bool mergeEqual = false; // equal adjacent cells (in view order) drawn as one
+    bool readOnly = false;   // never edited in place, also in an editable grid
     QColor background;       // cell colours; invalid: the grid's own
     QColor foreground;
     // Filled in by DataGrid::visibleColumns(): the footer item shown under
@@ -106,8 +107,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // Editing in place (off unless set): every column but memo and check-box
-    // columns takes an edit, which is posted into the dataset's table at once.
+    // Editing in place (off unless set): every column but read-only, memo and
+    // check-box columns takes an edit, which is posted into the dataset's table at once.
     // A failed post is undone and its error shown.
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }

@@ -198,8 +198,9 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable && index.column() < m_columns.size() && !m_columns.at(index.column()).memo
-        && !m_columns.at(index.column()).checkBox && datasetFieldOf(index.column()) >= 0)
+    if (m_editable && index.column() < m_columns.size() && !m_columns.at(index.column()).readOnly
+        && !m_columns.at(index.column()).memo && !m_columns.at(index.column()).checkBox
+        && datasetFieldOf(index.column()) >= 0)
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -2,6 +2,7 @@
 
 #include "app/formkit.h"
 #include "common/numbers.h"
+#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -58,10 +59,7 @@ std::optional<qint64> Settlement::cents(const QString &text)
 
 std::optional<int> Settlement::percent() const
 {
-    const TypedNumber n = TypedNumber::read(discount, 0, 1000);
-    if (!n.ok() || n.value < 1 || n.value > 100)
-        return std::nullopt;
-    return int(n.value);
+    return PriceCascade::typedDiscount(discount);
 }
 
 std::optional<qint64> Settlement::changeCents() const
@@ -124,6 +122,7 @@ void Settlement::recomputeChange()
 
 void Settlement::storedValueChanged()
 {
+    storedValueLast = true;
     storedValue = zeroIfEmpty(storedValue);
     roundOff = zeroIfEmpty(roundOff);
     settleCash();
@@ -131,6 +130,7 @@ void Settlement::storedValueChanged()
 
 void Settlement::bankCardChanged()
 {
+    storedValueLast = false;
     bankCard = zeroIfEmpty(bankCard);
     roundOff = zeroIfEmpty(roundOff);
     settleCash();
@@ -173,7 +173,7 @@ bool Settlement::check(const QSqlDatabase &db, const QString &card, QString *mes
     };
     const std::optional<int> p = percent();
     if (!p)
-        return refuse(QStringLiteral("整单折扣必须是1到100之间的整数，请重新输入！"), "cxtxtdt1");
+        return refuse(PriceCascade::discountRefusal(discount, QStringLiteral("整单折扣")), "cxtxtdt1");
     const std::optional<qint64> dueNow = dueCents(total, *p);
     if (!dueNow)
         return refuse(QStringLiteral("合计金额超出范围"), "cxclcdt2");
@@ -224,10 +224,11 @@ bool Settlement::check(const QSqlDatabase &db, const QString &card, QString *mes
                       "cxclcdt2");
     }
     // Change comes only from cash: stored value and bank card together may not exceed what is to pay.
+    // The focus goes to the card box that holds an amount, of two to the one typed last.
     if (a.storedValue + a.bankCard > toPay)
         return refuse(QStringLiteral("充值卡与银联卡金额合计超出应收金额:") + twoDecimals(toPay)
                           + QStringLiteral("，找零只能来自现金，请重新输入！"),
-                      "cxclcdt3");
+                      a.bankCard == 0 || (a.storedValue != 0 && storedValueLast) ? "cxclcdt7" : "cxclcdt3");
     if (a.storedValue > 0) {
         if (card.trimmed().isEmpty())
             return refuse(QStringLiteral("您选择的的是会员充值卡付款,请回到销售窗口选择一个会员"), "cxclcdt7");

@@ -29,6 +29,7 @@ struct Settlement
     QString cash;         // 实收 cxclcdt2
     QString change;       // 找零 cxclcdt1
     bool cashTyped = false;  // the cashier has typed into 实收
+    bool storedValueLast = false;  // of 充值卡 and 银联卡, 充值卡 was typed last
 
     // The fields when the dialog opens on a slip total (its two-decimal text).
     static Settlement opening(const QString &totalText);

@@ -28,12 +28,20 @@ const char *PartnerClass = "期初新增";
 const int TypedPlaces = 12;
 
 // A quantity or price box: a plain number above 0 and below the limit
-// (NumberLimits), as every amount box is read.
-bool readPositive(const QString &text, double limit, double *value)
+// (NumberLimits), as every amount box is read. An empty box or "0" asks for
+// the figure (`missing`); any other text it refuses is said by the box's
+// caption and the reason ("捆绑数量必须大于0", "拆分数量必须小于1000000").
+QString positiveRefusal(const QString &text, const QString &caption, double limit, const QString &missing,
+                        double *value)
 {
-    const TypedNumber n = TypedNumber::read(text, TypedPlaces, limit);
-    *value = n.value;
-    return n.ok() && n.value > 0;
+    const QString typed = text.trimmed();
+    if (typed.isEmpty() || typed == QStringLiteral("0"))
+        return missing;
+    const NumberRule rule{TypedPlaces, limit, NumberRule::Positive};
+    const QString refusal = numberRefusal(typed, caption, rule);
+    if (refusal.isEmpty())
+        *value = TypedNumber::read(typed, rule.decimals, rule.limit).value;
+    return refusal;
 }
 
 PromotionResult done(int bseqid, int goodsid)
@@ -150,10 +158,14 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
     if (name.isEmpty())
         return PromotionResult::refused(QStringLiteral("请选择或输入被捆绑成的商品自编名称"), QStringLiteral("cxtxtdt7"));
     double n = 0, p = 0;
-    if (!readPositive(r.quantityText, NumberLimits::quantity, &n))
-        return PromotionResult::refused(QStringLiteral("请输入被捆绑商品的捆绑数量"), QStringLiteral("cxclcdt2"));
-    if (!readPositive(r.priceText, NumberLimits::money, &p))
-        return PromotionResult::refused(QStringLiteral("请输入被捆绑商品的捆绑售价"), QStringLiteral("cxclcdt4"));
+    QString refusal = positiveRefusal(r.quantityText, QStringLiteral("捆绑数量"), NumberLimits::quantity,
+                                      QStringLiteral("请输入被捆绑商品的捆绑数量"), &n);
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt2"));
+    refusal = positiveRefusal(r.priceText, QStringLiteral("捆绑售价"), NumberLimits::money,
+                              QStringLiteral("请输入被捆绑商品的捆绑售价"), &p);
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt4"));
     const QString w = r.warehouse.trimmed();
     if (w.isEmpty() || !steps.warehouseExists(w))
         return PromotionResult::refused(QStringLiteral("请选择有效【存放仓库】"), QStringLiteral("cbb1"));
@@ -378,8 +390,10 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
     if (r.bundleGoods.trimmed().isEmpty())
         return PromotionResult::refused(QStringLiteral("单击选择一个需要拆分的商品"), grid);
     double q = 0;
-    if (!readPositive(r.quantityText, NumberLimits::quantity, &q))
-        return PromotionResult::refused(QStringLiteral("请输入拆分商品的拆分数量"), QStringLiteral("cxclcdt1"));
+    const QString refusal = positiveRefusal(r.quantityText, QStringLiteral("拆分数量"), NumberLimits::quantity,
+                                            QStringLiteral("请输入拆分商品的拆分数量"), &q);
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt1"));
     q = RoundTo6(q);
     const QString w = r.warehouse.trimmed();
     if (w.isEmpty() || !steps.warehouseExists(w))

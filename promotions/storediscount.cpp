@@ -16,9 +16,9 @@ const char *FirstRow = "rowid=(select min(rowid) from t_jbsz)";
 // per cent charged, so 0 would give every goods away; the counter's bounds.
 bool readPercent(const QString &text, int *percent)
 {
-    const TypedNumber n = TypedNumber::read(text, 0, 1000);
-    *percent = n.ok() ? int(n.value) : 0;
-    return n.ok() && PriceCascade::usableDiscount(*percent);
+    const std::optional<int> p = PriceCascade::typedDiscount(text);
+    *percent = p.value_or(0);
+    return p.has_value();
 }
 
 } // namespace

@@ -33,6 +33,37 @@ private slots:
         QCOMPARE(box->selectedText(), box->text());
     }
 
+    // A number too large for the box is said to be so, written out or in
+    // scientific notation; one the box cannot read at all is no number. The
+    // box gets the focus either way.
+    void tooLargeIsSaidSo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("1e308") << "1e308" << QStringLiteral("实收必须小于100000000");
+        QTest::newRow("-1e308") << "-1e308" << QStringLiteral("实收必须小于100000000");
+        QTest::newRow("1E+400") << "1E+400" << QStringLiteral("实收必须小于100000000");
+        QTest::newRow("400 digits") << QString(400, '9') << QStringLiteral("实收必须小于100000000");
+        QTest::newRow("1e3") << "1e3" << QStringLiteral("实收必须是数字");
+        QTest::newRow("inf") << "inf" << QStringLiteral("实收必须是数字");
+    }
+    void tooLargeIsSaidSo()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QWidget form;
+        auto *box = new QLineEdit(&form);  // a box without a validator takes any text
+        auto *other = new QLineEdit(&form);
+        form.show();
+        activateWindow(&form);
+        other->setFocus();
+        typeText(box, text);
+        Dialogs::Script script;
+        QVERIFY(!readNumberBox(box, QStringLiteral("实收"), NumberRule::money()));
+        QCOMPARE(script.texts(), QStringList{refusal});
+        QCOMPARE(QApplication::focusWidget(), box);
+    }
+
     void fullWidthDigitsAreDigits()
     {
         QWidget form;

@@ -146,7 +146,14 @@ private slots:
         QTest::newRow("blank") << "  " << int(TypedNumber::Empty) << 0.0;
         QTest::newRow("NaN") << "NaN" << nan << 0.0;
         QTest::newRow("inf") << "inf" << nan << 0.0;
-        QTest::newRow("exponent") << "1e308" << nan << 0.0;
+        // Scientific notation is no number a box takes; of a size past the
+        // limit it is one too large.
+        QTest::newRow("small exponent") << "1e3" << nan << 0.0;
+        QTest::newRow("tiny exponent") << "1e-400" << nan << 0.0;
+        QTest::newRow("exponent past the limit") << "1e308" << range << 0.0;
+        QTest::newRow("negative exponent form") << "-2.5E+20" << range << 0.0;
+        QTest::newRow("exponent past a double") << "1e400" << range << 0.0;
+        QTest::newRow("exponent without digits") << "e308" << nan << 0.0;
         QTest::newRow("hex") << "0x10" << nan << 0.0;
         QTest::newRow("letters") << "12a" << nan << 0.0;
         QTest::newRow("two points") << "1.2.3" << nan << 0.0;

@@ -430,10 +430,12 @@ private slots:
                                                        << "结算金额大于入库金额,请重新收入" << "cxclcdt3";
         QTest::newRow("mixed lines, sum -5") << QStringList{"1|仓库A|2.5|10", "3|仓库B|-15|2"} << "供应商甲" << "张三"
                                              << "5.01" << "0" << "结算金额大于入库金额,请重新收入" << "cxclcdt3";
-        // A discount above the credit leaves a negative settled amount, which
-        // would pay the supplier out of a credit: refused.
-        QTest::newRow("negative settled") << credit << "供应商甲" << "张三" << "-5" << "35" << "结算金额输入正数即可"
+        // A negative settled amount would pay the supplier out of a credit;
+        // a discount above the credit, which leaves one, is refused itself.
+        QTest::newRow("negative settled") << credit << "供应商甲" << "张三" << "-5" << "0" << "结算金额输入正数即可"
                                           << "cxclcdt3";
+        QTest::newRow("discount above the credit") << credit << "供应商甲" << "张三" << "-5" << "35"
+                                                   << "优惠金额不能大于单据金额30.00" << "cxclcdt4";
         QTest::newRow("negative discount") << credit << "供应商甲" << "张三" << "31" << "-1" << "优惠金额输入正数即可"
                                            << "cxclcdt4";
     }

@@ -440,6 +440,59 @@ private slots:
         QVERIFY2(script.shown.size() == said, qPrintable(script.lastText()));
         QCOMPARE(rowsText("select amount, yjs, wjs, yhje from t_bill_header"), QStringLiteral("10|10|0|0.5"));
     }
+
+    // A discount above the document leaves a negative settled amount: it is
+    // the discount that is refused, with the document's amount, and the
+    // focus goes to it. Nothing is written.
+    void discountAboveTheDocument_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("scratch");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("settledShown");
+        QTest::newRow("purchase receipt") << "Tt_buy_rk" << "t_buy_rk" << "1308" << "-1302.00";
+        QTest::newRow("sales delivery") << "Tt_sale_ck" << "t_sale_ck" << "1308" << "-1302.00";
+        QTest::newRow("price adjustment") << "Tt_bill_zk" << "t_buy_tj" << "1308" << "-1302.00";
+        QTest::newRow("a cent above") << "Tt_buy_rk" << "t_buy_rk" << "6.01" << "-0.01";
+    }
+    void discountAboveTheDocument()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, scratch);
+        QFETCH(QString, discount);
+        QFETCH(QString, settledShown);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        Session::start(2, "张三", tdb.path(), QString());
+        Dialogs::Script script;
+        FormRegistry::setModalRunner([](QDialog *) {});
+        addScratchLine(scratch, "1|仓库A|3|2");
+        const QString before = books();
+        std::unique_ptr<QDialog> dialog(FormRegistry::create(form, nullptr));
+        auto *doc = qobject_cast<DocumentForm *>(dialog.get());
+        QVERIFY(doc);
+        activateWindow(doc);
+        doc->cxtxtdt1->setText("供应商甲");
+        doc->cxtxtdt3->setText("张三");
+        doc->cbb1->setEditText("仓库A");
+        doc->cxchckbx1->setChecked(false);
+        QCOMPARE(doc->cxclcdt3->text(), QStringLiteral("6.00"));
+        typeOverSelection(doc->cxclcdt4, discount);
+        QCOMPARE(doc->cxclcdt3->text(), settledShown);
+        doc->cxtxtdt4->setFocus();
+        QTest::keyClick(doc->cxtxtdt4, Qt::Key_F8);
+        QCOMPARE(script.lastText(), QStringLiteral("优惠金额不能大于单据金额6.00"));
+        QCOMPARE(QApplication::focusWidget(), doc->cxclcdt4);
+        QCOMPARE(books(), before);
+
+        // The whole document taken off still posts.
+        typeOverSelection(doc->cxclcdt4, "6");
+        const int said = script.shown.size();
+        QTest::keyClick(doc->cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.size() == said, qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select amount, yjs, yhje from t_bill_header"), QStringLiteral("6|6|6"));
+    }
 };
 
 QTEST_MAIN(TestLineFigures)

@@ -522,8 +522,11 @@ void TestPosting::refusals_data()
         << "购进调价" << QStringList{"1|仓库A|-10|3"} << "partner=供应商甲;settled=30.01" << "结算金额大于入库金额,请重新收入"
         << "cxclcdt3";
     QTest::newRow("price adjustment: a negative settled amount")
-        << "购进调价" << QStringList{"1|仓库A|10|3"} << "partner=供应商甲;settled=-5;discount=35" << "结算金额输入正数即可"
+        << "购进调价" << QStringList{"1|仓库A|10|3"} << "partner=供应商甲;settled=-5;discount=0" << "结算金额输入正数即可"
         << "cxclcdt3";
+    QTest::newRow("price adjustment: a discount above the document")
+        << "购进调价" << QStringList{"1|仓库A|10|3"} << "partner=供应商甲;settled=-5;discount=35"
+        << "优惠金额不能大于单据金额30.00" << "cxclcdt4";
     QTest::newRow("other stock-in: warehouse after handler") << "异动入库" << QStringList{"1||5|2"}
                                                              << "wh=;partner=供应商甲" << "请选择有效【存放仓库】" << "cbb1";
     QTest::newRow("other stock-out: the fallback warehouse must exist")

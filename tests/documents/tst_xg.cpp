@@ -130,6 +130,8 @@ private slots:
     void cashierFocusLeavingRecomputes();
     void cashierWithoutTheRight();
     void cashierDiscountBoxTakesDigitsOnly();
+    void cashierDiscountIsAWholePerCent_data();
+    void cashierDiscountIsAWholePerCent();
     void enterMovesThroughTheBoxes();
     void invalidNumberLeavesTheLine_data();
     void invalidNumberLeavesTheLine();
@@ -500,6 +502,63 @@ void TestXg::cashierDiscountBoxTakesDigitsOnly()
     QCOMPARE(other.cxtxtdt3->text(), "a1");
 }
 
+// The cashier's discount is a whole per cent from 1 to 100 (100: none), as
+// at the settlement; a line given away (price 0) keeps its 0.
+void TestXg::cashierDiscountIsAWholePerCent_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<int>("stored");  // -1: refused
+    QTest::newRow("19 digits") << "20" << "9223372036854775807" << -1;
+    QTest::newRow("400 digits") << "20" << QString(400, '9') << -1;
+    QTest::newRow("101") << "20" << "101" << -1;
+    QTest::newRow("0") << "20" << "0" << -1;
+    QTest::newRow("empty") << "20" << "" << -1;
+    QTest::newRow("1") << "20" << "1" << 1;
+    QTest::newRow("100") << "20" << "100" << 100;
+    QTest::newRow("leading zero") << "20" << "085" << 85;
+    QTest::newRow("gift line") << "0" << "0" << 0;
+    QTest::newRow("gift line, 101") << "0" << "101" << -1;
+}
+
+void TestXg::cashierDiscountIsAWholePerCent()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, discount);
+    QFETCH(int, stored);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    grant(7, "单价折扣调整");
+    addLine("t_sale", 20, 1, 20);
+    Sql::exec("update t_sale set dpzk = 95");
+    StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
+    cashier.show();
+    xgmode = 7;
+    Tt_xg form(&cashier);
+    form.show();
+    activateWindow(&form);
+    for (const auto &typed : {qMakePair(form.cxclcdt6, price), qMakePair(form.cxtxtdt3, discount)}) {
+        typed.first->setFocus();
+        typed.first->selectAll();
+        QTest::keyClick(typed.first, Qt::Key_Delete);
+        QTest::keyClicks(typed.first, typed.second);
+        QCOMPARE(typed.first->text(), typed.second);
+    }
+    form.cxclcdt7->setFocus();
+    Dialogs::Script script;
+    form.btn1->click();
+    if (stored < 0) {
+        QCOMPARE(script.texts(), QStringList{"折扣必须是1到100之间的整数，请重新输入！"});
+        QCOMPARE(QApplication::focusWidget(), form.cxtxtdt3);
+        QCOMPARE(storedLine("t_sale").value("dpzk").toInt(), 95);
+        QCOMPARE(storedLine("t_sale").value("price").toDouble(), 20.0);
+    } else {
+        QCOMPARE(script.texts(), QStringList{"修改成功！"});
+        QCOMPARE(storedLine("t_sale").value("dpzk").toInt(), stored);
+    }
+}
+
 void TestXg::enterMovesThroughTheBoxes()
 {
     TestDatabase tdb;
@@ -538,7 +597,7 @@ void TestXg::invalidNumberLeavesTheLine_data()
     QTest::newRow("empty quantity") << 1 << "2" << "" << "" << "请输入数量";
     QTest::newRow("two points") << 5 << "0" << "1.2.3" << "" << "数量必须是数字";
     QTest::newRow("empty difference") << 14 << "" << "1" << "" << "请输入差价";
-    QTest::newRow("empty discount") << 7 << "2" << "2" << "" << "请输入正确的折扣！";
+    QTest::newRow("empty discount") << 7 << "2" << "2" << "" << "折扣必须是1到100之间的整数，请重新输入！";
 }
 
 void TestXg::invalidNumberLeavesTheLine()

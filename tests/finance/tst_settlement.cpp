@@ -216,13 +216,15 @@ void TestSettlement::refusesBeforeWriting_data()
     QTest::newRow("three places") << "工行" << "张三" << "100.005" << "结算金额最多2位小数" << "cxclcdt3";
     QTest::newRow("three places of a cent") << "工行" << "张三" << "0.001" << "结算金额最多2位小数" << "cxclcdt3";
     QTest::newRow("17 digits") << "工行" << "张三" << "12345678901234567" << "结算金额必须小于100000000" << "cxclcdt3";
-    QTest::newRow("1e17") << "工行" << "张三" << "1e17" << "结算金额必须是数字" << "cxclcdt3";
+    QTest::newRow("1e17") << "工行" << "张三" << "1e17" << "结算金额必须小于100000000" << "cxclcdt3";
+    QTest::newRow("1e3") << "工行" << "张三" << "1e3" << "结算金额必须是数字" << "cxclcdt3";
     QTest::newRow("full-width digits above the open amount") << "工行" << "张三" << "１００.０１" << over << "cxclcdt3";
     const QStringList hostile = hostileNumberTexts();
     for (int i = 0; i < hostile.size(); ++i) {
-        const bool digits = !hostile.at(i).contains(QRegularExpression("[^0-9]"));
         QTest::addRow("hostile text %d", i) << "工行" << "张三" << hostile.at(i)
-                                            << (digits ? "结算金额必须小于100000000" : "结算金额必须是数字") << "cxclcdt3";
+                                            << (tooLargeNumberText(hostile.at(i)) ? "结算金额必须小于100000000"
+                                                                                  : "结算金额必须是数字")
+                                            << "cxclcdt3";
     }
 }
 

@@ -181,6 +181,8 @@ private slots:
     void classPanelModifyAndDelete();
     void contacts();
     void contactsEditedInPlace();
+    void contactKeyNotEditedInPlace_data();
+    void contactKeyNotEditedInPlace();
     void contactsGridNeedsTheContactButtonsRight();
     void exportAndPrint();
     void summariesCheckRights();
@@ -1070,6 +1072,73 @@ void TestCompanyInfo::contactsEditedInPlace()
     QCOMPARE(script.lastText(), QString("保存失败\n数据库文件已损坏"));
     QCOMPARE(model->index(0, phone).data().toString(), QString("010-9"));
     QCOMPARE(Sql::scalar("select bgdh from t_company_fz").toString(), QString("010-9"));
+}
+
+// The 代号 of a contact is its partner's key: whatever is typed on that cell
+// (by F2, by a double click or straight onto it), the contact stays with the
+// partner it was added to, while its other cells still take an edit.
+void TestCompanyInfo::contactKeyNotEditedInPlace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1e308") << "1e308";
+    QTest::newRow("negative") << "-5";
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("another partner's key") << "2";
+}
+
+void TestCompanyInfo::contactKeyNotEditedInPlace()
+{
+    QFETCH(QString, text);
+    PartnerShop tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addPartner(1, "华联");
+    addPartner(2, "物美");
+    Sql::exec("insert into t_company_fz (companyid, company, bgdh) values (1, '华联', '010-1')");
+    companyinfomode = 2;
+    Tt_company_info form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    clickPartner(form, "华联");
+    QCOMPARE(form.cxgrd2->viewRowCount(), 1);
+    QTableView *view = form.cxgrd2->view();
+    QAbstractItemModel *model = view->model();
+    const QModelIndex key = model->index(0, form.cxgrd2->columnIndex("companyid"));
+    QVERIFY(!(model->flags(key) & Qt::ItemIsEditable));
+
+    Dialogs::Script script;
+    const auto typeOnKey = [&](const std::function<void()> &open) {
+        view->setFocus();
+        view->setCurrentIndex(key);
+        open();
+        if (auto *editor = view->findChild<QLineEdit *>()) {
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            QTest::keyClicks(view, text);
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+    };
+    typeOnKey([&] { QTest::keyClick(view, Qt::Key_F2); });
+    typeOnKey([&] {
+        const QPoint p = view->visualRect(key).center();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
+    });
+    typeOnKey([] {});
+    QVERIFY(!model->setData(key, text));
+    QCOMPARE(Sql::scalar("select companyid from t_company_fz").toInt(), 1);
+    QCOMPARE(Sql::scalar("select typeof(companyid) from t_company_fz").toString(), QString("integer"));
+    QVERIFY(script.shown.isEmpty());
+    // The contact is still listed under its partner.
+    clickPartner(form, "物美");
+    QCOMPARE(form.cxgrd2->viewRowCount(), 0);
+    clickPartner(form, "华联");
+    QCOMPARE(form.cxgrd2->viewRowCount(), 1);
+    QCOMPARE(model->index(0, form.cxgrd2->columnIndex("companyid")).data().toString(), QString("1"));
+    // Its phone is still the operator's to change.
+    QVERIFY(model->setData(model->index(0, form.cxgrd2->columnIndex("bgdh")), "010-2"));
+    QCOMPARE(Sql::scalar("select bgdh from t_company_fz").toString(), QString("010-2"));
 }
 
 // From a document's picker the contacts grid is editable in place only for

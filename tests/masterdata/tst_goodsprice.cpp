@@ -366,7 +366,7 @@ void TestGoodsPrice::saveRefusals_data()
     QTest::newRow("price not a number") << "批发价" << "5元" << "策略价格必须是数字";
     QTest::newRow("price empty") << "批发价" << " " << "请输入策略价格";
     QTest::newRow("price infinite") << "批发价" << "inf" << "策略价格必须是数字";
-    QTest::newRow("price 1e308") << "批发价" << "1e308" << "策略价格必须是数字";
+    QTest::newRow("price 1e308") << "批发价" << "1e308" << "策略价格必须小于100000000";
     QTest::newRow("price of 22 nines") << "批发价" << QString(22, '9') << "策略价格必须小于100000000";
     QTest::newRow("price negative") << "批发价" << "-5" << "策略价格不能小于0";
     QTest::newRow("trade-up price negative") << "换购价" << "-5" << "策略价格不能小于0";

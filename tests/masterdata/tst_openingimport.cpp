@@ -202,7 +202,8 @@ void TestOpeningImport::numberCellsReadAsTheirBoxes_data()
     const QString members = sheetOf(Kind::Members);
     QTest::newRow("进价 inf") << goods << 6 << QVariant(inf) << s("工作表[商品导入]第4行[进价]不是数字:inf");
     QTest::newRow("进价 NaN") << goods << 6 << QVariant(std::nan("")) << s("工作表[商品导入]第4行[进价]不是数字:nan");
-    QTest::newRow("进价 text 1e308") << goods << 6 << QVariant(s("1e308")) << s("工作表[商品导入]第4行[进价]不是数字:1e308");
+    QTest::newRow("进价 text 1e308") << goods << 6 << QVariant(s("1e308")) << s("工作表[商品导入]第4行[进价]必须小于100000000:1e308");
+    QTest::newRow("进价 text 1e3") << goods << 6 << QVariant(s("1e3")) << s("工作表[商品导入]第4行[进价]不是数字:1e3");
     QTest::newRow("进价 -5") << goods << 6 << QVariant(-5.0) << s("工作表[商品导入]第4行[进价]不能小于0:-5");
     QTest::newRow("数量 1 and 308 zeros") << goods << 7 << QVariant(QString("1") + QString(308, '0'))
                                    << s("工作表[商品导入]第4行[数量]必须小于1000000:1") + QString(308, '0');

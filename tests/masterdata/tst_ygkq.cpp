@@ -372,7 +372,7 @@ private slots:
         for (const bool overtime : {true, false}) {
             const QString caption = overtime ? QStringLiteral("加班时间") : QStringLiteral("请假时间");
             for (const QString &text : unstorableNumberTexts()) {
-                const bool huge = text.size() > 20;
+                const bool huge = tooLargeNumberText(text);
                 QTest::addRow("%s %s", overtime ? "overtime" : "leave", qPrintable(text.left(24)))
                     << overtime << text << caption + (huge ? QStringLiteral("必须小于1000000") : QStringLiteral("必须是数字"));
             }

@@ -758,11 +758,11 @@ private slots:
         QTest::newRow("stored value equal to balance") << "0" << "0" << "20" << "0" << "8003" << "" << "";
         QTest::newRow("one cent above balance") << "0" << "0" << "20.01" << "0" << "8003"
                                                 << "充值卡与银联卡金额合计超出应收金额:20.00，找零只能来自现金，请重新输入！"
-                                                << "cxclcdt3";
+                                                << "cxclcdt7";
         QTest::newRow("balance exceeded") << "5" << "0" << "15" << "0" << "8004"
                                           << "您输入的会员充值卡金额超出卡本身余额，请重新输入" << "cxclcdt7";
         // What cannot be counted is never taken as 0.
-        QTest::newRow("card 1e308") << "20" << "1e308" << "0" << "0" << "" << "银联卡必须是数字" << "cxclcdt3";
+        QTest::newRow("card 1e308") << "20" << "1e308" << "0" << "0" << "" << "银联卡必须小于100000000" << "cxclcdt3";
         QTest::newRow("stored value NaN") << "20" << "0" << "NaN" << "0" << "8003" << "充值卡必须是数字" << "cxclcdt7";
         QTest::newRow("cash of a 20-digit scan") << "69012345678901234567" << "0" << "0" << "0" << ""
                                                  << "实收必须小于100000000" << "cxclcdt2";

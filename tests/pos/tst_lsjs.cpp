@@ -307,6 +307,42 @@ private slots:
         QCOMPARE(::books(), books);
     }
 
+    // Cards above what is to pay: the focus goes to the card box typed (of
+    // two, the one typed last), never to one that holds 0.
+    void cardsAboveWhatIsDueFocusTheBoxTyped_data()
+    {
+        QTest::addColumn<QStringList>("steps");  // box=text, typed in this order
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("stored value alone") << QStringList{"cxclcdt7=130"} << "cxclcdt7";
+        QTest::newRow("bank card alone") << QStringList{"cxclcdt3=130"} << "cxclcdt3";
+        QTest::newRow("stored value after the card") << QStringList{"cxclcdt3=60", "cxclcdt7=50"} << "cxclcdt7";
+        QTest::newRow("card after the stored value") << QStringList{"cxclcdt7=50", "cxclcdt3=60"} << "cxclcdt3";
+        QTest::newRow("card emptied after the stored value")
+            << QStringList{"cxclcdt7=130", "cxclcdt3=5", "cxclcdt3=0"} << "cxclcdt7";
+    }
+    void cardsAboveWhatIsDueFocusTheBoxTyped()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, focus);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_member set dzqb=500 where card='8001'");
+        Tt_lsjs form;
+        openOnHundred(form, "8001");
+        activateWindow(&form);
+        for (const QString &step : steps)
+            retype(form, qPrintable(step.section('=', 0, 0)), step.section('=', 1));
+        Dialogs::Script script;
+        settle(form);
+        QCOMPARE(script.texts(),
+                 QStringList{"充值卡与银联卡金额合计超出应收金额:100.00，找零只能来自现金，请重新输入！"});
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QVERIFY(!form.posted());
+        QCOMPARE(::books(), QString("dzqb 500"));
+    }
+
     // A sale paid wholly by stored value or by bank card gives no change: the
     // dialog shows 找零 0.00, the customer display shows it, the receipt
     // prints it, and the books and the hand-over's figures carry no cash.

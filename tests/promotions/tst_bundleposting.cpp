@@ -162,11 +162,14 @@ private slots:
         QTest::newRow("no name") << "name" << " " << "请选择或输入被捆绑成的商品自编名称" << "cxtxtdt7";
         QTest::newRow("no quantity") << "quantity" << "" << "请输入被捆绑商品的捆绑数量" << "cxclcdt2";
         QTest::newRow("quantity 0") << "quantity" << "0" << "请输入被捆绑商品的捆绑数量" << "cxclcdt2";
-        QTest::newRow("quantity 0.0") << "quantity" << "0.0" << "请输入被捆绑商品的捆绑数量" << "cxclcdt2";
-        QTest::newRow("negative quantity") << "quantity" << "-2" << "请输入被捆绑商品的捆绑数量" << "cxclcdt2";
-        QTest::newRow("quantity not a number") << "quantity" << "-" << "请输入被捆绑商品的捆绑数量" << "cxclcdt2";
+        // Any other figure the box refuses is said with its reason.
+        QTest::newRow("quantity 0.0") << "quantity" << "0.0" << "捆绑数量必须大于0" << "cxclcdt2";
+        QTest::newRow("negative quantity") << "quantity" << "-2" << "捆绑数量必须大于0" << "cxclcdt2";
+        QTest::newRow("quantity not a number") << "quantity" << "-" << "捆绑数量必须是数字" << "cxclcdt2";
+        QTest::newRow("quantity a million") << "quantity" << "1000000" << "捆绑数量必须小于1000000" << "cxclcdt2";
         QTest::newRow("price 0") << "price" << "0" << "请输入被捆绑商品的捆绑售价" << "cxclcdt4";
-        QTest::newRow("negative price") << "price" << "-9.9" << "请输入被捆绑商品的捆绑售价" << "cxclcdt4";
+        QTest::newRow("negative price") << "price" << "-9.9" << "捆绑售价必须大于0" << "cxclcdt4";
+        QTest::newRow("price 1e308") << "price" << "1e308" << "捆绑售价必须小于100000000" << "cxclcdt4";
         QTest::newRow("no warehouse") << "warehouse" << "" << "请选择有效【存放仓库】" << "cbb1";
         QTest::newRow("unknown warehouse") << "warehouse" << "仓库Q" << "请选择有效【存放仓库】" << "cbb1";
         QTest::newRow("no handler") << "handler" << "" << "请选择有效【经办人】" << "cxtxtdt4";
@@ -394,9 +397,10 @@ private slots:
         QTest::newRow("no record chosen") << "record" << "" << "单击选择一个需要拆分的商品" << "cxGrid2";
         QTest::newRow("no quantity") << "quantity" << " " << "请输入拆分商品的拆分数量" << "cxclcdt1";
         QTest::newRow("quantity 0") << "quantity" << "0" << "请输入拆分商品的拆分数量" << "cxclcdt1";
-        QTest::newRow("quantity 0.0") << "quantity" << "0.0" << "请输入拆分商品的拆分数量" << "cxclcdt1";
-        QTest::newRow("quantity 00") << "quantity" << "00" << "请输入拆分商品的拆分数量" << "cxclcdt1";
-        QTest::newRow("negative quantity") << "quantity" << "-3" << "请输入拆分商品的拆分数量" << "cxclcdt1";
+        QTest::newRow("quantity 0.0") << "quantity" << "0.0" << "拆分数量必须大于0" << "cxclcdt1";
+        QTest::newRow("quantity 00") << "quantity" << "00" << "拆分数量必须大于0" << "cxclcdt1";
+        QTest::newRow("negative quantity") << "quantity" << "-3" << "拆分数量必须大于0" << "cxclcdt1";
+        QTest::newRow("quantity a million") << "quantity" << "1000000" << "拆分数量必须小于1000000" << "cxclcdt1";
         QTest::newRow("unknown warehouse") << "warehouse" << "仓库Q" << "请选择有效【存放仓库】" << "cbb7";
         QTest::newRow("no handler") << "handler" << "" << "请选择有效【经办人】" << "cxtxtdt3";
         QTest::newRow("record gone") << "number" << "999" << "该捆绑记录已不存在,请重新选择需要拆分的商品" << "cxGrid2";

@@ -651,6 +651,73 @@ private slots:
         QCOMPARE(form->cxGrid3->footerText("goods"), QString("记录:0"));
     }
 
+    // The bundle's and the split's figures out of range say why, as the
+    // component box does; an empty box or "0" still asks for the figure.
+    // The box named gets the focus and nothing is written.
+    void bundleAndSplitFiguresSayWhy_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bundle quantity -5") << false << "cxclcdt2" << "-5" << "捆绑数量必须大于0";
+        QTest::newRow("bundle quantity 0.0") << false << "cxclcdt2" << "0.0" << "捆绑数量必须大于0";
+        QTest::newRow("bundle quantity a million") << false << "cxclcdt2" << "1000000" << "捆绑数量必须小于1000000";
+        QTest::newRow("bundle quantity 400 digits") << false << "cxclcdt2" << QString(400, '9') << "捆绑数量必须小于1000000";
+        QTest::newRow("bundle quantity 0") << false << "cxclcdt2" << "0" << "请输入被捆绑商品的捆绑数量";
+        QTest::newRow("bundle price -9.9") << false << "cxclcdt4" << "-9.9" << "捆绑售价必须大于0";
+        QTest::newRow("bundle price 100 million") << false << "cxclcdt4" << "100000000" << "捆绑售价必须小于100000000";
+        QTest::newRow("bundle price empty") << false << "cxclcdt4" << "" << "请输入被捆绑商品的捆绑售价";
+        QTest::newRow("split quantity -3") << true << "cxclcdt1" << "-3" << "拆分数量必须大于0";
+        QTest::newRow("split quantity a million") << true << "cxclcdt1" << "1000000" << "拆分数量必须小于1000000";
+        QTest::newRow("split quantity 0") << true << "cxclcdt1" << "0" << "请输入拆分商品的拆分数量";
+    }
+    void bundleAndSplitFiguresSayWhy()
+    {
+        QFETCH(bool, split);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        setUp();
+        addComponent(11, 2, "仓库X");
+        addComponent(12, 1, "仓库Y");
+        std::unique_ptr<Tt_cfkb> form;
+        if (split) {
+            BundleRequest request;
+            request.name = "礼盒";
+            request.quantityText = "10";
+            request.priceText = "9.9";
+            request.warehouse = "仓库Z";
+            request.handler = "张三";
+            QVERIFY(BundlePosting(Sql::connection()).approve(request).done());
+            form = openForm();
+            form->rzpgcntrl1->setCurrentIndex(2);
+            QTableView *view = form->cxGrid2->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 1)).center());
+            QCOMPARE(form->lbl11->text(), QString("礼盒"));
+            form->cbb7->setEditText("仓库Z");
+            form->cxtxtdt3->setText("张三");
+        } else {
+            form = openForm();
+            fillBundlePage(form.get());
+        }
+        const QString before = snapshot();
+        auto *typed = form->findChild<QLineEdit *>(box);
+        typed->setFocus();
+        typed->selectAll();
+        QTest::keyClick(typed, Qt::Key_Delete);
+        typeText(typed, text);
+        QCOMPARE(typed->text(), text);
+        form->cxtxtdt1->setFocus();
+        Dialogs::Script script;
+        pressKey(form.get(), Qt::Key_F8);
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), typed);
+        QCOMPARE(snapshot(), before);
+    }
+
     // A failure in the middle: the operator is told, the list stays.
     // The warehouse combos of the bundle and split pages list the warehouses,
     // not the root "全部", which holds no stock: opening one and pressing Esc

@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("top-up in thousandths") << 1 << "1.005" << "" << "" << "充值金额最多2位小数" << "cxclcdt2";
         QTest::newRow("amount not a number") << 3 << "12a" << "" << "" << "奖励金额必须是数字" << "cxclcdt2";
         QTest::newRow("negative reward") << 3 << "-1" << "" << "" << "奖励金额必须大于0" << "cxclcdt2";
-        QTest::newRow("adjustment of -1e308") << 2 << "-1e308" << "" << "" << "调整积分必须是数字" << "cxclcdt2";
+        QTest::newRow("adjustment of -1e308") << 2 << "-1e308" << "" << "" << "调整积分必须小于100000000" << "cxclcdt2";
         QTest::newRow("adjustment past the limit") << 2 << "-100000000" << "" << "" << "调整积分必须小于100000000"
                                                    << "cxclcdt2";
         QTest::newRow("convert 0 points") << 4 << "0" << "5" << "" << "转换积分必须大于0" << "cxclcdt2";

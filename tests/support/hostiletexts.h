@@ -1,4 +1,5 @@
 #pragma once
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,15 @@ inline QStringList unstorableNumberTexts()
             QStringLiteral("."),
             QStringLiteral("-"),
             QStringLiteral("\U0001F600")};
+}
+
+// Of the texts above, those that are a number too large for any box (a long
+// digit string, "1e308"): refused as too large ("…必须小于…"), every other
+// one as no number ("…必须是数字").
+inline bool tooLargeNumberText(const QString &text)
+{
+    static const QRegularExpression huge(QStringLiteral("^-?([0-9]{20,}|[0-9]+[eE][0-9]+)$"));
+    return huge.match(text).hasMatch();
 }
 
 // Full-width digits, as a Chinese input method types them: read as digits.
