@@ -141,7 +141,7 @@ private slots:
             QTest::addRow("%s quantity 0 with an amount", c.second)
                 << int(c.first) << "total = 0, amount = 11001" << failure + "\n商品【商品丙】的数量0必须大于0";
             QTest::addRow("%s quantity -0", c.second)
-                << int(c.first) << "total = -0.0" << failure + "\n商品【商品丙】的数量-0必须大于0";
+                << int(c.first) << "total = -0.0" << failure + "\n商品【商品丙】的数量0必须大于0";
             QTest::addRow("%s amount 0 at a price", c.second)
                 << int(c.first) << "amount = 0" << failure + "\n商品【商品丙】的金额0与数量1×单价6不符";
             QTest::addRow("%s amount a cent and more off", c.second)
