@@ -86,9 +86,11 @@ private:
     Handler m_handler;
 };
 
+// Two decimals, half up as the cents type rounds (a price the box shows is
+// the price the line keeps when saved).
 QString fixed2(double v)
 {
-    return QString::asprintf("%.2f", v);
+    return QString::number(RoundTo2(v), 'f', 2);
 }
 
 // A box's trimmed text as a decimal number; false when it holds none.
@@ -542,16 +544,14 @@ void Tt_xg::btn1Click()
         if (m_row->store)
             line->setValue(QStringLiteral("store"), cxtxtdt10->text().trimmed());
         if (m_row->price) {
-            // A document line's amount in whole cents; a sale slip line of the
-            // counter keeps six places (its settlement rounds); a return line
-            // keeps the refund's price in cents and multiplies out from it.
+            // A line's amount in whole cents, a sale slip line of the counter
+            // too; a return line keeps the refund's price in cents and
+            // multiplies out from it.
             const bool returnLine = m_mode == 8;
             const double linePrice = returnLine ? RoundTo2(price) : RoundTo6(price);
             double amount = LineFigures::amount(quantity, price);
             if (returnLine)
                 amount = Cents::toAmount(Cents::times(Cents::fromAmount(linePrice), RoundTo6(quantity)));
-            else if (m_row->refresh == Refresh::CashierTotals)
-                amount = RoundTo6(price * quantity);
             line->setValue(QStringLiteral("price"), linePrice);
             line->setValue(QStringLiteral("amount"), amount);
         }
@@ -684,7 +684,10 @@ void Tt_xg::cxtxtdt3Exit()
     double discount = 0;
     if (!numberOf(cxtxtdt3, &discount))
         return;
-    cxclcdt6->setText(fixed2(list * discount / 100));
+    // The discounted price in whole cents, half up: 90 % of 1.05 is 0.95.
+    if (!Figures::inRange(list * discount / 100, NumberLimits::money))
+        return;
+    cxclcdt6->setText(QString::number(Cents::toAmount(Cents::percentOfAmount(list, discount)), 'f', 2));
 }
 
 // Leaving the price box at the cashier: the discount follows the price.
@@ -704,5 +707,5 @@ void Tt_xg::cxclcdt6Exit()
     double price = 0;
     if (!numberOf(cxclcdt6, &price))
         return;
-    cxtxtdt3->setText(list != 0 ? QString::asprintf("%.0f", price / list * 100) : QStringLiteral("100"));
+    cxtxtdt3->setText(list != 0 ? QString::number(RoundToDecimals(price / list * 100, 0), 'f', 0) : QStringLiteral("100"));
 }

@@ -86,6 +86,14 @@ QString money(double value) { return DisplayFormat::number(noNegativeZero(RoundT
 
 QString quantityText(double value) { return DisplayFormat::number(noNegativeZero(value), QString()); }
 
+QString priceText(double value)
+{
+    const double price = noNegativeZero(RoundTo6(value));
+    const QString shortestText = DisplayFormat::number(price, QString());
+    const int dot = shortestText.indexOf(QLatin1Char('.'));
+    return dot >= 0 && shortestText.size() - dot - 1 > 2 ? shortestText : money(price);
+}
+
 QString nameField(const QString &goods)
 {
     const int columns = Gbk::width(goods) % 2 ? 13 : 14;
@@ -111,7 +119,7 @@ QString itemFigures(const QString &before, const Item &item)
 {
     QString line = before;
     line += figure(line, quantityText(item.total), 2);
-    line += figure(line, money(item.price), 6);
+    line += figure(line, priceText(item.price), 6);
     line += figure(line, money(item.amount), 6);
     return line.mid(before.size());
 }
@@ -265,11 +273,22 @@ QStringList counterReceipt(const QSqlDatabase &db, const Settings &s, Route rout
     }
     c.dateText = printed.toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
 
+    // A sale at a whole-slip percentage books each line's share of the
+    // amount due; its receipt prints the lines as the slip had them, before
+    // the percentage, which 合计, 打折 and 折让 then take off once: every line
+    // multiplies out and the lines add up to 合计.
+    const double percent = found && !f.isReturn ? h.value(QStringLiteral("zdzk")).toDouble() : 100.0;
+    const bool beforeDiscount = percent >= 1 && percent < 100;
     QSqlQuery d = Sql::exec(db, QStringLiteral("select goods, total, price, amount from t_detail where bseqid=:a order by ID"),
                             byNumber);
     double lineSum = 0;
     while (d.next()) {
-        c.items << Item{d.value(0).toString(), d.value(1).toDouble(), d.value(2).toDouble(), d.value(3).toDouble()};
+        Item item{d.value(0).toString(), d.value(1).toDouble(), d.value(2).toDouble(), d.value(3).toDouble()};
+        if (beforeDiscount) {
+            item.price = RoundTo6(item.price * 100 / percent);
+            item.amount = RoundTo2(RoundTo6(item.total * item.price));
+        }
+        c.items << item;
         lineSum = RoundTo6(lineSum + d.value(3).toDouble());
     }
 

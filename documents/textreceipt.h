@@ -39,6 +39,9 @@ QString centred(const QString &text, int width);      // (width - length) div 2 
 QString rightAligned(const QString &text, int width); // longer texts are kept whole
 QString money(double value);                          // "0.00", rounded half away from zero
 QString quantityText(double value);                   // shortest decimal text
+// A unit price with the places it has (up to six; 0.945 stays 0.945, so the
+// quantity times it rounds to the amount printed), at least two.
+QString priceText(double value);
 // The goods name in its 14 columns: its first 14 columns, or 13 and a space
 // when the name's own length is odd, cut back to a whole character and
 // filled with spaces so a Chinese character is never split.
@@ -52,7 +55,7 @@ struct Item
     double amount = 0;
 };
 // The item's line: the name field, the quantity right-aligned in 2, the
-// price in 6 and the amount in 6, both with two decimals. A figure wider
+// price (priceText) in 6 and the amount in 6 with two decimals. A figure wider
 // than its room keeps one blank before it; a line wider than the paper (32
 // columns) goes on in the next line rather than running its figures together.
 QString itemLine(const Item &item);

@@ -150,12 +150,33 @@ QString Result::lineRemark() const
     return source == Source::LimitUsedUp ? QString() : label;
 }
 
+namespace {
+
+// A discount of R in whole cents: the decimal product rounded half up once.
+double discountCents(const Result &r)
+{
+    return Cents::toAmount(Cents::percentOfAmount(r.retail, r.percent));
+}
+
+// Two decimals of a price: whole cents, half up (never the binary "%.2f").
+QString centsText(double price)
+{
+    return QString::number(RoundTo2(price), 'f', 2);
+}
+
+bool isDiscount(Source source)
+{
+    return source == Source::StoreWide || source == Source::ClassDiscount || source == Source::MemberLevel;
+}
+
+} // namespace
+
 double Result::scannerPrice() const
 {
     switch (source) {
     case Source::StoreWide:
-    case Source::ClassDiscount: return QString::asprintf("%.6f", price).toDouble();
-    case Source::MemberLevel: return QString::asprintf("%.2f", price).toDouble();
+    case Source::ClassDiscount: return RoundTo6(price);
+    case Source::MemberLevel: return discountCents(*this);
     default: return price;
     }
 }
@@ -172,8 +193,8 @@ QString Result::entryText() const
     case Source::Retail:
         if (!rowFound)
             return QStringLiteral("0");
-        return QString::asprintf("%.2f", price);
-    default: return QString::asprintf("%.2f", price);
+        return centsText(price);
+    default: return isDiscount(source) ? centsText(discountCents(*this)) : centsText(price);
     }
 }
 
@@ -219,6 +240,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
         if (kind == QStringLiteral("2")) {
             if (goodsClass == js.value(2).toString()) {
                 r.price = r.retail * percent / 100;
+                r.percent = percent;
                 r.source = Source::ClassDiscount;
                 r.label = QStringLiteral("分类折扣");
             } else {
@@ -230,6 +252,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
         }
         if (kind == QStringLiteral("1")) {
             r.price = r.retail * percent / 100;
+            r.percent = percent;
             r.source = Source::StoreWide;
             r.label = QStringLiteral("全场折扣");
             return r;
@@ -252,6 +275,7 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
             if (dj.next() && dj.value(0).toInt() != 0 && usableDiscount(dj.value(1).toDouble())) {
                 const double percent = dj.value(1).toDouble();
                 r.price = r.retail * percent / 100;
+                r.percent = percent;
                 r.source = Source::MemberLevel;
                 r.label = QStringLiteral("会员") + shortest(percent) + QStringLiteral("折扣");
                 return r;

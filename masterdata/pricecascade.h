@@ -41,16 +41,18 @@ struct Result
 {
     double price = 0;     // unrounded
     double retail = 0;    // R
+    double percent = 100; // the discount's per cent of R (store-wide, class, level)
     Source source = Source::Strategy;
     QString label;        // the source as the status text names it
     bool rowFound = true; // member price and strategy: the price row exists
     // The remark the scanner path writes on the line (empty for a used-up limit).
     QString lineRemark() const;
     // The price as the scanner path stores it: six decimals for the
-    // store-wide and class discounts, two for the member level discount,
-    // unrounded otherwise.
+    // store-wide and class discounts, whole cents for the member level
+    // discount (90 % of 1.05 is 0.95), unrounded otherwise.
     double scannerPrice() const;
-    // The text the entry row's price box receives.
+    // The text the entry row's price box receives; two decimals are whole
+    // cents rounded half up, a discount's from R and the per cent.
     QString entryText() const;
 };
 

@@ -3,6 +3,7 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "database/workstationlines.h"
+#include "documents/documentforms.h"
 #include "documents/postingsteps.h"
 #include "platform/failuretext.h"
 #include "pos/cashdrawer.h"
@@ -50,6 +51,28 @@ QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGo
         return QStringLiteral("商品:") + lineGoods + QStringLiteral("(代号") + QString::number(goodsid)
                + QStringLiteral(")已不存在,请从") + slipName + QStringLiteral("中删除后再结算");
     return QStringLiteral("商品:") + goods.goods + QStringLiteral("已禁销");
+}
+
+qint64 saleLineCents(double quantity, double price)
+{
+    return Cents::fromAmount(LineFigures::amount(quantity, price));
+}
+
+qint64 returnLineCents(double quantity, double price)
+{
+    return Cents::times(Cents::fromAmount(price), RoundTo6(quantity));
+}
+
+QString lineDisagreement(const QString &goods, double quantity, double price, double amount, qint64 expected)
+{
+    if (!(quantity > 0))
+        return QStringLiteral("商品【%1】的数量%2必须大于0").arg(goods, DisplayFormat::number(quantity, QString()));
+    const qint64 stored = Cents::fromAmount(amount);
+    if (stored - expected > 1 || expected - stored > 1)
+        return QStringLiteral("商品【%1】的金额%2与数量%3×单价%4不符")
+            .arg(goods, DisplayFormat::number(amount, QString()), DisplayFormat::number(quantity, QString()),
+                 DisplayFormat::number(price, QString()));
+    return QString();
 }
 
 Stamps stamps(const QDate &businessDate)

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <functional>
+#include <stdexcept>
 
 #include "common/numbers.h"
 #include "platform/sqlexec.h"
@@ -80,6 +81,31 @@ void requireLinesInRange(const QVector<Line> &lines)
 {
     for (const Line &l : lines)
         Figures::requireLine(l.goods, l.total, l.price, l.amount);
+}
+
+// A counter line's amount as the slip's boxes make it: the quantity times
+// the price in whole cents, half up (a return line: its price in cents times
+// the quantity, as the return slip keeps it).
+qint64 saleLineCents(double quantity, double price);
+qint64 returnLineCents(double quantity, double price);
+
+// Why a slip line does not hold together, empty when it does: a quantity
+// not above 0 (the counter's boxes take none; -0 neither) sells or takes
+// back nothing and may move no money; an amount more than a cent away from
+// what the quantity and the price make would charge money without goods or
+// give goods away. `expected` is the line's amount in cents.
+QString lineDisagreement(const QString &goods, double quantity, double price, double amount, qint64 expected);
+
+// The last guard of the slip's lines as read, after their ranges: each line
+// holds together (lineDisagreement), else std::range_error naming the goods.
+template <class Line>
+void requireLinesHoldTogether(const QVector<Line> &lines, qint64 (*expected)(double quantity, double price))
+{
+    for (const Line &l : lines) {
+        const QString refusal = lineDisagreement(l.goods, l.total, l.price, l.amount, expected(l.total, l.price));
+        if (!refusal.isEmpty())
+            throw std::range_error(refusal.toStdString());
+    }
 }
 
 // The texts a counter document is stamped with: the business date (fsrq,

@@ -22,14 +22,14 @@ const QString Table = QStringLiteral("t_sale_ls_th");
 
 QString totalText(double value)
 {
-    return value == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", value);
+    return value == 0 ? QStringLiteral("0") : QString::number(RoundTo2(value), 'f', 2);
 }
 
 // A return line's amount: the quantity times the price in whole cents (as
 // the line keeps and prints it), rounded half up to a cent.
 double lineAmount(double price, double quantity)
 {
-    return Cents::toAmount(Cents::times(Cents::fromAmount(price), RoundTo6(quantity)));
+    return Cents::toAmount(RetailPosting::returnLineCents(quantity, price));
 }
 
 // A box's text by its rule; false with the refusal naming the box.
@@ -172,6 +172,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         if (lines.isEmpty())
             return;
         requireLinesInRange(lines);
+        requireLinesHoldTogether(lines, returnLineCents);
         QVector<GoodsFacts> facts;
         if (!slipGoods(db, Table, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
             result.focus = QStringLiteral("cxtxtdt4");

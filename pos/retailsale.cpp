@@ -13,11 +13,45 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <numeric>
+
 namespace RetailSale {
 
 namespace {
 
 const QString Kind = QStringLiteral("零售出库");
+
+// Each line's share of the amount due in whole cents: its amount at the
+// whole-slip percentage, rounded down, and the cents that leaves over go
+// one each to the lines whose share lost most in the rounding (the earlier
+// of equal ones), so the lines add up to the amount due and none is a cent
+// or more from its exact share. At 100 % each line keeps its amount.
+QVector<qint64> sharesOfDue(const QVector<qint64> &amounts, int percent, qint64 due)
+{
+    QVector<qint64> shares;
+    QVector<qint64> rest;  // hundredths of a cent lost by rounding down
+    qint64 sum = 0;
+    for (const qint64 a : amounts) {
+        const qint64 scaled = a * percent;
+        qint64 share = scaled / 100;
+        if (scaled % 100 < 0)
+            --share;
+        shares << share;
+        rest << scaled - share * 100;
+        sum += share;
+    }
+    QVector<int> order(shares.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return rest.at(x) > rest.at(y); });
+    qint64 left = due - sum;
+    for (int k = 0; left != 0 && !order.isEmpty(); ++k) {
+        const int i = order.at(left > 0 ? k % order.size() : order.size() - 1 - k % order.size());
+        shares[i] += left > 0 ? 1 : -1;
+        left += left > 0 ? -1 : 1;
+    }
+    return shares;
+}
 
 } // namespace
 
@@ -36,6 +70,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         Sql::Transaction transaction(db);
         const QVector<SlipLine> lines = Slip(db).lines();
         requireLinesInRange(lines);
+        requireLinesHoldTogether(lines, saleLineCents);
         step("CheckPayment");
         if (!pay.check(db, in.card, &result.message, &result.focus, &result.reconciled)) {
             result.reshow = !result.reconciled.total.isEmpty();
@@ -52,6 +87,22 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             return;
         }
 
+        // The lines in whole cents as the slip shows them; the payment was
+        // taken on their sum. Each line books its share of the amount due.
+        QVector<qint64> listed;
+        qint64 listedSum = 0;
+        for (const SlipLine &l : lines) {
+            listed << Cents::fromAmount(l.amount);
+            listedSum += listed.last();
+        }
+        if (listedSum != paid.total) {
+            result.message = QStringLiteral("零售单的合计为%1，结算的合计为%2，请关闭结算窗口后重新结算")
+                                 .arg(QString::number(Cents::toAmount(listedSum), 'f', 2),
+                                      QString::number(Cents::toAmount(paid.total), 'f', 2));
+            return;
+        }
+        const QVector<qint64> booked = sharesOfDue(listed, paid.percent, paid.due);
+
         const ShopSettings settings = ShopSettings::read(db);
         const double d = paid.percent;
         const QString card = in.card.trimmed();
@@ -63,7 +114,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
 
         step("NextBillSeqId");
         const int number = NextBillSeqId();
-        double total = 0;  // T
+        qint64 total = 0;  // T, in cents
         Points points(settings, 1);
         // Each goods' sold count goes to the special-price record the counter
         // charges it under, as its lines were priced: chosen before this sale
@@ -82,7 +133,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             const GoodsFacts &f = facts.at(i);
             ids << l.id;
             const double q = l.total;
-            const double a = d * l.amount / 100;
+            const double a = Cents::toAmount(booked.at(i));
             step("NextPackReturnNo");
             const int returnNo = steps.nextPackReturnNo(l.goodsid);
 
@@ -115,9 +166,9 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
 
             step("PostSpecialSold");
             Sql::write(db, specialSold, {q, specialOf.value(l.goodsid)});
-            total += RoundTo6(a);
+            total += booked.at(i);
         }
-        const QVariant orderPoints = points.order(total);
+        const QVariant orderPoints = points.order(Cents::toAmount(total));
         const MemberBalances member = who.member ? memberAfter(who, card, orderPoints, paid.storedValue) : MemberBalances();
         // The document books what the customer owes in whole cents (the
         // amount due of the settlement), not the lines' sum at six places.

@@ -3,6 +3,7 @@
 
 #include "common/datetext.h"
 #include "common/numbers.h"
+#include "documents/documentforms.h"
 #include "masterdata/pricecascade.h"
 #include "database/workstationlines.h"
 #include "platform/sqlexec.h"
@@ -11,6 +12,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -71,10 +73,6 @@ QString shortest(double v)
     return QString::number(v, 'g', 15);
 }
 
-double sixDecimals(double v)
-{
-    return QString::asprintf("%.6f", v).toDouble();
-}
 
 // A goods record's descriptive columns; false when it is gone.
 bool goodsRecord(const QSqlDatabase &db, int goodsid, SlipLine *l, QString *goodsClass, bool *forbidden)
@@ -120,7 +118,7 @@ bool readEntryRow(int goodsid, const QString &quantityText, const QString &price
 
 QString SlipTotals::amountText() const
 {
-    return lines == 0 ? QStringLiteral("0") : QString::asprintf("%.2f", amount);
+    return lines == 0 ? QStringLiteral("0") : QString::number(RoundTo2(amount), 'f', 2);
 }
 
 QString SlipTotals::quantityText() const
@@ -209,7 +207,7 @@ bool Slip::scan(const QString &barcode, const QString &strategy, const QString &
     l.price = r.scannerPrice();
     l.bz = r.lineRemark();
     l.total = 1;
-    l.amount = sixDecimals(l.price);
+    l.amount = LineFigures::amount(l.total, l.price);
     l.dpzk = 100;
     append(l);
     if (displayPrice)
@@ -257,7 +255,7 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
     const double p = price.toDouble();
     l.price = RoundTo6(p);
     l.total = RoundTo6(q);
-    l.amount = RoundTo6(q * p);
+    l.amount = LineFigures::amount(l.total, l.price);
     l.bqj = PriceCascade::strategyPrice(m_db, goodsid, QStringLiteral("零售价"));
     l.store = store;
     l.dpzk = 100;
@@ -431,8 +429,10 @@ bool Slip::applyThreshold(double threshold, double reduction, const QString &thr
         if (!(l.total > 0) || !(l.amount >= threshold) || !std::isfinite(l.amount))
             continue;
         const double times = std::trunc(l.amount / threshold);
-        const double amount = l.amount - reduction * times;
-        const double price = QString::asprintf("%.2f", amount / l.total).toDouble();
+        // The amount in whole cents, the price at six places so that the
+        // quantity times the price gives the amount to the cent.
+        const double amount = RoundTo2(RoundTo2(l.amount) - RoundTo2(reduction) * times);
+        const double price = RoundTo6(amount / l.total);
         // With Y below X the amount keeps at least A × (1 − Y/X); the last
         // guard against a line sold below nothing, whatever led to it.
         if (!(amount >= 0) || !(price >= 0)) {
@@ -443,8 +443,8 @@ bool Slip::applyThreshold(double threshold, double reduction, const QString &thr
         const double s = PriceCascade::strategyPrice(m_db, l.goodsid, strategy, &found);
         int dpzk = 100;
         if (found && s != 0) {
-            const int d = QString::asprintf("%.0f", price / s * 100).toInt();
-            dpzk = d > 100 ? 100 : d;
+            const double d = RoundToDecimals(price / s * 100, 0);
+            dpzk = d > 100 || !std::isfinite(d) ? 100 : int(std::max(d, -1e9));
         }
         Sql::exec(m_db, QStringLiteral("update t_sale set amount=:amount, price=:price, dpzk=:dpzk, bz=:bz where ID=:id"),
                   {{QStringLiteral("amount"), amount}, {QStringLiteral("price"), price},

@@ -30,11 +30,12 @@ public:
         Sql::exec("insert into t_member (memberid, card, member, jf) values (1, '8001', '张三', 120.5)");
         // The cashier who posted both documents.
         Sql::exec("insert into t_user_info (userid, name, userbh) values (7, '收银员甲', 'syj')");
-        // Sale 1001: 12.5 at 95 %, 20 tendered.
+        // Sale 1001: 12.5 at 95 %, 20 tendered; its lines booked at 95 %
+        // (2.50, 3.00, 3.00 on the slip), each its share of the amount due.
         header(1001, "零售出库", 12.5, "8001");
-        line(1001, "零售出库", 1, 2, 2.5, 5);
-        line(1001, "零售出库", 2, 1, 3, 3);
-        line(1001, "零售出库", 3, 1.5, 3, 4.5);
+        line(1001, "零售出库", 1, 2, 2.375, 4.75);
+        line(1001, "零售出库", 2, 1, 2.85, 2.85);
+        line(1001, "零售出库", 3, 1.5, 2.85, 4.28);
         // Return 1002 of one goods, amounts negative as posted.
         header(1002, "零售退回", -12.5, "");
         line(1002, "零售退回", 4, -1, 12.5, -12.5);
@@ -171,7 +172,9 @@ private slots:
         QTest::newRow("whole quantity") << 2.0 << 5.0 << 10.0 << " 2  5.00 10.00";
         QTest::newRow("quantity 1.5 takes three columns") << 1.5 << 2.0 << 3.0 << "1.5  2.00  3.00";
         QTest::newRow("amount 12.36 keeps its cents") << 1.0 << 12.36 << 12.36 << " 1 12.36 12.36";
-        QTest::newRow("amount 0.125 rounds half up") << 1.0 << 0.125 << 0.125 << " 1  0.13  0.13";
+        QTest::newRow("a price keeps its places, the amount rounds half up") << 1.0 << 0.125 << 0.125
+                                                                           << " 1 0.125  0.13";
+        QTest::newRow("a discount price of six places") << 3.0 << 0.333333 << 1.0 << " 3 0.333333  1.00";
         QTest::newRow("wide numbers keep a blank before them") << 100.0 << 1234.5 << 123450.0
                                                                << "100 1234.50 123450.00";
         QTest::newRow("an amount of four digits") << 100.0 << 59.9 << 5990.0 << "100 59.90 5990.00";

@@ -380,6 +380,10 @@ void TestXg::cashierPriceAndDiscount_data()
     QTest::newRow("price 15 gives the discount") << "20" << "price" << "15" << "100" << "15" << "75";
     QTest::newRow("emptied price") << "20" << "price" << "" << "100" << "0" << "0";
     QTest::newRow("emptied discount") << "20" << "discount" << "20.00" << "" << "20.00" << "100";
+    // Half a cent rounds up, as every amount: 90 % of 1.05 is 0.95, not the
+    // binary 0.945's 0.94.
+    QTest::newRow("90 % of 1.05") << "1.05" << "discount" << "1.05" << "90" << "0.95" << "90";
+    QTest::newRow("90 % of 1.15") << "1.15" << "discount" << "1.15" << "90" << "1.04" << "90";
     QTest::newRow("list price 0") << "0" << "price" << "15" << "85" << "15" << "100";
     QTest::newRow("no list price, price left") << "" << "price" << "15" << "85" << "15" << "100";
     QTest::newRow("no list price, discount left") << "" << "discount" << "15" << "85" << "15" << "85";

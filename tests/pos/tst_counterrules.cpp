@@ -199,6 +199,19 @@ private slots:
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=33; "
                "update t_goods_price set price=0.0101 where goodsid=2 and jgcl='零售价'"
             << 2 << "食品" << "批发价" << "" << 0.003333 << "全场折扣" << "0.00";
+        // Half a cent rounds up, as every amount does: 90 % of 1.05 is 0.95
+        // (the binary 0.945 would print 0.94), 90 % of 1.15 is 1.04.
+        const QString r105 = "update t_goods_price set price=1.05 where goodsid=1 and jgcl='零售价'; "
+                             "update t_member_dj set djzk=90 where hydj='金卡'";
+        QTest::newRow("member level 90 % of 1.05") << r105 << 1 << "饮料" << "批发价" << "8001" << 0.95 << "会员90折扣"
+                                                 << "0.95";
+        QTest::newRow("member level 90 % of 1.15")
+            << "update t_goods_price set price=1.15 where goodsid=1 and jgcl='零售价'; "
+               "update t_member_dj set djzk=90 where hydj='金卡'"
+            << 1 << "饮料" << "批发价" << "8001" << 1.04 << "会员90折扣" << "1.04";
+        QTest::newRow("store-wide 90 % of 1.05: six places scanned, cents typed")
+            << r105 + "; update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=90" << 1 << "饮料" << "批发价"
+            << "" << 0.945 << "全场折扣" << "0.95";
     }
     void cascade()
     {
@@ -325,7 +338,7 @@ private slots:
         QCOMPARE(lines[0].bz, QString("冷藏"));
         QCOMPARE(lines[0].store, QString("仓库B"));
         QCOMPARE(lines[1].price, 3.333333);
-        QCOMPARE(lines[1].amount, 8.333333);
+        QCOMPARE(lines[1].amount, 8.33);  // money in whole cents, the price keeps its places
         QCOMPARE(lines[1].bqj, 10.0);
     }
 
@@ -1129,8 +1142,8 @@ private slots:
                                "-----------------------------",
                                "商品名称       数量 单价 金额",
                                "-----------------------------",
-                               "可乐           2  9.50 19.00",
-                               "面包          1.5  3.80  5.70",
+                               "可乐           2 10.00 20.00",
+                               "面包          1.5  4.00  6.00",
                                "-----------------------------",
                                "合计:   26.00",
                                "打折:      95:折让:   1.30",
@@ -1150,6 +1163,74 @@ private slots:
         // Without a member name no member line.
         f.memberName.clear();
         QVERIFY(!SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f).join('\n').contains("会员:"));
+    }
+
+    // Three lines of 3 × 1.05 at 整单折扣 90: the customer owes 8.51 (8.505
+    // half up). Each line books its share in whole cents and the shares add
+    // up to the amount due; the receipt prints the lines as the slip had
+    // them, so each multiplies out and they add up to 合计, which 折让 takes
+    // down to what was charged.
+    void discountedSaleAddsUp()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set TAITOUONE='', TAITOUTWO='', ZHERANG=1, BSEQID=0, YEWEIONE='', YEWEITWO='', "
+                  "YEWEITHREE='', YEWEIFOUR='', ZOUZHI='0'");
+        Slip slip(tdb.db());
+        QString m;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(slip.addEntry(1, "仓库A", "3", "1.05", &m), qPrintable(m));
+        RetailSaleInput in;
+        in.pay = Settlement::opening(slip.totals().amountText());
+        QCOMPARE(in.pay.total, QString("9.45"));
+        in.pay.discount = "90";
+        in.pay.discountChanged();
+        QCOMPARE(in.pay.due, QString("8.51"));
+        const RetailSaleResult r = RetailSale::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+
+        const QVariantMap number{{"b", r.bseqid}};
+        QCOMPARE(value("select amount from t_bill_header where bseqid=:b", number).toDouble(), 8.51);
+        QSqlQuery lines = Sql::exec("select total, price, amount from t_bill_detail where bseqid=:b order by ID", number);
+        QStringList booked;
+        qint64 sum = 0;
+        while (lines.next()) {
+            const double total = lines.value(0).toDouble(), price = lines.value(1).toDouble();
+            const double amount = lines.value(2).toDouble();
+            QCOMPARE(amount, RoundTo2(amount));  // whole cents
+            QVERIFY2(std::fabs(total * price - amount) < 0.01, qPrintable(QString::number(amount)));
+            booked << QString::number(amount);
+            sum += Cents::fromAmount(amount);
+        }
+        QCOMPARE(booked, QStringList({"2.84", "2.84", "2.83"}));
+        QCOMPARE(sum, qint64(851));
+        // What the line reports sum is what was taken.
+        QCOMPARE(Cents::fromAmount(value("select sum(amount) from t_detail where bseqid=:b", number).toDouble()),
+                 qint64(851));
+
+        SaleReceipt::Facts f;
+        f.bseqid = r.bseqid;
+        f.operatorName = "收银员";
+        f.shopName = "好又多超市";
+        f.printedAt = QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7));
+        TextReceipt::Settings s;
+        QVERIFY(TextReceipt::readSettings(tdb.db(), &s));
+        const QStringList expected{"           好又多超市",
+                                   " ",
+                                   "日期:24-03-05 09:08:07",
+                                   "-----------------------------",
+                                   "商品名称       数量 单价 金额",
+                                   "-----------------------------",
+                                   "可乐           3  1.05  3.15",
+                                   "可乐           3  1.05  3.15",
+                                   "可乐           3  1.05  3.15",
+                                   "-----------------------------",
+                                   "合计:    9.45",
+                                   "打折:      90:折让:   0.94",
+                                   "实收:    8.51:找零:   0.00",
+                                   "收银员     单号:   "};
+        QCOMPARE(receiptBytes(SaleReceipt::compose(tdb.db(), s, TextReceipt::Route::Port, f)), receiptBytes(expected));
     }
 
     // The drawer opens after the commit: while its port is written another

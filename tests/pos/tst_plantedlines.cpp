@@ -125,6 +125,80 @@ private slots:
         }
         QCOMPARE(books(), before);
     }
+
+    // Lines whose figures are each in range but do not agree: a quantity of
+    // 0 (or -0) would charge money for nothing, an amount of 0 would give
+    // the goods away; each refuses the sale and the return, naming the
+    // goods, with the file unchanged. An amount of seven places books its
+    // whole cents.
+    void counterLineHoldsTogether_data()
+    {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("refusal");  // empty: posted
+        for (const auto &c : {std::make_pair(Counter::Sale, "sale"), std::make_pair(Counter::Return, "return")}) {
+            const QString failure = c.first == Counter::Sale ? "零售失败" : "零售退回失败";
+            QTest::addRow("%s quantity 0 with an amount", c.second)
+                << int(c.first) << "total = 0, amount = 11001" << failure + "\n商品【商品丙】的数量0必须大于0";
+            QTest::addRow("%s quantity -0", c.second)
+                << int(c.first) << "total = -0.0" << failure + "\n商品【商品丙】的数量0必须大于0";
+            QTest::addRow("%s amount 0 at a price", c.second)
+                << int(c.first) << "amount = 0" << failure + "\n商品【商品丙】的金额0与数量1×单价6不符";
+            QTest::addRow("%s amount a cent and more off", c.second)
+                << int(c.first) << "amount = 6.02" << failure + "\n商品【商品丙】的金额6.02与数量1×单价6不符";
+            QTest::addRow("%s seven places", c.second) << int(c.first) << "amount = 6.0000001" << QString();
+        }
+    }
+    void counterLineHoldsTogether()
+    {
+        QFETCH(int, counter);
+        QFETCH(QString, planted);
+        QFETCH(QString, refusal);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        const QSqlDatabase db = Sql::connection();
+        QString message;
+        const bool sale = Counter(counter) == Counter::Sale;
+        if (sale) {
+            Slip slip(db);
+            QVERIFY2(slip.addEntry(1, "仓库A", "2", "5", &message), qPrintable(message));
+            QVERIFY2(slip.addEntry(3, "仓库A", "1", "6", &message), qPrintable(message));
+        } else {
+            ReturnSlip slip(db);
+            QVERIFY2(slip.add(1, "仓库A", "2", "5", &message), qPrintable(message));
+            QVERIFY2(slip.add(3, "仓库A", "1", "6", &message), qPrintable(message));
+        }
+        Sql::exec(QStringLiteral("update %1 set %2 where goodsid = 3").arg(sale ? "t_sale" : "t_sale_ls_th", planted));
+        const QString before = books();
+
+        bool posted = false;
+        if (sale) {
+            RetailSaleInput in;
+            in.pay = Settlement::opening("16.00");
+            in.operatorId = 2;
+            const RetailSaleResult r = RetailSale::post(db, in);
+            posted = r.posted;
+            message = r.message;
+        } else {
+            RetailReturnInput in;
+            in.store = "仓库A";
+            in.operatorId = 2;
+            const RetailReturnResult r = RetailReturn::post(db, in);
+            posted = r.posted;
+            message = r.message;
+        }
+        if (!refusal.isEmpty()) {
+            QVERIFY(!posted);
+            QCOMPARE(message, refusal);
+            QCOMPARE(books(), before);
+            return;
+        }
+        QVERIFY2(posted, qPrintable(message));
+        const double sign = sale ? 1 : -1;
+        QCOMPARE(Sql::scalar("select amount from t_bill_detail where goodsid = 3").toDouble(), sign * 6.0);
+        QCOMPARE(Sql::scalar("select amount from t_bill_header").toDouble(), sign * 16.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlantedLines)
