@@ -78,6 +78,14 @@ QStringList crawlTexts()
 QString whyNothingStored(const QString &tag, const QString &box)
 {
     static const QHash<QString, QString> reasons = {
+        {"Tt_mm -", "no number box; a password is changed with the old one (the password tests)"},
+        {"Tt_qx_mm -", "no number box; the drawer password is asked before anything is stored"},
+        {"Tt_user_qx -", "no number box; saving the rights as they are changes no row"},
+        {"Tt_gyxt -", "no number box; the about box stores nothing"},
+        {"Tt_sale_wm -", "a listing: 生效特价 and 失效特价 list the special prices, they store nothing"},
+        {"Tt_company_wh 3 -", "no number box; the copy of a partner keeps its name, refused as a duplicate"},
+        {"Tt_member 0 -", "no number box; 充值 opens the top-up, crawled as Tt_member_cz"},
+        {"Tt_member 2 -", "no number box; 充值 opens the top-up, crawled as Tt_member_cz"},
     };
     return reasons.value(tag + ' ' + box, reasons.value(tag));
 }
@@ -260,6 +268,22 @@ const QList<Stage> &stages()
                  emit view->clicked(view->model()->index(0, 1));
          },
          {}},
+        // The import row the goods editor edits.
+        {"Tt_goods_wh", 6,
+         [](int) {
+             Sql::exec(QStringLiteral("insert into t_goods_dr (goods, class, spec, unit, company, price, total, lsj, hyj) "
+                                      "values ('导入甲', '饮料', '', '瓶', '', 5, 2, 8, 7)"))
+                 .finish();
+             t_dm->goodsdr->open(QStringLiteral("select * from t_goods_dr"));
+             t_dm->goodsdr->last();
+         },
+         {}},
+        // A new strategy price: the goods has none yet.
+        {"Tt_goods_price_wh", 1, [](int) { Sql::exec(QStringLiteral("delete from t_goods_price")).finish(); }, {}},
+        // Points to redeem and a card to transfer to.
+        {"Tt_member_cz", -1,
+         [](int) { Sql::exec(QStringLiteral("update t_member set jf=1000, dzqb=100")).finish(); },
+         [](QDialog *d) { setChild<QLineEdit>(d, "cxtxtdt6", QStringLiteral("C002")); }},
         // The employee picker's code.
         {"Tt_ygkq", -1, {},
          [](QDialog *d) {
@@ -445,6 +469,10 @@ QString lineFault(const QString &table, const QString &rowid)
                             {{QStringLiteral("r"), rowid.toLongLong()}});
     if (!q.next() || (posted && kindsAtCost().contains(q.value(3).toString())))
         return QString();
+    // A count's or transfer's lines: the line editor keeps no price there.
+    for (const XgMode &m : Tt_xg::modes())
+        if (m.scratch == table && !m.price)
+            return QString();
     bool okPrice = false, okTotal = false, okAmount = false;
     const double price = q.value(0).toDouble(&okPrice), total = q.value(1).toDouble(&okTotal),
                  amount = q.value(2).toDouble(&okAmount);
@@ -918,7 +946,7 @@ private:
     // `where`; `record` collects the columns a plain value wrote, which
     // `plain` holds for the other texts.
     QStringList scan(const Cells &before, const Cells &after, Written *record, const Written &plain,
-                     const QString &where) const;
+                     const QString &where, const QString &messages) const;
     bool freshShop(QString *error);
     int crawlGridCells(int *mode, QStringList *offences, QStringList *unreached);
     QDialog *open(const QString &form, int *mode, int value);
@@ -940,6 +968,16 @@ void TestNumberBoxCrawl::initTestCase()
         "insert into t_company_fz (companyid, company, name) values (2, '供应商甲', '李经理')",
         "insert into t_user_fz (userid, name) values (2, '张三')",
         "insert into t_rc (txtime, bz, mr) values ('2024-01-01 09:00:00', '早班', 0)",
+        // A receipt of 供应商甲 and a delivery to 客户乙, each 100.00 open.
+        "insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, yjs, wjs, yhje, store, userid, jbrid) "
+        "values (900, '购进入库', '2024-01-02 00:00:00', '2024-01-02 10:00:00', 2, 100, 0, 100, 0, '仓库A', 1, 2), "
+        "(901, '销售出库', '2024-01-02 00:00:00', '2024-01-02 11:00:00', 3, 100, 0, 100, 0, '仓库A', 1, 2)",
+        "insert into t_yfjs_detail (ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq) "
+        "values ('购进入库', 900, 2, '供应商甲', 100, 0, 0, 100, '2024-01-02 00:00:00')",
+        "insert into t_ysjs_detail (ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq) "
+        "values ('销售出库', 901, 3, '客户乙', 100, 0, 0, 100, '2024-01-02 00:00:00')",
+        "update t_company_info set amountyf=100, yfyjs=0, yfwjs=100 where companyid=2",
+        "update t_company_info set amountys=100, ysyjs=0, yswjs=100 where companyid=3",
     };
     for (const QString &sql : rows)
         Sql::exec(sql).finish();
@@ -1076,7 +1114,7 @@ QString messagesSince(const Dialogs::Script &script, int from)
 {
     QStringList said;
     for (int i = from; i < script.shown.size(); ++i)
-        said << script.shown.at(i).text.simplified();
+        said << script.shown.at(i).text.simplified().left(60);
     return said.isEmpty() ? QString() : QStringLiteral("[%1]").arg(said.join(" / "));
 }
 
@@ -1086,7 +1124,7 @@ QString shownText(const QString &text)
 }
 
 QStringList TestNumberBoxCrawl::scan(const Cells &before, const Cells &after, Written *record, const Written &plain,
-                                     const QString &where) const
+                                     const QString &where, const QString &messages) const
 {
     QStringList found;
     QSet<QString> lineRows;
@@ -1112,12 +1150,12 @@ QStringList TestNumberBoxCrawl::scan(const Cells &before, const Cells &after, Wr
             figure = Figure::Other;
         const QString wrong = fault(*c, tableColumn, it.value(), old, numberExpected, figure);
         if (!wrong.isEmpty())
-            found << QStringLiteral("%1: %2 %3").arg(where, tableColumn, wrong);
+            found << QStringLiteral("%1: %2 %3 %4").arg(where, tableColumn, wrong, messages);
     }
     for (const QString &row : lineRows) {
         const QString wrong = lineFault(row.section('|', 0, 0), row.section('|', 1));
         if (!wrong.isEmpty())
-            found << QStringLiteral("%1: %2 %3").arg(where, row.section('|', 0, 0), wrong);
+            found << QStringLiteral("%1: %2 %3 %4").arg(where, row.section('|', 0, 0), wrong, messages);
     }
     return found;
 }
@@ -1206,10 +1244,11 @@ void TestNumberBoxCrawl::everyNumberBox()
                 continue;
             }
             changes = now;
-            const QString where = QStringLiteral("%1: box %2 (%3), %4 %5 %6")
+            const QString where = QStringLiteral("%1: box %2 (%3), %4 %5")
                                       .arg(tag, noBox ? QStringLiteral("-") : target.name, target.caption, how,
-                                           noBox ? QString() : shownText(text), messagesSince(script, said));
-            for (const QString &o : scan(cells, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where))
+                                           noBox ? QString() : shownText(text));
+            for (const QString &o :
+                 scan(cells, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where, messagesSince(script, said)))
                 if (!offences.contains(o))
                     offences << o;
             // Each attempt meets the shop as it was: what one text left
@@ -1313,9 +1352,9 @@ int TestNumberBoxCrawl::crawlGridCells(int *mode, QStringList *offences, QString
                     *unreached << name + ' ' + messagesSince(script, said);
                 continue;
             }
-            const QString where = QStringLiteral("%1: cell %2, typed %3 %4")
-                                      .arg(tag, name, shownText(text), messagesSince(script, said));
-            for (const QString &o : scan(before, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where))
+            const QString where = QStringLiteral("%1: cell %2, typed %3").arg(tag, name, shownText(text));
+            for (const QString &o :
+                 scan(before, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where, messagesSince(script, said)))
                 if (!offences->contains(o))
                     *offences << o;
         }
@@ -1372,10 +1411,11 @@ void TestNumberBoxCrawl::everyImportCell_data()
     QTest::addColumn<int>("column");  // -1: every column plain
     for (OpeningImport::Kind kind : {OpeningImport::Kind::Goods, OpeningImport::Kind::Members, OpeningImport::Kind::Customers}) {
         const QVector<OpeningImport::Column> columns = OpeningImport::columns(kind);
-        QTest::newRow(qPrintable(OpeningImport::sheetName(kind) + QStringLiteral(" plain"))) << int(kind) << -1;
+        const QString sheet = OpeningImport::stagingTable(kind);
+        QTest::newRow(qPrintable(sheet + QStringLiteral(" plain"))) << int(kind) << -1;
         for (int i = 0; i < columns.size(); ++i)
             if (columns.at(i).type == OpeningImport::ValueType::Number || columns.at(i).type == OpeningImport::ValueType::Integer)
-                QTest::newRow(qPrintable(OpeningImport::sheetName(kind) + ' ' + columns.at(i).header)) << int(kind) << i;
+                QTest::newRow(qPrintable(sheet + ' ' + columns.at(i).field)) << int(kind) << i;
     }
 }
 
@@ -1431,14 +1471,13 @@ void TestNumberBoxCrawl::everyImportCell()
                 QCoreApplication::processEvents();
             }
         }
-        const QString where = QStringLiteral("%1: %2 %3").arg(tag, plain ? QStringLiteral("plain sheet") : cells.at(i).shown(),
-                                                              messagesSince(script, 0));
+        const QString where = QStringLiteral("%1: %2").arg(tag, plain ? QStringLiteral("plain sheet") : cells.at(i).shown());
         if (m_file.changes() == changes) {
             if (plain)
-                unexplained << where + QStringLiteral(" stores nothing");
+                unexplained << where + QStringLiteral(" stores nothing ") + messagesSince(script, 0);
             continue;
         }
-        for (const QString &o : scan(before, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where))
+        for (const QString &o : scan(before, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where, messagesSince(script, 0)))
             if (!offences.contains(o))
                 offences << o;
     }
