@@ -65,11 +65,14 @@ int crawlParts = 1;
 // Forms opened from the form under test so far.
 int formsOpened = 0;
 
-// The texts typed into every box: what no box may store, a negative, a third
-// decimal, full-width digits and blank.
+// The texts typed into every box: what no box may store, the largest whole
+// number a 64-bit column holds, a negative, a third decimal, full-width
+// digits and blank.
 QStringList crawlTexts()
 {
-    return unstorableNumberTexts() + QStringList{QStringLiteral("-5"), QStringLiteral("10.005"), fullWidthDigits("30"), QString()};
+    return unstorableNumberTexts()
+           + QStringList{QStringLiteral("9223372036854775807"), QStringLiteral("-5"), QStringLiteral("10.005"),
+                         fullWidthDigits("30"), QString()};
 }
 
 // Boxes whose plain value stores nothing, and why: "tag" for every box of
