@@ -571,7 +571,8 @@ int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QSt
                        {QStringLiteral("spec"), text(goods, "spec")}, {QStringLiteral("unit"), text(goods, "unit")},
                        {QStringLiteral("company"), text(goods, "company")}, {QStringLiteral("color"), text(goods, "color")},
                        {QStringLiteral("price"), price}, {QStringLiteral("total"), total},
-                       {QStringLiteral("amount"), RoundTo6(typedPrice * typedTotal)}}));
+                       // In whole cents, as the receipt form adds a line.
+                       {QStringLiteral("amount"), RoundTo2(RoundTo6(typedPrice * typedTotal))}}));
         ++count;
     }
     transaction.commit();

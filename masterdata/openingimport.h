@@ -85,8 +85,9 @@ int importCustomers(const QSqlDatabase &db);
 
 // Step 5: each goods staging row whose goods key names a live goods becomes a
 // line of t_buy_rk (goods data from the goods record, price and quantity from
-// the sheet). Rows without a goods (step 4 not run) are skipped. Returns the
-// number of lines written.
+// the sheet, amount in whole cents as the receipt form computes it). Rows
+// without a goods (step 4 not run) are skipped. Returns the number of lines
+// written.
 int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QString &goods)> &progress = {});
 
 } // namespace OpeningImport

@@ -13,14 +13,22 @@
 #include "app/formregistry.h"
 #include "app/session.h"
 #include "database/f_dm.h"
+#include "database/workstationlines.h"
+#include "documents/f_xg.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
+#include "pos/f_lsjs.h"
+#include "pos/f_mecx.h"
+#include "common/numbers.h"
 #include "formdriving.h"
 #include "hostiletexts.h"
 #include "testdatabase.h"
 #include "../documents/postingfixture.h"
+#include "../masterdata/importworkbook.h"
+#include "masterdata/openingimport.h"
+#include "promotions/bundleposting.h"
 #include "../promotions/memberfixture.h"
 
 #include <QAbstractButton>
@@ -45,18 +53,44 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
 
+// The part of the forms this run crawls (see main).
+int crawlPart = 0;
+int crawlParts = 1;
+
 // Forms opened from the form under test so far.
 int formsOpened = 0;
 
-// The texts typed into every box: what no box may store, a negative, a third
-// decimal, full-width digits and blank.
+// The texts typed into every box: what no box may store, the largest whole
+// number a 64-bit column holds, a negative, a third decimal, full-width
+// digits and blank.
 QStringList crawlTexts()
 {
-    return unstorableNumberTexts() + QStringList{QStringLiteral("-5"), QStringLiteral("10.005"), fullWidthDigits("30"), QString()};
+    return unstorableNumberTexts()
+           + QStringList{QStringLiteral("9223372036854775807"), QStringLiteral("-5"), QStringLiteral("10.005"),
+                         fullWidthDigits("30"), QString()};
+}
+
+// Boxes whose plain value stores nothing, and why: "tag" for every box of
+// a form in a mode, "tag box" for one box. Every other box stores with a
+// plain value, or the crawl fails: a box it cannot store it cannot test.
+QString whyNothingStored(const QString &tag, const QString &box)
+{
+    static const QHash<QString, QString> reasons = {
+        {"Tt_mm -", "no number box; a password is changed with the old one (the password tests)"},
+        {"Tt_qx_mm -", "no number box; the drawer password is asked before anything is stored"},
+        {"Tt_user_qx -", "no number box; saving the rights as they are changes no row"},
+        {"Tt_gyxt -", "no number box; the about box stores nothing"},
+        {"Tt_sale_wm -", "a listing: 生效特价 and 失效特价 list the special prices, they store nothing"},
+        {"Tt_company_wh 3 -", "no number box; the copy of a partner keeps its name, refused as a duplicate"},
+        {"Tt_member 0 -", "no number box; 充值 opens the top-up, crawled as Tt_member_cz"},
+        {"Tt_member 2 -", "no number box; 充值 opens the top-up, crawled as Tt_member_cz"},
+    };
+    return reasons.value(tag + ' ' + box, reasons.value(tag));
 }
 
 // The caller modes a form is opened in; a form not listed is opened once.
@@ -78,7 +112,8 @@ const QList<FormModes> &formModes()
         {"Tt_goods_price", &goodspricemode, {0, 1, 2, 3}},
         {"Tt_price_cl", &priceclmode, {0, 1, 2, 5}},
         {"Tt_qcdr", &qcdrmode, {1, 2}},
-        {"Tt_xg", &xgmode, {0, 7, 8}},
+        {"Tt_xg", &xgmode, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+        {"Tt_company_info", &companyinfomode, {0, 2}},
         {"Tt_sale_ls_th", &salelsthmode, {0, 2}},
         {"Tt_rc", &rcmode, {0, 2}},
         {"Tt_rc_wh", &rcwhmode, {1, 2}},
@@ -110,6 +145,166 @@ const QList<Opener> &openers()
 {
     static const QList<Opener> list = {{"Tt_goods_price_wh", "Tt_goods_price", &goodspricemode, 1}};
     return list;
+}
+
+// One line of goods 1 in a scratch table of this workstation, as the forms
+// add it: 2 × 5.00 = 10.00 from 仓库A.
+void plantLine(const QString &table)
+{
+    Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, "
+                             "bz, workstation) select goodsid, goods, spec, unit, company, color, '仓库A', 5, 2, 10, '', "
+                             ":workstation from t_goods_info where goodsid=1")
+                  .arg(table),
+              WorkstationLines::params())
+        .finish();
+}
+
+// The counter's open slip: one line of goods 1 at the price, sold twice
+// (at 8.00, the retail price, 16.00), or once.
+void plantSlip(double price = 8, double quantity = 2)
+{
+    Sql::exec(QStringLiteral("insert into t_sale (goodsid, goods, spec, unit, company, color, store, price, total, amount, "
+                             "bqj, dpzk, bz, workstation) select goodsid, goods, spec, unit, company, color, '仓库A', :p, "
+                             ":q, :a, 8, 100, '', :workstation from t_goods_info where goodsid=1"),
+              WorkstationLines::params({{QStringLiteral("p"), price}, {QStringLiteral("q"), quantity},
+                                        {QStringLiteral("a"), price * quantity}}))
+        .finish();
+}
+
+// What the caller of the line editor keeps open: its scratch query on the
+// planted line.
+void openEditedLine(int mode)
+{
+    const XgMode *m = Tt_xg::modeOf(mode);
+    if (!m)
+        return;
+    if (m->scratch == QLatin1String("t_sale"))
+        plantSlip();
+    else
+        plantLine(m->scratch);
+    Dataset *lines = t_dm->query(m->query);
+    lines->open(QStringLiteral("select * from ") + m->scratch);
+    lines->first();
+}
+
+// What a form needs from its opener before a value in it can store: the rows
+// the opener or a picker stands on (planted after the shop is copied) and
+// what the pickers write into the form (filled after it opened). Mode -1:
+// every mode.
+struct Stage
+{
+    const char *form;
+    int mode;
+    std::function<void(int mode)> plant;
+    std::function<void(QDialog *)> fill;
+    // Line edits that take only numbers through their own key filter, not a
+    // validator: number boxes all the same.
+    QStringList numberBoxes;
+    // The other number boxes keep what the form (or fill) put there: the
+    // boxes depend on each other, and 1 in each would not store.
+    bool keepOthers = false;
+};
+
+template<class T>
+void setChild(QDialog *form, const char *name, const QString &text)
+{
+    if (auto *w = form->findChild<T *>(QLatin1String(name)))
+        w->setText(text);
+}
+
+const QList<Stage> &stages()
+{
+    static const QList<Stage> list = {
+        // The line editor edits the line its caller stands on.
+        {"Tt_xg", -1, openEditedLine, {}, {}},
+        {"Tt_xg", 7, {}, {}, {QStringLiteral("cxtxtdt3")}},
+        // The settlement of the open slip, as the counter hands it over.
+        // A slip of 1.00, which a plain 1 in any payment box pays, for the
+        // member 张三, whose card holds 35.50.
+        {"Tt_lsjs", -1, [](int) { plantSlip(1, 1); },
+         [](QDialog *d) {
+             SaleScreen screen;
+             screen.total = QStringLiteral("1.00");
+             screen.card = QStringLiteral("C001");
+             screen.memberName = QStringLiteral("张三");
+             screen.businessDate = QDate::currentDate();
+             static_cast<Tt_lsjs *>(d)->setScreen(screen);
+         },
+         {}, true},
+        // 满10元折0.5元 on a slip of 16.00, the typed box changed.
+        {"Tt_mecx", -1, [](int) { plantSlip(); },
+         [](QDialog *d) {
+             static_cast<Tt_mecx *>(d)->setStrategy(QStringLiteral("零售价"));
+             setChild<QLineEdit>(d, "cxclcdt1", QStringLiteral("10"));
+             setChild<QLineEdit>(d, "cxclcdt6", QStringLiteral("0.5"));
+         },
+         {}, true},
+        // The receipt line the purchase detail picks: goods 1 in 仓库A.
+        {"Tt_bill_zk", -1, {},
+         [](QDialog *d) {
+             setChild<QLabel>(d, "lbl2", QStringLiteral("1"));
+             setChild<QLabel>(d, "lbl3", QStringLiteral("仓库A"));
+         },
+         {}},
+        // The goods picker's goods, the warehouse and price strategy pickers'
+        // choices.
+        {"Tt_sale_ls_th", -1, {},
+         [](QDialog *d) {
+             if (auto *store = d->findChild<QComboBox *>(QStringLiteral("cbb2")))
+                 store->setEditText(QStringLiteral("仓库A"));
+             setChild<QLineEdit>(d, "cxtxtdt3", QStringLiteral("零售价"));
+             setChild<QLabel>(d, "lbl2", QStringLiteral("商品甲"));
+             setChild<QLabel>(d, "lbl3", QStringLiteral("1"));
+         },
+         {}},
+        // The split takes the bundle record an operator clicks in the list.
+        {"Tt_cfkb", -1, {},
+         [](QDialog *d) {
+             auto *list = d->findChild<QAbstractButton *>(QStringLiteral("btn7"));
+             auto *records = d->findChild<DataGrid *>(QStringLiteral("cxGrid2"));
+             if (!list || !records)
+                 return;
+             list->click();
+             QCoreApplication::processEvents();
+             QTableView *view = records->view();
+             if (view->model()->rowCount() > 0)
+                 emit view->clicked(view->model()->index(0, 1));
+         },
+         {}},
+        // The import row the goods editor edits.
+        {"Tt_goods_wh", 6,
+         [](int) {
+             Sql::exec(QStringLiteral("insert into t_goods_dr (goods, class, spec, unit, company, price, total, lsj, hyj) "
+                                      "values ('导入甲', '饮料', '', '瓶', '', 5, 2, 8, 7)"))
+                 .finish();
+             t_dm->goodsdr->open(QStringLiteral("select * from t_goods_dr"));
+             t_dm->goodsdr->last();
+         },
+         {}},
+        // A new strategy price: the goods has none yet.
+        {"Tt_goods_price_wh", 1, [](int) { Sql::exec(QStringLiteral("delete from t_goods_price")).finish(); }, {}},
+        // Points to redeem and a card to transfer to.
+        {"Tt_member_cz", -1,
+         [](int) { Sql::exec(QStringLiteral("update t_member set jf=1000, dzqb=100")).finish(); },
+         [](QDialog *d) { setChild<QLineEdit>(d, "cxtxtdt6", QStringLiteral("C002")); }},
+        // The employee picker's code.
+        {"Tt_ygkq", -1, {},
+         [](QDialog *d) {
+             if (auto *code = d->findChild<QComboBox *>(QStringLiteral("cbb1")))
+                 code->setEditText(QStringLiteral("zs"));
+         },
+         {}},
+    };
+    return list;
+}
+
+QList<const Stage *> stagesOf(const QString &form, int mode)
+{
+    QList<const Stage *> found;
+    for (const Stage &s : stages())
+        if (form == QLatin1String(s.form) && (s.mode == -1 || s.mode == mode))
+            found << &s;
+    return found;
 }
 
 // The verbs of the buttons that store ("加入入库单", "审核入库(F8)",
@@ -147,21 +342,39 @@ const QSet<QString> &neverNull()
     return set;
 }
 
-// Money booked: whole cents.
-const QSet<QString> &moneyColumns()
+// What a number column holds, by the names the schema gives its columns
+// (database/schema_tables.cpp has no other marker; every figure is REAL):
+// "jf" (积分) names points; "dzqb"/"xfqb" (电子钱包) a member's balance;
+// "amount", "…je" (金额), "yjs"/"wjs" (已/未结算) and "sr"/"zc" (收入/支出)
+// name money, which is booked in whole cents. Cost and margin ("cb…",
+// "ml…") and the value of the stock (t_stock, t_store, t_jxc and the bundle
+// records, at cost) follow the moving average at six places.
+enum class Figure { Other, Money, Points, Balance };
+Figure figureOf(const QString &table, const QString &column, const QString &type)
 {
-    static const QSet<QString> set = {
-        "t_bill_header.amount", "t_bill_header.yjs",    "t_bill_header.wjs",   "t_bill_header.yhje",
-        "t_bill_header.xjje",   "t_bill_header.ssje",   "t_bill_header.zlje",  "t_bill_header.qkje",
-        "t_js_detail.amount",   "t_js_detail.jsamount", "t_js_detail.yhje",    "t_js_detail.yjs",
-        "t_js_detail.wjs",      "t_yfjs_detail.amount", "t_yfjs_detail.yhje",  "t_yfjs_detail.yjs",
-        "t_yfjs_detail.wjs",    "t_ysjs_detail.amount", "t_ysjs_detail.yhje",  "t_ysjs_detail.yjs",
-        "t_ysjs_detail.wjs",    "t_yh_detail.qcje",     "t_yh_detail.sr",      "t_yh_detail.zc",
-        "t_yh_detail.amount",   "t_sz_detail.sr",       "t_sz_detail.zc",      "t_sz_detail.amount",
-        "t_sz_detail.yhje",     "t_member.dzqb",        "t_member_gz.amount",  "t_company_info.amountys",
-        "t_company_info.ysyjs", "t_company_info.yswjs", "t_company_info.amountyf", "t_company_info.yfyjs",
-        "t_company_info.yfwjs"};
-    return set;
+    if (!type.startsWith(QLatin1String("REAL")))
+        return Figure::Other;
+    const QString c = column.toLower();
+    if (c.contains(QLatin1String("jf")))
+        return Figure::Points;
+    if (c == QLatin1String("dzqb") || c == QLatin1String("xfqb"))
+        return Figure::Balance;
+    static const QStringList atCost = {"t_stock", "t_store", "t_jxc", "t_packno", "t_packthno",
+                                       "t_goods_kb", "t_goods_kb_detail", "t_goods_cf"};
+    if (atCost.contains(table) || c.startsWith(QLatin1String("cb")) || c.startsWith(QLatin1String("ml")))
+        return Figure::Other;
+    if (c.startsWith(QLatin1String("amount")) || c.endsWith(QLatin1String("amount")) || c.endsWith(QLatin1String("je"))
+        || c == QLatin1String("yjs") || c == QLatin1String("wjs") || c == QLatin1String("sr") || c == QLatin1String("zc"))
+        return Figure::Money;
+    return Figure::Other;
+}
+
+// The kinds of posted document whose lines move goods at cost (a count, a
+// transfer, a bundle or its split): their amounts are the stock's value.
+const QStringList &kindsAtCost()
+{
+    static const QStringList list = {"盘点盈亏", "库存报溢", "异动移出", "异动移入", "捆绑", "拆分"};
+    return list;
 }
 
 // The number cells of the file: "table.column|rowid" -> value.
@@ -186,15 +399,23 @@ public:
             QSqlQuery info(Sql::connection());
             info.exec(QStringLiteral("pragma table_info(%1)").arg(table));
             QList<Column> cols;
+            QStringList all;
             while (info.next()) {
                 const QString type = info.value(2).toString().toUpper();
+                all << info.value(1).toString().toLower();
                 if (type.startsWith("REAL") || type.startsWith("INTEGER"))
                     cols << Column{info.value(1).toString(), type, info.value(3).toInt() != 0};
             }
             if (!cols.isEmpty())
                 m_columns.insert(table, cols);
+            // Goods lines: the posted ones and those a workstation enters.
+            const bool lines = all.contains("price") && all.contains("total") && all.contains("amount")
+                               && (all.contains("workstation") || table == QLatin1String("t_bill_detail"));
+            if (lines && figureOf(table, QStringLiteral("amount"), QStringLiteral("REAL")) == Figure::Money)
+                m_lineTables << table;
         }
     }
+    bool holdsLines(const QString &table) const { return m_lineTables.contains(table); }
     Cells read() const
     {
         Cells cells;
@@ -226,22 +447,60 @@ public:
 
 private:
     QHash<QString, QList<Column>> m_columns;
+    QSet<QString> m_lineTables;
 };
 
-// A stock count's header holds the value of the stock the count moves, which
-// the stock keeps at six places; nothing is paid or owed on it.
-bool stockCountHeader(const QString &tableColumn, const QString &rowid)
+// A posted document of a kind at cost holds the value of the stock it moves,
+// which the stock keeps at six places; nothing is paid or owed on it.
+bool documentAtCost(const QString &table, const QString &rowid)
 {
-    return tableColumn == QLatin1String("t_bill_header.amount")
-        && Sql::scalar(QStringLiteral("select ywlx in ('盘点盈亏', '库存报溢') from t_bill_header where rowid=:r"),
-                       {{QStringLiteral("r"), rowid.toLongLong()}})
-               .toInt() == 1;
+    if (table != QLatin1String("t_bill_header") && table != QLatin1String("t_bill_detail"))
+        return false;
+    return kindsAtCost().contains(
+        Sql::scalar(QStringLiteral("select ywlx from %1 where rowid=:r").arg(table), {{QStringLiteral("r"), rowid.toLongLong()}})
+            .toString());
+}
+
+// A goods line whose amount is not its quantity × price in cents, as the
+// forms compute it (within the rounding of a cent); empty when it holds
+// together or is a line at cost.
+QString lineFault(const QString &table, const QString &rowid)
+{
+    const bool posted = table == QLatin1String("t_bill_detail");
+    QSqlQuery q = Sql::exec(QStringLiteral("select price, total, amount, %1 from %2 where rowid=:r")
+                                .arg(posted ? QStringLiteral("ywlx") : QStringLiteral("''"), table),
+                            {{QStringLiteral("r"), rowid.toLongLong()}});
+    if (!q.next() || (posted && kindsAtCost().contains(q.value(3).toString())))
+        return QString();
+    // A count's or transfer's lines: the line editor keeps no price there.
+    for (const XgMode &m : Tt_xg::modes())
+        if (m.scratch == table && !m.price)
+            return QString();
+    bool okPrice = false, okTotal = false, okAmount = false;
+    const double price = q.value(0).toDouble(&okPrice), total = q.value(1).toDouble(&okTotal),
+                 amount = q.value(2).toDouble(&okAmount);
+    if (!okPrice || !okTotal || !okAmount || !std::isfinite(price * total) || !std::isfinite(amount))
+        return QString();  // the cell's own check names it
+    if (std::fabs(amount - price * total) <= 0.005 + 1e-9 * std::max(1.0, std::fabs(amount)))
+        return QString();
+    return QStringLiteral("line %1 (%2): amount %3 is not quantity %4 × price %5")
+        .arg(rowid, q.value(3).toString())
+        .arg(amount, 0, 'g', 17)
+        .arg(total, 0, 'g', 17)
+        .arg(price, 0, 'g', 17);
+}
+
+// The double nearest to a whole number of cents, as the cents type writes it.
+bool wholeCents(double v)
+{
+    const std::optional<qint64> cents = Cents::tryFromAmount(v);
+    return cents && Cents::toAmount(*cents) == v;
 }
 
 // What is wrong with a number written into a column; empty when nothing.
 // `numberExpected`: the same box with a plain value wrote a number there.
 QString fault(const Column &c, const QString &tableColumn, const QVariant &now, const QVariant &before,
-              bool numberExpected, bool money)
+              bool numberExpected, Figure figure)
 {
     if (now.isNull()) {
         if (before.isValid() && !before.isNull())
@@ -260,13 +519,16 @@ QString fault(const Column &c, const QString &tableColumn, const QVariant &now, 
         return QStringLiteral("text \"%1\" in a number column").arg(now.toString().left(40));
     if (!std::isfinite(v))
         return QStringLiteral("non-finite %1").arg(now.toString());
+    // Points and balances stay within the bound the member's wallet keeps.
+    if ((figure == Figure::Points || figure == Figure::Balance) && !Figures::inRange(v, Cents::largestAmount))
+        return QStringLiteral("%1 beyond the wallet's bound").arg(v, 0, 'g', 17);
     if (c.type.startsWith("REAL") && std::fabs(v) > 1e9)
         return QStringLiteral("%1 beyond 1e9").arg(v, 0, 'g', 17);
     if (std::fabs(v) > 1e12)
         return QStringLiteral("%1 beyond 1e12").arg(v, 0, 'g', 19);
     if (v < 0 && neverNegative().contains(tableColumn))
         return QStringLiteral("negative %1").arg(v);
-    if (money && moneyColumns().contains(tableColumn) && std::fabs(v * 100 - std::round(v * 100)) > 1e-6)
+    if ((figure == Figure::Money || figure == Figure::Balance) && !wholeCents(v))
         return QStringLiteral("%1 not in whole cents").arg(v, 0, 'g', 17);
     return QString();
 }
@@ -291,6 +553,12 @@ bool takesNumbers(const QValidator *v)
     return v->validate(number, pos) != QValidator::Invalid && v->validate(word, pos) == QValidator::Invalid;
 }
 
+// The number boxes of the form under test that only their own key filter
+// keeps to digits.
+QStringList extraNumberBoxes;
+// Whether the other number boxes keep their values while one is crawled.
+bool keepNumberBoxes = false;
+
 bool isNumberBox(QWidget *w)
 {
     if (qobject_cast<QAbstractSpinBox *>(w))
@@ -299,7 +567,7 @@ bool isNumberBox(QWidget *w)
     if (!edit || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
         return false;
     const QString name = edit->objectName();
-    return takesNumbers(edit->validator()) || name.startsWith(QLatin1String("cxclcdt"))
+    return takesNumbers(edit->validator()) || extraNumberBoxes.contains(name) || name.startsWith(QLatin1String("cxclcdt"))
            || name.startsWith(QLatin1String("cxcrncydt")) || name.startsWith(QLatin1String("cxspndt"));
 }
 
@@ -529,6 +797,8 @@ QWidget *fillPage(QDialog *form, const QString &target, int *serial)
                 box = w;
                 continue;
             }
+            if (keepNumberBoxes)
+                continue;
             if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
                 if (spin->text().trimmed().isEmpty() || spin->text() == QLatin1String("0"))
                     typeOver(spin, QStringLiteral("1"));
@@ -657,6 +927,9 @@ public:
     FileReader m_file;
     QStringList m_modalLoops;
     NoPrinter m_printer;
+    // The form and caller mode under test.
+    QString m_form;
+    int m_mode = 0;
 
 private slots:
     void initTestCase();
@@ -664,9 +937,21 @@ private slots:
     void cleanup();
     void everyNumberBox_data();
     void everyNumberBox();
+    void everyImportCell_data();
+    void everyImportCell();
 
 private:
+    struct Written
+    {
+        QSet<QString> numbers, nulls;  // columns written with a number, with NULL
+    };
+    // The offences among the cells a store changed, each prefixed by
+    // `where`; `record` collects the columns a plain value wrote, which
+    // `plain` holds for the other texts.
+    QStringList scan(const Cells &before, const Cells &after, Written *record, const Written &plain,
+                     const QString &where, const QString &messages) const;
     bool freshShop(QString *error);
+    int crawlGridCells(int *mode, QStringList *offences, QStringList *unreached);
     QDialog *open(const QString &form, int *mode, int value);
 };
 
@@ -686,9 +971,26 @@ void TestNumberBoxCrawl::initTestCase()
         "insert into t_company_fz (companyid, company, name) values (2, '供应商甲', '李经理')",
         "insert into t_user_fz (userid, name) values (2, '张三')",
         "insert into t_rc (txtime, bz, mr) values ('2024-01-01 09:00:00', '早班', 0)",
+        // A receipt of 供应商甲 and a delivery to 客户乙, each 100.00 open.
+        "insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, yjs, wjs, yhje, store, userid, jbrid) "
+        "values (900, '购进入库', '2024-01-02 00:00:00', '2024-01-02 10:00:00', 2, 100, 0, 100, 0, '仓库A', 1, 2), "
+        "(901, '销售出库', '2024-01-02 00:00:00', '2024-01-02 11:00:00', 3, 100, 0, 100, 0, '仓库A', 1, 2)",
+        "insert into t_yfjs_detail (ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq) "
+        "values ('购进入库', 900, 2, '供应商甲', 100, 0, 0, 100, '2024-01-02 00:00:00')",
+        "insert into t_ysjs_detail (ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq) "
+        "values ('销售出库', 901, 3, '客户乙', 100, 0, 0, 100, '2024-01-02 00:00:00')",
+        "update t_company_info set amountyf=100, yfyjs=0, yfwjs=100 where companyid=2",
+        "update t_company_info set amountys=100, ysyjs=0, yswjs=100 where companyid=3",
     };
     for (const QString &sql : rows)
         Sql::exec(sql).finish();
+    // A bundle of goods 1 made in 仓库A, which the split page takes apart.
+    BundlePosting bundles(Sql::connection());
+    QVERIFY(bundles.addComponent(QStringLiteral("1"), QStringLiteral("仓库A"), QStringLiteral("1"), QString()).done());
+    BundleRequest bundle{QStringLiteral("礼盒"), QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("仓库A"),
+                         QStringLiteral("张三"), QString(), 1, QDateTime()};
+    const PromotionResult made = bundles.approve(bundle);
+    QVERIFY2(made.done(), qPrintable(made.message + made.error));
     m_file.learnSchema();
     t_dm->disconnectDatabase();
     m_template = m_tdb->filePath(QStringLiteral("shop.mdb"));
@@ -762,6 +1064,9 @@ bool TestNumberBoxCrawl::freshShop(QString *error)
         return false;
     }
     openSharedQueries();
+    for (const Stage *stage : stagesOf(m_form, m_mode))
+        if (stage->plant)
+            stage->plant(m_mode);
     return true;
 }
 
@@ -776,6 +1081,12 @@ QDialog *TestNumberBoxCrawl::open(const QString &form, int *mode, int value)
     d->show();
     QApplication::setActiveWindow(d);
     QCoreApplication::processEvents();
+    if (form == m_form)
+        for (const Stage *stage : stagesOf(m_form, m_mode))
+            if (stage->fill) {
+                stage->fill(d);
+                QCoreApplication::processEvents();
+            }
     return d;
 }
 
@@ -784,7 +1095,10 @@ void TestNumberBoxCrawl::everyNumberBox_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<int>("modeIndex");
     QTest::addColumn<int>("value");
+    int index = 0;
     for (const QString &name : FormRegistry::names()) {
+        if (index++ % crawlParts != crawlPart)
+            continue;
         bool listed = false;
         for (int i = 0; i < formModes().size(); ++i) {
             if (QLatin1String(formModes().at(i).form) != name)
@@ -798,12 +1112,71 @@ void TestNumberBoxCrawl::everyNumberBox_data()
     }
 }
 
+// The messages shown since `from`, as one text.
+QString messagesSince(const Dialogs::Script &script, int from)
+{
+    QStringList said;
+    for (int i = from; i < script.shown.size(); ++i)
+        said << script.shown.at(i).text.simplified().left(60);
+    return said.isEmpty() ? QString() : QStringLiteral("[%1]").arg(said.join(" / "));
+}
+
+QString shownText(const QString &text)
+{
+    return text.size() > 12 ? QStringLiteral("%1…(%2)").arg(text.left(4)).arg(text.size()) : QStringLiteral("\"%1\"").arg(text);
+}
+
+QStringList TestNumberBoxCrawl::scan(const Cells &before, const Cells &after, Written *record, const Written &plain,
+                                     const QString &where, const QString &messages) const
+{
+    QStringList found;
+    QSet<QString> lineRows;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const auto was = before.constFind(it.key());
+        const QVariant old = was == before.constEnd() ? QVariant() : was.value();
+        if (was != before.constEnd() && old == it.value() && old.isNull() == it.value().isNull())
+            continue;
+        const QString tableColumn = it.key().section('|', 0, 0);
+        const QString table = tableColumn.section('.', 0, 0), rowid = it.key().section('|', 1);
+        if (record) {
+            if (!it.value().isNull())
+                record->numbers << tableColumn;
+            else
+                record->nulls << tableColumn;
+        }
+        if (m_file.holdsLines(table))
+            lineRows << table + '|' + rowid;
+        const Column *c = m_file.column(tableColumn);
+        const bool numberExpected = !record && plain.numbers.contains(tableColumn) && !plain.nulls.contains(tableColumn);
+        Figure figure = figureOf(table, c->name, c->type);
+        if (figure == Figure::Money && documentAtCost(table, rowid))
+            figure = Figure::Other;
+        const QString wrong = fault(*c, tableColumn, it.value(), old, numberExpected, figure);
+        if (!wrong.isEmpty())
+            found << QStringLiteral("%1: %2 %3 %4").arg(where, tableColumn, wrong, messages);
+    }
+    for (const QString &row : lineRows) {
+        const QString wrong = lineFault(row.section('|', 0, 0), row.section('|', 1));
+        if (!wrong.isEmpty())
+            found << QStringLiteral("%1: %2 %3 %4").arg(where, row.section('|', 0, 0), wrong, messages);
+    }
+    return found;
+}
+
 void TestNumberBoxCrawl::everyNumberBox()
 {
     QFETCH(QString, form);
     QFETCH(int, modeIndex);
     QFETCH(int, value);
     int *mode = modeIndex >= 0 ? formModes().at(modeIndex).mode : nullptr;
+    m_form = form;
+    m_mode = value;
+    extraNumberBoxes.clear();
+    keepNumberBoxes = false;
+    for (const Stage *stage : stagesOf(form, value)) {
+        extraNumberBoxes << stage->numberBoxes;
+        keepNumberBoxes = keepNumberBoxes || stage->keepOthers;
+    }
     QString error;
     QVERIFY2(freshShop(&error), qPrintable(error));
     Dialogs::Script script;
@@ -817,11 +1190,11 @@ void TestNumberBoxCrawl::everyNumberBox()
     QVERIFY(dialog);
     bool stores = false;
     QList<NumberBox> found = numberBoxes(dialog.get(), &stores);
-    if (!stores)
-        QSKIP("stores nothing");
     // A form without number boxes is stored once as filled: what it writes
     // of numbers is read back all the same.
-    if (found.isEmpty())
+    if (!stores)
+        found.clear();
+    else if (found.isEmpty())
         found << NumberBox();
 
     QStringList offences;
@@ -830,17 +1203,17 @@ void TestNumberBoxCrawl::everyNumberBox()
     const Cells shop = m_file.read();
     Cells cells = shop;
     qint64 changes = m_file.changes();
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
 
     for (const NumberBox &target : found) {
-        QSet<QString> numberColumns;  // where a plain value in this box writes numbers
-        QSet<QString> nullColumns;    // and where it writes NULL in some row
+        Written plainWrote;  // where a plain value in this box writes numbers, and NULL
         const bool noBox = target.name.isEmpty();
         QStringList texts = crawlTexts();
         texts.prepend(QStringLiteral("1"));
         if (noBox)
             texts = QStringList{QStringLiteral("-")};
         for (const QString &text : texts) {
-            const bool plain = text == QLatin1String("1");
+            const bool plain = text == QLatin1String("1") || noBox;
             bool opened = false;
             if (!dialog || !dialog->isVisible() || (!noBox && !dialog->findChild<QWidget *>(target.name))) {
                 dialog.reset(open(form, mode, value));
@@ -869,48 +1242,18 @@ void TestNumberBoxCrawl::everyNumberBox()
             pressStoringButtons(dialog.get());
             const qint64 now = m_file.changes();
             if (now == changes) {
-                if (plain) {
-                    QStringList m;
-                    for (int i = said; i < script.shown.size(); ++i)
-                        m << script.shown.at(i).text.simplified();
-                    unreached << target.name + " [" + m.join(" / ") + "]";
-                }
+                if (plain)
+                    unreached << (noBox ? QStringLiteral("-") : target.name) + ' ' + messagesSince(script, said);
                 continue;
             }
             changes = now;
-            const Cells after = m_file.read();
-            QStringList said_;
-            for (int i = said; i < script.shown.size(); ++i)
-                said_ << script.shown.at(i).text.simplified();
-            const QString messages = said_.isEmpty() ? QString() : QStringLiteral("[%1]").arg(said_.join(" / "));
-            for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
-                const auto was = cells.constFind(it.key());
-                const QVariant before = was == cells.constEnd() ? QVariant() : was.value();
-                if (was != cells.constEnd() && before == it.value() && before.isNull() == it.value().isNull())
-                    continue;
-                const QString tableColumn = it.key().section('|', 0, 0);
-                if (plain) {
-                    if (!it.value().isNull())
-                        numberColumns << tableColumn;
-                    else
-                        nullColumns << tableColumn;
-                    continue;
-                }
-                const Column *c = m_file.column(tableColumn);
-                const bool numberExpected = numberColumns.contains(tableColumn) && !nullColumns.contains(tableColumn);
-                const bool money = !stockCountHeader(tableColumn, it.key().section('|', 1));
-                const QString wrong = fault(*c, tableColumn, it.value(), before, numberExpected, money);
-                if (wrong.isEmpty())
-                    continue;
-                const QString shown = noBox ? QString()
-                                      : text.size() > 12 ? QStringLiteral("%1…(%2)").arg(text.left(4)).arg(text.size())
-                                                         : QStringLiteral("\"%1\"").arg(text);
-                const QString line = QStringLiteral("%1: box %2 (%3), %4 %5: %6 %7 %8")
-                                         .arg(QString::fromLatin1(QTest::currentDataTag()), noBox ? QStringLiteral("-") : target.name,
-                                              target.caption, how, shown, tableColumn, wrong, messages);
-                if (!offences.contains(line))
-                    offences << line;
-            }
+            const QString where = QStringLiteral("%1: box %2 (%3), %4 %5")
+                                      .arg(tag, noBox ? QStringLiteral("-") : target.name, target.caption, how,
+                                           noBox ? QString() : shownText(text));
+            for (const QString &o :
+                 scan(cells, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where, messagesSince(script, said)))
+                if (!offences.contains(o))
+                    offences << o;
             // Each attempt meets the shop as it was: what one text left
             // behind (a line added, a document half done) is not counted
             // against the next.
@@ -920,12 +1263,232 @@ void TestNumberBoxCrawl::everyNumberBox()
             changes = m_file.changes();
         }
     }
-    for (const QString &u : unreached)
-        qInfo("%s: box %s stores nothing with a plain value", qPrintable(QTest::currentDataTag()), qPrintable(u));
+    dialog.reset();
+    if (crawlGridCells(mode, &offences, &unreached) == 0 && !stores)
+        QSKIP("stores nothing");
+    QStringList unexplained;
+    for (const QString &u : unreached) {
+        const QString reason = whyNothingStored(tag, u.section(' ', 0, 0));
+        if (reason.isEmpty())
+            unexplained << QStringLiteral("%1: box %2 stores nothing with a plain value").arg(tag, u);
+        else
+            qInfo("%s: box %s stores nothing with a plain value: %s", qPrintable(tag), qPrintable(u), qPrintable(reason));
+    }
     QVERIFY2(m_modalLoops.isEmpty(), qPrintable(QStringLiteral("modal loops: ") + m_modalLoops.join(", ")));
-    for (const QString &o : offences)
+    for (const QString &o : offences + unexplained)
         qWarning("%s", qPrintable(o));
-    QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("%1 wrong values stored (listed above)").arg(offences.size())));
+    QVERIFY2(offences.isEmpty() && unexplained.isEmpty(),
+             qPrintable(QStringLiteral("%1 wrong values stored, %2 boxes that store nothing (listed above)")
+                            .arg(offences.size())
+                            .arg(unexplained.size())));
+}
+
+// The cells of the grids that take an edit in place: each editable cell of
+// the first row takes each text, typed into its editor and entered.
+int TestNumberBoxCrawl::crawlGridCells(int *mode, QStringList *offences, QStringList *unreached)
+{
+    struct Cell
+    {
+        QString grid;
+        int column;
+        QString caption;
+    };
+    QString error;
+    if (!freshShop(&error)) {
+        *unreached << QStringLiteral("- ") + error;
+        return 0;
+    }
+    std::unique_ptr<QDialog> dialog(open(m_form, mode, m_mode));
+    if (!dialog)
+        return 0;
+    QList<Cell> targets;
+    for (DataGrid *grid : dialog->findChildren<DataGrid *>()) {
+        if (!grid->isVisibleTo(dialog.get()) || !grid->isEditable())
+            continue;
+        QAbstractItemModel *model = grid->view()->model();
+        if (model->rowCount() == 0) {
+            *unreached << grid->objectName() + QStringLiteral(" (no row to edit)");
+            continue;
+        }
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->flags(model->index(0, c)) & Qt::ItemIsEditable)
+                targets << Cell{grid->objectName(), c, model->headerData(c, Qt::Horizontal).toString()};
+    }
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    Dialogs::Script script;
+    for (const Cell &target : targets) {
+        Written plainWrote;
+        const QString name = QStringLiteral("%1[%2]").arg(target.grid, target.caption);
+        QStringList texts = crawlTexts() + QStringList{QStringLiteral("abc")};
+        texts.prepend(QStringLiteral("1"));
+        for (const QString &text : texts) {
+            const bool plain = text == QLatin1String("1");
+            if (!freshShop(&error)) {
+                *unreached << name + ' ' + error;
+                break;
+            }
+            dialog.reset(open(m_form, mode, m_mode));
+            auto *grid = dialog->findChild<DataGrid *>(target.grid);
+            QTableView *view = grid->view();
+            const QModelIndex index = view->model()->index(0, target.column);
+            view->setFocus();
+            view->setCurrentIndex(index);
+            view->edit(index);
+            QCoreApplication::processEvents();
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            if (!editor) {
+                *unreached << name + QStringLiteral(" (no editor)");
+                break;
+            }
+            const Cells before = m_file.read();
+            const qint64 changes = m_file.changes();
+            const int said = script.shown.size();
+            editor->selectAll();
+            if (text.isEmpty())
+                QTest::keyClick(editor, Qt::Key_Delete);
+            else
+                typeKeys(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (m_file.changes() == changes) {
+                if (plain)
+                    *unreached << name + ' ' + messagesSince(script, said);
+                continue;
+            }
+            const QString where = QStringLiteral("%1: cell %2, typed %3").arg(tag, name, shownText(text));
+            for (const QString &o :
+                 scan(before, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where, messagesSince(script, said)))
+                if (!offences->contains(o))
+                    *offences << o;
+        }
+    }
+    return targets.size();
+}
+
+// A cell of an import sheet: a number cell, or a text cell holding a text.
+struct SheetCell
+{
+    QVariant value;
+    QString shown() const
+    {
+        return value.userType() == QMetaType::QString ? QStringLiteral("text ") + shownText(value.toString())
+                                                      : QStringLiteral("number %1").arg(value.toDouble(), 0, 'g', 17);
+    }
+};
+
+QList<SheetCell> hostileCells()
+{
+    QList<SheetCell> cells;
+    for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308, -1e308, 1e15, -5.0, 10.005})
+        cells << SheetCell{v};
+    for (const QString &t : crawlTexts() + QStringList{QStringLiteral("abc"), QStringLiteral("-1e308")})
+        cells << SheetCell{t};
+    return cells;
+}
+
+// A row an operator fills in a sheet of the kind: every column plain.
+QVariantList plainSheetRow(OpeningImport::Kind kind, int serial)
+{
+    QVariantList row;
+    for (const OpeningImport::Column &c : OpeningImport::columns(kind)) {
+        switch (c.type) {
+        case OpeningImport::ValueType::Number:
+        case OpeningImport::ValueType::Integer: row << 1.0; break;
+        case OpeningImport::ValueType::Date: row << QStringLiteral("2024-01-01"); break;
+        case OpeningImport::ValueType::Boolean: row << QStringLiteral("是"); break;
+        case OpeningImport::ValueType::Text:
+            row << (c.field == QLatin1String("class") ? QStringLiteral("饮料") : QStringLiteral("导入%1").arg(serial));
+            break;
+        }
+    }
+    return row;
+}
+
+// Each number column of each import sheet takes each hostile cell, as a
+// number cell and as a text cell; the sheet is loaded into the draft and
+// imported into the live tables (goods also into the purchase receipt), and
+// what was written is read back.
+void TestNumberBoxCrawl::everyImportCell_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("column");  // -1: every column plain
+    for (OpeningImport::Kind kind : {OpeningImport::Kind::Goods, OpeningImport::Kind::Members, OpeningImport::Kind::Customers}) {
+        const QVector<OpeningImport::Column> columns = OpeningImport::columns(kind);
+        const QString sheet = OpeningImport::stagingTable(kind);
+        QTest::newRow(qPrintable(sheet + QStringLiteral(" plain"))) << int(kind) << -1;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i).type == OpeningImport::ValueType::Number || columns.at(i).type == OpeningImport::ValueType::Integer)
+                QTest::newRow(qPrintable(sheet + ' ' + columns.at(i).field)) << int(kind) << i;
+    }
+}
+
+void TestNumberBoxCrawl::everyImportCell()
+{
+    QFETCH(int, kind);
+    QFETCH(int, column);
+    const auto k = OpeningImport::Kind(kind);
+    m_form = QStringLiteral("Tt_qcdr");
+    m_mode = 1;
+    extraNumberBoxes.clear();
+    keepNumberBoxes = false;
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    // The tab, path box and buttons of the kind: load, then the live import
+    // steps in their order.
+    struct Steps
+    {
+        const char *tab, *path, *load;
+        QStringList imports;
+    };
+    const Steps steps = k == OpeningImport::Kind::Goods     ? Steps{"rztbshtTabSheet1", "edt1", "btn11", {"btn15", "btn17"}}
+                        : k == OpeningImport::Kind::Members ? Steps{"rztbshtTabSheet2", "edt2", "btn6", {"btn28"}}
+                                                            : Steps{"rztbshtTabSheet3", "edt3", "btn9", {"btn31"}};
+    QList<SheetCell> cells = column < 0 ? QList<SheetCell>{} : hostileCells();
+    cells.prepend(SheetCell{});  // the plain sheet first: what it writes
+    Written plainWrote;
+    QStringList offences, unexplained;
+    QString error;
+    for (int i = 0; i < cells.size(); ++i) {
+        const bool plain = i == 0;
+        QVERIFY2(freshShop(&error), qPrintable(error));
+        QVariantList row = plainSheetRow(k, i);
+        if (!plain)
+            row[column] = cells.at(i).value;
+        const QString path = m_tdb->filePath(QStringLiteral("import%1.xls").arg(i));
+        QVariantList header;
+        for (const QString &h : OpeningImport::headers(k))
+            header << h;
+        QVERIFY(writeImportWorkbook(path, OpeningImport::sheetName(k), {header, row}));
+        Dialogs::Script script;
+        qcdrmode = 1;
+        std::unique_ptr<QDialog> dialog(open(QStringLiteral("Tt_qcdr"), nullptr, 0));
+        QVERIFY(dialog);
+        auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("rzpgcntrl1"));
+        QVERIFY(tabs);
+        tabs->setCurrentWidget(dialog->findChild<QWidget *>(QLatin1String(steps.tab)));
+        dialog->findChild<QLineEdit *>(QLatin1String(steps.path))->setText(path);
+        const Cells before = m_file.read();
+        const qint64 changes = m_file.changes();
+        for (const QString &button : QStringList{QLatin1String(steps.load)} + steps.imports) {
+            if (auto *b = dialog->findChild<QAbstractButton *>(button)) {
+                b->click();
+                QCoreApplication::processEvents();
+            }
+        }
+        const QString where = QStringLiteral("%1: %2").arg(tag, plain ? QStringLiteral("plain sheet") : cells.at(i).shown());
+        if (m_file.changes() == changes) {
+            if (plain)
+                unexplained << where + QStringLiteral(" stores nothing ") + messagesSince(script, 0);
+            continue;
+        }
+        for (const QString &o : scan(before, m_file.read(), plain ? &plainWrote : nullptr, plainWrote, where, messagesSince(script, 0)))
+            if (!offences.contains(o))
+                offences << o;
+    }
+    qcdrmode = 0;
+    for (const QString &o : offences + unexplained)
+        qWarning("%s", qPrintable(o));
+    QVERIFY2(offences.isEmpty() && unexplained.isEmpty(),
+             qPrintable(QStringLiteral("%1 wrong values stored (listed above)").arg(offences.size() + unexplained.size())));
 }
 
 int main(int argc, char **argv)
@@ -934,6 +1497,15 @@ int main(int argc, char **argv)
     TestNumberBoxCrawl test;
     // Every offence is listed, however many there are.
     QStringList args = app.arguments();
+    // "-part i/n": only every n-th form from the i-th, so that the crawl
+    // runs as n tests side by side.
+    const int part = args.indexOf(QStringLiteral("-part"));
+    if (part > 0 && part + 1 < args.size()) {
+        crawlPart = args.at(part + 1).section('/', 0, 0).toInt();
+        crawlParts = qMax(1, args.at(part + 1).section('/', 1, 1).toInt());
+        args.removeAt(part + 1);
+        args.removeAt(part);
+    }
     args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
     return QTest::qExec(&test, args);
 }

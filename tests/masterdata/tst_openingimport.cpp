@@ -404,7 +404,7 @@ void TestOpeningImport::purchaseReceiptLines()
     Sql::exec(s("delete from t_goods_info where goods=''")).finish();  // the empty row's goods is gone
     QCOMPARE(OpeningImport::toPurchaseReceipt(tdb.db()), 2);
     QCOMPARE(rowsText("select goodsid, goods, spec, unit, company, color, price, total, amount, store from t_buy_rk order by ID"),
-             s("1|可乐|500ml|瓶|本地|红|2.345678|3|7.037034|null;3|雪碧|500ml|瓶|本地|蓝|2|12|24|null"));
+             s("1|可乐|500ml|瓶|本地|红|2.345678|3|7.04|null;3|雪碧|500ml|瓶|本地|蓝|2|12|24|null"));
     QCOMPARE(OpeningImport::toPurchaseReceipt(tdb.db()), 2);  // nothing stops a second run
     QCOMPARE(rowsText("select count(*) from t_buy_rk"), s("4"));
 }
