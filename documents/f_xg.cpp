@@ -707,5 +707,14 @@ void Tt_xg::cxclcdt6Exit()
     double price = 0;
     if (!numberOf(cxclcdt6, &price))
         return;
-    cxtxtdt3->setText(list != 0 ? QString::number(RoundToDecimals(price / list * 100, 0), 'f', 0) : QStringLiteral("100"));
+    if (list == 0) {
+        cxtxtdt3->setText(QStringLiteral("100"));
+        return;
+    }
+    // The discount box holds a whole per cent from 1 to 100: a price above
+    // the list price is no discount, a priced line at least 1 (0 only for a
+    // line given away), and the price stays as typed.
+    const double percent = RoundToDecimals(price / list * 100, 0);
+    const double shown = qBound(price == 0 ? 0.0 : 1.0, percent, 100.0);
+    cxtxtdt3->setText(QString::number(shown, 'f', 0));
 }

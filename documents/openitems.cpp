@@ -91,7 +91,9 @@ bool OpenItems::fits(const OpenItem &item, int sign, double x)
 
 bool OpenItems::settledOff(double wjs)
 {
-    return QString::asprintf("%.2f", wjs).toDouble() == 0;
+    // Below half a cent either way: nothing is left open in whole cents.
+    const std::optional<qint64> cents = Cents::tryFromAmount(wjs);
+    return cents && *cents == 0;
 }
 
 bool OpenItems::read(OpenItemSide side, qint64 id, OpenItem *item) const

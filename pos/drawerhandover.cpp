@@ -23,7 +23,7 @@ const char *const Waiting = "coalesce(qxjb,0)=0 and (ywlx='零售出库' or ywlx
 
 QString money(double value)
 {
-    return QString::asprintf("%.2f", value + 0.0);
+    return QString::number(RoundTo2(value) + 0.0, 'f', 2);
 }
 
 double number(const QString &text)

@@ -1,4 +1,5 @@
 #include "stock/storepicker.h"
+#include "common/numbers.h"
 #include "platform/sqllike.h"
 #include "stock/stocklists.h"
 
@@ -191,9 +192,10 @@ QString generalText(double value)
     return QString::number(value, 'g', 15);
 }
 
+// A stored price shown with two places, rounded half up as money is.
 QString twoDecimals(double value)
 {
-    return QString::asprintf("%.2f", value);
+    return QString::number(RoundTo2(value), 'f', 2);
 }
 
 Outcome pick(const QSqlDatabase &db, int mode, qint64 goodsId, const QString &warehouse, const QString &rowGoods,

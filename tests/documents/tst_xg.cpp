@@ -384,6 +384,10 @@ void TestXg::cashierPriceAndDiscount_data()
     // binary 0.945's 0.94.
     QTest::newRow("90 % of 1.05") << "1.05" << "discount" << "1.05" << "90" << "0.95" << "90";
     QTest::newRow("90 % of 1.15") << "1.15" << "discount" << "1.15" << "90" << "1.04" << "90";
+    // The box holds a whole per cent from 1 to 100, so a price above the list
+    // price saves as no discount and a small price as 1 %.
+    QTest::newRow("price above the list price") << "20" << "price" << "25" << "100" << "25" << "100";
+    QTest::newRow("price below 1 %") << "20" << "price" << "0.04" << "100" << "0.04" << "1";
     QTest::newRow("list price 0") << "0" << "price" << "15" << "85" << "15" << "100";
     QTest::newRow("no list price, price left") << "" << "price" << "15" << "85" << "15" << "100";
     QTest::newRow("no list price, discount left") << "" << "discount" << "15" << "85" << "15" << "85";
