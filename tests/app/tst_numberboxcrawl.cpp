@@ -680,6 +680,22 @@ QList<QAbstractButton *> storingButtons(QWidget *form)
     return buttons;
 }
 
+// What a pressed button let escape: a form must say what went wrong, so an
+// exception out of its handler is an offence of the box and text that caused
+// it, and the crawl goes on with the next.
+QStringList escaped;
+
+void click(QAbstractButton *b)
+{
+    try {
+        b->click();
+    } catch (const std::exception &e) {
+        escaped << QStringLiteral("%1 threw: %2").arg(b->text(), QString::fromUtf8(e.what()));
+    } catch (...) {
+        escaped << QStringLiteral("%1 threw").arg(b->text());
+    }
+}
+
 // Presses the storing buttons of a form in their order while it is open.
 void pressStoringButtons(QWidget *form)
 {
@@ -689,7 +705,7 @@ void pressStoringButtons(QWidget *form)
         if (!b->isEnabled() || !b->isVisibleTo(form))
             continue;
         b->setFocus();
-        b->click();
+        click(b);
         QCoreApplication::processEvents();
     }
 }
@@ -1239,9 +1255,15 @@ void TestNumberBoxCrawl::everyNumberBox()
                 }
             }
             const int said = script.shown.size();
+            escaped.clear();
             pressStoringButtons(dialog.get());
             const qint64 now = m_file.changes();
-            if (now == changes) {
+            if (!escaped.isEmpty()) {
+                offences << QStringLiteral("%1: box %2 (%3), %4 %5: %6")
+                                .arg(tag, noBox ? QStringLiteral("-") : target.name, target.caption, how,
+                                     noBox ? QString() : shownText(text), escaped.join(QStringLiteral("; ")));
+                escaped.clear();
+            } else if (now == changes) {
                 if (plain)
                     unreached << (noBox ? QStringLiteral("-") : target.name) + ' ' + messagesSince(script, said);
                 continue;
@@ -1470,11 +1492,16 @@ void TestNumberBoxCrawl::everyImportCell()
         const qint64 changes = m_file.changes();
         for (const QString &button : QStringList{QLatin1String(steps.load)} + steps.imports) {
             if (auto *b = dialog->findChild<QAbstractButton *>(button)) {
-                b->click();
+                click(b);
                 QCoreApplication::processEvents();
             }
         }
         const QString where = QStringLiteral("%1: %2").arg(tag, plain ? QStringLiteral("plain sheet") : cells.at(i).shown());
+        if (!escaped.isEmpty()) {
+            offences << where + QStringLiteral(": ") + escaped.join(QStringLiteral("; "));
+            escaped.clear();
+            continue;
+        }
         if (m_file.changes() == changes) {
             if (plain)
                 unexplained << where + QStringLiteral(" stores nothing ") + messagesSince(script, 0);
