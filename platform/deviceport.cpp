@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -64,6 +65,14 @@ QString errnoText(int code)
 
 bool write(const QString &path, const QByteArray &data, const QString &what, int flags, QString *error)
 {
+    // A pipe or socket whose reader went away would end the whole program
+    // with SIGPIPE on the next write; ignored, the write fails with EPIPE and
+    // is said as "设备已断开" like any other lost device.
+    static const bool brokenPipeIgnored = [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    Q_UNUSED(brokenPipeIgnored);
     const QDeadlineTimer deadline(TimeoutMs);
     // O_NONBLOCK: neither the open nor a write waits for the device; poll()
     // waits for it instead, up to the deadline. No O_CREAT: a missing device

@@ -167,6 +167,9 @@ private slots:
             QTest::addRow("%s, flow control held", device) << device << "held" << "无响应：3 秒内没有收下数据";
         }
         QTest::addRow("小票打印机, part taken") << "小票打印机" << "part" << "无响应：3 秒内只收下 ";
+        // A reader that goes away while the write waits: said, and the
+        // program goes on (no broken-pipe signal ends it).
+        QTest::addRow("钱箱, reader gone") << "钱箱" << "gone" << "设备已断开";
     }
     void portThatTakesNoBytesFailsInTime()
     {
@@ -187,8 +190,10 @@ private slots:
             path = fifo.path();
             if (standIn != "no reader")
                 QVERIFY(fifo.openReader());
-            if (standIn == "full")
+            if (standIn == "full" || standIn == "gone")
                 QVERIFY(fifo.fill());
+            if (standIn == "gone")
+                fifo.closeReaderAfter(300);
             release = [&](const std::atomic<bool> &ending) { fifo.release(ending); };
         }
         folder.writeConfig("[PORTS]\nLPT1=" + path + "\n");
@@ -215,7 +220,7 @@ private slots:
         // The device takes bytes again.
         if (standIn == "held") {
             pty.resume(0);
-        } else if (standIn == "no reader") {
+        } else if (standIn == "no reader" || standIn == "gone") {
             QVERIFY(fifo.openReader());
         } else {
             const QByteArray taken = fifo.readNow();

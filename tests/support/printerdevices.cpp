@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -114,6 +115,8 @@ FifoPort::FifoPort() = default;
 
 FifoPort::~FifoPort()
 {
+    if (m_closer.joinable())
+        m_closer.join();
     if (m_slow.joinable())
         m_slow.join();
     if (m_reader >= 0)
@@ -127,8 +130,20 @@ bool FifoPort::create()
 
 bool FifoPort::openReader()
 {
+    if (m_closer.joinable())
+        m_closer.join();
     m_reader = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     return m_reader >= 0;
+}
+
+void FifoPort::closeReaderAfter(int ms)
+{
+    m_closer = std::thread([this, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        const int reader = m_reader;
+        m_reader = -1;
+        ::close(reader);
+    });
 }
 
 bool FifoPort::fill()

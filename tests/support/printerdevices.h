@@ -59,6 +59,9 @@ public:
     bool openReader();
     // Fills the pipe (the reader open): a writer stalls before its first byte.
     bool fill();
+    // Closes the reader after `ms` on a thread of its own: a device that goes
+    // away while a writer waits on it.
+    void closeReaderAfter(int ms);
     // Reads what there is now, without waiting.
     QByteArray readNow();
     // Reads `size` bytes a small chunk at a time with a pause after each, on a
@@ -73,6 +76,7 @@ private:
     QTemporaryDir m_dir;
     int m_reader = -1;
     std::thread m_slow;
+    std::thread m_closer;
     QByteArray m_slowBytes;
 };
 
