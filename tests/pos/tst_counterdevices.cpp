@@ -506,11 +506,11 @@ private slots:
         }
         const qint64 ms = waited.elapsed();
         QCOMPARE(Sql::scalar("select ywlx from t_bill_header").toString(), QString(sale ? "零售出库" : "零售退回"));
+        QVERIFY2(ms < 4500, qPrintable(QString("the cashier waited %1 ms").arg(ms)));
         QCOMPARE(script.texts(),
                  (QStringList{drawerNotOpened("钱箱端口 LPT2（" + drawer.path() + "）无响应：3 秒内没有收下数据"),
                               receiptNotPrinted("小票打印机端口 LPT1（" + printer.path()
                                                 + "）无响应：3 秒内没有收下数据，请检查小票打印机是否连接、开机、有纸")}));
-        QVERIFY2(ms < 4500, qPrintable(QString("the cashier waited %1 ms").arg(ms)));
     }
 
     // The printer route: one raw job of the five bytes to the queue; an
