@@ -379,16 +379,17 @@ bool reprint(const QString &bseqid, QString *error)
     return printCounterReceipt(db, s, f, nameError, QStringLiteral("读取单据失败"), error);
 }
 
-bool printCounterReceipt(const QSqlDatabase &db, const Settings &s, const CounterFacts &f, const QString &nameError,
-                         const QString &failure, QString *error)
+bool counterReceiptSends(const QSqlDatabase &db, const Settings &s, const CounterFacts &f, const QString &nameError,
+                         const QString &failure, QVector<ReceiptPort::Send> *sends, QString *error)
 {
     const auto receipt = [&](Route route) {
         return nameError.isEmpty() ? counterReceipt(db, s, route, f) : headerLines(s);
     };
     try {
         if (s.portRoute) {
-            if (!writeSpool(receipt(Route::Port), error) || !copyFileToPort(db, spoolPath(), error))
+            if (!writeSpool(receipt(Route::Port), error))
                 return false;
+            *sends << ReceiptPort::fileToPortSend(spoolPath(), s.copyPort());
             if (!nameError.isEmpty()) {
                 *error = nameError;
                 return false;
@@ -401,8 +402,7 @@ bool printCounterReceipt(const QSqlDatabase &db, const Settings &s, const Counte
                 *error = nameError;
                 return false;
             }
-            if (!ReceiptPort::printFileRaw(spoolPath(), QStringLiteral("output.txt"), error))
-                return false;
+            *sends << ReceiptPort::fileRawSend(spoolPath(), QStringLiteral("output.txt"));
         }
     } catch (const SqlError &e) {
         *error = FailureText::message(failure, e);
@@ -412,6 +412,22 @@ bool printCounterReceipt(const QSqlDatabase &db, const Settings &s, const Counte
         return false;
     }
     return true;
+}
+
+bool printCounterReceipt(const QSqlDatabase &db, const Settings &s, const CounterFacts &f, const QString &nameError,
+                         const QString &failure, QString *error)
+{
+    QVector<ReceiptPort::Send> sends;
+    QString stopped;
+    const bool ready = counterReceiptSends(db, s, f, nameError, failure, &sends, &stopped);
+    QStringList failed = ReceiptPort::sendAtOnce(sends);
+    if (!ready)
+        failed << stopped;
+    failed.removeAll(QString());
+    if (failed.isEmpty())
+        return true;
+    *error = failed.join(QLatin1Char('\n'));
+    return false;
 }
 
 } // namespace TextReceipt

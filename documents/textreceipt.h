@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "platform/receiptport.h"
+
 // The 32-column text receipt of the retail counter and of the reprint from
 // the document register. Widths count GBK bytes, so a Chinese character is
 // two columns. The receipt is written to output.txt in the program folder
@@ -123,12 +125,18 @@ struct CounterFacts
 // The receipt's lines for one route. Throws SqlError.
 QStringList counterReceipt(const QSqlDatabase &db, const Settings &settings, Route route, const CounterFacts &facts);
 
-// Writes output.txt with the counter receipt and sends it by every route the
-// settings switch on: the port first, then the receipt printer queue. A shop
-// name that could not be read (nameError, said to the operator) stops each
-// route after the header lines, which the port still prints. False with the
+// Makes the counter receipt ready to send by every route the settings switch
+// on: output.txt written with the port's lines and their write made ready,
+// then written again with the printer's lines and the queue's job made ready.
+// A shop name that could not be read (nameError, said to the operator) stops
+// after the header lines, which the port still prints. False with the
 // operator's message, beginning with `failure` for a database error, when
-// reading, the file, the port or the job fails.
+// reading, the file or the name stops it; what was made ready before still
+// goes.
+bool counterReceiptSends(const QSqlDatabase &db, const Settings &settings, const CounterFacts &facts,
+                         const QString &nameError, const QString &failure, QVector<ReceiptPort::Send> *sends,
+                         QString *error);
+// The same, sent at once; false with every failure's message, one a line.
 bool printCounterReceipt(const QSqlDatabase &db, const Settings &settings, const CounterFacts &facts,
                          const QString &nameError, const QString &failure, QString *error);
 

@@ -9,8 +9,11 @@ namespace CustomerDisplay {
 namespace {
 
 QSerialPort *thePort = nullptr;
-int openedPort = 0;  // the COM number and the device of the open port
-QString openedDevice;
+// The port last asked for (its COM number, speed and device): 0 when none.
+// A port that failed stays asked for, so each send tries it again.
+int wantedPort = 0;
+int wantedRate = 0;
+QString wantedDevice;
 
 QSerialPort *port()
 {
@@ -45,6 +48,36 @@ QString devicePath(int portNumber)
     return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
 }
 
+namespace {
+
+// Opens the wanted port and sets the wire; false with the reason.
+bool openWanted(QString *error)
+{
+    QSerialPort *p = port();
+    p->setPortName(wantedDevice);
+    if (!p->open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("无法打开顾客显示屏端口 COM%1（%2）：%3")
+                     .arg(wantedPort)
+                     .arg(wantedDevice, reason(p->error(), p->errorString()));
+        p->clearError();
+        return false;
+    }
+    if (!p->setBaudRate(wantedRate) || !p->setDataBits(QSerialPort::Data8) || !p->setParity(QSerialPort::NoParity)
+        || !p->setStopBits(QSerialPort::OneStop) || !p->setFlowControl(QSerialPort::NoFlowControl)) {
+        *error = QStringLiteral("顾客显示屏端口 COM%1（%2）无法设置为 %3 波特：%4")
+                     .arg(wantedPort)
+                     .arg(wantedDevice)
+                     .arg(wantedRate)
+                     .arg(reason(p->error(), p->errorString()));
+        p->clearError();
+        p->close();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool open(int portNumber, int rate, QString *error)
 {
     reset();
@@ -53,36 +86,19 @@ bool open(int portNumber, int rate, QString *error)
         *error = QStringLiteral("顾客显示屏端口设置不正确（COM%1，%2）").arg(portNumber).arg(rate);
         return false;
     }
-    QSerialPort *p = port();
-    p->setPortName(device);
-    if (!p->open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法打开顾客显示屏端口 COM%1（%2）：%3")
-                     .arg(portNumber)
-                     .arg(device, reason(p->error(), p->errorString()));
-        p->clearError();
-        return false;
-    }
-    if (!p->setBaudRate(rate) || !p->setDataBits(QSerialPort::Data8) || !p->setParity(QSerialPort::NoParity)
-        || !p->setStopBits(QSerialPort::OneStop) || !p->setFlowControl(QSerialPort::NoFlowControl)) {
-        *error = QStringLiteral("顾客显示屏端口 COM%1（%2）无法设置为 %3 波特：%4")
-                     .arg(portNumber)
-                     .arg(device)
-                     .arg(rate)
-                     .arg(reason(p->error(), p->errorString()));
-        p->clearError();
-        p->close();
-        return false;
-    }
-    openedPort = portNumber;
-    openedDevice = device;
-    return true;
+    wantedPort = portNumber;
+    wantedRate = rate;
+    wantedDevice = device;
+    return openWanted(error);
 }
 
 bool send(const QByteArray &command, QString *error)
 {
-    QSerialPort *p = port();
-    if (!p->isOpen())
+    if (wantedPort == 0)
         return true;
+    QSerialPort *p = port();
+    if (!p->isOpen() && !openWanted(error))
+        return false;
     // The port is open without waiting (O_NONBLOCK): flush() hands the device
     // what it takes at once and never waits for it, so the counter never
     // waits for the display. One that stopped taking bytes fails here once
@@ -90,8 +106,8 @@ bool send(const QByteArray &command, QString *error)
     if (p->write(command) != command.size() || !p->flush()) {
         if (p->error() != QSerialPort::NoError || p->bytesToWrite() > 0) {
             *error = QStringLiteral("顾客显示屏端口 COM%1（%2）无法显示：%3")
-                         .arg(openedPort)
-                         .arg(openedDevice, reason(p->error(), p->errorString()));
+                         .arg(wantedPort)
+                         .arg(wantedDevice, reason(p->error(), p->errorString()));
             p->clearError();
             p->close();
             return false;
@@ -102,6 +118,9 @@ bool send(const QByteArray &command, QString *error)
 
 void reset()
 {
+    wantedPort = 0;
+    wantedRate = 0;
+    wantedDevice.clear();
     if (thePort && thePort->isOpen())
         thePort->close();
 }

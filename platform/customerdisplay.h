@@ -3,9 +3,11 @@
 #include <QString>
 
 // The customer display on a serial port: open it, send it commands, reset it.
-// One port for the whole program, opened by whoever calls open() last (the
-// cashier screen when it is created, the settings dialog when it saves) and
-// kept open until reset() or the next open().
+// One port for the whole program, asked for by whoever calls open() last
+// (the cashier screen when it is created, the settings dialog when it saves)
+// and kept until reset() or the next open(). A port that could not be opened
+// or stopped taking bytes is closed and opened again by the next send, so a
+// display plugged back in or taking bytes again shows again.
 //
 // Port N (1..6, "COM1".."COM6") is the device /dev/ttyS(N-1) unless
 // config.ini [PORTS] COMN names another device (COM1=/dev/ttyUSB0). The wire
@@ -18,19 +20,20 @@ namespace CustomerDisplay {
 // The device path of port 1..6; empty for any other number.
 QString devicePath(int port);
 
-// Opens the port at 2400 or 9600 baud, closing a port opened before. False
-// with the reason for the operator when the device is missing, busy or
-// refuses the speed; nothing is open then.
+// Asks for the port at 2400 or 9600 baud and opens it, closing a port opened
+// before. False with the reason for the operator when the numbers are not a
+// port and speed (nothing is asked for then), or when the device is missing,
+// busy or refuses the speed (the sends try it again).
 bool open(int port, int rate, QString *error);
 
-// Writes one command without waiting for the device. False with the port
-// and the reason when the device refused it or has stopped taking bytes
-// (its buffer full); the port is closed then, so a display that was
-// unplugged is reported once and the next sends do nothing. True when no
-// port is open.
+// Writes one command without waiting for the device, opening the port first
+// when it is closed. False with the port and the reason when it cannot be
+// opened or the device refused the command or has stopped taking bytes (its
+// buffer full); the port is closed then and the next send tries again. True
+// when no port is asked for.
 bool send(const QByteArray &command, QString *error);
 
-// Closes the port.
+// Closes the port and asks for none.
 void reset();
 
 bool isOpen();

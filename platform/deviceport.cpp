@@ -2,10 +2,15 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -21,8 +26,23 @@ QString timedOut(const QString &what, const QString &path, qint64 taken, qint64 
     const QString seconds = QString::number(TimeoutMs / 1000.0);
     const QString got = taken == 0 ? QStringLiteral("没有收下数据")
                                    : QStringLiteral("只收下 %1/%2 字节").arg(taken).arg(total);
-    return QStringLiteral("%1（%2）无响应：%3 秒内%4，请检查设备是否连接、开机、有纸")
-        .arg(what, path, seconds, got);
+    return QStringLiteral("%1（%2）无响应：%3 秒内%4").arg(what, path, seconds, got);
+}
+
+// One lock per device, so that two writes to one device at once (the drawer
+// pulse and the receipt on one port) go one after the other instead of
+// mixing their bytes. The map only grows: a shop has a handful of devices.
+std::shared_ptr<std::timed_mutex> deviceLock(const QString &path)
+{
+    static std::mutex mapLock;
+    static std::map<QString, std::shared_ptr<std::timed_mutex>> locks;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString key = canonical.isEmpty() ? path : canonical;
+    const std::lock_guard<std::mutex> hold(mapLock);
+    std::shared_ptr<std::timed_mutex> &lock = locks[key];
+    if (!lock)
+        lock = std::make_shared<std::timed_mutex>();
+    return lock;
 }
 
 // Waits until fd can take bytes or the deadline passes. False on an error of
@@ -74,6 +94,13 @@ bool write(const QString &path, const QByteArray &data, const QString &what, int
     }();
     Q_UNUSED(brokenPipeIgnored);
     const QDeadlineTimer deadline(TimeoutMs);
+    // Waiting for another write to the same device counts in this one's time.
+    const std::shared_ptr<std::timed_mutex> lock = deviceLock(path);
+    std::unique_lock<std::timed_mutex> hold(*lock, std::defer_lock);
+    if (!hold.try_lock_for(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())))) {
+        *error = timedOut(what, path, 0, data.size());
+        return false;
+    }
     // O_NONBLOCK: neither the open nor a write waits for the device; poll()
     // waits for it instead, up to the deadline. No O_CREAT: a missing device
     // must fail, not become a file.

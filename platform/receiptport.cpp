@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ReceiptPort {
 
@@ -68,25 +69,41 @@ struct CupsAnswer
     QString error;
 };
 
-// The scheduler as the operator knows it: its socket or host and port.
-QString schedulerName()
+// libcups keeps its scheduler setting per thread: a job made ready on one
+// thread and sent from another keeps the scheduler of the first.
+struct Scheduler
 {
-    const QString server = QString::fromUtf8(cupsServer());
-    return server.startsWith(QLatin1Char('/')) ? server : QStringLiteral("%1:%2").arg(server).arg(ippPort());
-}
+    QByteArray server;
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
 
-QString noAnswer(const QString &printer)
+    static Scheduler ofThisThread() { return {cupsServer(), ippPort(), cupsEncryption()}; }
+    void useOnThisThread() const
+    {
+        cupsSetServer(server.constData());
+        ippSetPort(port);
+        cupsSetEncryption(encryption);
+    }
+    // The scheduler as the operator knows it: its socket or host and port.
+    QString name() const
+    {
+        const QString host = QString::fromUtf8(server);
+        return host.startsWith(QLatin1Char('/')) ? host : QStringLiteral("%1:%2").arg(host).arg(port);
+    }
+};
+
+QString noAnswer(const QString &printer, const Scheduler &scheduler)
 {
     return QStringLiteral("%1（打印服务 %2）无响应：%3 秒内没有应答，请检查打印服务是否在运行")
-        .arg(printer, schedulerName(), QString::number(DevicePort::TimeoutMs / 1000.0));
+        .arg(printer, scheduler.name(), QString::number(DevicePort::TimeoutMs / 1000.0));
 }
 
 // libcups waits minutes for a scheduler that takes the connection and does
-// not answer, and keeps its scheduler setting per thread. The steps run on a
-// thread of their own, set to this thread's scheduler, and the caller waits
-// for them at most DevicePort::TimeoutMs: false then, and the steps end on
-// their own later with their answer dropped.
-bool answeredInTime(std::function<CupsAnswer()> steps, CupsAnswer *answer)
+// not answer. The steps run on a thread of their own, set to the given
+// scheduler, and the caller waits for them at most DevicePort::TimeoutMs:
+// false then, and the steps end on their own later with their answer
+// dropped.
+bool answeredInTime(const Scheduler &scheduler, std::function<CupsAnswer()> steps, CupsAnswer *answer)
 {
     struct Shared
     {
@@ -96,13 +113,8 @@ bool answeredInTime(std::function<CupsAnswer()> steps, CupsAnswer *answer)
         CupsAnswer answer;
     };
     const auto shared = std::make_shared<Shared>();
-    const QByteArray server = cupsServer();
-    const int port = ippPort();
-    const http_encryption_t encryption = cupsEncryption();
-    std::thread([shared, steps = std::move(steps), server, port, encryption] {
-        cupsSetServer(server.constData());
-        ippSetPort(port);
-        cupsSetEncryption(encryption);
+    std::thread([shared, steps = std::move(steps), scheduler] {
+        scheduler.useOnThisThread();
         const CupsAnswer found = steps();
         const std::lock_guard<std::mutex> hold(shared->lock);
         shared->answer = found;
@@ -151,6 +163,47 @@ CupsAnswer sendJob(const QString &queue, const QByteArray &data, const QString &
     return {true, QString()};
 }
 
+Send failing(const QString &message)
+{
+    return [message](QString *error) {
+        *error = message;
+        return false;
+    };
+}
+
+// A raw job to the queue, or with none named to [PORTS] RECEIPTPRINTER, else
+// to the default queue.
+Send rawJob(const QString &queue, bool orReceiptPrinter, const QByteArray &data, const QString &title)
+{
+    const QString configured = orReceiptPrinter && queue.isEmpty()
+                                   ? Config::ini().readString(PortsSection, QueueKey)
+                                   : queue;
+    const Scheduler scheduler = Scheduler::ofThisThread();
+    return [=](QString *error) {
+        CupsAnswer answer;
+        const bool answered = answeredInTime(
+            scheduler,
+            [=] {
+                const QString name = configured.isEmpty() ? defaultQueue() : configured;
+                if (name.isEmpty())
+                    return CupsAnswer{false, QStringLiteral("没有默认打印机，无法打印小票")};
+                return sendJob(name, data, title);
+            },
+            &answer);
+        if (!answered) {
+            *error = noAnswer(configured.isEmpty() ? QStringLiteral("默认打印机") : QStringLiteral("打印机 ") + configured,
+                              scheduler);
+            return false;
+        }
+        if (!answer.ok)
+            *error = answer.error;
+        return answer.ok;
+    };
+}
+
+// What the operator checks when the receipt printer's port fails.
+const char *const ReceiptPrinterAdvice = "，请检查小票打印机是否连接、开机、有纸";
+
 } // namespace
 
 QString devicePath(const QString &portName)
@@ -174,80 +227,98 @@ QString devicePath(const QString &portName)
 
 bool copyFileToPort(const QString &filePath, const QString &portName, QString *error)
 {
-    if (portName.trimmed().isEmpty()) {
-        *error = QStringLiteral("没有设置小票打印机端口，请在系统设置中选择端口");
-        return false;
-    }
-    const QString device = devicePath(portName);
-    if (device.isEmpty()) {
-        *error = QStringLiteral("不认识的小票打印机端口：%1").arg(portName);
-        return false;
-    }
-    QList<QByteArray> lines;
-    if (!readLines(filePath, &lines, error))
-        return false;
-    return DevicePort::write(device, joinCrLf(lines), QStringLiteral("小票打印机端口 %1").arg(portName),
-                             DevicePort::Append, error);
+    return fileToPortSend(filePath, portName)(error);
 }
 
 bool writeToPort(const QString &deviceName, const QString &portName, const QByteArray &data, QString *error)
 {
-    if (portName.trimmed().isEmpty()) {
-        *error = QStringLiteral("没有设置%1端口").arg(deviceName);
-        return false;
-    }
-    const QString device = devicePath(portName);
-    if (device.isEmpty()) {
-        *error = QStringLiteral("不认识的%1端口：%2").arg(deviceName, portName);
-        return false;
-    }
-    return DevicePort::write(device, data, QStringLiteral("%1端口 %2").arg(deviceName, portName),
-                             DevicePort::Truncate | DevicePort::CloseErrorIgnored, error);
+    return toPortSend(deviceName, portName, data)(error);
 }
 
 bool printRaw(const QByteArray &data, const QString &title, QString *error)
 {
-    const QString configured = Config::ini().readString(PortsSection, QueueKey);
-    CupsAnswer answer;
-    const bool answered = answeredInTime(
-        [=] {
-            const QString queue = configured.isEmpty() ? defaultQueue() : configured;
-            if (queue.isEmpty())
-                return CupsAnswer{false, QStringLiteral("没有默认打印机，无法打印小票")};
-            return sendJob(queue, data, title);
-        },
-        &answer);
-    if (!answered) {
-        *error = noAnswer(configured.isEmpty() ? QStringLiteral("默认打印机") : QStringLiteral("打印机 ") + configured);
-        return false;
-    }
-    if (!answer.ok)
-        *error = answer.error;
-    return answer.ok;
+    return rawJob(QString(), true, data, title)(error);
 }
 
 bool printRawTo(const QString &queue, const QByteArray &data, const QString &title, QString *error)
 {
-    if (queue.isEmpty()) {
-        *error = QStringLiteral("没有指定打印机");
-        return false;
-    }
-    CupsAnswer answer;
-    if (!answeredInTime([=] { return sendJob(queue, data, title); }, &answer)) {
-        *error = noAnswer(QStringLiteral("打印机 ") + queue);
-        return false;
-    }
-    if (!answer.ok)
-        *error = answer.error;
-    return answer.ok;
+    return rawToSend(queue, data, title)(error);
 }
 
 bool printFileRaw(const QString &filePath, const QString &title, QString *error)
 {
+    return fileRawSend(filePath, title)(error);
+}
+
+Send fileToPortSend(const QString &filePath, const QString &portName)
+{
+    if (portName.trimmed().isEmpty())
+        return failing(QStringLiteral("没有设置小票打印机端口，请在系统设置中选择端口"));
+    const QString device = devicePath(portName);
+    if (device.isEmpty())
+        return failing(QStringLiteral("不认识的小票打印机端口：%1").arg(portName));
     QList<QByteArray> lines;
-    if (!readLines(filePath, &lines, error))
+    QString error;
+    if (!readLines(filePath, &lines, &error))
+        return failing(error);
+    const QByteArray data = joinCrLf(lines);
+    const QString what = QStringLiteral("小票打印机端口 %1").arg(portName);
+    return [device, data, what](QString *error) {
+        if (DevicePort::write(device, data, what, DevicePort::Append, error))
+            return true;
+        *error += QString::fromUtf8(ReceiptPrinterAdvice);
         return false;
-    return printRaw(joinCrLf(lines), title, error);
+    };
+}
+
+Send toPortSend(const QString &deviceName, const QString &portName, const QByteArray &data)
+{
+    if (portName.trimmed().isEmpty())
+        return failing(QStringLiteral("没有设置%1端口").arg(deviceName));
+    const QString device = devicePath(portName);
+    if (device.isEmpty())
+        return failing(QStringLiteral("不认识的%1端口：%2").arg(deviceName, portName));
+    const QString what = QStringLiteral("%1端口 %2").arg(deviceName, portName);
+    return [device, data, what](QString *error) {
+        return DevicePort::write(device, data, what, DevicePort::Truncate | DevicePort::CloseErrorIgnored, error);
+    };
+}
+
+Send rawToSend(const QString &queue, const QByteArray &data, const QString &title)
+{
+    if (queue.isEmpty())
+        return failing(QStringLiteral("没有指定打印机"));
+    return rawJob(queue, false, data, title);
+}
+
+Send fileRawSend(const QString &filePath, const QString &title)
+{
+    QList<QByteArray> lines;
+    QString error;
+    if (!readLines(filePath, &lines, &error))
+        return failing(error);
+    return rawJob(QString(), true, joinCrLf(lines), title);
+}
+
+QStringList sendAtOnce(const QVector<Send> &sends)
+{
+    std::vector<QString> errors(size_t(sends.size()));
+    const auto run = [&](int i) {
+        QString error;
+        if (!sends.at(i)(&error))
+            errors[size_t(i)] = error.isEmpty() ? QStringLiteral("设备写入失败") : error;
+    };
+    std::vector<std::thread> others;
+    for (int i = 1; i < sends.size(); ++i)
+        others.emplace_back(run, i);
+    if (!sends.isEmpty())
+        run(0);
+    for (std::thread &t : others)
+        t.join();
+    QStringList out;
+    for (const QString &e : errors)
+        out << e;
+    return out;
 }
 
 } // namespace ReceiptPort

@@ -4,7 +4,6 @@
 #include "app/rights.h"
 #include "platform/dialogs.h"
 #include "platform/failuretext.h"
-#include "platform/receiptport.h"
 #include "platform/sqlexec.h"
 #include "pos/shopsettings.h"
 
@@ -14,27 +13,36 @@ namespace CashDrawer {
 
 const QByteArray MoneyBoxPulse = QByteArray::fromHex("1b70003cff");
 
-void OpenMoneyBox(const QSqlDatabase &db)
+QVector<ReceiptPort::Send> sends(const QSqlDatabase &db)
 {
     const ShopSettings settings = ShopSettings::read(db);
-    if (settings.drawerOnPrinter)
-        PrintRaw(settings.printerName, QString(), MoneyBoxPulse);
+    QVector<ReceiptPort::Send> out;
+    if (settings.drawerOnPrinter) {
+        if (settings.printerName.isEmpty())
+            out << [](QString *error) {
+                *error = QStringLiteral("没有设置钱箱所接的打印机（系统设置中的“默认打印机”）");
+                return false;
+            };
+        else
+            out << ReceiptPort::rawToSend(settings.printerName, MoneyBoxPulse, QString());
+    }
     if (settings.drawerOnPort)
-        WriteToPort(settings.drawerPort);
+        out << ReceiptPort::toPortSend(QStringLiteral("钱箱"), settings.drawerPort, MoneyBoxPulse);
+    return out;
 }
 
-bool PrintRaw(const QString &printerName, const QString &documentName, const QByteArray &data)
+QString notOpened(const QStringList &reasons)
 {
-    QString ignored;
-    return ReceiptPort::printRawTo(printerName, data, documentName, &ignored);
+    return QStringLiteral("钱箱没有打开：%1。\n请检查钱箱的连接线是否插好；不用钱箱时请取消勾选“开钱箱”。")
+        .arg(reasons.join(QStringLiteral("；")));
 }
 
-void WriteToPort(const QString &portName)
+void OpenMoneyBox(const QSqlDatabase &db)
 {
-    QString error;
-    if (!ReceiptPort::writeToPort(QStringLiteral("钱箱"), portName, MoneyBoxPulse, &error))
-        throw DrawerError(QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。")
-                          + QLatin1Char('\r') + error);
+    QStringList failed = ReceiptPort::sendAtOnce(sends(db));
+    failed.removeAll(QString());
+    if (!failed.isEmpty())
+        throw DrawerError(notOpened(failed));
 }
 
 void OpenShowingErrors(QWidget *parent)

@@ -11,8 +11,15 @@ namespace CounterDisplay {
 
 namespace {
 
+// A failure has been told and the display has not shown since: each show
+// tries the display again, but the cashier is told once, not on every line.
+bool failureTold = false;
+
 void tell(const QString &error, QWidget *parent)
 {
+    if (failureTold)
+        return;
+    failureTold = true;
     Dialogs::message(parent, error, QStringLiteral("顾客显示屏"), Dialogs::Icon::Warning);
 }
 
@@ -50,6 +57,7 @@ bool open(const QString &portText, const QString &rateText, QWidget *parent)
     const int speed = rate(rateText);
     if (port == 0 || speed == 0)
         return false;
+    failureTold = false;
     QString error;
     if (CustomerDisplay::open(port, speed, &error))
         return true;
@@ -66,10 +74,16 @@ void start(const ShopSettings &settings, QWidget *parent)
 void show(Lamp lamp, const QString &amountText, QWidget *parent)
 {
     QString error;
-    if (!CustomerDisplay::send(lampCommand(lamp) + amountCommand(amountText), &error))
+    if (CustomerDisplay::send(lampCommand(lamp) + amountCommand(amountText), &error))
+        failureTold = false;
+    else
         tell(error, parent);
 }
 
-void reset() { CustomerDisplay::reset(); }
+void reset()
+{
+    failureTold = false;
+    CustomerDisplay::reset();
+}
 
 } // namespace CounterDisplay

@@ -7,9 +7,10 @@ struct ShopSettings;
 
 // The counter's customer display: a caption lamp (ESC "s" and a digit) and an
 // amount (ESC "QA", the text, CR), always sent as that pair. The port is the
-// one CustomerDisplay holds; without an open port nothing is sent and the
-// counter goes on. A port that cannot be opened or stops answering is told to
-// the operator once, never on every send.
+// one CustomerDisplay holds; without a port nothing is sent and the counter
+// goes on. A port that cannot be opened or stops answering is told to the
+// operator once, never on every send; each later show tries the display
+// again, and once it has shown, a new failure is told again.
 namespace CounterDisplay {
 
 // The lamp digit of each moment of a sale.

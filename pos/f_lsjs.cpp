@@ -10,7 +10,6 @@
 #include "pos/announcer.h"
 #include "pos/counterdisplay.h"
 #include "pos/counterkit.h"
-#include "pos/salereceipt.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -221,6 +220,7 @@ void Tt_lsjs::btn1Click()
     in.businessDate = m_screen.businessDate;
     in.summary = m_screen.summary;
     in.openDrawer = m_screen.openDrawer;
+    in.printReceipt = m_screen.printReceipt && m_screen.posSlip;
     in.operatorId = Session::userId();
     in.operatorName = Session::userName();
     RetailSaleHooks hooks;
@@ -240,15 +240,8 @@ void Tt_lsjs::btn1Click()
         focusForTyping(findChild<QLineEdit *>(m_result.focus));
         return;
     }
-    if (m_screen.printReceipt && m_screen.posSlip) {
-        SaleReceipt::Facts f;
-        f.bseqid = m_result.bseqid;
-        f.memberName = m_screen.memberName;
-        f.card = m_screen.card;
-        f.operatorName = Session::userName();
-        f.shopName = SaleReceipt::configuredShopName();
-        SaleReceipt::print(Sql::connection(), f, &m_receiptError);
-    } else if (m_screen.printReceipt && m_screen.templateSlip) {
+    m_receiptError = m_result.receiptError;
+    if (m_screen.printReceipt && !m_screen.posSlip && m_screen.templateSlip) {
         guarded([&] { CounterKit::printThroughTemplate(this, m_result.bseqid, QStringLiteral("零售出库")); });
     }
     QWidget *opener = parentWidget();

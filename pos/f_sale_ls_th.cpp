@@ -19,7 +19,6 @@
 #include "pos/cashdrawer.h"
 #include "pos/counterkit.h"
 #include "pos/retailreturn.h"
-#include "pos/salereceipt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -457,6 +456,8 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     in.card = cxtxtdt7->text();
     in.memberName = cxtxtdt1->text();
     in.openDrawer = cxchckbx3->isChecked();
+    in.printReceipt = cxchckbx1->isChecked() && rb1->isChecked();
+    in.pointsBox = cxclcdt3->text();
     in.operatorId = Session::userId();
     in.operatorName = Session::userName();
     const RetailReturnResult r = RetailReturn::post(Sql::connection(), in);
@@ -475,7 +476,9 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     // are made ready for the next return also when the slip did not print.
     if (!r.drawerError.isEmpty())
         Dialogs::showMessage(r.drawerError, this);
-    printSlip(r.bseqid);
+    if (!r.receiptError.isEmpty())
+        Dialogs::showMessage(r.receiptError, this);
+    printTemplateSlip(r.bseqid);
     cxtxtdt8->setText(QStringLiteral("0"));
     cxtxtdt9->setText(QStringLiteral("0"));
     cxtxtdt5->clear();
@@ -484,25 +487,10 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     cxtxtdt4->setFocus();
 }
 
-void Tt_sale_ls_th::printSlip(int bseqid)
+void Tt_sale_ls_th::printTemplateSlip(int bseqid)
 {
-    if (!cxchckbx1->isChecked())
-        return;
-    if (rb1->isChecked()) {
-        SaleReceipt::Facts f;
-        f.isReturn = true;
-        f.bseqid = bseqid;
-        f.memberName = cxtxtdt1->text();
-        f.card = cxtxtdt7->text();
-        f.pointsBox = cxclcdt3->text();
-        f.operatorName = Session::userName();
-        f.shopName = SaleReceipt::configuredShopName();
-        QString error;
-        if (!SaleReceipt::print(Sql::connection(), f, &error))
-            Dialogs::showMessage(error, this);
-    } else if (rb2->isChecked() && Config::exists()) {
+    if (cxchckbx1->isChecked() && !rb1->isChecked() && rb2->isChecked() && Config::exists())
         guarded([&] { CounterKit::printThroughTemplate(this, bseqid, QStringLiteral("零售退回")); });
-    }
 }
 
 void Tt_sale_ls_th::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

@@ -42,7 +42,7 @@ private:
     void refreshTotals();
     void openForm(const QString &form);
     void openWithRight(const QString &right, const QString &refusal, const QString &form);
-    void printSlip(int bseqid);
+    void printTemplateSlip(int bseqid);
     CounterKit::SlipKinds slipKinds() const;
 
     QLineEdit *cxtxtdt1 = nullptr, *cxtxtdt3 = nullptr, *cxtxtdt4 = nullptr, *cxtxtdt5 = nullptr,

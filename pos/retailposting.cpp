@@ -7,6 +7,7 @@
 #include "documents/postingsteps.h"
 #include "platform/failuretext.h"
 #include "pos/cashdrawer.h"
+#include "pos/salereceipt.h"
 #include "pos/shopsettings.h"
 
 #include <QDateTime>
@@ -223,19 +224,40 @@ void finish(const QSqlDatabase &db, const QString &slipTable, const QVector<qint
     transaction.commit();
 }
 
-QString openDrawerAfterCommit(const QSqlDatabase &db, const std::function<void()> &drawerHook)
+DeviceOutcome devicesAfterCommit(const QSqlDatabase &db, bool openDrawer, const std::function<void()> &drawerHook,
+                                 const TextReceipt::CounterFacts *receipt)
 {
-    try {
-        if (drawerHook)
-            drawerHook();
-        else
-            CashDrawer::OpenMoneyBox(db);
-    } catch (const DrawerError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return FailureText::message(QStringLiteral("开钱箱失败"), e);
+    DeviceOutcome outcome;
+    QVector<ReceiptPort::Send> drawer;
+    if (openDrawer) {
+        try {
+            if (drawerHook)
+                drawerHook();
+            else
+                drawer = CashDrawer::sends(db);
+        } catch (const DrawerError &e) {
+            outcome.drawerError = e.message();
+        } catch (const std::exception &e) {
+            outcome.drawerError = FailureText::message(QStringLiteral("开钱箱失败"), e);
+        }
     }
-    return QString();
+    QVector<ReceiptPort::Send> printing;
+    QString receiptStopped;
+    if (receipt && !SaleReceipt::sends(db, *receipt, &printing, &receiptStopped) && receiptStopped.isEmpty())
+        receiptStopped = QStringLiteral("打印小票失败");
+
+    const QStringList failed = ReceiptPort::sendAtOnce(drawer + printing);
+    QStringList drawerFailed = failed.mid(0, drawer.size());
+    drawerFailed.removeAll(QString());
+    if (!drawerFailed.isEmpty())
+        outcome.drawerError = CashDrawer::notOpened(drawerFailed);
+    QStringList receiptFailed = failed.mid(drawer.size());
+    if (!receiptStopped.isEmpty())
+        receiptFailed << receiptStopped;
+    receiptFailed.removeAll(QString());
+    if (!receiptFailed.isEmpty())
+        outcome.receiptError = SaleReceipt::notPrinted(receiptFailed);
+    return outcome;
 }
 
 bool run(const QString &failure, QString *message, const std::function<void()> &posting)

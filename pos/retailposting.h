@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/numbers.h"
+#include "documents/textreceipt.h"
 #include "platform/sqlexec.h"
 
 class PostingSteps;
@@ -206,11 +207,22 @@ QString receiptName(const QString &name);
 void finish(const QSqlDatabase &db, const QString &slipTable, const QVector<qint64> &slipIds,
             Sql::Transaction &transaction, const StepTeller &step);
 
-// After the commit: the drawer pulse (through the hook when set). A port or
-// printer that blocks must not hold the database the other counters post to,
-// and the drawer opens only for a posting that stands. Empty when it opened;
-// otherwise what the cashier is told, as the drawer button says it.
-QString openDrawerAfterCommit(const QSqlDatabase &db, const std::function<void()> &drawerHook);
+// What the devices did after a posting: empty when they did it, otherwise
+// what the cashier is told.
+struct DeviceOutcome
+{
+    QString drawerError;   // as the drawer button says it
+    QString receiptError;  // the document stands, and where the receipt is printed again
+};
+
+// After the commit: the drawer pulse (when asked; through the hook when set,
+// which runs first) and the text receipt of the posted document (when
+// receipt is given), all sent at once, so the cashier waits for the slowest
+// of them, about DevicePort::TimeoutMs at most, never for one after the
+// other. A port or printer that blocks must not hold the database the other
+// counters post to, and the drawer opens only for a posting that stands.
+DeviceOutcome devicesAfterCommit(const QSqlDatabase &db, bool openDrawer, const std::function<void()> &drawerHook,
+                                 const TextReceipt::CounterFacts *receipt);
 
 // Runs a posting; a database error becomes `failure`, a new line and its
 // reason in *message. False on such an error.

@@ -7,6 +7,7 @@
 #include "documents/postingsteps.h"
 #include "platform/sqlexec.h"
 #include "pos/retailposting.h"
+#include "pos/salereceipt.h"
 #include "pos/shopsettings.h"
 #include "pos/slip.h"
 
@@ -282,8 +283,20 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         result.bseqid = number;
         result.refund = total;
     });
-    if (result.posted && in.openDrawer)
-        result.drawerError = openDrawerAfterCommit(db, hooks.openDrawer);
+    if (!result.posted)
+        return result;
+    TextReceipt::CounterFacts receipt;
+    receipt.isReturn = true;
+    receipt.bseqid = result.bseqid;
+    receipt.memberName = in.memberName;
+    receipt.card = in.card;
+    receipt.pointsBox = in.pointsBox;
+    receipt.operatorName = in.operatorName;
+    receipt.shopName = SaleReceipt::configuredShopName();
+    const DeviceOutcome devices =
+        devicesAfterCommit(db, in.openDrawer, hooks.openDrawer, in.printReceipt ? &receipt : nullptr);
+    result.drawerError = devices.drawerError;
+    result.receiptError = devices.receiptError;
     return result;
 }
 

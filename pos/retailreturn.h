@@ -13,7 +13,8 @@
 // retail statistics and margin reduced, the goods' cost and return counters,
 // the member's visits and points (never the stored value), the refund in
 // cash on the header (left for the next drawer hand-over), and the slip
-// emptied. The drawer pulse follows the commit.
+// emptied. The drawer pulse and the text receipt follow the commit, sent at
+// once.
 
 struct ReturnLine
 {
@@ -60,6 +61,8 @@ struct RetailReturnInput
     QString card;              // 卡号
     QString memberName;        // 会员, kept with the document for its receipt
     bool openDrawer = false;   // 开钱箱
+    bool printReceipt = false; // 打印票据 with POS小票: the text receipt
+    QString pointsBox;         // 积分, for the receipt of a card the members do not know
     int operatorId = 0;
     QString operatorName;      // the cashier's name, kept with the document for its receipt
 };
@@ -67,7 +70,7 @@ struct RetailReturnInput
 struct RetailReturnHooks
 {
     // Opens the drawer after the commit; what it throws is said (drawerError).
-    // Unset: CashDrawer::OpenMoneyBox.
+    // Unset: the pulse by the routes the settings switch on.
     std::function<void()> openDrawer;
     // Each step as it begins (the crash test watches these).
     std::function<void(const QString &step)> stepStarted;
@@ -80,6 +83,7 @@ struct RetailReturnResult
     double refund = 0;         // the cash paid back, positive
     QString message;           // why nothing was posted; empty: nothing to say
     QString drawerError;       // posted, but the drawer did not open: what to say
+    QString receiptError;      // posted, but the receipt did not print: what to say
     QString focus;             // objectName of the box to focus
 };
 

@@ -6,6 +6,7 @@
 #include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 #include "pos/retailposting.h"
+#include "pos/salereceipt.h"
 #include "pos/shopsettings.h"
 #include "pos/slip.h"
 
@@ -221,11 +222,22 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         result.bseqid = number;
     });
     // Said only after the commit: a display or a message box that waits for
-    // the operator never holds the database other counters post to.
-    if (result.posted && in.openDrawer)
-        result.drawerError = openDrawerAfterCommit(db, hooks.openDrawer);
-    if (result.posted && hooks.afterCommit)
+    // the operator never holds the database other counters post to. The
+    // customer sees the change before the devices are waited for.
+    if (!result.posted)
+        return result;
+    if (hooks.afterCommit)
         hooks.afterCommit(pay.cash.trimmed(), pay.change.trimmed());
+    TextReceipt::CounterFacts receipt;
+    receipt.bseqid = result.bseqid;
+    receipt.memberName = in.memberName;
+    receipt.card = in.card;
+    receipt.operatorName = in.operatorName;
+    receipt.shopName = SaleReceipt::configuredShopName();
+    const DeviceOutcome devices =
+        devicesAfterCommit(db, in.openDrawer, hooks.openDrawer, in.printReceipt ? &receipt : nullptr);
+    result.drawerError = devices.drawerError;
+    result.receiptError = devices.receiptError;
     return result;
 }
 

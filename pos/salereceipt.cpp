@@ -3,6 +3,7 @@
 #include "app/shopname.h"
 #include "common/numbers.h"
 #include "common/sharedroutines.h"
+#include "documents/voucher.h"
 #include "platform/config.h"
 #include "platform/failuretext.h"
 #include "platform/receiptport.h"
@@ -20,7 +21,7 @@ QStringList compose(const QSqlDatabase &db, const Settings &s, Route route, cons
     return counterReceipt(db, s, route, f);
 }
 
-bool print(const QSqlDatabase &db, const Facts &f, QString *error)
+bool sends(const QSqlDatabase &db, const Facts &f, QVector<ReceiptPort::Send> *out, QString *error)
 {
     Settings s;
     try {
@@ -30,7 +31,12 @@ bool print(const QSqlDatabase &db, const Facts &f, QString *error)
         *error = FailureText::message(QStringLiteral("打印小票失败"), e);
         return false;
     }
-    return printCounterReceipt(db, s, f, QString(), QStringLiteral("打印小票失败"), error);
+    return counterReceiptSends(db, s, f, QString(), QStringLiteral("打印小票失败"), out, error);
+}
+
+QString notPrinted(const QStringList &reasons)
+{
+    return Voucher::notPrintedMessage(PrintOutcome::Failed, reasons.join(QLatin1Char('\n')));
 }
 
 QString configuredShopName()

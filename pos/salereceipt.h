@@ -21,9 +21,15 @@ QStringList compose(const QSqlDatabase &db, const TextReceipt::Settings &setting
 // without config.ini or when the stored name is not Base64.
 QString configuredShopName();
 
-// Writes output.txt and sends it by every route the settings switch on: the
-// port first, then the receipt printer queue. True when there was nothing to
-// print; false with the operator's message when the file, port or job failed.
-bool print(const QSqlDatabase &db, const Facts &facts, QString *error);
+// Writes output.txt and makes the receipt ready to send by every route the
+// settings switch on (TextReceipt::counterReceiptSends): the sends are added
+// to *sends. True also when there is nothing to print; false with the
+// reason when reading or the file stops it (the sends made ready still go).
+bool sends(const QSqlDatabase &db, const Facts &facts, QVector<ReceiptPort::Send> *sends, QString *error);
+
+// What the cashier is told when the receipt of a posted sale or return did
+// not print: the document stands, why it did not print, and where it is
+// printed again.
+QString notPrinted(const QStringList &reasons);
 
 } // namespace SaleReceipt

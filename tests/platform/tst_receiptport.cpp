@@ -253,6 +253,28 @@ private slots:
         QCOMPARE(fifo.slowlyRead(), bytes);
     }
 
+    // The drawer pulse and the receipt sent at once to one device (both set
+    // to the same port) arrive one after the other, never mixed, and both
+    // arrive whole.
+    void writesToOneDeviceAtOnceDoNotMix()
+    {
+        TestProgramFolder folder;
+        FifoPort fifo;
+        QVERIFY(fifo.create());
+        QVERIFY(fifo.openReader());
+        folder.writeConfig("[PORTS]\nLPT1=" + fifo.path() + "\n");
+        const QByteArray first(100000, 'a');  // each more than the pipe holds
+        const QByteArray second(100000, 'b');
+        const QString spool = writeFile(folder.filePath("output.txt"), second);
+        fifo.readSlowly(first.size() + second.size());
+        const QStringList failed = ReceiptPort::sendAtOnce(
+            {ReceiptPort::toPortSend("钱箱", "LPT1", first), ReceiptPort::fileToPortSend(spool, "LPT1")});
+        QCOMPARE(failed, (QStringList{QString(), QString()}));
+        const QByteArray got = fifo.slowlyRead();
+        QVERIFY2(got == first + second + "\r\n" || got == second + "\r\n" + first,
+                 qPrintable(QString("%1 bytes, the first 'b' at %2").arg(got.size()).arg(got.indexOf('b'))));
+    }
+
     void missingSpoolFileIsReported()
     {
         TestProgramFolder folder;

@@ -6,7 +6,10 @@
 #include "platform/sqlexec.h"
 #include "pos/cashdrawer.h"
 #include "pos/counterdisplay.h"
+#include "pos/f_lsjs.h"
 #include "pos/f_qx_mm.h"
+#include "pos/f_sale_ls_th.h"
+#include "pos/retailreturn.h"
 #include "pos/retailsale.h"
 #include "pos/settlement.h"
 #include "pos/shopsettings.h"
@@ -15,7 +18,11 @@
 #include "testdatabase.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
@@ -72,6 +79,18 @@ RetailSaleResult saleOpeningTheDrawer(const QSqlDatabase &db)
     in.pay = Settlement::opening("10.00");
     in.openDrawer = true;
     return RetailSale::post(db, in, RetailSaleHooks());
+}
+
+// What the cashier is told of a drawer that did not open, for the reasons given.
+QString drawerNotOpened(const QString &reasons)
+{
+    return "钱箱没有打开：" + reasons + "。\n请检查钱箱的连接线是否插好；不用钱箱时请取消勾选“开钱箱”。";
+}
+
+// What the cashier is told of a receipt that did not print.
+QString receiptNotPrinted(const QString &reason)
+{
+    return "单据已保存，但票据打印失败：" + reason + "\n可在【单据目录】中用“票据补打”重新打印。";
 }
 
 void setDrawerPassword(const QString &password)
@@ -251,6 +270,32 @@ private slots:
         QCOMPARE(script.shown.size(), 1);
     }
 
+    // A display that stopped taking bytes is said once; each later show
+    // tries it again without a word, and once it takes bytes again the next
+    // show reaches it, without the port being opened again by anyone.
+    void displayTriesAgainOnTheNextShow()
+    {
+        TestProgramFolder folder;
+        HeldPty pty;
+        QVERIFY(pty.start());
+        folder.writeConfig("[PORTS]\nCOM5=" + pty.portPath() + "\n");
+        Dialogs::Script script;
+        QVERIFY(CounterDisplay::open("COM5", "9600"));
+        for (int i = 0; i < 50; ++i)
+            CounterDisplay::show(CounterDisplay::Price, "12.50");
+        QCOMPARE(script.shown.size(), 1);
+        CounterDisplay::show(CounterDisplay::Total, "10.00");
+        QCOMPARE(script.shown.size(), 1);
+
+        pty.resume(0);
+        CounterDisplay::show(CounterDisplay::Received, "20.00");
+        const QByteArray received("\x1bs3\x1bQA20.00\r");
+        const QByteArray came = pty.resume(received.size());
+        QVERIFY2(came.endsWith(received), came.toHex(' ').constData());
+        QVERIFY(CustomerDisplay::isOpen());
+        QCOMPARE(script.shown.size(), 1);
+    }
+
     // ---- cash drawer ----
 
     void drawerPortRoute_data()
@@ -308,11 +353,10 @@ private slots:
             message = e.message();
         }
         QCOMPARE(!message.isEmpty(), raises);
-        if (raises)
-            QVERIFY(message.startsWith(
-                "[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"));
         if (port == "LPT2" && raises)
-            QVERIFY(message.endsWith("设备不存在"));
+            QCOMPARE(message, drawerNotOpened("无法打开钱箱端口 LPT2（" + tdb.filePath("not-there") + "）：设备不存在"));
+        else if (raises)
+            QCOMPARE(message, drawerNotOpened(port.isEmpty() ? "没有设置钱箱端口" : "不认识的钱箱端口：" + port));
         QVERIFY(!QFile::exists(tdb.filePath("not-there")));
     }
 
@@ -349,11 +393,9 @@ private slots:
         }
         QVERIFY2(first.posted, qPrintable(first.message));
         QCOMPARE(Sql::scalar("select count(*) from t_bill_header where ywlx='零售出库'").toInt(), 1);
-        QVERIFY2(first.drawerError.startsWith(
-                     "[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"),
-                 qPrintable(first.drawerError));
-        QVERIFY2(first.drawerError.contains("钱箱端口 LPT1（" + fifo.path() + "）"), qPrintable(first.drawerError));
-        QVERIFY2(first.drawerError.contains(reader ? "无响应" : "设备未连接"), qPrintable(first.drawerError));
+        QCOMPARE(first.drawerError,
+                 drawerNotOpened(reader ? "钱箱端口 LPT1（" + fifo.path() + "）无响应：3 秒内没有收下数据"
+                                        : "无法打开钱箱端口 LPT1（" + fifo.path() + "）：设备未连接"));
 
         if (reader)
             fifo.readNow();
@@ -367,10 +409,11 @@ private slots:
         QCOMPARE(Sql::scalar("select count(*) from t_bill_header where ywlx='零售出库'").toInt(), 2);
     }
 
-    // A scheduler that never answers keeps the printer route from opening the
-    // drawer, silently as any failure there, but only for the time-out: the
-    // port route still gets its pulse.
-    void drawerPrinterRouteOnASilentScheduler()
+    // A sale with 开钱箱 whose drawer hangs on a printer whose print service
+    // takes the connection and never answers: the sale is posted, the
+    // cashier is told, naming the printer and the service, and the port
+    // route, on as well, still gets its pulse; both within one time-out.
+    void drawerOnASilentPrintServiceIsSaid()
     {
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
@@ -379,18 +422,99 @@ private slots:
         const QString file = drawerFile(tdb);
         tdb.folder().writeConfig("[PORTS]\nUSB001=" + file + "\n");
         setDrawer(true, "drawer", true, "USB001");
+        slipOfOneLine(tdb.db());
         cupsSetServer(scheduler.server().toUtf8().constData());
+        RetailSaleResult sale;
+        QElapsedTimer waited;
         {
             Watchdog guard(Watchdog::BlockedMs, [&](const std::atomic<bool> &) { scheduler.release(); });
-            CashDrawer::OpenMoneyBox(tdb.db());
-            QVERIFY2(!guard.fired(), "the drawer waited on the scheduler");
+            waited.start();
+            sale = saleOpeningTheDrawer(tdb.db());
+            QVERIFY2(!guard.fired(), "the sale waited on the print service");
         }
+        const qint64 ms = waited.elapsed();
         cupsSetServer(m_cups ? m_cups->server().toUtf8().constData() : nullptr);
+        QVERIFY2(sale.posted, qPrintable(sale.message));
+        QCOMPARE(sale.drawerError, drawerNotOpened("打印机 drawer（打印服务 " + scheduler.server()
+                                                   + "）无响应：3 秒内没有应答，请检查打印服务是否在运行"));
         QCOMPARE(readFile(file), Pulse);
+        QVERIFY2(ms < 4500, qPrintable(QString("the cashier waited %1 ms").arg(ms)));
+    }
+
+    // The drawer on one port and the receipt printer on another, neither
+    // taking a byte (FIFOs whose readers have stopped), after a sale from
+    // the settlement dialog and after a return from the return screen: the
+    // document is posted, the cashier waits one device time-out, not one per
+    // device, and is told of each, naming its port; the receipt's message
+    // says where it is printed again.
+    void deadDrawerAndReceiptPortsWaitOnce_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::newRow("sale") << true;
+        QTest::newRow("return") << false;
+    }
+    void deadDrawerAndReceiptPortsWaitOnce()
+    {
+        QFETCH(bool, sale);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        FifoPort printer, drawer;
+        for (FifoPort *port : {&printer, &drawer})
+            QVERIFY(port->create() && port->openReader() && port->fill());
+        tdb.folder().writeConfig("[PORTS]\nLPT1=" + printer.path() + "\nLPT2=" + drawer.path() + "\n");
+        Sql::exec("update t_jbsz set BINGKOU=1, BINGKOUJIEKOU='LPT1', USBKOU=0");
+        setDrawer(false, "", true, "LPT2");
+        Session::start(1, "系统管理员", tdb.path(), QString());
+        slipOfOneLine(tdb.db());
+        QString m;
+        if (!sale) {
+            Sql::exec("delete from t_sale");
+            QVERIFY2(ReturnSlip(tdb.db()).add(1, "仓库A", "1", "10", &m), qPrintable(m));
+        }
+
+        Dialogs::Script script;
+        QElapsedTimer waited;
+        {
+            Watchdog guard(Watchdog::BlockedMs, [&](const std::atomic<bool> &ending) {
+                std::thread other([&] { drawer.release(ending); });
+                printer.release(ending);
+                other.join();
+            });
+            if (sale) {
+                Tt_lsjs form;
+                SaleScreen screen;
+                screen.total = "10.00";
+                screen.openDrawer = true;
+                screen.printReceipt = true;
+                screen.posSlip = true;
+                form.setScreen(screen);
+                form.show();
+                waited.start();
+                form.findChild<QPushButton *>("btn1")->click();
+                QVERIFY(form.posted());
+            } else {
+                Tt_sale_ls_th form;
+                form.show();
+                form.findChild<QComboBox *>("cbb2")->setEditText("仓库A");
+                form.findChild<QCheckBox *>("cxchckbx1")->setChecked(true);
+                form.findChild<QRadioButton *>("rb1")->setChecked(true);
+                form.findChild<QCheckBox *>("cxchckbx3")->setChecked(true);
+                waited.start();
+                QTest::keyClick(&form, Qt::Key_F8);
+            }
+            QVERIFY2(!guard.fired(), "the counter waited on the ports");
+        }
+        const qint64 ms = waited.elapsed();
+        QCOMPARE(Sql::scalar("select ywlx from t_bill_header").toString(), QString(sale ? "零售出库" : "零售退回"));
+        QVERIFY2(ms < 4500, qPrintable(QString("the cashier waited %1 ms").arg(ms)));
+        QCOMPARE(script.texts(),
+                 (QStringList{drawerNotOpened("钱箱端口 LPT2（" + drawer.path() + "）无响应：3 秒内没有收下数据"),
+                              receiptNotPrinted("小票打印机端口 LPT1（" + printer.path()
+                                                + "）无响应：3 秒内没有收下数据，请检查小票打印机是否连接、开机、有纸")}));
     }
 
     // The printer route: one raw job of the five bytes to the queue; an
-    // unknown queue fails silently. Both routes: the job, then the port.
+    // unknown queue is said, naming it. Both routes: the job and the port.
     void drawerPrinterRoute()
     {
         if (!m_cups)
@@ -404,7 +528,13 @@ private slots:
 
         m_printer->clear();
         setDrawer(true, "no-such-queue", false, "");
-        CashDrawer::OpenMoneyBox(tdb.db());  // no exception, no message
+        QString message;
+        try {
+            CashDrawer::OpenMoneyBox(tdb.db());
+        } catch (const DrawerError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith("钱箱没有打开：打印机 no-such-queue 无法建立打印任务："), qPrintable(message));
         QTest::qWait(300);
         QCOMPARE(m_printer->received(), QByteArray());
 
@@ -448,7 +578,8 @@ private slots:
         Dialogs::Script script;
         CashDrawer::OpenOnDemand(nullptr);
         QCOMPARE(script.shown.size(), 1);
-        QVERIFY(script.lastText().startsWith("[OpenMoneyBox]开钱箱出错！"));
+        QCOMPARE(script.lastText(),
+                 drawerNotOpened("无法打开钱箱端口 LPT1（" + tdb.filePath("unplugged") + "）：设备不存在"));
     }
 
     // The prompt as the operator uses it: wrong password said and selected,

@@ -1292,8 +1292,7 @@ private slots:
         QCOMPARE(value("select ywlx from t_bill_header").toString(), QString(sale ? "零售出库" : "零售退回"));
         QCOMPARE(value(QString("select count(*) from %1").arg(sale ? "t_sale" : "t_sale_ls_th")).toInt(), 0);
         if (portMissing) {
-            QVERIFY2(drawerError.startsWith("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"),
-                     qPrintable(drawerError));
+            QVERIFY2(drawerError.startsWith("钱箱没有打开：无法打开钱箱端口 LPT6（"), qPrintable(drawerError));
         } else {
             QCOMPARE(drawerError, QString());
             QCOMPARE(otherWrites, QStringList{QString()});

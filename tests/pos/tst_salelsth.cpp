@@ -135,7 +135,8 @@ private slots:
 
         Dialogs::Script script;
         QTest::keyClick(&form, Qt::Key_F8);
-        QCOMPARE(script.texts(), QStringList{"不认识的小票打印机端口：COM9"});
+        QCOMPARE(script.texts(), QStringList{"单据已保存，但票据打印失败：不认识的小票打印机端口：COM9\n"
+                                             "可在【单据目录】中用“票据补打”重新打印。"});
         QCOMPARE(value("select amount || '/' || xjje || '/' || card || '/' || jbrid || '/' || userid from t_bill_header "
                        "where ywlx='零售退回'")
                      .toString(),
@@ -369,9 +370,8 @@ private slots:
         Dialogs::Script script;
         QTest::keyClick(&form, Qt::Key_F8);
         QCOMPARE(script.shown.size(), 1);
-        QVERIFY2(script.lastText().startsWith(
-                     "[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"),
-                 qPrintable(script.lastText()));
+        QCOMPARE(script.lastText(), "钱箱没有打开：无法打开钱箱端口 LPT6（" + tdb.filePath("no/such/port")
+                                        + "）：设备不存在。\n请检查钱箱的连接线是否插好；不用钱箱时请取消勾选“开钱箱”。");
         QCOMPARE(value("select ywlx || '/' || cast(amount as integer) from t_bill_header").toString(), QString("零售退回/-8"));
         QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 0);
     }
