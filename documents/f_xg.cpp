@@ -96,11 +96,23 @@ private:
     Handler m_handler;
 };
 
-// Two decimals, half up as the cents type rounds (a price the box shows is
-// the price the line keeps when saved).
+// Two decimals, half up as the cents type rounds.
 QString fixed2(double v)
 {
     return QString::number(RoundTo2(v), 'f', 2);
+}
+
+// Whether a box still holds the figure the form put there: the same text, or
+// one that reads as the same number ("5" for "5.00", "085" for "85").
+bool holdsShown(const QLineEdit *box, const QString &shown)
+{
+    const QString text = box->text().trimmed();
+    if (text == shown.trimmed())
+        return true;
+    const NumberRule rule = NumberRule::price(NumberRule::AnySign);
+    const TypedNumber now = TypedNumber::read(text, rule.decimals, rule.limit);
+    const TypedNumber before = TypedNumber::read(shown, rule.decimals, rule.limit);
+    return now.ok() && before.ok() && now.value == before.value;
 }
 
 // The focus left a box for another control of the same window (not because
@@ -394,8 +406,7 @@ void Tt_xg::FormShow()
         focus->selectAll();
         focus->setFocus();
         cxtxtdt3->setText(QString::number(line->asInteger(QStringLiteral("dpzk"))));
-        // The line's own price and discount until the cashier changes a box.
-        m_counter = {cxclcdt6->text(), cxtxtdt3->text(), std::nullopt, std::nullopt};
+        showLineFigures();
     }
 
     fillStrategyPrices(goodsid);
@@ -500,10 +511,8 @@ void Tt_xg::btn1Click()
     }
     if (!read || !writeLine(edit))
         return;
-    if (m_mode == 7) {
-        // The line now holds what was saved: a later save starts from it.
-        m_counter = {cxclcdt6->text(), cxtxtdt3->text(), std::nullopt, std::nullopt};
-    }
+    if (m_mode == 7)
+        showLineFigures();  // the line now holds what was saved
     refreshCaller();
     Dialogs::message(this, QStringLiteral("修改成功！"), caption());
     btn2->setFocus();
@@ -599,14 +608,20 @@ bool Tt_xg::readCounterLine(Edit *edit)
     } else {
         edit->price = m_counter.price;
     }
+    // A price of 0 the typing led to (a discount of a list price of 0
+    // included) is refused in the reader's words: "单价必须大于0".
     if (edit->price && !(*edit->price > 0))
         return refused(this, numberRefusal(QStringLiteral("0"), priceCaption, priceRule), cxclcdt6);
 
+    // The quantity as typed; one left as shown is the line's own, with all
+    // its places (a weighed 1.255 shows as 1.26).
     const NumberRule quantityRule = NumberRule::quantity();
     const QString refusal = numberRefusal(cxclcdt7->text(), QStringLiteral("数量"), quantityRule);
     if (!refusal.isEmpty())
         return refused(this, refusal, cxclcdt7);
-    edit->quantity = TypedNumber::read(cxclcdt7->text(), quantityRule.decimals, quantityRule.limit).value;
+    edit->quantity = holdsShown(cxclcdt7, m_counter.quantityShown)
+                         ? lineDataset()->asFloat(QStringLiteral("total"))
+                         : TypedNumber::read(cxclcdt7->text(), quantityRule.decimals, quantityRule.limit).value;
 
     if (discountChanged()) {
         const QString discountRefusal = TypedDiscount::refusal(cxtxtdt3->text(), QStringLiteral("折扣"));
@@ -714,22 +729,15 @@ bool Tt_xg::listPrice(double *price) const
     return true;
 }
 
-namespace {
-
-// Whether a box still holds the figure the form put there: the same text, or
-// one that reads as the same number ("5" for "5.00", "085" for "85").
-bool holdsShown(const QLineEdit *box, const QString &shown)
+// The counter's boxes show the line's own figures: until the cashier changes
+// one, a save keeps them.
+void Tt_xg::showLineFigures()
 {
-    const QString text = box->text().trimmed();
-    if (text == shown.trimmed())
-        return true;
-    const NumberRule rule = NumberRule::price(NumberRule::AnySign);
-    const TypedNumber now = TypedNumber::read(text, rule.decimals, rule.limit);
-    const TypedNumber before = TypedNumber::read(shown, rule.decimals, rule.limit);
-    return now.ok() && before.ok() && now.value == before.value;
+    m_counter = CounterBoxes();
+    m_counter.priceShown = cxclcdt6->text();
+    m_counter.quantityShown = cxclcdt7->text();
+    m_counter.discountShown = cxtxtdt3->text();
 }
-
-} // namespace
 
 // The cashier changed the price or the discount box: it no longer holds what
 // the form put there. A disabled box (without the right) is never changed.
@@ -779,7 +787,10 @@ void Tt_xg::takeTypedDiscount()
         return;
     const double price = Cents::toAmount(Cents::percentOfAmount(list, *discount));
     cxclcdt6->setText(QString::number(price, 'f', 2));
-    m_counter = {cxclcdt6->text(), cxtxtdt3->text(), price, *discount};
+    m_counter.priceShown = cxclcdt6->text();
+    m_counter.discountShown = cxtxtdt3->text();
+    m_counter.price = price;
+    m_counter.discount = *discount;
 }
 
 // A typed price is the line's price; the discount box shows the whole per
@@ -802,5 +813,8 @@ void Tt_xg::takeTypedPrice()
     if (hasList && list != 0)
         percent = int(qBound(typed.value == 0 ? 0.0 : 1.0, RoundToDecimals(typed.value / list * 100, 0), 100.0));
     cxtxtdt3->setText(QString::number(percent));
-    m_counter = {cxclcdt6->text(), cxtxtdt3->text(), typed.value, percent};
+    m_counter.priceShown = cxclcdt6->text();
+    m_counter.discountShown = cxtxtdt3->text();
+    m_counter.price = typed.value;
+    m_counter.discount = percent;
 }

@@ -133,11 +133,12 @@ private:
         double quantity = 0;
         std::optional<qint64> discount; // dpzk; none: the line keeps its own (mode 7)
     };
-    // At the counter (mode 7): the texts the price and discount boxes got
-    // from the form (shown, or taken when the focus left them), and the price
-    // and discount the cashier's typing decided so far.
+    // At the counter (mode 7): the texts the price, quantity and discount
+    // boxes got from the form (shown, or taken when the focus left them), and
+    // the price and discount the cashier's typing decided so far.
     struct CounterBoxes {
         QString priceShown;
+        QString quantityShown;
         QString discountShown;
         std::optional<double> price;
         std::optional<int> discount;
@@ -154,6 +155,7 @@ private:
     bool readReturnFigures(Edit *edit);
     bool readCounterLine(Edit *edit);
     bool writeLine(const Edit &edit);
+    void showLineFigures();
     bool priceChanged() const;
     bool discountChanged() const;
     void takeTypedPrice();

@@ -13,10 +13,14 @@
 #include "rowstext.h"
 #include "testdatabase.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 // The line editor at the counter (F9 on the cashier screen), driven as the
 // cashier drives it: the keys and the mouse on the real screen and editor,
@@ -131,6 +135,8 @@ class TestCounterLineEditor : public QObject
         c.tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
         c.screen.reset(new TFrmLogin);
         activateWindow(c.screen.get());
+        if (barcode.isEmpty())
+            return true;
         scan(*c.screen, barcode);
         if (gift)
             for (QAction *a : c.screen->findChild<QMenu *>("pm1")->actions())
@@ -204,8 +210,40 @@ private slots:
             QCOMPARE(slipLine(), line);
             // Neither box was rewritten by the walk.
             QCOMPARE(walked, (QStringList{shown, before, shown, before}));
-            QCOMPARE(box(c.screen.get(), "cxtxtdt8")->text(), QString::number(rowsText("select amount from t_sale").toDouble(), 'f', 2));
+            // 共计 on the screen is the line's amount.
+            const double amount = line.section('|', 2, 2).toDouble();
+            QCOMPARE(box(c.screen.get(), "cxtxtdt8")->text(), QString::number(amount, 'f', 2));
         }
+    }
+
+    // A weighed quantity with more places than the box shows stays as it is
+    // when the cashier types only a new price.
+    void typedPriceKeepsAWeighedQuantity()
+    {
+        Counter c;
+        QVERIFY(open(c, WithRight, QString()));
+        TFrmLogin &screen = *c.screen;
+        screen.findChild<QComboBox *>("cbb1")->setCurrentIndex(2);  // by name, through the stock picker
+        c.op.steps["Tt_store_fb"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        scan(screen, "糖果");
+        QLineEdit *quantity = box(&screen, "cxclcdt1");
+        QCOMPARE(screen.focusWidget(), quantity);
+        keys("1.255");
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QTest::keyClick(box(&screen, "cxclcdt2"), Qt::Key_Return);
+        QTest::keyClick(screen.findChild<QPushButton *>("rzbtbtn7"), Qt::Key_Return);
+        QCOMPARE(slipLine(), QString("1|1.255|1.26|100"));
+
+        QString shown;
+        f9(c, [&](QDialog *d) {
+            shown = box(d, "cxclcdt7")->text();
+            keys("2");
+            tab();
+            clickSave(d);
+        });
+        QCOMPARE(shown, QString("1.26"));
+        QCOMPARE(c.script.texts(), QStringList{"修改成功！"});
+        QCOMPARE(slipLine(), QString("2|1.255|2.51|100"));
     }
 
     // What the cashier types into 单价 or 折扣 and how the focus leaves it
