@@ -316,3 +316,27 @@ TypedNumber TypedNumber::read(const QString &text, int decimals, double limit)
     n.value = v == 0 ? 0.0 : v; // no negative zero
     return n;
 }
+
+namespace TypedDiscount {
+
+bool usable(double percent)
+{
+    return percent >= 1 && percent <= 100;
+}
+
+std::optional<int> read(const QString &text)
+{
+    const TypedNumber n = TypedNumber::read(text, 0, 1000);
+    if (!n.ok() || !usable(n.value))
+        return std::nullopt;
+    return int(n.value);
+}
+
+QString refusal(const QString &text, const QString &caption)
+{
+    if (read(text))
+        return QString();
+    return caption + QStringLiteral("必须是1到100之间的整数，请重新输入！");
+}
+
+} // namespace TypedDiscount

@@ -124,3 +124,18 @@ struct TypedNumber {
     bool ok() const { return status == Ok; }
     static TypedNumber read(const QString &text, int decimals, double limit);
 };
+
+// A discount box's text (a whole-slip or a line discount at the counter, the
+// store-wide and class discounts) read as the per cent of the price charged:
+// a whole number from 1 to 100 (100: none), full-width digits as digits. 0
+// would give the goods away; a line is given away only as a gift line.
+namespace TypedDiscount {
+// Whether a per cent lies within those bounds (a stored discount outside
+// them is none).
+bool usable(double percent);
+// The per cent typed; nullopt for any other text.
+std::optional<int> read(const QString &text);
+// What the counter says of a text read refuses:
+// "<caption>必须是1到100之间的整数，请重新输入！"; empty when it reads.
+QString refusal(const QString &text, const QString &caption);
+}

@@ -17,7 +17,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cmath>
 #include <functional>
 
 #include "app/callermodes.h"
@@ -28,7 +27,6 @@
 #include "common/numbers.h"
 #include "database/f_dm.h"
 #include "masterdata/goodsphoto.h"
-#include "masterdata/pricecascade.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -67,6 +65,18 @@ XgMode row(int mode, const char *caller, const char *scratch, const char *query,
     return m;
 }
 
+// A refusal said to the operator, the box it names focused where it can be;
+// false, for the reader that refuses.
+bool refused(QWidget *form, const QString &text, QLineEdit *box)
+{
+    Dialogs::message(form, text, caption(), Dialogs::Icon::Warning);
+    if (box && box->isEnabled()) {
+        box->selectAll();
+        box->setFocus();
+    }
+    return false;
+}
+
 // Runs a handler for the events of one control; true from it swallows the event.
 class EventHandler : public QObject
 {
@@ -86,22 +96,23 @@ private:
     Handler m_handler;
 };
 
-// Two decimals, half up as the cents type rounds (a price the box shows is
-// the price the line keeps when saved).
+// Two decimals, half up as the cents type rounds.
 QString fixed2(double v)
 {
     return QString::number(RoundTo2(v), 'f', 2);
 }
 
-// A box's trimmed text as a decimal number; false when it holds none.
-bool numberOf(const QLineEdit *box, double *value)
+// Whether a box still holds the figure the form put there: the same text, or
+// one that reads as the same number ("5" for "5.00", "085" for "85").
+bool holdsShown(const QLineEdit *box, const QString &shown)
 {
-    bool ok = false;
-    const double v = box->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
+    const QString text = box->text().trimmed();
+    if (text == shown.trimmed())
+        return true;
+    const NumberRule rule = NumberRule::price(NumberRule::AnySign);
+    const TypedNumber now = TypedNumber::read(text, rule.decimals, rule.limit);
+    const TypedNumber before = TypedNumber::read(shown, rule.decimals, rule.limit);
+    return now.ok() && before.ok() && now.value == before.value;
 }
 
 // The focus left a box for another control of the same window (not because
@@ -395,6 +406,7 @@ void Tt_xg::FormShow()
         focus->selectAll();
         focus->setFocus();
         cxtxtdt3->setText(QString::number(line->asInteger(QStringLiteral("dpzk"))));
+        showLineFigures();
     }
 
     fillStrategyPrices(goodsid);
@@ -468,15 +480,8 @@ void Tt_xg::btn1Click()
 {
     if (!m_row)
         return;
-    auto refuse = [this](const QString &text, QLineEdit *box) {
-        Dialogs::message(this, text, caption(), Dialogs::Icon::Warning);
-        if (box && box->isEnabled()) {
-            box->selectAll();
-            box->setFocus();
-        }
-    };
     if (!hasLine()) {
-        refuse(QStringLiteral("没有可修改的商品记录！"), nullptr);
+        refused(this, QStringLiteral("没有可修改的商品记录！"), nullptr);
         return;
     }
     Dataset *line = lineDataset();
@@ -488,53 +493,36 @@ void Tt_xg::btn1Click()
             .toLongLong()
         > 0;
     if (!goodsExists || cxtxtdt9->text().trimmed().isEmpty()) {
-        refuse(QStringLiteral("该商品已不存在，不能修改！请删除此行后重新录入。"), nullptr);
+        refused(this, QStringLiteral("该商品已不存在，不能修改！请删除此行后重新录入。"), nullptr);
         return;
     }
 
-    // A counter slip line is goods sold or taken back: a quantity above 0
-    // and below a million, a price from 0 to below 100 million.
-    if (m_row->refresh == Refresh::CashierTotals) {
-        const struct {
-            QLineEdit *box;
-            const char *caption;
-            NumberRule rule;
-        } boxes[] = {{cxclcdt6, "单价", NumberRule::price()}, {cxclcdt7, "数量", NumberRule::quantity()}};
-        for (const auto &b : boxes) {
-            const QString refusal = numberRefusal(b.box->text(), QString::fromUtf8(b.caption), b.rule);
-            if (!refusal.isEmpty()) {
-                refuse(refusal, b.box);
-                return;
-            }
-        }
+    Edit edit;
+    bool read = false;
+    if (m_mode == 7) {
+        read = readCounterLine(&edit);
+    } else if (m_row->refresh == Refresh::CashierTotals) {
+        read = readReturnFigures(&edit);
+    } else {
+        double price = 0;
+        read = readDocumentFigures(&price, &edit.quantity);
+        if (m_row->price)
+            edit.price = price;
     }
-
-    double price = 0;
-    double quantity = 0;
-    qint64 discount = 0;
-    if (m_row->refresh == Refresh::CashierTotals) {
-        price = TypedNumber::read(cxclcdt6->text(), NumberRule::price().decimals, NumberRule::price().limit).value;
-        quantity = TypedNumber::read(cxclcdt7->text(), NumberRule::quantity().decimals, NumberRule::quantity().limit).value;
-    } else if (!readDocumentFigures(&price, &quantity)) {
+    if (!read || !writeLine(edit))
         return;
-    }
-    // The discount is the cashier's only with the right that enables its
-    // box; without it the line keeps the discount it has.
-    const bool discountTyped = m_row->remark == Remark::DiscountToDpzk && cxtxtdt3->isEnabled();
-    if (discountTyped) {
-        // A whole per cent from 1 to 100, as every discount box at the
-        // counter; a line given away (price 0, as 设为赠品 leaves it) keeps
-        // its discount of 0.
-        const TypedNumber typed = TypedNumber::read(cxtxtdt3->text(), 0, 1000);
-        const bool givenAway = price == 0 && typed.ok() && typed.value == 0;
-        const QString refusal = givenAway ? QString() : PriceCascade::discountRefusal(cxtxtdt3->text(), QStringLiteral("折扣"));
-        if (!refusal.isEmpty()) {
-            refuse(refusal, cxtxtdt3);
-            return;
-        }
-        discount = givenAway ? 0 : *PriceCascade::typedDiscount(cxtxtdt3->text());
-    }
+    if (m_mode == 7)
+        showLineFigures();  // the line now holds what was saved
+    refreshCaller();
+    Dialogs::message(this, QStringLiteral("修改成功！"), caption());
+    btn2->setFocus();
+}
 
+// Writes the line's texts and figures and posts it; false (said) when the
+// write fails.
+bool Tt_xg::writeLine(const Edit &edit)
+{
+    Dataset *line = lineDataset();
     try {
         line->edit();
         line->setValue(QStringLiteral("goods"), cxtxtdt1->text().trimmed());
@@ -544,34 +532,106 @@ void Tt_xg::btn1Click()
         if (m_row->store)
             line->setValue(QStringLiteral("store"), cxtxtdt10->text().trimmed());
         if (m_row->price) {
-            // A line's amount in whole cents, a sale slip line of the counter
-            // too; a return line keeps the refund's price in cents and
-            // multiplies out from it.
+            // A line's amount in whole cents from its price with all its
+            // places, a sale slip line of the counter too; a return line
+            // keeps the refund's price in cents and multiplies out from it.
             const bool returnLine = m_mode == 8;
+            const double price = edit.price ? *edit.price : line->asFloat(QStringLiteral("price"));
             const double linePrice = returnLine ? RoundTo2(price) : RoundTo6(price);
-            double amount = LineFigures::amount(quantity, price);
+            double amount = LineFigures::amount(edit.quantity, price);
             if (returnLine)
-                amount = Cents::toAmount(Cents::times(Cents::fromAmount(linePrice), RoundTo6(quantity)));
-            line->setValue(QStringLiteral("price"), linePrice);
+                amount = Cents::toAmount(Cents::times(Cents::fromAmount(linePrice), RoundTo6(edit.quantity)));
+            if (edit.price)
+                line->setValue(QStringLiteral("price"), linePrice);
             line->setValue(QStringLiteral("amount"), amount);
         }
-        line->setValue(QStringLiteral("total"), RoundTo6(quantity));
+        line->setValue(QStringLiteral("total"), RoundTo6(edit.quantity));
         if (m_row->remark == Remark::SavedToBz)
             line->setValue(QStringLiteral("bz"), cxtxtdt3->text().trimmed());
-        else if (discountTyped)
-            line->setValue(QStringLiteral("dpzk"), discount);
+        else if (edit.discount)
+            line->setValue(QStringLiteral("dpzk"), *edit.discount);
         line->post();
     } catch (const SqlError &e) {
         // The line was deleted meanwhile (another workstation) or the write failed.
         line->cancel();
         Dialogs::message(this, FailureText::message(QStringLiteral("修改失败"), e), caption(),
                          Dialogs::Icon::Critical);
-        return;
+        return false;
     }
+    return true;
+}
 
-    refreshCaller();
-    Dialogs::message(this, QStringLiteral("修改成功！"), caption());
-    btn2->setFocus();
+// A retail return line (mode 8): a quantity above 0 and below a million, a
+// price from 0 to below 100 million, as typed.
+bool Tt_xg::readReturnFigures(Edit *edit)
+{
+    const struct {
+        QLineEdit *box;
+        const char *caption;
+        NumberRule rule;
+    } boxes[] = {{cxclcdt6, "单价", NumberRule::price()}, {cxclcdt7, "数量", NumberRule::quantity()}};
+    for (const auto &b : boxes) {
+        const QString refusal = numberRefusal(b.box->text(), QString::fromUtf8(b.caption), b.rule);
+        if (!refusal.isEmpty())
+            return refused(this, refusal, b.box);
+    }
+    edit->price = TypedNumber::read(cxclcdt6->text(), NumberRule::price().decimals, NumberRule::price().limit).value;
+    edit->quantity =
+        TypedNumber::read(cxclcdt7->text(), NumberRule::quantity().decimals, NumberRule::quantity().limit).value;
+    return true;
+}
+
+// A counter slip line (mode 7) as the cashier changed it. A box the cashier
+// did not change writes nothing: the line keeps its own price with all its
+// places (a special, member, level or store-wide price) and its discount, and
+// its amount is the quantity times that price. A typed price is written with
+// the per cent it gives, a typed discount with the price it gives. Neither
+// gives the goods away: a price of 0 is refused (a gift line is 设为赠品's,
+// with its check), so is a discount outside 1 to 100, 0 included.
+bool Tt_xg::readCounterLine(Edit *edit)
+{
+    // A box typed into and not left yet: the other follows it, as when the
+    // focus leaves it. Both typed: each is taken as it stands.
+    const bool price = priceChanged(), discount = discountChanged();
+    if (price && !discount)
+        takeTypedPrice();
+    else if (discount && !price)
+        takeTypedDiscount();
+
+    const NumberRule priceRule = NumberRule::price(NumberRule::Positive);
+    const QString priceCaption = QStringLiteral("单价");
+    if (priceChanged()) {
+        const QString refusal = numberRefusal(cxclcdt6->text(), priceCaption, priceRule);
+        if (!refusal.isEmpty())
+            return refused(this, refusal, cxclcdt6);
+        edit->price = TypedNumber::read(cxclcdt6->text(), priceRule.decimals, priceRule.limit).value;
+    } else {
+        edit->price = m_counter.price;
+    }
+    // A price of 0 the typing led to (a discount of a list price of 0
+    // included) is refused in the reader's words: "单价必须大于0".
+    if (edit->price && !(*edit->price > 0))
+        return refused(this, numberRefusal(QStringLiteral("0"), priceCaption, priceRule), cxclcdt6);
+
+    // The quantity as typed; one left as shown is the line's own, with all
+    // its places (a weighed 1.255 shows as 1.26).
+    const NumberRule quantityRule = NumberRule::quantity();
+    const QString refusal = numberRefusal(cxclcdt7->text(), QStringLiteral("数量"), quantityRule);
+    if (!refusal.isEmpty())
+        return refused(this, refusal, cxclcdt7);
+    edit->quantity = holdsShown(cxclcdt7, m_counter.quantityShown)
+                         ? lineDataset()->asFloat(QStringLiteral("total"))
+                         : TypedNumber::read(cxclcdt7->text(), quantityRule.decimals, quantityRule.limit).value;
+
+    if (discountChanged()) {
+        const QString discountRefusal = TypedDiscount::refusal(cxtxtdt3->text(), QStringLiteral("折扣"));
+        if (!discountRefusal.isEmpty())
+            return refused(this, discountRefusal, cxtxtdt3);
+        edit->discount = *TypedDiscount::read(cxtxtdt3->text());
+    } else if (m_counter.discount) {
+        edit->discount = *m_counter.discount;
+    }
+    return true;
 }
 
 // A document line's price (difference) and quantity as LineFigures takes
@@ -669,11 +729,52 @@ bool Tt_xg::listPrice(double *price) const
     return true;
 }
 
-// Leaving the discount box at the cashier: the price follows the discount.
+// The counter's boxes show the line's own figures: until the cashier changes
+// one, a save keeps them.
+void Tt_xg::showLineFigures()
+{
+    m_counter = CounterBoxes();
+    m_counter.priceShown = cxclcdt6->text();
+    m_counter.quantityShown = cxclcdt7->text();
+    m_counter.discountShown = cxtxtdt3->text();
+}
+
+// The cashier changed the price or the discount box: it no longer holds what
+// the form put there. A disabled box (without the right) is never changed.
+bool Tt_xg::priceChanged() const
+{
+    return cxclcdt6->isEnabled() && !holdsShown(cxclcdt6, m_counter.priceShown);
+}
+
+bool Tt_xg::discountChanged() const
+{
+    return cxtxtdt3->isEnabled() && !holdsShown(cxtxtdt3, m_counter.discountShown);
+}
+
+// Leaving the discount box at the cashier: a discount the cashier typed sets
+// the price; a box left as it was changes nothing.
 void Tt_xg::cxtxtdt3Exit()
 {
-    if (m_mode != 7 || cxtxtdt9->text().trimmed().isEmpty())
+    if (m_mode != 7 || cxtxtdt9->text().trimmed().isEmpty() || !discountChanged())
         return;
+    takeTypedDiscount();
+}
+
+// Leaving the price box at the cashier: a price the cashier typed sets the
+// discount shown; a box left as it was changes nothing.
+void Tt_xg::cxclcdt6Exit()
+{
+    if (m_mode != 7 || cxtxtdt9->text().trimmed().isEmpty() || !priceChanged())
+        return;
+    takeTypedPrice();
+}
+
+// A typed discount gives the price: the list price of the cashier's strategy
+// times the per cent, in whole cents half up (90 % of 1.05 is 0.95). Without
+// a list price it changes no price; a discount that is no whole per cent
+// from 1 to 100 changes nothing (the save refuses it).
+void Tt_xg::takeTypedDiscount()
+{
     double list = 0;
     if (!listPrice(&list))
         return;
@@ -681,40 +782,39 @@ void Tt_xg::cxtxtdt3Exit()
         cxtxtdt3->setText(QStringLiteral("100"));
         cxtxtdt3->selectAll();
     }
-    double discount = 0;
-    if (!numberOf(cxtxtdt3, &discount))
+    const std::optional<int> discount = TypedDiscount::read(cxtxtdt3->text());
+    if (!discount || !Figures::inRange(list * *discount / 100, NumberLimits::money))
         return;
-    // The discounted price in whole cents, half up: 90 % of 1.05 is 0.95.
-    if (!Figures::inRange(list * discount / 100, NumberLimits::money))
-        return;
-    cxclcdt6->setText(QString::number(Cents::toAmount(Cents::percentOfAmount(list, discount)), 'f', 2));
+    const double price = Cents::toAmount(Cents::percentOfAmount(list, *discount));
+    cxclcdt6->setText(QString::number(price, 'f', 2));
+    m_counter.priceShown = cxclcdt6->text();
+    m_counter.discountShown = cxtxtdt3->text();
+    m_counter.price = price;
+    m_counter.discount = *discount;
 }
 
-// Leaving the price box at the cashier: the discount follows the price.
-void Tt_xg::cxclcdt6Exit()
+// A typed price is the line's price; the discount box shows the whole per
+// cent it is of the list price (1 to 100: a price above the list price is no
+// discount, a small one at least 1, a price of 0 shows 0 and is refused on
+// saving), 100 without a list price.
+void Tt_xg::takeTypedPrice()
 {
-    if (m_mode != 7 || cxtxtdt9->text().trimmed().isEmpty())
-        return;
     double list = 0;
-    if (!listPrice(&list)) {
-        cxtxtdt3->setText(QStringLiteral("100"));
-        return;
-    }
+    const bool hasList = listPrice(&list);
     if (cxclcdt6->text().trimmed().isEmpty()) {
         cxclcdt6->setText(QStringLiteral("0"));
         cxclcdt6->selectAll();
     }
-    double price = 0;
-    if (!numberOf(cxclcdt6, &price))
+    const NumberRule rule = NumberRule::price(NumberRule::AnySign);
+    const TypedNumber typed = TypedNumber::read(cxclcdt6->text(), rule.decimals, rule.limit);
+    if (!typed.ok())
         return;
-    if (list == 0) {
-        cxtxtdt3->setText(QStringLiteral("100"));
-        return;
-    }
-    // The discount box holds a whole per cent from 1 to 100: a price above
-    // the list price is no discount, a priced line at least 1 (0 only for a
-    // line given away), and the price stays as typed.
-    const double percent = RoundToDecimals(price / list * 100, 0);
-    const double shown = qBound(price == 0 ? 0.0 : 1.0, percent, 100.0);
-    cxtxtdt3->setText(QString::number(shown, 'f', 0));
+    int percent = 100;
+    if (hasList && list != 0)
+        percent = int(qBound(typed.value == 0 ? 0.0 : 1.0, RoundToDecimals(typed.value / list * 100, 0), 100.0));
+    cxtxtdt3->setText(QString::number(percent));
+    m_counter.priceShown = cxclcdt6->text();
+    m_counter.discountShown = cxtxtdt3->text();
+    m_counter.price = typed.value;
+    m_counter.discount = percent;
 }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 #include "app/f_base_1.h"
 
 class Dataset;
@@ -74,7 +76,8 @@ public:
     void FormShow();
     void btn1Click();  // 保存
     void btn2Click();  // 退出(Esc)
-    // Mode 7: the price follows the discount and the discount the price.
+    // Mode 7: a discount the cashier typed sets the price, a typed price the
+    // discount shown; a box left as it was changes nothing.
     void cxtxtdt3Exit();
     void cxclcdt6Exit();
 
@@ -124,6 +127,23 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
+    // What a save writes into the line's figures.
+    struct Edit {
+        std::optional<double> price;    // none: the line keeps its own price (mode 7)
+        double quantity = 0;
+        std::optional<qint64> discount; // dpzk; none: the line keeps its own (mode 7)
+    };
+    // At the counter (mode 7): the texts the price, quantity and discount
+    // boxes got from the form (shown, or taken when the focus left them), and
+    // the price and discount the cashier's typing decided so far.
+    struct CounterBoxes {
+        QString priceShown;
+        QString quantityShown;
+        QString discountShown;
+        std::optional<double> price;
+        std::optional<int> discount;
+    };
+
     Dataset *lineDataset() const;
     bool hasLine() const;
     bool fillGoodsCard(qint64 goodsid, QString *jpgbs);
@@ -132,8 +152,17 @@ private:
     void refreshCaller() const;
     bool listPrice(double *price) const;
     bool readDocumentFigures(double *price, double *quantity);
+    bool readReturnFigures(Edit *edit);
+    bool readCounterLine(Edit *edit);
+    bool writeLine(const Edit &edit);
+    void showLineFigures();
+    bool priceChanged() const;
+    bool discountChanged() const;
+    void takeTypedPrice();
+    void takeTypedDiscount();
 
     const XgMode *m_row = nullptr;
+    CounterBoxes m_counter;
     int m_mode = 0;
     bool m_shown = false;
 };

@@ -69,22 +69,7 @@ std::optional<double> specialLimit(const QVariant &stored)
 
 bool usableDiscount(double percent)
 {
-    return percent >= 1 && percent <= 100;
-}
-
-std::optional<int> typedDiscount(const QString &text)
-{
-    const TypedNumber n = TypedNumber::read(text, 0, 1000);
-    if (!n.ok() || !usableDiscount(n.value))
-        return std::nullopt;
-    return int(n.value);
-}
-
-QString discountRefusal(const QString &text, const QString &caption)
-{
-    if (typedDiscount(text))
-        return QString();
-    return caption + QStringLiteral("必须是1到100之间的整数，请重新输入！");
+    return TypedDiscount::usable(percent);
 }
 
 namespace {

@@ -6,8 +6,6 @@
 
 #include <optional>
 
-#include <optional>
-
 // The price of a goods at the counter, decided by the first rule that applies:
 // a special price in force (t_goods_cx_detail: yx set, started and not yet
 // ended; of two, the one started last whose limit is not used up), else the store-wide or class discount
@@ -94,16 +92,9 @@ QString inForceRecord();
 std::optional<double> specialLimit(const QVariant &stored);
 
 // A store-wide, class or level discount (the per cent of R charged) counts
-// from 1 to 100, the bounds the discount forms store; outside them it is none.
+// from 1 to 100, the bounds the discount forms store (TypedDiscount::usable);
+// outside them it is none.
 bool usableDiscount(double percent);
-
-// A discount box's text (a whole-slip or a line discount at the counter, the
-// store-wide and class discounts) read as that per cent: a whole number from
-// 1 to 100 (full-width digits as digits), else nullopt.
-std::optional<int> typedDiscount(const QString &text);
-// What the counter says of a discount box typedDiscount refuses:
-// "<caption>必须是1到100之间的整数，请重新输入！"; empty when it reads.
-QString discountRefusal(const QString &text, const QString &caption);
 
 // "正在按"R"销售仓库[W]的商品：G..." with the label in double quotes.
 QString statusText(const QString &label, const QString &warehouse, const QString &goods);

@@ -2,7 +2,6 @@
 
 #include "app/formkit.h"
 #include "common/numbers.h"
-#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -59,7 +58,7 @@ std::optional<qint64> Settlement::cents(const QString &text)
 
 std::optional<int> Settlement::percent() const
 {
-    return PriceCascade::typedDiscount(discount);
+    return TypedDiscount::read(discount);
 }
 
 std::optional<qint64> Settlement::changeCents() const
@@ -173,7 +172,7 @@ bool Settlement::check(const QSqlDatabase &db, const QString &card, QString *mes
     };
     const std::optional<int> p = percent();
     if (!p)
-        return refuse(PriceCascade::discountRefusal(discount, QStringLiteral("整单折扣")), "cxtxtdt1");
+        return refuse(TypedDiscount::refusal(discount, QStringLiteral("整单折扣")), "cxtxtdt1");
     const std::optional<qint64> dueNow = dueCents(total, *p);
     if (!dueNow)
         return refuse(QStringLiteral("合计金额超出范围"), "cxclcdt2");

@@ -1,7 +1,6 @@
 #include "promotions/storediscount.h"
 
 #include "common/numbers.h"
-#include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -16,7 +15,7 @@ const char *FirstRow = "rowid=(select min(rowid) from t_jbsz)";
 // per cent charged, so 0 would give every goods away; the counter's bounds.
 bool readPercent(const QString &text, int *percent)
 {
-    const std::optional<int> p = PriceCascade::typedDiscount(text);
+    const std::optional<int> p = TypedDiscount::read(text);
     *percent = p.value_or(0);
     return p.has_value();
 }

@@ -472,12 +472,13 @@ void TestXg::cashierWithoutTheRight()
     QCOMPARE(form.focusWidget(), form.cxclcdt7);
     QCOMPARE(form.cxtxtdt3->text(), "95");
 
+    // The line keeps its price with all its places, not the two the box shows.
     form.cxclcdt7->setText("4");
     form.btn1->click();
     QCOMPARE(script.lastText(), "修改成功！");
     const QVariantMap line = storedLine("t_sale");
-    QCOMPARE(line.value("price").toDouble(), 3.46);
-    QCOMPARE(line.value("amount").toDouble(), 13.84);
+    QCOMPARE(line.value("price").toDouble(), 3.456);
+    QCOMPARE(line.value("amount").toDouble(), 13.82);
     QCOMPARE(line.value("dpzk").toInt(), 95);
 }
 
@@ -511,22 +512,25 @@ void TestXg::cashierDiscountBoxTakesDigitsOnly()
 }
 
 // The cashier's discount is a whole per cent from 1 to 100 (100: none), as
-// at the settlement; a line given away (price 0) keeps its 0.
+// at the settlement; 0 is refused whatever the price, and a typed price of 0
+// gives nothing away either (a gift line is made by 设为赠品).
 void TestXg::cashierDiscountIsAWholePerCent_data()
 {
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("discount");
     QTest::addColumn<int>("stored");  // -1: refused
-    QTest::newRow("19 digits") << "20" << "9223372036854775807" << -1;
-    QTest::newRow("400 digits") << "20" << QString(400, '9') << -1;
-    QTest::newRow("101") << "20" << "101" << -1;
-    QTest::newRow("0") << "20" << "0" << -1;
-    QTest::newRow("empty") << "20" << "" << -1;
-    QTest::newRow("1") << "20" << "1" << 1;
-    QTest::newRow("100") << "20" << "100" << 100;
-    QTest::newRow("leading zero") << "20" << "085" << 85;
-    QTest::newRow("gift line") << "0" << "0" << 0;
-    QTest::newRow("gift line, 101") << "0" << "101" << -1;
+    QTest::addColumn<QString>("refusal");
+    const QString outside = "折扣必须是1到100之间的整数，请重新输入！";
+    QTest::newRow("19 digits") << "20" << "9223372036854775807" << -1 << outside;
+    QTest::newRow("400 digits") << "20" << QString(400, '9') << -1 << outside;
+    QTest::newRow("101") << "20" << "101" << -1 << outside;
+    QTest::newRow("0") << "20" << "0" << -1 << outside;
+    QTest::newRow("empty") << "20" << "" << -1 << outside;
+    QTest::newRow("1") << "20" << "1" << 1 << "";
+    QTest::newRow("100") << "20" << "100" << 100 << "";
+    QTest::newRow("leading zero") << "20" << "085" << 85 << "";
+    QTest::newRow("price 0, discount 0") << "0" << "0" << -1 << "单价必须大于0";
+    QTest::newRow("price 0, discount 101") << "0" << "101" << -1 << "单价必须大于0";
 }
 
 void TestXg::cashierDiscountIsAWholePerCent()
@@ -534,6 +538,7 @@ void TestXg::cashierDiscountIsAWholePerCent()
     QFETCH(QString, price);
     QFETCH(QString, discount);
     QFETCH(int, stored);
+    QFETCH(QString, refusal);
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
@@ -557,8 +562,8 @@ void TestXg::cashierDiscountIsAWholePerCent()
     Dialogs::Script script;
     form.btn1->click();
     if (stored < 0) {
-        QCOMPARE(script.texts(), QStringList{"折扣必须是1到100之间的整数，请重新输入！"});
-        QCOMPARE(QApplication::focusWidget(), form.cxtxtdt3);
+        QCOMPARE(script.texts(), QStringList{refusal});
+        QCOMPARE(QApplication::focusWidget(), refusal.startsWith("单价") ? form.cxclcdt6 : form.cxtxtdt3);
         QCOMPARE(storedLine("t_sale").value("dpzk").toInt(), 95);
         QCOMPARE(storedLine("t_sale").value("price").toDouble(), 20.0);
     } else {
