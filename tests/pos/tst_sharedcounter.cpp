@@ -321,8 +321,10 @@ private slots:
         QVERIFY(one.finished());
         QVERIFY(two.finished());
         const QString done = QString("scanned %1").arg(ScansEach);
-        for (QProcess *counter : {one.process.get(), two.process.get()})
-            QCOMPARE(Workstations::outputLines(counter).join('\n'), done);
+        for (QProcess *counter : {one.process.get(), two.process.get()}) {
+            const QStringList said = Workstations::outputLines(counter);
+            QVERIFY2(said == QStringList{done}, qPrintable(said.mid(0, 3).join('\n') + "\n" + said.value(said.size() - 1)));
+        }
         QCOMPARE(value("select count(*) from t_sale").toInt(), 2 * ScansEach);
         QCOMPARE(value("select count(distinct workstation) from t_sale").toInt(), 2);
         QCOMPARE(value("select count(*) from t_sale where goodsid=1 and total=1 and price=3.5 and amount=3.5 "
