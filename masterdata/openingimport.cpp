@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <cmath>
 
@@ -202,7 +203,18 @@ bool convert(const XlsCell &cell, ValueType type, QVariant *value, QString *reas
     return false;
 }
 
-QString text(const QSqlQuery &q, const char *field)
+// The rows of a select, read to their end before anything is written
+// (no statement stays open across a write).
+QVector<QSqlRecord> rowsOf(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {})
+{
+    QVector<QSqlRecord> rows;
+    QSqlQuery q = Sql::exec(db, statement, params);
+    while (q.next())
+        rows << q.record();
+    return rows;
+}
+
+QString text(const QSqlRecord &q, const char *field)
 {
     return nonNull(q.value(QLatin1String(field)).toString());
 }
@@ -210,7 +222,7 @@ QString text(const QSqlQuery &q, const char *field)
 // A staged number as its box allows it (empty is 0): a row staged by an
 // older version may hold what the sheet's reading now refuses. Throws, so
 // that the run rolls back and says which goods and column.
-double stagedNumber(const QSqlQuery &q, const char *field, const char *header)
+double stagedNumber(const QSqlRecord &q, const char *field, const char *header)
 {
     const QVariant v = q.value(QLatin1String(field));
     const NumberRule rule = ruleOf(QLatin1String(field));
@@ -409,26 +421,21 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
     GoodsResult result;
     PriceStrategies strategies(db);
     Sql::Transaction transaction(db);
-    QVector<qint64> ids;
-    {
-        QSqlQuery q = Sql::exec(db, QStringLiteral("select ID from t_goods_dr order by ID"));
-        while (q.next())
-            ids << q.value(0).toLongLong();
-    }
-    for (const qint64 id : ids) {
-        QSqlQuery row = Sql::exec(db, QStringLiteral("select * from t_goods_dr where ID=:id"), {{QStringLiteral("id"), id}});
-        row.next();
+    for (const QSqlRecord &row : rowsOf(db, QStringLiteral("select * from t_goods_dr order by ID"))) {
+        const qint64 id = row.value(QStringLiteral("ID")).toLongLong();
         const QString goods = text(row, "goods");
         if (progress)
             progress(goods);
         ++result.rows;
-        QSqlQuery match = Sql::exec(db,
-                                    QStringLiteral("select goodsid, pym, tm, zbtm from t_goods_info where goods=:a and "
-                                                   "spec=:b and unit=:c and company=:d limit 1"),
-                                    {{QStringLiteral("a"), goods}, {QStringLiteral("b"), text(row, "spec")},
-                                     {QStringLiteral("c"), text(row, "unit")}, {QStringLiteral("d"), text(row, "company")}});
+        const QVector<QSqlRecord> matches =
+            rowsOf(db,
+                   QStringLiteral("select goodsid, pym, tm, zbtm from t_goods_info where goods=:a and "
+                                  "spec=:b and unit=:c and company=:d limit 1"),
+                   {{QStringLiteral("a"), goods}, {QStringLiteral("b"), text(row, "spec")},
+                    {QStringLiteral("c"), text(row, "unit")}, {QStringLiteral("d"), text(row, "company")}});
         int goodsid = 0;
-        if (match.next()) {
+        if (!matches.isEmpty()) {
+            const QSqlRecord &match = matches.first();
             goodsid = match.value(0).toInt();
             const QString tm = text(row, "tm").isEmpty() ? text(match, "tm") : text(row, "tm");
             const QString zbtm = text(row, "zbtm").isEmpty() ? text(match, "zbtm") : text(row, "zbtm");
@@ -486,9 +493,8 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
 int importMembers(const QSqlDatabase &db)
 {
     Sql::Transaction transaction(db);
-    QSqlQuery rows = Sql::exec(db, QStringLiteral("select * from t_member_dr order by ID"));
     int count = 0;
-    while (rows.next()) {
+    for (const QSqlRecord &rows : rowsOf(db, QStringLiteral("select * from t_member_dr order by ID"))) {
         const int memberid = NextMemberId();
         const QString member = text(rows, "member");
         Sql::exec(db,
@@ -513,9 +519,8 @@ int importCustomers(const QSqlDatabase &db)
 {
     Partners partners(db);
     Sql::Transaction transaction(db);
-    QSqlQuery rows = Sql::exec(db, QStringLiteral("select * from t_company_dr order by ID"));
     int count = 0;
-    while (rows.next()) {
+    for (const QSqlRecord &rows : rowsOf(db, QStringLiteral("select * from t_company_dr order by ID"))) {
         const int companyid = NextCompanyId();
         const QString company = text(rows, "company");
         // The sheet's 开户名称 is the account holder; the partner's class stays empty.
@@ -547,17 +552,17 @@ int importCustomers(const QSqlDatabase &db)
 int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QString &goods)> &progress)
 {
     Sql::Transaction transaction(db);
-    QSqlQuery rows = Sql::exec(db, QStringLiteral("select goodsid, goods, price, total from t_goods_dr order by ID"));
     int count = 0;
-    while (rows.next()) {
+    for (const QSqlRecord &rows : rowsOf(db, QStringLiteral("select goodsid, goods, price, total from t_goods_dr order by ID"))) {
         if (progress)
             progress(text(rows, "goods"));
-        QSqlQuery goods = Sql::exec(db,
-                                    QStringLiteral("select goodsid, goods, spec, unit, company, color from t_goods_info "
-                                                   "where goodsid=:a"),
-                                    {{QStringLiteral("a"), rows.value(0).toInt()}});
-        if (!goods.next())
+        const QVector<QSqlRecord> found = rowsOf(db,
+                                                 QStringLiteral("select goodsid, goods, spec, unit, company, color "
+                                                                "from t_goods_info where goodsid=:a"),
+                                                 {{QStringLiteral("a"), rows.value(0).toInt()}});
+        if (found.isEmpty())
             continue;
+        const QSqlRecord &goods = found.first();
         const double typedPrice = stagedNumber(rows, "price", "进价");
         const double typedTotal = stagedNumber(rows, "total", "数量");
         const double price = RoundTo6(typedPrice);

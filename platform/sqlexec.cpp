@@ -77,6 +77,18 @@ struct BusyWaitEnd
 
 StatementLog *g_log = nullptr;
 
+// Throw at a statement left open across a write (requireNothingOpen), or
+// only write it to the log.
+bool strictFromStart()
+{
+#ifdef NDEBUG
+    return qEnvironmentVariableIntValue("MEROVAN_STRICT_STATEMENTS") != 0;
+#else
+    return true;
+#endif
+}
+bool g_strictStatements = strictFromStart();
+
 bool writes(const QString &statement)
 {
     const QStringRef head = statement.leftRef(16).trimmed();
@@ -110,6 +122,16 @@ SqlError failure(const QSqlDatabase &db, const QString &message, const QString &
 }
 
 } // namespace
+
+void setStrictStatements(bool strict)
+{
+    g_strictStatements = strict;
+}
+
+bool strictStatements()
+{
+    return g_strictStatements;
+}
 
 StatementLog::StatementLog(const QSqlDatabase &db) : connectionName(db.connectionName())
 {
@@ -246,7 +268,15 @@ struct Compiled
     QVector<QString> names;       // the parameters by position - 1, without ':' (empty: a nameless one)
     QVector<QString> colonNames;  // the same with ':'
     bool writes = false;
+    // A write, or a BEGIN that takes the write lock: nothing of the
+    // connection may be open when it runs (requireNothingOpen).
+    bool takesWriteLock = false;
+    bool warned = false;  // its offence was written to the log once
     bool inUse = false;
+    // Stepped onto a row and neither reset nor read to its end; counted in
+    // the connection's openOnConnection while so.
+    bool open = false;
+    std::shared_ptr<int> openOnConnection;
     bool cached = false;
     quint64 lastUse = 0;
     QSqlRecord record;
@@ -268,6 +298,7 @@ struct Cache
     sqlite3 *handle = nullptr;
     QHash<QString, CompiledPtr> statements;
     quint64 uses = 0;
+    std::shared_ptr<int> open = std::make_shared<int>(0);  // its statements open now
 };
 
 // Statements are kept up to this many per connection; beyond it the half
@@ -286,6 +317,7 @@ Cache &cacheOf(QSqlDriver *driver, sqlite3 *h)
         // A connection closed and opened again, or a new driver where a
         // deleted one stood: what was compiled belongs to the old handle.
         c.statements.clear();
+        c.open = std::make_shared<int>(0);
         c.driver = driver;
         c.handle = h;
         for (auto it = caches->begin(); it != caches->end();)
@@ -313,11 +345,20 @@ void trim(Cache &c)
     }
 }
 
-CompiledPtr compile(const QSqlDatabase &db, sqlite3 *h, const QString &statement)
+// BEGIN IMMEDIATE or EXCLUSIVE: takes the write lock before anything is read.
+bool beginsWriting(const QString &statement)
+{
+    const QString head = statement.left(24).simplified();
+    return head.startsWith(QLatin1String("begin immediate"), Qt::CaseInsensitive)
+           || head.startsWith(QLatin1String("begin exclusive"), Qt::CaseInsensitive);
+}
+
+CompiledPtr compile(const QSqlDatabase &db, sqlite3 *h, const QString &statement, const Cache &cache)
 {
     auto c = std::make_shared<Compiled>();
     c->owner.reset(db.driver()->createResult());
     c->statement = statement;
+    c->openOnConnection = cache.open;
     if (!ResultAccess::compile(c->owner.get(), statement)) {
         const QSqlError e = ResultAccess::errorOf(c->owner.get());
         const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
@@ -331,6 +372,7 @@ CompiledPtr compile(const QSqlDatabase &db, sqlite3 *h, const QString &statement
             c->colonNames << name;
             c->names << (name.isEmpty() ? name : name.mid(1));
         }
+        c->takesWriteLock = !sqlite3_stmt_readonly(stmt) || beginsWriting(statement);
     }
     c->writes = writes(statement);
     return c;
@@ -352,9 +394,9 @@ CompiledPtr acquire(const QSqlDatabase &db, const QString &statement)
     if (kept && !kept->inUse && kept->stmt()) {
         c = kept;
     } else if (kept && kept->inUse) {
-        c = compile(db, h, statement);
+        c = compile(db, h, statement, cache);
     } else {
-        c = compile(db, h, statement);
+        c = compile(db, h, statement, cache);
         if (statement.size() <= LongestKept) {
             c->cached = true;
             kept = c;
@@ -368,10 +410,27 @@ CompiledPtr acquire(const QSqlDatabase &db, const QString &statement)
     return c;
 }
 
+void opened(Compiled &c)
+{
+    if (!c.open) {
+        c.open = true;
+        ++*c.openOnConnection;
+    }
+}
+
+void closed(Compiled &c)
+{
+    if (c.open) {
+        c.open = false;
+        --*c.openOnConnection;
+    }
+}
+
 // Ends a run: the statement is reset (its locks and bindings let go) and
 // may run again.
 void release(Compiled &c)
 {
+    closed(c);
     if (!c.inUse)
         return;
     if (sqlite3_stmt *stmt = c.stmt())
@@ -571,9 +630,46 @@ private:
 
 namespace {
 
+// A statement of the connection still open (stepped onto a row, neither
+// read to its end nor finished) holds a read lock. A write on the same
+// connection then asks for the write lock while holding it, and when another
+// connection is writing SQLite answers "busy" at once instead of waiting,
+// since waiting could deadlock: the scan at one counter fails while the
+// other counter posts. So no statement stays open across a write. Checked
+// before every write and BEGIN IMMEDIATE: a count of the open statements and
+// SQLite's transaction state of the connection, both cheap; only an offence
+// lists the open statements.
+void requireNothingOpen(Compiled &c, sqlite3_stmt *stmt)
+{
+    sqlite3 *const h = sqlite3_db_handle(stmt);
+    const bool reading = sqlite3_txn_state(h, "main") == SQLITE_TXN_READ;
+    if (*c.openOnConnection == 0 && !reading)
+        return;
+    QStringList open;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+        if (s != stmt && sqlite3_stmt_busy(s))
+            open << QString::fromUtf8(sqlite3_sql(s)).simplified();
+    if (open.isEmpty() && !reading)
+        return;  // counted open, but SQLite ended it (a rollback ends every read)
+    const QString what = open.isEmpty() ? QStringLiteral("已读取数据的事务（应以BEGIN IMMEDIATE开始）")
+                                        : open.join(QStringLiteral("；"));
+    const SqlError e(QStringLiteral("同一连接上的查询尚未读完就写入数据库（其他工作站写入时会报数据库正忙）：") + what,
+                     c.statement);
+    if (g_strictStatements)
+        throw e;
+    if (!c.warned) {
+        c.warned = true;
+        qWarning("%s", e.what());
+    }
+}
+
 int firstStep(const QSqlDatabase &db, Compiled &c, sqlite3_stmt *stmt)
 {
+    if (c.takesWriteLock)
+        requireNothingOpen(c, stmt);
     const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        opened(c);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return rc;
     const SqlError e = failure(db, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), c.statement);
@@ -699,6 +795,8 @@ bool Rows::next()
             throw failure(s.db, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s.run.stmt))), s.run.c->statement);
     }
     s.done = rc != SQLITE_ROW;
+    if (s.done)
+        closed(*s.run.c);
     return !s.done;
 }
 

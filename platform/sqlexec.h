@@ -209,6 +209,21 @@ private:
     bool m_open = false;
 };
 
+// No statement stays open across a write on its connection: a select's
+// query is read to its end or finished (a Rows gone, a forEach returned)
+// before an insert, update, delete or Transaction runs on the same
+// connection, and a unit of work that reads and then writes begins with a
+// Transaction. An open read holds a read lock, and a write that asks for the
+// write lock while holding one gets "busy" at once whenever another
+// workstation writes, without the busy wait. Every write is checked: strict,
+// it throws SqlError naming the open statements; otherwise the offence is
+// written to the log (qWarning) once per statement and the write goes on, as
+// a sale refused outright is worse than the busy wait it risks. Strict in a
+// build without NDEBUG and where the environment has
+// MEROVAN_STRICT_STATEMENTS=1 (every test run sets it).
+void setStrictStatements(bool strict);
+bool strictStatements();
+
 // How long a statement on the connection waits for the lock of another
 // connection (another workstation's posting, a compaction or a restore by
 // another copy of the program) before it fails with a busy SqlError. From

@@ -192,16 +192,21 @@ bool Slip::scan(const QString &barcode, const QString &strategy, const QString &
         *message = QStringLiteral("该条码商品库存不存在,请检查\"条码输入\"或[商品信息]或库存数量是否充足!");
         return false;
     }
+    // Finished before the line is written: an open read would make the
+    // insert fail as busy while the other counter writes.
+    const int goodsid = s.value(0).toInt();
+    const QString store = s.value(1).toString();
+    s.finish();
     SlipLine l;
     QString goodsClass;
     bool forbidden = false;
-    if (!goodsRecord(m_db, s.value(0).toInt(), &l, &goodsClass, &forbidden))
+    if (!goodsRecord(m_db, goodsid, &l, &goodsClass, &forbidden))
         return false;
     if (forbidden) {
         *message = QStringLiteral("商品:") + l.goods + QStringLiteral("已禁销");
         return false;
     }
-    l.store = s.value(1).toString();
+    l.store = store;
     const PriceCascade::Result r = PriceCascade::price(m_db, l.goodsid, goodsClass, strategy, card);
     l.bqj = r.retail;
     l.price = r.scannerPrice();

@@ -212,6 +212,122 @@ private slots:
         QCOMPARE(log.entries.size(), 2);  // reads are not recorded
     }
 
+    // A write while a read of the same connection is still open (stepped
+    // onto a row, neither read to its end nor finished) is refused, naming
+    // both statements, and writes nothing: the open read holds a read lock,
+    // and the write would get "busy" at once whenever another workstation
+    // writes. A BEGIN IMMEDIATE counts as a write, and so does a write after
+    // a transaction that was begun without the write lock and has read.
+    // A read finished or read to its end lets the write run.
+    void aWriteWhileAReadOfTheConnectionIsOpenIsRefused()
+    {
+        const bool wasStrict = Sql::strictStatements();
+        Sql::setStrictStatements(true);
+        const QSqlDatabase db = Sql::connection();
+        for (int i = 1; i <= 3; ++i)
+            Sql::write(db, "insert into t_row (a) values (?)", {i});
+        const QString read = "select a from t_row order by a";
+        const QString write = "insert into t_row (a) values (9)";
+        const auto count = [] { return Sql::scalar("select count(*) from t_row").toInt(); };
+        const struct
+        {
+            const char *name;
+            const char *open;  // what the refusal names as open
+            std::function<void()> run;
+        } refused[] = {
+            {"query stepped once", "select a from t_row order by a",
+             [&] {
+                 QSqlQuery q = Sql::exec(read);
+                 q.next();
+                 Sql::exec(write);
+             }},
+            {"query stepped twice, a write by position", "select a from t_row order by a",
+             [&] {
+                 QSqlQuery q = Sql::exec(read);
+                 q.next();
+                 q.next();
+                 Sql::write(db, write, {});
+             }},
+            {"rows stepped", "select a from t_row order by a",
+             [&] {
+                 Sql::Rows r(db, read, {});
+                 r.next();
+                 Sql::write(db, write, {});
+             }},
+            {"inside forEach", "select a from t_row order by a",
+             [&] { Sql::forEach(db, read, {}, [&](const Sql::RowView &) { Sql::exec(write); }); }},
+            {"a transaction begun", "select a from t_row order by a",
+             [&] {
+                 QSqlQuery q = Sql::exec(read);
+                 q.next();
+                 Sql::Transaction t(db);
+             }},
+            {"inside a transaction", "select a from t_row order by a",
+             [&] {
+                 Sql::Transaction t(db);
+                 QSqlQuery q = Sql::exec(read);
+                 q.next();
+                 Sql::exec(write);
+                 t.commit();
+             }},
+            {"a transaction that read without the write lock", "BEGIN IMMEDIATE",
+             [&] {
+                 Sql::exec("begin").finish();
+                 Sql::scalar(read);
+                 try {
+                     Sql::exec(write);
+                 } catch (...) {
+                     Sql::exec("rollback").finish();
+                     throw;
+                 }
+             }},
+        };
+        for (const auto &c : refused) {
+            try {
+                c.run();
+                QFAIL(c.name);
+            } catch (const SqlError &e) {
+                QVERIFY2(e.message().contains(QString::fromUtf8(c.open)), qPrintable(QString(c.name) + ": " + e.message()));
+                QVERIFY2(e.statement() == write || e.statement() == "BEGIN IMMEDIATE", qPrintable(e.statement()));
+            }
+            QCOMPARE(count(), 3);
+        }
+
+        {
+            QSqlQuery q = Sql::exec(read);
+            q.next();
+            q.finish();
+            Sql::exec(write);
+        }
+        {
+            QSqlQuery q = Sql::exec(read);
+            while (q.next()) {
+            }
+            Sql::write(db, write, {});
+        }
+        {
+            Sql::Rows r(db, read, {});
+            while (r.next()) {
+            }
+            Sql::Transaction t(db);
+            Sql::exec(write);
+            t.commit();
+        }
+        QCOMPARE(count(), 6);
+
+        // Not strict (the shop's program): the offence is written to the log
+        // and the write goes on.
+        Sql::setStrictStatements(false);
+        {
+            QSqlQuery q = Sql::exec(read);
+            q.next();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("select a from t_row order by a.*insert into t_row"));
+            Sql::exec(write);
+        }
+        QCOMPARE(count(), 7);
+        Sql::setStrictStatements(wasStrict);
+    }
+
     // What a replay keeps must stand while the statement runs: a kept value
     // is bound without a copy, a passing one is copied.
     void aKeptValueIsBoundWithoutACopy()

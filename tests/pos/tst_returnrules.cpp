@@ -589,6 +589,7 @@ private slots:
         QCOMPARE(j.value(6).toInt(), 7);
         QCOMPARE(j.value(7).toInt(), value("select companyid from t_company_info where companyinfo='账户往来'").toInt());
         QVERIFY(j.value(8).toInt() > 0);
+        QVERIFY(!j.next());
         QCOMPARE(value("select QIANXIANGYUE || '/' || JZBSEQID from t_jbsz").toString(), QString("101.6/5"));
 
         // A second hand-over right after counts nothing and starts from 101.60;

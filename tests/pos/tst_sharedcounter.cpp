@@ -1,6 +1,6 @@
 // Two counters on one database file, racing at the moments that count money:
 // a drawer hand-over while the other counter sells, two hand-overs at once,
-// and holds in the same second. The other counter is this test program
+// holds in the same second, and both scanning at once. The other counter is this test program
 // started again as a child with a program folder (and so a workstation id)
 // of its own; the children of a race start at one barrier, round after round.
 #include "database/f_dm.h"
@@ -24,6 +24,8 @@ namespace {
 
 constexpr int Rounds = 5;
 constexpr int SalesPerRound = 3;
+constexpr int ScansEach = 300;
+const char *const Barcode = "6901234567892";
 
 // The moment every hold of the race is made at: all in one second.
 const QDateTime HoldMoment(QDate(2024, 5, 6), QTime(7, 8, 9));
@@ -31,8 +33,9 @@ const QDateTime HoldMoment(QDate(2024, 5, 6), QTime(7, 8, 9));
 void shop()
 {
     for (const char *s : {"insert into t_store_info (store, parentname, IsBase) values ('仓库A', '全部', 0)",
-                          "insert into t_goods_info (goodsid, goods, unit, dpjfqy, bz) values (1, '可乐', '瓶', 0, ''), "
-                          "(2, '面包', '个', 0, '')",
+                          "insert into t_goods_info (goodsid, goods, unit, dpjfqy, bz, tm) values "
+                          "(1, '可乐', '瓶', 0, '', '6901234567892'), (2, '面包', '个', 0, '', '')",
+                          "insert into t_goods_price (goodsid, jgcl, price) values (1, '零售价', 3.5)",
                           "insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 1, 100000, 600000, 6), "
                           "('仓库A', 2, 100000, 300000, 3)",
                           "insert into t_stock (goodsid, total, amount, price) values (1, 100000, 600000, 6), "
@@ -114,6 +117,28 @@ int holdRounds(int child, int rounds)
     return 0;
 }
 
+// Scans the barcode `count` times after the release, as fast as it goes;
+// says each failure and at the end "scanned N".
+int scanMany(int count)
+{
+    Slip slip(Sql::connection());
+    Workstations::awaitRelease();
+    int scanned = 0;
+    for (int i = 0; i < count; ++i) {
+        QString message;
+        try {
+            if (slip.scan(QString::fromLatin1(Barcode), QStringLiteral("零售价"), QString(), &message))
+                ++scanned;
+            else
+                say(QStringLiteral("refused ") + message);
+        } catch (const SqlError &e) {
+            say(QStringLiteral("failed after %1: %2 | %3").arg(scanned).arg(e.message(), e.statement()));
+        }
+    }
+    say(QStringLiteral("scanned %1").arg(scanned));
+    return 0;
+}
+
 int runChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -132,6 +157,8 @@ int runChild(int argc, char **argv)
             return handOverRounds(args.value(2).toInt());
         if (role == QLatin1String("hold"))
             return holdRounds(args.value(2).toInt(), args.value(3).toInt());
+        if (role == QLatin1String("scan"))
+            return scanMany(args.value(2).toInt());
     } catch (const SqlError &e) {
         say(QStringLiteral("err ") + e.message());
         return 1;
@@ -278,6 +305,31 @@ private slots:
             QCOMPARE(slips, expected);
         }
         QCOMPARE(value("select count(*) from t_sale_gdqd").toInt(), 0);
+    }
+
+    // Both counters scan one barcode as fast as they go: a scan waits for
+    // the other counter's write instead of failing ("数据库正忙"), and every
+    // scan is a line on the slip of its own counter.
+    void scansAtBothCountersAtOnce()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Counter one({"scan", tdb.path(), QString::number(ScansEach)});
+        Counter two({"scan", tdb.path(), QString::number(ScansEach)});
+        QVERIFY(Workstations::releaseTogether({one.process.get(), two.process.get()}));
+        QVERIFY(one.finished());
+        QVERIFY(two.finished());
+        const QString done = QString("scanned %1").arg(ScansEach);
+        for (QProcess *counter : {one.process.get(), two.process.get()}) {
+            const QStringList said = Workstations::outputLines(counter);
+            QVERIFY2(said == QStringList{done}, qPrintable(said.mid(0, 3).join('\n') + "\n" + said.value(said.size() - 1)));
+        }
+        QCOMPARE(value("select count(*) from t_sale").toInt(), 2 * ScansEach);
+        QCOMPARE(value("select count(distinct workstation) from t_sale").toInt(), 2);
+        QCOMPARE(value("select count(*) from t_sale where goodsid=1 and total=1 and price=3.5 and amount=3.5 "
+                       "and store='仓库A'").toInt(),
+                 2 * ScansEach);
     }
 };
 
