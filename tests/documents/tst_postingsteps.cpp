@@ -95,7 +95,7 @@ void TestPostingSteps::olderStockFigures_data()
 {
     QTest::addColumn<bool>("counter");
     QTest::addColumn<QString>("planted");
-    QTest::addColumn<QString>("refusal");  // empty: posted
+    QTest::addColumn<QString>("refusal");  // the reason after the failure message; empty: posted
     const struct {
         const char *name, *planted, *refusal;
     } cases[] = {
@@ -122,7 +122,7 @@ void TestPostingSteps::olderStockFigures_data()
         for (const auto &c : cases)
             QTest::addRow("%s: %s", counter ? "counter" : "document", c.name)
                 << counter << QString::fromUtf8(c.planted)
-                << (*c.refusal ? (counter ? "零售失败\n" : "销售出库失败\n") + QString::fromUtf8(c.refusal) : QString());
+                << QString::fromUtf8(c.refusal);
 }
 
 void TestPostingSteps::olderStockFigures()
@@ -144,7 +144,8 @@ void TestPostingSteps::olderStockFigures()
 
     const QString message = sellThree(counter);
     if (!refusal.isEmpty()) {
-        QCOMPARE(message, refusal);
+        const QString failure = counter ? QStringLiteral("零售失败") : postingKind(QStringLiteral("销售出库"))->failure;
+        QCOMPARE(message, failure + "\n" + refusal);
         // The line stays on its slip; nothing else moved.
         QCOMPARE(books().section(QLatin1Char('\n'), 0, 4), before.section(QLatin1Char('\n'), 0, 4));
         QCOMPARE(rowsText("select count(*) from t_bill_header"), QString("0"));
