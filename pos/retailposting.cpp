@@ -52,14 +52,6 @@ QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGo
     return QStringLiteral("商品:") + goods.goods + QStringLiteral("已禁销");
 }
 
-qint64 saleLineCents(double quantity, double price)
-{
-    const std::optional<qint64> cents = Figures::lineCents(quantity, price);
-    if (!cents)
-        throw std::range_error(Figures::amountRefusal().toStdString());
-    return *cents;
-}
-
 qint64 returnLineCents(double quantity, double price)
 {
     return Cents::times(Cents::fromAmount(price), RoundTo6(quantity));

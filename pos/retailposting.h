@@ -83,10 +83,8 @@ void requireLinesInRange(const QVector<Line> &lines)
         Figures::requireLine(l.goods, l.total, l.price, l.amount);
 }
 
-// A counter line's amount as the slip's boxes make it: the quantity times
-// the price in whole cents (Figures::lineCents; a return line: its price in
-// cents times the quantity, as the return slip keeps it).
-qint64 saleLineCents(double quantity, double price);
+// A return line's amount as the return slip makes it: its price in cents
+// times the quantity, half up (a sale line's is Figures::lineCents).
 qint64 returnLineCents(double quantity, double price);
 
 // Why a slip line does not hold together, empty when it does: a quantity
