@@ -202,22 +202,64 @@ void requireQuantity(const QString &goods, double quantity)
         throw std::range_error(zeroQuantityRefusal(goods).toStdString());
 }
 
-bool amountAgrees(double quantity, double price, double amount)
+namespace {
+
+// Figures a line's product is counted from: finite and below 10^12, so that
+// their millionths fit in 64 bits and the product of two in 128.
+constexpr double LargestLineFigure = 1e12;
+
+__int128 magnitude(__int128 v) { return v < 0 ? -v : v; }
+
+// The product of a line's six-place figures in millionths of a millionth,
+// exact; false for a figure that cannot be counted.
+bool exactProduct(double quantity, double price, __int128 *product, __int128 *quantityMillionths)
+{
+    if (!inRange(quantity, LargestLineFigure) || !inRange(price, LargestLineFigure))
+        return false;
+    *quantityMillionths = millionths(quantity);
+    *product = *quantityMillionths * (__int128)millionths(price);
+    return true;
+}
+
+// The forms' rounding of a product: to six places, then to cents.
+__int128 productCents(__int128 product) { return quotientRounded(quotientRounded(product, 1000000), 10000); }
+
+} // namespace
+
+std::optional<qint64> lineCents(double quantity, double price)
+{
+    __int128 product = 0, q = 0;
+    if (!exactProduct(quantity, price, &product, &q))
+        return std::nullopt;
+    const __int128 cents = productCents(product);
+    if (magnitude(cents) >= (__int128)(Cents::largestAmount * 100))
+        return std::nullopt;
+    return qint64(cents);
+}
+
+bool amountAgrees(double quantity, double price, double amount, LineAmount made)
 {
     const std::optional<qint64> cents = Cents::tryFromAmount(amount);
-    if (!cents || !inRange(quantity, NumberLimits::quantity) || !inRange(price, NumberLimits::money))
+    __int128 product = 0, q = 0;
+    if (!cents || !inRange(quantity, NumberLimits::quantity) || !inRange(price, NumberLimits::money)
+        || !exactProduct(quantity, price, &product, &q))
         return false;
-    // In millionths of a millionth, exact.
-    const __int128 q = millionths(quantity), p = millionths(price);
-    const __int128 product = q * p;
-    const auto size = [](__int128 v) { return v < 0 ? -v : v; };
-    // Typed figures within half a millionth of the kept ones; and the binary
-    // product the forms round, off by a millionth or a few parts in 10^16.
-    const __int128 slack = (size(q) + size(p) + 1) / 2 + 1 + 1000000 + (size(product) >> 50);
-    const auto centsOf = [](__int128 v) {
-        return quotientRounded(quotientRounded(v, 1000000), 10000);  // six places, then cents
-    };
-    return centsOf(product - slack) <= *cents && *cents <= centsOf(product + slack);
+    // A stored figure is a binary double: its product may lie a few parts in
+    // 10^16 from the decimal one, enough to tip a rounding that falls on a half.
+    const __int128 noise = (magnitude(product) >> 51) + 1;
+    const __int128 low = std::min(productCents(product - noise), quotientRounded(product, 10000000000));
+    const __int128 high = std::max(productCents(product + noise), quotientRounded(product, 10000000000));
+    if (low <= *cents && *cents <= high)
+        return true;
+    if (made != LineAmount::PriceFromAmount)
+        return false;
+    // The price is the amount over the quantity, at six places (half a
+    // millionth of the price, times the quantity) or, with a price of two
+    // places, at two (half a cent times the quantity).
+    const __int128 spread = magnitude(product - (__int128)*cents * 10000000000);
+    const __int128 amountNoise = (magnitude((__int128)*cents * 10000000000) >> 51) + 1;
+    const bool twoPlaces = millionths(price) % 10000 == 0;
+    return spread <= (twoPlaces ? magnitude(q) * 5000 : (magnitude(q) + 1) / 2) + amountNoise;
 }
 
 void requirePricedLine(const QString &goods, double quantity, double price, double amount)
@@ -227,15 +269,46 @@ void requirePricedLine(const QString &goods, double quantity, double price, doub
         throw std::range_error(amountRefusal(goods).toStdString());
 }
 
-QString memberRefusal(const QString &card)
+QString pointsText(double points)
 {
-    return QStringLiteral("会员【%1】的积分或电子钱包超出范围").arg(card);
+    // Two places at most, without trailing zeros: 9988991011049, 12.5.
+    QString text = QString::number(RoundTo2(points), 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
-void requireMemberFigure(double value, const QString &card)
+QString pointsRefusal(const QString &card, double points)
 {
-    if (!inRange(value, largestMemberFigure))
-        throw std::range_error(memberRefusal(card).toStdString());
+    if (std::isnan(points))
+        return QStringLiteral("会员【%1】的积分不是数字").arg(card);
+    if (!std::isfinite(points))
+        return QStringLiteral("会员【%1】的积分超出范围").arg(card);
+    const QString bound = pointsText(largestPoints - 1);
+    if (points < 0)
+        return QStringLiteral("会员【%1】的积分将为%2，低于积分下限-%3，请先调整该会员的积分再办理")
+            .arg(card, pointsText(points), bound);
+    return QStringLiteral("会员【%1】的积分将为%2，超过积分上限%3，请先兑换或调整该会员的积分再办理")
+        .arg(card, pointsText(points), bound);
+}
+
+void requirePoints(double points, const QString &card)
+{
+    if (!inRange(points, largestPoints))
+        throw std::range_error(pointsRefusal(card, points).toStdString());
+}
+
+QString storedValueRefusal(const QString &card)
+{
+    return QStringLiteral("会员【%1】的电子钱包超出范围").arg(card);
+}
+
+void requireStoredValue(double value, const QString &card)
+{
+    if (!inRange(value, largestStoredValue))
+        throw std::range_error(storedValueRefusal(card).toStdString());
 }
 
 } // namespace Figures

@@ -88,22 +88,48 @@ QString zeroQuantityRefusal(const QString &goods);
 QString amountRefusal(const QString &goods);
 // A quantity that is not 0 at six places (-0 included), as the forms refuse it.
 void requireQuantity(const QString &goods, double quantity);
-// Whether an amount, in whole cents, is one the forms compute for quantity ×
-// price: they round the product of the typed figures to six places, then to
-// cents, and keep the figures themselves at six places. So the cents of the
-// amount lie between those of the products that figures within half a
-// millionth of the kept ones give: the rounding of a cent, widened by what
-// the six places of the quantity and the price can move it.
-bool amountAgrees(double quantity, double price, double amount);
+// One rule for a line's amount. The forms keep a line's quantity and price
+// at six places and compute its amount from what they keep: quantity ×
+// price, exact, rounded half away from zero to six places, then to whole
+// cents (0.5 × 1.01 is 0.51; a price typed 0.3333333 is kept and charged as
+// 0.333333). nullopt when a figure is not finite or is 10^12 or more in size,
+// or the amount is not below Cents::largestAmount.
+std::optional<qint64> lineCents(double quantity, double price);
+// How a line's amount came about: the product of its figures (every form),
+// or the amount itself with the price spread from it (the spend-threshold
+// discount: amount / quantity at six places, or at two as an older version
+// of the counter wrote it).
+enum class LineAmount { Product, PriceFromAmount };
+// Whether an amount, in whole cents, is one the forms make for the line: the
+// cents of lineCents, or of the same product rounded to cents at once (a
+// return multiplies its price in cents out); no slack beyond the binary
+// noise of a stored figure. A line whose price was spread from its amount
+// also agrees when the price is the amount over the quantity at six places
+// (or at two): the product then moves by at most half a millionth (or half
+// a cent) times the quantity.
+bool amountAgrees(double quantity, double price, double amount, LineAmount made = LineAmount::Product);
 // requireQuantity, and the amount agreeing with quantity × price.
 void requirePricedLine(const QString &goods, double quantity, double price, double amount);
-// A member's points (jf, ydjf) and stored value (dzqb), and the points a
-// document gives, are counted below Cents::largestAmount: every write of
-// them, the member's wallet and the counter alike, checks this one bound.
-constexpr double largestMemberFigure = Cents::largestAmount;
-// "会员【card】的积分或电子钱包超出范围"
-QString memberRefusal(const QString &card);
-void requireMemberFigure(double value, const QString &card);
+
+// A member's points (jf, ydjf), the points a document gives and those of
+// each of its lines stay below 100 million in size: the member boxes and the
+// import take no more, and every write of points (the counter's sale and
+// return, the wallet, conversion, redemption and transfer) checks this one
+// bound.
+constexpr double largestPoints = 1e8;
+// Points as the messages write them: at most two places, no trailing zeros.
+QString pointsText(double points);
+// "会员【card】的积分将为X，超过积分上限99999999，请先兑换或调整该会员的积分再办理"
+// (or below -99999999), naming the balance the member would have and what
+// to do; "会员【card】的积分不是数字" / "…超出范围" for NaN and inf.
+QString pointsRefusal(const QString &card, double points);
+// Throws std::range_error(pointsRefusal) when the points are not below the bound.
+void requirePoints(double points, const QString &card);
+// A member's stored value (dzqb) is money: counted below Cents::largestAmount.
+constexpr double largestStoredValue = Cents::largestAmount;
+// "会员【card】的电子钱包超出范围"
+QString storedValueRefusal(const QString &card);
+void requireStoredValue(double value, const QString &card);
 }
 
 // Full-width digits, point and minus sign (typed through a Chinese input

@@ -6,6 +6,8 @@
 #include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
+#include <stdexcept>
+
 namespace {
 
 DocumentFormInfo row(const char *form, const char *title, const char *ywlx, const char *approve, const char *add,
@@ -166,7 +168,8 @@ double number(const QString &text)
 }
 
 // Places read from a typed figure: more than the line keeps, so that a price
-// such as 0.3333333 is taken and its amount computed before rounding.
+// such as 0.3333333 is taken (and kept, and charged, as 0.333333) rather
+// than refused.
 constexpr int TypedPlaces = 30;
 
 QString figureRefusal(const QString &typed, const QString &caption, double limit, LineFigures::Zero zero)
@@ -214,14 +217,17 @@ double value(const QString &typed)
 
 QString amountRefusal(double quantity, double price)
 {
-    if (Cents::tryFromAmount(RoundTo6(quantity * price)))
+    if (Figures::lineCents(quantity, price))
         return QString();
     return QStringLiteral("金额必须小于%1").arg(QString::number(Cents::largestAmount, 'f', 0));
 }
 
 double amount(double quantity, double price)
 {
-    return RoundTo2(RoundTo6(quantity * price));
+    const std::optional<qint64> cents = Figures::lineCents(quantity, price);
+    if (!cents)
+        throw std::range_error(Figures::amountRefusal().toStdString());
+    return Cents::toAmount(*cents);
 }
 
 } // namespace LineFigures

@@ -70,12 +70,14 @@ QString priceRefusal(const QString &typed, const QString &caption, Zero zero = Z
 bool isZero(const QString &typed);
 // The value of a text the refusals above let pass.
 double value(const QString &typed);
-// The refusal of a line whose amount (quantity × price, rounded to six
-// places) is too large for the books to count; empty when it fits.
+// The refusal of a line whose amount is too large for the books to count;
+// empty when it fits.
 QString amountRefusal(double quantity, double price);
-// The line's amount as the books take it: quantity × price at six places,
-// then in whole cents, half away from zero (10.005 × 3 is 30.02, 0.001 × 3
-// is 0). The price keeps its places.
+// The line's amount as the books take it (Figures::lineCents): the
+// quantity and the price as the line keeps them, at six places, multiplied
+// out to six places and then to whole cents, half away from zero (10.005 × 3
+// is 30.02, 0.001 × 3 is 0). Throws std::range_error where amountRefusal
+// refuses.
 double amount(double quantity, double price);
 
 } // namespace LineFigures

@@ -82,9 +82,12 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
                                                       {QStringLiteral("amountqc"), RoundTo6(value)},
                                                       {QStringLiteral("amount"), RoundTo6(value)}});
         } else {
-            double totalqc = jxc.value(0).toDouble(), total = jxc.value(1).toDouble();
-            double amountqc = jxc.value(2).toDouble(), amount = jxc.value(3).toDouble();
+            const QVariant stored[] = {jxc.value(0), jxc.value(1), jxc.value(2), jxc.value(3)};
             jxc.finish();
+            double totalqc = steps.requireJxcFigure(stored[0], goodsid, "totalqc");
+            double total = steps.requireJxcFigure(stored[1], goodsid, "total");
+            double amountqc = steps.requireJxcFigure(stored[2], goodsid, "amountqc");
+            double amount = steps.requireJxcFigure(stored[3], goodsid, "amount");
             if (newGoods) {
                 totalqc += RoundTo6(e.quantity);
                 total += RoundTo6(e.quantity);

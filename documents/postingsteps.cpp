@@ -109,28 +109,107 @@ int PostingSteps::nextPackReturnNo(int goodsid) const
 
 namespace {
 
-// The first row of a stock select (total, amount, price); NULL reads as 0.
-StockFigures stockFigures(Sql::Rows &r)
+// A stock or statistics figure as the books count it: a finite number below
+// the books' bound. NULL, text (Sql::figure gives NaN) and inf are none.
+bool countable(double value)
 {
-    StockFigures f;
-    if (r.next())
-        f = {true, r.row().real(0), r.row().real(1), r.row().real(2)};
-    return f;
+    return Figures::inRange(value, Cents::largestAmount);
 }
 
 } // namespace
 
+QString PostingSteps::goodsName(int goodsid) const
+{
+    Sql::Rows r(m_db, QStringLiteral("select goods from t_goods_info where goodsid=? limit 1"), {goodsid});
+    return r.next() ? QString::fromUtf8(r.row().utf8(0)) : QString::number(goodsid);
+}
+
+double PostingSteps::warehouseFigure(const QVariant &stored, int goodsid, const QString &store, const char *figure) const
+{
+    const double value = Sql::figure(stored);
+    if (countable(value))
+        return value;
+    // Throws, naming the goods, the warehouse and the figure.
+    return Sql::requireFigure(stored, Cents::largestAmount,
+                              QStringLiteral("商品【%1】在仓库【%2】的%3")
+                                  .arg(goodsName(goodsid), store, QString::fromUtf8(figure)));
+}
+
 StockFigures PostingSteps::stockRow(int goodsid) const
 {
-    Sql::Rows r(m_db, QStringLiteral("select total, amount, price from t_stock where goodsid=?"), {goodsid});
-    return stockFigures(r);
+    QVariant total, amount, price;
+    {
+        Sql::Rows r(m_db, QStringLiteral("select total, amount, price from t_stock where goodsid=?"), {goodsid});
+        if (!r.next())
+            return StockFigures();
+        total = r.row().value(0);
+        amount = r.row().value(1);
+        price = r.row().value(2);
+    }
+    const double t = Sql::figure(total), a = Sql::figure(amount);
+    if (!countable(t) || !countable(a))
+        return stockFromWarehouses(goodsid);
+    const double p = Sql::figure(price);
+    return {true, t, a, countable(p) ? p : MovingAverageCost(a, t)};
+}
+
+StockFigures PostingSteps::stockFromWarehouses(int goodsid) const
+{
+    QVector<QVector<QVariant>> rows;
+    {
+        Sql::Rows r(m_db, QStringLiteral("select store, total, amount from t_store where goodsid=? order by rowid"),
+                    {goodsid});
+        while (r.next())
+            rows.append({r.row().value(0), r.row().value(1), r.row().value(2)});
+    }
+    double total = 0, amount = 0;
+    for (const QVector<QVariant> &row : qAsConst(rows)) {
+        const QString store = row.at(0).toString();
+        total += warehouseFigure(row.at(1), goodsid, store, "库存数量");
+        amount += warehouseFigure(row.at(2), goodsid, store, "库存金额");
+    }
+    StockFigures f{true, RoundTo6(total), RoundTo6(amount), 0};
+    f.price = MovingAverageCost(f.amount, f.total);
+    return f;
 }
 
 StockFigures PostingSteps::storeRow(const QString &store, int goodsid) const
 {
-    Sql::Rows r(m_db, QStringLiteral("select total, amount, price from t_store where store=? and goodsid=?"),
-                {store, goodsid});
-    return stockFigures(r);
+    QVariant total, amount, price;
+    {
+        Sql::Rows r(m_db, QStringLiteral("select total, amount, price from t_store where store=? and goodsid=?"),
+                    {store, goodsid});
+        if (!r.next())
+            return StockFigures();
+        total = r.row().value(0);
+        amount = r.row().value(1);
+        price = r.row().value(2);
+    }
+    StockFigures f;
+    f.exists = true;
+    f.total = warehouseFigure(total, goodsid, store, "库存数量");
+    f.amount = warehouseFigure(amount, goodsid, store, "库存金额");
+    // The unit cost is the value over the quantity, as every posting leaves it.
+    const double p = Sql::figure(price);
+    f.price = countable(p) ? p : MovingAverageCost(f.amount, f.total);
+    return f;
+}
+
+void PostingSteps::rebuildStockBeforeItsWarehouses(int goodsid)
+{
+    if (m_stockReadable.contains(goodsid))
+        return;
+    bool rebuild = false;
+    {
+        Sql::Rows r(m_db, QStringLiteral("select total, amount from t_stock where goodsid=?"), {goodsid});
+        rebuild = r.next() && !(countable(r.row().figure(0)) && countable(r.row().figure(1)));
+    }
+    if (rebuild) {
+        const StockFigures f = stockFromWarehouses(goodsid);
+        Sql::write(m_db, QStringLiteral("update t_stock set total=?, amount=?, price=? where goodsid=?"),
+                   {f.total, f.amount, f.price, goodsid});
+    }
+    m_stockReadable.insert(goodsid);
 }
 
 namespace {
@@ -156,8 +235,7 @@ double storedMoney(const Sql::RowView &row, int column)
 
 QString PostingSteps::goodsRefusal(int goodsid) const
 {
-    Sql::Rows r(m_db, QStringLiteral("select goods from t_goods_info where goodsid=? limit 1"), {goodsid});
-    return Figures::lineRefusal(r.next() ? QString::fromUtf8(r.row().utf8(0)) : QString::number(goodsid));
+    return Figures::lineRefusal(goodsName(goodsid));
 }
 
 void PostingSteps::requireRunning(int goodsid, std::initializer_list<double> figures) const
@@ -182,6 +260,7 @@ void PostingSteps::saveStock(int goodsid, StockFigures &f)
 
 void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
 {
+    rebuildStockBeforeItsWarehouses(goodsid);
     roundForStorage(f);
     requireRunning(goodsid, {f.total, f.amount});
     if (f.exists)
@@ -191,6 +270,40 @@ void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
         Sql::write(m_db, QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (?, ?, ?, ?, ?)"),
                    {store, goodsid, f.total, f.amount, f.price});
     f.exists = true;
+}
+
+namespace {
+
+// The statistics' columns as the 进销存 listing names them.
+QString jxcCaption(const char *column)
+{
+    static const struct {
+        const char *column, *caption;
+    } captions[] = {
+        {"total", "当前库存"},    {"amount", "库存金额"},   {"totalqc", "期初库存"},  {"totalcg", "采购数量"},
+        {"totaltj", "调价数量"},  {"totalls", "零售数量"},  {"totalxs", "销售数量"},  {"totalby", "报溢数量"},
+        {"totalyd", "异动数量"},  {"totalyk", "盈亏数量"},  {"totalkb", "捆绑数量"},  {"totalcf", "拆分数量"},
+        {"amountqc", "期初金额"}, {"amountcg", "采购金额"}, {"amounttj", "调价金额"}, {"amountls", "零售金额"},
+        {"lsml", "零售毛利"},     {"lsmll", "零售毛利率"},  {"amountxs", "销售金额"}, {"ml", "销售毛利"},
+        {"mll", "销售毛利率"},    {"amountby", "报溢金额"}, {"amountyk", "盈亏金额"}, {"amountyd", "异动金额"},
+        {"amountkb", "捆绑金额"}, {"amountcf", "拆分金额"}};
+    for (const auto &c : captions)
+        if (qstrcmp(c.column, column) == 0)
+            return QString::fromUtf8(c.caption);
+    return QString::fromLatin1(column);
+}
+
+} // namespace
+
+double PostingSteps::requireJxcFigure(const QVariant &stored, int goodsid, const char *column) const
+{
+    if (stored.isNull())
+        return 0;
+    const double value = Sql::figure(stored);
+    if (countable(value))
+        return value;
+    return Sql::requireFigure(stored, Cents::largestAmount,
+                              QStringLiteral("商品【%1】进销存汇总的%2").arg(goodsName(goodsid), jxcCaption(column)));
 }
 
 void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, bool margin)
@@ -262,13 +375,23 @@ void PostingSteps::addToJxc(int goodsid, const QVector<JxcChange> &changes, cons
         m_jxc.update = update + QLatin1String(" where goodsid=?");
     }
     bool exists = false;
+    int unreadable = -1;
+    QVariant unreadableValue;
     {
         Sql::Rows r(m_db, m_jxc.select, {goodsid});
         exists = r.next();
-        if (exists)
-            for (int i = 0; i < columns.size(); ++i)
-                columns[i].value = r.row().real(i);  // NULL reads as 0
+        // A column no posting of its kind has written yet is empty, and
+        // counts as 0; text or inf is no figure.
+        for (int i = 0; exists && i < columns.size(); ++i) {
+            columns[i].value = r.row().isNull(i) ? 0.0 : r.row().figure(i);
+            if (unreadable < 0 && !countable(columns[i].value)) {
+                unreadable = i;
+                unreadableValue = r.row().value(i);
+            }
+        }
     }
+    if (unreadable >= 0)
+        requireJxcFigure(unreadableValue, goodsid, columns[unreadable].name);
 
     for (const JxcChange &c : changes) {
         Column &col = columns[column(c.column, true)];

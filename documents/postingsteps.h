@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -75,16 +76,26 @@ public:
     int nextPackNo(int goodsid) const;
     int nextPackReturnNo(int goodsid) const;
 
-    // Stock rows, found by key: t_stock by goods, t_store by warehouse and goods.
+    // Stock rows, found by key: t_stock by goods, t_store by warehouse and
+    // goods. A figure an older file left empty or as text is never taken as
+    // 0. The overall row's quantity or value that is no number (or beyond the
+    // books' bound) is rebuilt from the goods' warehouse rows, as they stood
+    // before this posting changed any of them; a warehouse row's quantity or
+    // value that is none throws std::range_error naming the goods, the
+    // warehouse and the figure ("商品【可乐】在仓库【一号仓】的库存数量为空").
+    // A unit cost that is none is the row's value over its quantity.
     StockFigures stockRow(int goodsid) const;
     StockFigures storeRow(const QString &store, int goodsid) const;
     // Writes the row: inserted when figures.exists is false, else updated.
-    // Afterwards the row exists.
+    // Afterwards the row exists. Before the first warehouse row of a goods
+    // changes, an overall row that needs rebuilding is rebuilt and written.
     void saveStock(int goodsid, StockFigures &figures);
     void saveStore(const QString &store, int goodsid, StockFigures &figures);
 
     // Applies the changes to the goods' t_jxc row (created when missing). With
     // margin set, mll becomes MarginRate of the row's new ml over its new amountxs.
+    // A column no posting has written yet is empty and counts as 0; one that
+    // is text or beyond the books' bound throws (requireJxcFigure).
     void addToJxc(int goodsid, const QVector<JxcChange> &changes, bool margin = false);
     // The same with the margin rate of other columns: rate becomes MarginRate
     // of the row's new profit over its new sales (retail: lsml, amountls, lsmll).
@@ -95,6 +106,10 @@ public:
         const char *rate = nullptr;
     };
     void addToJxc(int goodsid, const QVector<JxcChange> &changes, const JxcMargin &margin);
+    // A t_jxc figure as stored: empty is 0; text or a figure beyond the
+    // books' bound throws std::range_error naming the goods and the column as
+    // the 进销存 listing calls it ("商品【可乐】进销存汇总的当前库存不是数字").
+    double requireJxcFigure(const QVariant &stored, int goodsid, const char *column) const;
 
     // The goods' purchase cost record t_packno. Purchases (full): packno :=
     // number, zjjj := price, zdjj lowered and zgjj raised to the price (an
@@ -136,12 +151,21 @@ public:
 private:
     // Whether the select with one value finds a row.
     bool anyRow(const QString &statement, const QVariant &value) const;
+    // The goods' name (its key when gone).
+    QString goodsName(int goodsid) const;
     // The refusal of a goods' figures, naming the goods (its key when gone).
     QString goodsRefusal(int goodsid) const;
+    // A warehouse row's quantity or value as stored, else the refusal naming it.
+    double warehouseFigure(const QVariant &stored, int goodsid, const QString &store, const char *figure) const;
+    // The overall row as the goods' warehouse rows add up.
+    StockFigures stockFromWarehouses(int goodsid) const;
+    // Writes the rebuilt overall row when its figures are none; once per goods.
+    void rebuildStockBeforeItsWarehouses(int goodsid);
     // Each running figure of the goods in range, else range_error(goodsRefusal).
     void requireRunning(int goodsid, std::initializer_list<double> figures) const;
 
     QSqlDatabase m_db;
+    QSet<int> m_stockReadable;  // goods whose overall row was found readable or rebuilt
     // addToJxc's statements for the columns it last named (names from the program).
     struct JxcStatements
     {

@@ -90,8 +90,8 @@ NumberRule ruleOf(const QString &field)
         {QStringLiteral("age"), NumberRule{0, 1000, NumberRule::NotNegative}},
         {QStringLiteral("xfcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
         {QStringLiteral("czcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
-        {QStringLiteral("jf"), NumberRule{2, NumberLimits::money, NumberRule::NotNegative}},
-        {QStringLiteral("ydjf"), NumberRule{2, NumberLimits::money, NumberRule::NotNegative}},
+        {QStringLiteral("jf"), NumberRule{2, Figures::largestPoints, NumberRule::NotNegative}},
+        {QStringLiteral("ydjf"), NumberRule{2, Figures::largestPoints, NumberRule::NotNegative}},
         {QStringLiteral("dzqb"), NumberRule::money()}};
     return rules.value(field, NumberRule{6, NumberLimits::money, NumberRule::AnySign});
 }
@@ -567,6 +567,8 @@ int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QSt
         const double typedTotal = stagedNumber(rows, "total", "数量");
         const double price = RoundTo6(typedPrice);
         const double total = RoundTo6(typedTotal);
+        const std::optional<qint64> cents = Figures::lineCents(total, price);
+        const double amount = cents ? Cents::toAmount(*cents) : RoundTo2(RoundTo6(price * total));
         Sql::exec(db,
                   QStringLiteral("insert into t_buy_rk (goodsid, goods, spec, unit, company, color, price, total, amount, "
                                  "workstation) values (:goodsid, :goods, :spec, :unit, :company, :color, :price, "
@@ -576,8 +578,9 @@ int toPurchaseReceipt(const QSqlDatabase &db, const std::function<void(const QSt
                        {QStringLiteral("spec"), text(goods, "spec")}, {QStringLiteral("unit"), text(goods, "unit")},
                        {QStringLiteral("company"), text(goods, "company")}, {QStringLiteral("color"), text(goods, "color")},
                        {QStringLiteral("price"), price}, {QStringLiteral("total"), total},
-                       // In whole cents, as the receipt form adds a line.
-                       {QStringLiteral("amount"), RoundTo2(RoundTo6(typedPrice * typedTotal))}}));
+                       // In whole cents, as the receipt form adds a line; one too
+                       // large to count is kept for the posting to refuse.
+                       {QStringLiteral("amount"), amount}}));
         ++count;
     }
     transaction.commit();

@@ -101,6 +101,30 @@ Takings takings(const QSqlDatabase &db, const QString &waiting, const QVariantMa
     return t;
 }
 
+// The balance the last hand-over left in the drawer (钱箱余额, QIANXIANGYUE).
+// Empty in a settings row no hand-over has written yet (the settings dialog
+// appends the row without it): nothing carried, 0, as without a settings
+// row. Once hand-overs are recorded, each left its balance beside its row
+// (bcjy): an empty or unreadable 钱箱余额 is that of the last one, never 0.
+// With none recorded (data initialisation empties them), text or a figure
+// beyond the books' bound cannot be told and is refused, naming it.
+double lastBalance(const QSqlDatabase &db, const QVariant &stored)
+{
+    const double value = Sql::figure(stored);
+    if (Figures::inRange(value, Cents::largestAmount))
+        return value;
+    QSqlQuery last = Sql::exec(db, QStringLiteral("select bcjy from t_qxjb order by fsrq desc, ID desc limit 1"));
+    if (last.next()) {
+        const QVariant carried = last.value(0);
+        last.finish();
+        return Sql::requireFigure(carried, Cents::largestAmount,
+                                  QStringLiteral("钱箱余额无效，上次钱箱款出入记录的钱箱结余"));
+    }
+    if (stored.isNull())
+        return 0;
+    return Sql::requireFigure(stored, Cents::largestAmount, QStringLiteral("钱箱余额"));
+}
+
 // The figures of the documents waiting, up to document number `upTo`
 // (all of them when negative), and of the last hand-over.
 HandOverBoxes figures(const QSqlDatabase &db, qint64 upTo)
@@ -127,11 +151,14 @@ HandOverBoxes figures(const QSqlDatabase &db, qint64 upTo)
     b.cash = money(cash);
     QSqlQuery s = Sql::exec(db, QStringLiteral("select QIANXIANGYUE, JZBSEQID from t_jbsz limit 1"));
     if (s.next()) {
-        const double last = s.value(0).toDouble();
+        const QVariant stored = s.value(0);
+        const int lastHandedOver = s.value(1).toInt();
+        s.finish();
+        const double last = lastBalance(db, stored);
         b.drawer = money(last + cash);
         b.lastBalance = money(last);
         if (maxNumber == 0)
-            b.lastNumber = QString::number(s.value(1).toInt());
+            b.lastNumber = QString::number(lastHandedOver);
     } else {
         b.drawer = QString::number(cash);
         b.lastBalance = QStringLiteral("0");

@@ -678,7 +678,11 @@ void TFrmLogin::keepCurrentLine(qint64 current, int place)
 void TFrmLogin::RefreshSlipTotals()
 {
     cxgrd1->recomputeFooter();
-    cxtxtdt8->setText(orZero(cxgrd1->footerItemText(AmountSumItem)));
+    // 共计 adds the lines up as the sale books them, each in whole cents: a
+    // line an older version left at six places counts as the slip charges it.
+    QString total = orZero(cxgrd1->footerItemText(AmountSumItem));
+    guarded([&] { total = m_slip.totals().amountText(); });
+    cxtxtdt8->setText(total);
     cxtxtdt9->setText(orZero(cxgrd1->footerItemText(QuantitySumItem)));
 }
 
@@ -942,7 +946,7 @@ void TFrmLogin::tradeUp()
 void TFrmLogin::openSettlement()
 {
     SaleScreen screen;
-    screen.total = orZero(cxgrd1->footerItemText(AmountSumItem));
+    screen.total = orZero(cxtxtdt8->text());  // as RefreshSlipTotals added the lines up
     screen.card = cxtxtdt7->text().trimmed();
     screen.memberName = cxtxtdt1->text().trimmed();
     screen.salesman = cxtxtdt5->text().trimmed();

@@ -3,7 +3,6 @@
 #include "common/datetext.h"
 #include "common/numbers.h"
 #include "database/workstationlines.h"
-#include "documents/documentforms.h"
 #include "documents/postingsteps.h"
 #include "platform/failuretext.h"
 #include "pos/cashdrawer.h"
@@ -54,22 +53,16 @@ QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGo
     return QStringLiteral("商品:") + goods.goods + QStringLiteral("已禁销");
 }
 
-qint64 saleLineCents(double quantity, double price)
-{
-    return Cents::fromAmount(LineFigures::amount(quantity, price));
-}
-
 qint64 returnLineCents(double quantity, double price)
 {
     return Cents::times(Cents::fromAmount(price), RoundTo6(quantity));
 }
 
-QString lineDisagreement(const QString &goods, double quantity, double price, double amount, qint64 expected)
+QString lineDisagreement(const QString &goods, double quantity, double price, double amount, Figures::LineAmount made)
 {
     if (!(quantity > 0))
         return QStringLiteral("商品【%1】的数量%2必须大于0").arg(goods, DisplayFormat::number(quantity, QString()));
-    const qint64 stored = Cents::fromAmount(amount);
-    if (stored - expected > 1 || expected - stored > 1)
+    if (!Figures::amountAgrees(quantity, price, amount, made))
         return QStringLiteral("商品【%1】的金额%2与数量%3×单价%4不符")
             .arg(goods, DisplayFormat::number(amount, QString()), DisplayFormat::number(quantity, QString()),
                  DisplayFormat::number(price, QString()));
@@ -137,6 +130,22 @@ StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, doub
     return {v, stock.price};
 }
 
+namespace {
+
+// "本单的积分为X" of a sale, "本单退回的积分为X" of a return.
+QString pointsOfThisSlip(int sign, double points)
+{
+    return (sign < 0 ? QStringLiteral("本单退回的积分为") : QStringLiteral("本单的积分为"))
+           + Figures::pointsText(std::fabs(points));
+}
+
+QString pointsBound()
+{
+    return Figures::pointsText(Figures::largestPoints - 1);
+}
+
+} // namespace
+
 Points::Points(const ShopSettings &settings, int sign) : m_settings(settings), m_sign(sign) {}
 
 QVariant Points::line(const GoodsFacts &goods, double quantity, double amount)
@@ -149,7 +158,10 @@ QVariant Points::line(const GoodsFacts &goods, double quantity, double amount)
         return QVariant();
     const double jf =
         m_sign * RoundTo2(double(qint64(m_settings.perGoodsMultiplier)) * quantity * goods.pointsPerUnit);
-    Figures::require(jf, Figures::largestMemberFigure, QStringLiteral("商品【%1】的积分超出范围").arg(goods.goods));
+    if (!Figures::inRange(jf, Figures::largestPoints))
+        throw std::range_error(QStringLiteral("商品【%1】%2，超过一单积分上限%3，请减少该商品的数量，分几单结算")
+                                   .arg(goods.goods, pointsOfThisSlip(m_sign, jf), pointsBound())
+                                   .toStdString());
     m_linePoints += jf;
     return jf;
 }
@@ -162,20 +174,21 @@ QVariant Points::order(double total) const
                  * RoundTo2(m_settings.wholeSlipMultiplier * std::trunc((total - m_noPoints) / m_settings.yuanPerPoint));
     if (m_settings.perGoodsPoints)
         points = m_linePoints;
-    if (points.isValid())
-        Figures::require(points.toDouble(), Figures::largestMemberFigure, QStringLiteral("单据积分超出范围"));
+    if (points.isValid() && !Figures::inRange(points.toDouble(), Figures::largestPoints))
+        throw std::range_error(QStringLiteral("%1，超过一单积分上限%2，请把商品分几单结算")
+                                   .arg(pointsOfThisSlip(m_sign, points.toDouble()), pointsBound())
+                                   .toStdString());
     return points;
 }
 
 MemberBalances memberAfter(const Customer &member, const QString &card, const QVariant &points, qint64 paidFromWallet)
 {
-    Figures::requireMemberFigure(member.points, card);
-    Figures::requireMemberFigure(member.wallet, card);
+    Figures::requireStoredValue(member.wallet, card);
     MemberBalances after;
     after.points = RoundTo6(member.points + points.toDouble());
-    Figures::requireMemberFigure(after.points, card);
+    Figures::requirePoints(after.points, card);
     after.wallet = Cents::toAmount(Cents::fromAmount(member.wallet) - paidFromWallet);
-    Figures::requireMemberFigure(after.wallet, card);
+    Figures::requireStoredValue(after.wallet, card);
     return after;
 }
 

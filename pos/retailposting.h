@@ -84,29 +84,34 @@ void requireLinesInRange(const QVector<Line> &lines)
         Figures::requireLine(l.goods, l.total, l.price, l.amount);
 }
 
-// A counter line's amount as the slip's boxes make it: the quantity times
-// the price in whole cents, half up (a return line: its price in cents times
-// the quantity, as the return slip keeps it).
-qint64 saleLineCents(double quantity, double price);
+// A return line's amount as the return slip makes it: its price in cents
+// times the quantity, half up (a sale line's is Figures::lineCents).
 qint64 returnLineCents(double quantity, double price);
 
 // Why a slip line does not hold together, empty when it does: a quantity
 // not above 0 (the counter's boxes take none; -0 neither) sells or takes
-// back nothing and may move no money; an amount more than a cent away from
-// what the quantity and the price make would charge money without goods or
-// give goods away. `expected` is the line's amount in cents.
-QString lineDisagreement(const QString &goods, double quantity, double price, double amount, qint64 expected);
+// back nothing and may move no money; an amount that is not what the
+// quantity and the price make (Figures::amountAgrees, the one rule of the
+// documents too) would charge money without goods or give goods away.
+QString lineDisagreement(const QString &goods, double quantity, double price, double amount,
+                         Figures::LineAmount made = Figures::LineAmount::Product);
 
 // The last guard of the slip's lines as read, after their ranges: each line
-// holds together (lineDisagreement), else std::range_error naming the goods.
-template <class Line>
-void requireLinesHoldTogether(const QVector<Line> &lines, qint64 (*expected)(double quantity, double price))
+// holds together (lineDisagreement, with how `made` says the line's amount
+// came about), else std::range_error naming the goods.
+template <class Line, class Made>
+void requireLinesHoldTogether(const QVector<Line> &lines, Made made)
 {
     for (const Line &l : lines) {
-        const QString refusal = lineDisagreement(l.goods, l.total, l.price, l.amount, expected(l.total, l.price));
+        const QString refusal = lineDisagreement(l.goods, l.total, l.price, l.amount, made(l));
         if (!refusal.isEmpty())
             throw std::range_error(refusal.toStdString());
     }
+}
+template <class Line>
+void requireLinesHoldTogether(const QVector<Line> &lines)
+{
+    requireLinesHoldTogether(lines, [](const Line &) { return Figures::LineAmount::Product; });
 }
 
 // The texts a counter document is stamped with: the business date (fsrq,
@@ -145,9 +150,9 @@ StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, doub
 // (the multiplier times the quantity times the goods' points), else whole
 // multiples of ZHENGDANJIFEN yuan spent on goods that earn points (none when
 // that is not above 0). `sign` is -1 for a return. A line's or the
-// document's points beyond the bound of a member's points
-// (Figures::largestMemberFigure) throw std::range_error: "商品【goods】的积分
-// 超出范围", "单据积分超出范围".
+// document's points that would reach the bound of a member's points
+// (Figures::largestPoints) throw std::range_error, naming the goods or the
+// document and what the cashier can do: fewer pieces on one slip.
 class Points
 {
 public:
@@ -167,8 +172,9 @@ private:
 
 // A member's points and stored value after a counter document: its points
 // added, and what it paid from the stored value taken off in whole cents.
-// Each within the wallet's bound, else std::range_error naming the card
-// (Figures::memberRefusal), before anything of the member is written.
+// The points within Figures::largestPoints (Figures::pointsRefusal), the
+// stored value within the money bound (Figures::storedValueRefusal), else
+// std::range_error naming the card, before anything of the member is written.
 struct MemberBalances
 {
     double points = 0;   // jf

@@ -173,7 +173,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
         if (lines.isEmpty())
             return;
         requireLinesInRange(lines);
-        requireLinesHoldTogether(lines, returnLineCents);
+        requireLinesHoldTogether(lines);
         QVector<GoodsFacts> facts;
         if (!slipGoods(db, Table, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
             result.focus = QStringLiteral("cxtxtdt4");

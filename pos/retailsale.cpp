@@ -71,7 +71,7 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         Sql::Transaction transaction(db);
         const QVector<SlipLine> lines = Slip(db).lines();
         requireLinesInRange(lines);
-        requireLinesHoldTogether(lines, saleLineCents);
+        requireLinesHoldTogether(lines, Slip::amountMade);
         step("CheckPayment");
         if (!pay.check(db, in.card, &result.message, &result.focus, &result.reconciled)) {
             result.reshow = !result.reconciled.total.isEmpty();
@@ -88,12 +88,13 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             return;
         }
 
-        // The lines in whole cents as the slip shows them; the payment was
-        // taken on their sum. Each line books its share of the amount due.
+        // The lines in whole cents as the slip shows them (Slip::totals); the
+        // payment was taken on their sum. Each line books its share of the
+        // amount due.
         QVector<qint64> listed;
         qint64 listedSum = 0;
         for (const SlipLine &l : lines) {
-            listed << Cents::fromAmount(l.amount);
+            listed << Slip::lineCents(l.amount);
             listedSum += listed.last();
         }
         if (listedSum != paid.total) {

@@ -19,6 +19,9 @@ namespace {
 
 const QString Table = QStringLiteral("t_sale");
 
+// The remark a spend-threshold discount gives its lines begins so.
+const QString ThresholdRemark = QStringLiteral("惠:满");
+
 const char *const LineColumns = "goodsid, goods, spec, unit, company, color, store, price, total, amount, bqj, dpzk, bz";
 
 // Where each field of a slip line stands in a result ("select *" of the slip
@@ -118,7 +121,9 @@ bool readEntryRow(int goodsid, const QString &quantityText, const QString &price
 
 QString SlipTotals::amountText() const
 {
-    return lines == 0 ? QStringLiteral("0") : QString::number(RoundTo2(amount), 'f', 2);
+    if (lines == 0)
+        return QStringLiteral("0");
+    return QString::number(cents ? Cents::toAmount(*cents) : RoundTo2(amount), 'f', 2);
 }
 
 QString SlipTotals::quantityText() const
@@ -152,15 +157,35 @@ QVector<SlipLine> Slip::lines() const
 SlipTotals Slip::totals() const
 {
     SlipTotals t;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select count(*), sum(amount), sum(total) from t_sale where %1")
+    t.cents = 0;
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("select amount, total from t_sale where %1")
                                       .arg(WorkstationLines::condition()),
                             WorkstationLines::params());
-    if (q.next()) {
-        t.lines = q.value(0).toInt();
-        t.amount = q.value(1).toDouble();
-        t.quantity = q.value(2).toDouble();
+    while (q.next()) {
+        ++t.lines;
+        const double amount = q.value(0).toDouble();
+        t.amount += amount;
+        t.quantity += q.value(1).toDouble();
+        const std::optional<qint64> c = Cents::tryFromAmount(Sql::figure(q.value(0)));
+        if (t.cents && c)
+            *t.cents += *c;
+        else
+            t.cents.reset();
     }
     return t;
+}
+
+qint64 Slip::lineCents(double amount)
+{
+    // The stored amount rounded half up from its decimal text: a whole-cent
+    // amount as it is; an older six-place one (quantity × price at six
+    // places) to the cents the product makes.
+    return Cents::fromAmount(amount);
+}
+
+Figures::LineAmount Slip::amountMade(const SlipLine &line)
+{
+    return line.bz.startsWith(ThresholdRemark) ? Figures::LineAmount::PriceFromAmount : Figures::LineAmount::Product;
 }
 
 void Slip::append(const SlipLine &line)
@@ -258,6 +283,13 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
     }
     const double q = qty.toDouble();
     const double p = price.toDouble();
+    // A line whose amount the books cannot count is refused at the price box.
+    *message = LineFigures::amountRefusal(q, p);
+    if (!message->isEmpty()) {
+        if (box)
+            *box = QStringLiteral("cxclcdt2");
+        return false;
+    }
     l.price = RoundTo6(p);
     l.total = RoundTo6(q);
     l.amount = LineFigures::amount(l.total, l.price);
@@ -425,7 +457,7 @@ bool Slip::applyThreshold(double threshold, double reduction, const QString &thr
         *message = QStringLiteral("折让金额必须小于满额金额");
         return false;
     }
-    const QString remark = QStringLiteral("惠:满") + thresholdText.trimmed() + QStringLiteral("元折")
+    const QString remark = ThresholdRemark + thresholdText.trimmed() + QStringLiteral("元折")
                            + reductionText.trimmed() + QStringLiteral("元");
     Sql::Transaction t(m_db);
     for (const SlipLine &l : lines()) {

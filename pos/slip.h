@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include "common/numbers.h"
+
 // The open slip of the counter: its lines in t_sale, which survive a restart.
 // Every statement on t_sale keeps to this workstation's lines
 // (WorkstationLines::condition()).
@@ -32,6 +34,9 @@ struct SlipTotals
     int lines = 0;
     double amount = 0;
     double quantity = 0;
+    // The lines' amounts in whole cents (Slip::lineCents); unset when one of
+    // them cannot be counted (the posting then names it).
+    std::optional<qint64> cents;
     QString amountText() const;
     QString quantityText() const;
 };
@@ -75,7 +80,19 @@ public:
     int claimOrphanLines();
 
     QVector<SlipLine> lines() const;
+    // The screen's 共计 and the settlement's 合计 add the lines up as the
+    // sale books them: each line's amount in whole cents (lineCents).
     SlipTotals totals() const;
+    // A line's amount in whole cents, half up: what the slip shows, the
+    // settlement charges and the sale books for it. A line an older version
+    // left at six places (0.945, two scans of 1.05 at 90 %) is the cents of
+    // its quantity × price (0.95). Throws std::range_error for an amount that
+    // cannot be counted.
+    static qint64 lineCents(double amount);
+    // How a line's amount came about: a spend-threshold line (its remark
+    // begins "惠:满") keeps the amount the discount left and has its price
+    // spread from it; every other line is quantity × price.
+    static Figures::LineAmount amountMade(const SlipLine &line);
     bool isEmpty() const { return totals().lines == 0; }
 
     // The scanner path: the stock row of the barcode with at least 1 on hand

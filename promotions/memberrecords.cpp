@@ -26,7 +26,7 @@ QString read(const QString &text, const QString &caption, const NumberRule &rule
 
 NumberRule points(int sign)
 {
-    return {2, NumberLimits::money, NumberRule::Sign(sign)};
+    return {2, Figures::largestPoints, NumberRule::Sign(sign)};
 }
 
 QString text(double value)

@@ -126,7 +126,8 @@ namespace MemberNumbers {
 // The refusal names the box by its caption; empty when the text is read.
 QString read(const QString &text, const QString &caption, const NumberRule &rule, double *value,
              const QString &whenEmpty = QString());
-// Points typed into a box: two places, below the money limit.
+// Points typed into a box: two places, below the points bound
+// (Figures::largestPoints).
 NumberRule points(int sign);
 // The text a number box shows for a stored number: shortest decimal form.
 QString text(double value);

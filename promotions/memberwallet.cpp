@@ -61,8 +61,9 @@ void MemberWallet::writeBalances(const Card &c) const
 {
     // The last guard of the balances, whatever they were before; the stored
     // value is money, written in whole cents.
-    for (double v : {c.jf, c.ydjf, c.dzqb})
-        Figures::requireMemberFigure(v, c.card);
+    Figures::requirePoints(c.jf, c.card);
+    Figures::requirePoints(c.ydjf, c.card);
+    Figures::requireStoredValue(c.dzqb, c.card);
     Sql::exec(m_db, QStringLiteral("update t_member set jf=:jf, ydjf=:ydjf, dzqb=:dzqb, czcs=:czcs where memberid=:id"),
               {{QStringLiteral("jf"), RoundTo6(c.jf)},
                {QStringLiteral("ydjf"), RoundTo6(c.ydjf)},
@@ -137,6 +138,7 @@ PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, 
             return PromotionResult();
         if (shown)
             *shown = card.memberid;
+        const double pointsBefore = card.jf;
         QVariantMap row{{QStringLiteral("memberid"), card.memberid}, {QStringLiteral("card"), card.card},
                         {QStringLiteral("cznr"), word},
                         {QStringLiteral("fsrq"), at}};
@@ -181,8 +183,12 @@ PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, 
             if (RoundTo6(to.jf + points) < 0 || RoundTo6(to.dzqb + wallet) < 0)
                 return PromotionResult::refused(QStringLiteral("过户后接收卡的积分或电子钱包将小于0,不能过户"),
                                                 targetBox);
+            const double receivedBefore = to.jf;
             to.jf += points;
             to.dzqb += wallet;
+            if (Figures::inRange(receivedBefore, Figures::largestPoints) && Figures::inRange(points, Figures::largestPoints)
+                && !Figures::inRange(to.jf, Figures::largestPoints))
+                return PromotionResult::refused(Figures::pointsRefusal(to.card, to.jf), targetBox);
             writeBalances(to);
             appendLog({{QStringLiteral("memberid"), to.memberid}, {QStringLiteral("card"), to.card},
                        {QStringLiteral("cznr"), word},
@@ -198,6 +204,10 @@ PromotionResult MemberWallet::run(const WalletRequest &r, const QDateTime &now, 
             break;
         }
         }
+        // The operation's own points that would take the card past the bound
+        // are refused at their box; a balance already past it fails below.
+        if (Figures::inRange(pointsBefore, Figures::largestPoints) && !Figures::inRange(card.jf, Figures::largestPoints))
+            return PromotionResult::refused(Figures::pointsRefusal(card.card, card.jf), amountBox);
         if (r.operation == WalletOperation::Transfer) {
             appendLog(row);
             writeBalances(card);
@@ -238,8 +248,14 @@ PromotionResult MemberWallet::redeem(const Redemption &r, const QDateTime &now) 
         // since the look-up must be looked up first.
         if (card.card.compare(r.cardText.trimmed(), Qt::CaseInsensitive) != 0)
             return PromotionResult::refused(QStringLiteral("卡号已改变，请先查询会员再兑换"), cardBox);
+        const double redeemedBefore = card.ydjf;
         card.jf -= points;
         card.ydjf += points;
+        if (Figures::inRange(redeemedBefore, Figures::largestPoints) && !Figures::inRange(card.ydjf, Figures::largestPoints))
+            return PromotionResult::refused(QStringLiteral("会员【%1】的已兑积分将为%2，超过积分上限%3")
+                                                .arg(card.card, Figures::pointsText(card.ydjf),
+                                                     Figures::pointsText(Figures::largestPoints - 1)),
+                                            QStringLiteral("cxclcdt3"));
         writeBalances(card);
         appendLog({{QStringLiteral("memberid"), card.memberid},
                    {QStringLiteral("card"), card.card},

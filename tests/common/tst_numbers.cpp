@@ -81,8 +81,8 @@ private slots:
     }
 
     // A line's amount against its quantity × price as the line keeps them
-    // (six places): its cents are the product's, give or take what a typed
-    // figure with more places could have made them.
+    // (six places): its cents are the product's, rounded at six places and
+    // then to cents, or to cents at once; nothing more.
     void lineAmounts_data()
     {
         QTest::addColumn<double>("quantity");
@@ -99,14 +99,22 @@ private slots:
         QTest::newRow("negative") << -3.0 << 0.12 << -0.36 << true;
         QTest::newRow("negative, a cent off") << -3.0 << 0.12 << -0.37 << false;
         QTest::newRow("negative, half a cent") << -3.0 << 0.125 << -0.38 << true;
-        // Typed 0.0123449 (kept 0.012345) gives 12.34, typed 0.012345 gives 12.35.
-        QTest::newRow("typed price of seven places") << 1000.0 << 0.012345 << 12.34 << true;
+        // The forms charge the figures they keep (six places): 1000 × 0.012345
+        // is 12.35, whatever was typed beyond the sixth place.
         QTest::newRow("the kept price") << 1000.0 << 0.012345 << 12.35 << true;
-        QTest::newRow("beyond either") << 1000.0 << 0.012345 << 12.36 << false;
-        // Typed 1.0000004 at 99999999 gives 100000039.00: the six places of
-        // the quantity move the product by up to 50 at this price.
-        QTest::newRow("large price, typed quantity") << 1.0 << 99999999.0 << 100000039.0 << true;
-        QTest::newRow("large price, beyond") << 1.0 << 99999999.0 << 100000050.0 << false;
+        QTest::newRow("a cent below the kept price") << 1000.0 << 0.012345 << 12.34 << false;
+        QTest::newRow("a cent above") << 1000.0 << 0.012345 << 12.36 << false;
+        // No slack that grows with the figures.
+        QTest::newRow("large price, a cent off") << 1.0 << 11001.0 << 11001.01 << false;
+        QTest::newRow("large price, 39.00 off") << 1.0 << 99999999.0 << 100000039.0 << false;
+        QTest::newRow("large price, 25.00 off") << 1.0 << 50000000.0 << 50000025.0 << false;
+        QTest::newRow("large quantity, 50 cents off") << 999999.0 << 0.333333 << 333333.17 << false;
+        QTest::newRow("large quantity, exact") << 999999.0 << 0.333333 << 333332.67 << true;
+        // Six places then cents, or cents at once (a return's price in cents
+        // times its quantity): 0.499999 × 0.01 is 0.00499999, 0.005000 at six
+        // places.
+        QTest::newRow("rounded at six places first") << 0.499999 << 0.01 << 0.01 << true;
+        QTest::newRow("rounded to cents at once") << 0.499999 << 0.01 << 0.0 << true;
         QTest::newRow("uncountable amount") << 1.0 << 5.0 << qInf() << false;
     }
     void lineAmounts()
@@ -127,6 +135,64 @@ private slots:
                 QCOMPARE(QString::fromUtf8(e.what()), refusal);
             }
         }
+    }
+
+    // Every amount the forms make agrees, at every size the boxes take: the
+    // product of the kept figures (lineCents), and a spend-threshold line's
+    // amount with its price spread over the quantity at six places (or at two,
+    // as an older counter did). A line beside them is refused.
+    void formsLinesAgree_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("cents");  // lineCents
+        QTest::newRow("a millionth at a millionth") << 0.000001 << 0.000001 << qint64(0);
+        QTest::newRow("half a cent") << 0.5 << 0.01 << qint64(1);
+        QTest::newRow("0.5 x 1.01") << 0.5 << 1.01 << qint64(51);
+        QTest::newRow("six places each") << 0.333333 << 0.333333 << qint64(11);
+        QTest::newRow("largest quantity, a cent") << 999999.999999 << 0.01 << qint64(1000000);
+        QTest::newRow("largest price") << 1.0 << 99999999.999999 << qint64(10000000000);
+        QTest::newRow("largest countable") << 99999.999999 << 99999999.999999 << qint64(999999999989990);
+        QTest::newRow("negative") << -999999.0 << 0.333333 << qint64(-33333267);
+    }
+    void formsLinesAgree()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(qint64, cents);
+        QCOMPARE(*Figures::lineCents(quantity, price), cents);
+        const double amount = Cents::toAmount(cents);
+        QVERIFY(Figures::amountAgrees(quantity, price, amount));
+        QVERIFY(!Figures::amountAgrees(quantity, price, Cents::toAmount(cents + 1)));
+        QVERIFY(!Figures::amountAgrees(quantity, price, Cents::toAmount(cents - 1)));
+    }
+
+    void thresholdLinesAgree_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("places");  // of the price spread from the amount
+        for (const double q : {1.0, 3.0, 7.0, 33333.0, 77777.0, 999999.0, 999999.999999})
+            for (const int places : {6, 2}) {
+                // 100 off every 1,000 of q × 9.99 (as the discount leaves it, in cents).
+                const double listed = RoundTo2(q * 9.99);
+                const double amount = RoundTo2(listed - 100 * std::trunc(listed / 1000));
+                QTest::addRow("%g units, price at %d places", q, places) << q << amount << places;
+            }
+    }
+    void thresholdLinesAgree()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, amount);
+        QFETCH(int, places);
+        const double price = RoundToDecimals(amount / quantity, places);
+        QVERIFY(Figures::amountAgrees(quantity, price, amount, Figures::LineAmount::PriceFromAmount));
+        // Beyond what the spread price can make: the product lies within half
+        // a millionth a unit of the amount (half a cent with a price of two
+        // places), so twice that from the amount is beside it.
+        const double perUnit = RoundTo2(price) == price ? 0.01 : 0.000001;
+        const double beyond = std::ceil(quantity * perUnit * 100) / 100 + 0.01;
+        QVERIFY(!Figures::amountAgrees(quantity, price, amount + beyond, Figures::LineAmount::PriceFromAmount));
     }
 
     void typedNumbers_data()

@@ -308,8 +308,14 @@ private slots:
             {"7-decimal amount within the cent", "2|5|9.9950001", "", "", "", "10"},
             {"amount within a cent's rounding", "2|5|10.004", "", "", "", "10"},
             {"negative quantity and amount", "-2|5|-10", "", "", "", "10"},
-            // 1000 × 0.0123449 is 12.34; the line keeps the price 0.012345, whose product is 12.35.
-            {"entered with a 7-place price", "", "", "", "", "12.34"},
+            // No slack that grows with the figures: the six places the line
+            // keeps make 333,332.67 and 50,000,000.00 exactly.
+            {"amount 50 cents off at 999,999 x 0.333333", "999999|0.333333|333333.17", disagrees, "", "", ""},
+            {"amount 25.00 off at 1 x 50,000,000", "1|50000000|50000025", disagrees, "", "", ""},
+            {"999,999 x 0.333333 as the forms make it", "999999|0.333333|333332.67", "", "", "", "333332.67"},
+            // Typed 0.0123449, the line keeps the price 0.012345 and charges
+            // what it keeps: 1000 × 0.012345 is 12.35.
+            {"entered with a 7-place price", "", "", "", "", "12.35"},
         };
         for (const PostingKind *k : postingKinds())
             for (const auto &c : cases) {

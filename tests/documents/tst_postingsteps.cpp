@@ -1,9 +1,52 @@
+#include "documents/posting.h"
 #include "documents/postingsteps.h"
 #include "platform/sqlexec.h"
+#include "pos/retailsale.h"
+#include "pos/settlement.h"
+#include "pos/slip.h"
 #include "postingfixture.h"
 #include "testdatabase.h"
 
 #include <QtTest>
+
+namespace {
+
+// The tables a sale of goods 3 writes.
+QString books()
+{
+    QStringList out;
+    for (const char *table : {"t_stock", "t_store", "t_jxc", "t_bill_detail", "t_bill_header", "t_sale", "t_sale_ck"})
+        out << QLatin1String(table) + QLatin1Char('=')
+                   + rowsText(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+    return out.join(QLatin1Char('\n'));
+}
+
+// Sells 3 of goods 3 from 仓库A: at the counter, or on a 销售出库 document.
+// Gives the failure message; empty when posted.
+QString sellThree(bool counter)
+{
+    const QSqlDatabase db = Sql::connection();
+    if (counter) {
+        QString message;
+        if (!Slip(db).addEntry(3, "仓库A", "3", "10", &message))
+            return message;
+        RetailSaleInput in;
+        in.pay = Settlement::opening("30.00");
+        in.operatorId = 2;
+        return RetailSale::post(db, in).message;
+    }
+    const PostingKind *kind = postingKind(QStringLiteral("销售出库"));
+    addScratchLine(kind->scratch, "3|仓库A|10|3");
+    PostingHeader h;
+    h.warehouse = QStringLiteral("仓库A");
+    h.partner = QStringLiteral("客户乙");
+    h.handler = QStringLiteral("张三");
+    h.operatorId = 2;
+    const PostingResult r = PostDocument(*kind, h);
+    return r.posted() ? QString() : r.message;
+}
+
+} // namespace
 
 // The stock history row of a goods, changed by one set of steps that lines
 // of different kinds go through in turn: each change writes exactly its own
@@ -14,6 +57,8 @@ class TestPostingSteps : public QObject
     Q_OBJECT
 private slots:
     void jxcColumnsChangeFromLineToLine();
+    void olderStockFigures_data();
+    void olderStockFigures();
 };
 
 void TestPostingSteps::jxcColumnsChangeFromLineToLine()
@@ -38,6 +83,81 @@ void TestPostingSteps::jxcColumnsChangeFromLineToLine()
                                            "from t_jxc where goodsid=%1");
     QCOMPARE(rowsText(columns.arg(1)), QStringLiteral("8|40|12|60|4|40|20|50"));
     QCOMPARE(rowsText(columns.arg(2)), QStringLiteral("1|5|1|5|null|null|null|null"));
+}
+
+// A stock or statistics figure an older file left empty or as text is never
+// taken as 0. The overall row is what its warehouses hold: rebuilt from them
+// as they stood before the sale (1,000 + 1,000, less the 3 sold). A
+// warehouse row's figure cannot be rebuilt: the sale is refused naming the
+// goods, the warehouse and the figure, with nothing written; so is a
+// statistics figure that is text, while one never written (empty) is 0.
+void TestPostingSteps::olderStockFigures_data()
+{
+    QTest::addColumn<bool>("counter");
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("refusal");  // the reason after the failure message; empty: posted
+    const struct {
+        const char *name, *planted, *refusal;
+    } cases[] = {
+        {"overall quantity empty", "update t_stock set total = null where goodsid = 3", ""},
+        {"overall quantity text", "update t_stock set total = 'abc' where goodsid = 3", ""},
+        {"overall quantity inf", "update t_stock set total = 9e999 where goodsid = 3", ""},
+        {"overall value text", "update t_stock set amount = 'abc' where goodsid = 3", ""},
+        {"overall cost empty", "update t_stock set price = null where goodsid = 3", ""},
+        {"warehouse cost text", "update t_store set price = 'abc' where goodsid = 3 and store = '仓库A'", ""},
+        {"statistics never written", "update t_jxc set totalls = null, totalxs = null where goodsid = 3", ""},
+        {"warehouse quantity empty", "update t_store set total = null where goodsid = 3 and store = '仓库A'",
+         "商品【商品丙】在仓库【仓库A】的库存数量为空"},
+        {"warehouse value text", "update t_store set amount = 'abc' where goodsid = 3 and store = '仓库A'",
+         "商品【商品丙】在仓库【仓库A】的库存金额不是数字"},
+        {"overall and the other warehouse empty",
+         "update t_stock set total = null where goodsid = 3; update t_store set total = null where goodsid = 3 and store = '仓库B'",
+         "商品【商品丙】在仓库【仓库B】的库存数量为空"},
+        {"statistics quantity text", "update t_jxc set total = 'abc' where goodsid = 3",
+         "商品【商品丙】进销存汇总的当前库存不是数字"},
+        {"statistics value inf", "update t_jxc set amount = 9e999 where goodsid = 3",
+         "商品【商品丙】进销存汇总的库存金额超出范围"},
+    };
+    for (const bool counter : {true, false})
+        for (const auto &c : cases)
+            QTest::addRow("%s: %s", counter ? "counter" : "document", c.name)
+                << counter << QString::fromUtf8(c.planted)
+                << QString::fromUtf8(c.refusal);
+}
+
+void TestPostingSteps::olderStockFigures()
+{
+    QFETCH(bool, counter);
+    QFETCH(QString, planted);
+    QFETCH(QString, refusal);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    // Goods 3: 1,000 at 6 in 仓库A and 1,000 at 9 in 仓库B.
+    Sql::exec("update t_store set total = 1000, amount = 6000 where goodsid = 3 and store = '仓库A'").finish();
+    Sql::exec("update t_store set total = 1000, amount = 9000 where goodsid = 3 and store = '仓库B'").finish();
+    Sql::exec("update t_stock set total = 2000, amount = 15000, price = 7.5 where goodsid = 3").finish();
+    Sql::exec("insert into t_jxc (goodsid, total, amount, totalls, totalxs) values (3, 2000, 15000, 0, 0)").finish();
+    for (const QString &statement : planted.split(QStringLiteral("; ")))
+        Sql::exec(statement).finish();
+    const QString before = books();
+
+    const QString message = sellThree(counter);
+    if (!refusal.isEmpty()) {
+        const QString failure = counter ? QStringLiteral("零售失败") : postingKind(QStringLiteral("销售出库"))->failure;
+        QCOMPARE(message, failure + "\n" + refusal);
+        // The line stays on its slip; nothing else moved.
+        QCOMPARE(books().section(QLatin1Char('\n'), 0, 4), before.section(QLatin1Char('\n'), 0, 4));
+        QCOMPARE(rowsText("select count(*) from t_bill_header"), QString("0"));
+        return;
+    }
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    // 997 at 6 left in 仓库A; overall 1,997 worth 15,000 - 18.
+    QCOMPARE(rowsText("select total, amount, price from t_store where goodsid = 3 and store = '仓库A'"),
+             QString("997|5982|6"));
+    QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid = 3"), QString("1997|14982|7.502253"));
+    QCOMPARE(rowsText("select total, amount from t_jxc where goodsid = 3"), QString("1997|14982"));
+    QCOMPARE(rowsText("select coalesce(totalls, 0) + coalesce(totalxs, 0) from t_jxc where goodsid = 3"), QString("3"));
 }
 
 QTEST_GUILESS_MAIN(TestPostingSteps)

@@ -448,6 +448,72 @@ private slots:
         QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("6.00"));
     }
 
+    // A slip an older version of the counter left open or held, its line
+    // amounts at six places (two scans of 1.05 at a store-wide 90 %; 0.5 at
+    // 1.01 twice) or a spend-threshold line with its price at two places: the
+    // screen's 共计, the settlement's 合计 and the sale add it up alike, each
+    // line at the cents the slip charges for it, and F8 settles it.
+    void olderSlipsSettle_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("older");   // the line as the older version left it
+        QTest::addColumn<QString>("total");   // 共计 and the sale's amount
+        const struct {
+            const char *name, *quantity, *price, *older, *total;
+        } lines[] = {{"two of 0.945", "1", "0.945", "amount = 0.945", "1.90"},
+                     {"two of 0.5 at 1.01", "0.5", "1.01", "amount = 0.505", "1.02"},
+                     {"threshold lines of 7 at 14.86", "7", "15", "price = 14.86, amount = 104, bz = '惠:满100元折1元'",
+                      "208.00"}};
+        for (const bool held : {true, false})
+            for (const auto &l : lines)
+                QTest::addRow("%s %s", held ? "held" : "left open", l.name)
+                    << held << QString::fromLatin1(l.quantity) << QString::fromLatin1(l.price)
+                    << QString::fromUtf8(l.older) << QString::fromLatin1(l.total);
+    }
+    void olderSlipsSettle()
+    {
+        QFETCH(bool, held);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, older);
+        QFETCH(QString, total);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=0\nKAIQIANXIANG=0\n");
+        Slip slip(tdb.db());
+        QString m;
+        QVERIFY2(slip.addEntry(1, "仓库A", quantity, price, &m), qPrintable(m));
+        QVERIFY2(slip.addEntry(1, "仓库A", quantity, price, &m), qPrintable(m));
+        Sql::exec("update t_sale set " + older);
+        if (held)
+            QVERIFY(slip.hold("", "零售价", ""));
+
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        if (held) {
+            op.steps["Tt_sale_gdqd"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+            press(screen, Qt::Key_F3);
+            QCOMPARE(count("select count(*) from t_sale"), 2);
+        }
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), total);
+        QString shownTotal;
+        op.steps["Tt_lsjs"] = [&](QDialog *d) {
+            shownTotal = d->findChild<QLineEdit *>("cxclcdt6")->text();
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        press(screen, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.texts().join(";")));
+        QCOMPARE(shownTotal, total);
+        QCOMPARE(count("select count(*) from t_sale"), 0);
+        QCOMPARE(Sql::scalar("select printf('%.2f', amount) from t_bill_header").toString(), total);
+        QCOMPARE(Sql::scalar("select printf('%.2f', sum(amount)) from t_bill_detail").toString(), total);
+    }
+
     // The recall window and the held-line notice follow the held slips:
     // after a recall the notice counts what is still held and the window
     // stays for the next slip; after the last one the window closes and the

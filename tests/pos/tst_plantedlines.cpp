@@ -147,6 +147,15 @@ private slots:
             QTest::addRow("%s amount a cent and more off", c.second)
                 << int(c.first) << "amount = 6.02" << failure + "\n商品【商品丙】的金额6.02与数量1×单价6不符";
             QTest::addRow("%s seven places", c.second) << int(c.first) << "amount = 6.0000001" << QString();
+            // One rule with the documents: no cent beside quantity × price, at any size.
+            QTest::addRow("%s a cent off at 11,001", c.second)
+                << int(c.first) << "price = 11001, amount = 11001.01"
+                << failure + "\n商品【商品丙】的金额11001.01与数量1×单价11001不符";
+            // A spend-threshold remark changes nothing for a line whose price
+            // is not its amount spread over its quantity.
+            QTest::addRow("%s threshold remark, a cent off at 11,001", c.second)
+                << int(c.first) << "price = 11001, amount = 11001.01, bz = '惠:满100元折1元'"
+                << failure + "\n商品【商品丙】的金额11001.01与数量1×单价11001不符";
         }
     }
     void counterLineHoldsTogether()
@@ -198,6 +207,73 @@ private slots:
         const double sign = sale ? 1 : -1;
         QCOMPARE(Sql::scalar("select amount from t_bill_detail where goodsid = 3").toDouble(), sign * 6.0);
         QCOMPARE(Sql::scalar("select amount from t_bill_header").toDouble(), sign * 16.0);
+    }
+
+    // Every line the counter's forms make posts, at the sizes its boxes
+    // take: the entry row (the quantity and price it keeps, their cents), the
+    // spend-threshold discount (its amount, the price spread over the
+    // quantity at six places) and the return slip.
+    void formsLinesPost_data()
+    {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("threshold");  // 满 X 元折 1 元; empty: none
+        QTest::addColumn<double>("booked");      // the document line's amount, in size
+        const int sale = int(Counter::Sale), back = int(Counter::Return);
+        QTest::newRow("sale of a millionth") << sale << "0.000001" << "99999999.99" << "" << 100.0;
+        QTest::newRow("sale of 999,999.999999 at a cent") << sale << "999999.999999" << "0.01" << "" << 10000.0;
+        QTest::newRow("sale at six places each") << sale << "0.333333" << "0.3333339" << "" << 0.11;
+        QTest::newRow("sale of 0.5 at 1.01") << sale << "0.5" << "1.01" << "" << 0.51;
+        QTest::newRow("sale of 1 at 99,999,999.99") << sale << "1" << "99999999.99" << "" << 99999999.99;
+        // 满100元折1元: n = whole hundreds of the amount, the amount less n.
+        QTest::newRow("threshold on 3 units") << sale << "3" << "33.34" << "100" << 99.02;
+        QTest::newRow("threshold on 33,333 units") << sale << "33333" << "3.33" << "100" << 109889.89;
+        QTest::newRow("threshold on 77,777 units") << sale << "77777" << "9.99" << "100" << 769223.23;
+        QTest::newRow("threshold on 999,999 units") << sale << "999999" << "0.99" << "100" << 980100.01;
+        QTest::newRow("threshold on 999,999.999999 units") << sale << "999999.999999" << "99.99" << "1000"
+                                                           << 99890010.0;
+        QTest::newRow("return of a millionth") << back << "0.000001" << "99999999.99" << "" << 100.0;
+        QTest::newRow("return of 999,999.999999 at a cent") << back << "999999.999999" << "0.01" << "" << 10000.0;
+        QTest::newRow("return of 0.499999 at a cent") << back << "0.499999" << "0.01" << "" << 0.0;
+        QTest::newRow("return of 1 at 99,999,999.99") << back << "1" << "99999999.99" << "" << 99999999.99;
+    }
+    void formsLinesPost()
+    {
+        QFETCH(int, counter);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, threshold);
+        QFETCH(double, booked);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        const QSqlDatabase db = Sql::connection();
+        QString message;
+        bool posted = false;
+        if (Counter(counter) == Counter::Sale) {
+            Slip slip(db);
+            QVERIFY2(slip.addEntry(1, "仓库A", quantity, price, &message), qPrintable(message));
+            if (!threshold.isEmpty())
+                QVERIFY2(slip.applyThreshold(threshold.toDouble(), 1, threshold, "1", "零售价", &message),
+                         qPrintable(message));
+            RetailSaleInput in;
+            in.pay = Settlement::opening(slip.totals().amountText());
+            in.operatorId = 2;
+            const RetailSaleResult r = RetailSale::post(db, in);
+            posted = r.posted;
+            message = r.message;
+        } else {
+            QVERIFY2(ReturnSlip(db).add(1, "仓库A", quantity, price, &message), qPrintable(message));
+            RetailReturnInput in;
+            in.store = "仓库A";
+            in.operatorId = 2;
+            const RetailReturnResult r = RetailReturn::post(db, in);
+            posted = r.posted;
+            message = r.message;
+        }
+        QVERIFY2(posted, qPrintable(message));
+        QCOMPARE(Sql::scalar("select abs(amount) from t_bill_detail").toDouble(), booked);
     }
 };
 

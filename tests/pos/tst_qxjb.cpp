@@ -325,6 +325,60 @@ private slots:
         QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 200.0);
     }
 
+    // 钱箱余额 (the balance the last hand-over left) as an older file may hold
+    // it. Empty in a settings row no hand-over wrote: nothing carried, 0.
+    // Once hand-overs are recorded, an empty or unreadable one is the balance
+    // the last of them left (200.00), never 0; with none recorded, text or
+    // inf cannot be told and is refused naming 钱箱余额, nothing written.
+    void plantedDrawerBalance_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("handedOver");  // the earlier hand-over's row kept
+        QTest::addColumn<QString>("last");     // 上次结余; empty: refused
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty, after a hand-over") << "null" << true << "200.00" << "";
+        QTest::newRow("text, after a hand-over") << "'abc'" << true << "200.00" << "";
+        QTest::newRow("inf, after a hand-over") << "9e999" << true << "200.00" << "";
+        QTest::newRow("empty, none recorded") << "null" << false << "0.00" << "";
+        QTest::newRow("text, none recorded") << "'abc'" << false << "" << "钱箱余额不是数字";
+        QTest::newRow("inf, none recorded") << "9e999" << false << "" << "钱箱余额超出范围";
+    }
+    void plantedDrawerBalance()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, handedOver);
+        QFETCH(QString, last);
+        QFETCH(QString, reason);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set QIANXIANGYUE = " + planted);
+        if (!handedOver)
+            Sql::exec("delete from t_qxjb");
+        const QString before = value("select count(*) || '/' || coalesce(sum(qxjb), 0) from t_bill_header").toString();
+        Tt_qxjb form;
+        Dialogs::Script script;
+        form.show();
+        if (last.isEmpty()) {
+            QCOMPARE(script.texts(), QStringList{"读取待结款单据失败，不能结款\n" + reason});
+            QVERIFY(!form.findChild<QPushButton *>("btn1")->isEnabled());
+            QCOMPARE(value("select count(*) || '/' || coalesce(sum(qxjb), 0) from t_bill_header").toString(), before);
+            QCOMPARE(value("select count(*) from t_qxjb").toInt(), 0);
+            return;
+        }
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.texts().join(";")));
+        QCOMPARE(lineBox(form, "cxclcdt2")->text(), last);
+        const double lastBalance = last.toDouble();
+        QCOMPARE(lineBox(form, "cxclcdt1")->text(), QString::number(lastBalance + 470, 'f', 2));
+        // 30 stays in the drawer and is carried to the next hand-over.
+        retype(form, "cxclcdt13", QString::number(lastBalance + 440, 'f', 2));
+        form.findChild<QPushButton *>("btn1")->click();
+        QCOMPARE(script.texts(), QStringList{"结算成功"});
+        QCOMPARE(value("select scjy || '/' || bcjy from t_qxjb where userid=6").toString(),
+                 QString::number(lastBalance, 'f', 1) + "/30.0");
+        QCOMPARE(value("select QIANXIANGYUE from t_jbsz").toDouble(), 30.0);
+    }
+
     // When the waiting documents cannot be read, the window says why and
     // offers nothing to settle: 结款 books nothing.
     void failedReadLeavesNothingToSettle()

@@ -145,6 +145,10 @@ private slots:
         QTest::newRow("adjustment of -1e308") << 2 << "-1e308" << "" << "" << "调整积分必须小于100000000" << "cxclcdt2";
         QTest::newRow("adjustment past the limit") << 2 << "-100000000" << "" << "" << "调整积分必须小于100000000"
                                                    << "cxclcdt2";
+        // Points the box takes, but that take the card past the bound it keeps.
+        QTest::newRow("adjustment past the card's bound")
+            << 2 << "99999900" << "" << ""
+            << "会员【C001】的积分将为100000020，超过积分上限99999999，请先兑换或调整该会员的积分再办理" << "cxclcdt2";
         QTest::newRow("convert 0 points") << 4 << "0" << "5" << "" << "转换积分必须大于0" << "cxclcdt2";
         QTest::newRow("convert into no money") << 4 << "100" << "0" << "" << "转换金额必须大于0" << "cxclcdt1";
         // The points are compared in the transaction that takes them.
@@ -245,7 +249,9 @@ private slots:
         const QString before = rowsText("select * from t_member order by memberid");
         const PromotionResult r = MemberWallet(tdb.db(), 2).run({WalletOperation(operation), 1, "10", "", ""}, At);
         QCOMPARE(int(r.outcome), int(PromotionResult::Failed));
-        QCOMPARE(r.message, failure + "\n会员【C001】的积分或电子钱包超出范围");
+        // The points named as the points bound says them, the stored value as money.
+        QVERIFY2(r.message.startsWith(failure + (column == "jf" ? "\n会员【C001】的积分" : "\n会员【C001】的电子钱包超出范围")),
+                 qPrintable(r.message));
         QCOMPARE(rowsText("select * from t_member order by memberid"), before);
         QCOMPARE(number("select count(*) from t_member_gz"), 0.0);
     }
