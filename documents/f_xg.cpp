@@ -29,6 +29,7 @@
 #include "database/f_dm.h"
 #include "masterdata/goodsphoto.h"
 #include "masterdata/pricecascade.h"
+#include "masterdata/speciallimit.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -533,6 +534,15 @@ void Tt_xg::btn1Click()
             return;
         }
         discount = givenAway ? 0 : *PriceCascade::typedDiscount(cxtxtdt3->text());
+    }
+    // A counter line kept at a limited special holds no more than its limit leaves.
+    if (m_mode == 7) {
+        const QString refusal =
+            SpecialLimit::lineRefusal(Sql::connection(), line->asInteger(QStringLiteral("ID")), quantity, price);
+        if (!refusal.isEmpty()) {
+            refuse(refusal, cxclcdt7);
+            return;
+        }
     }
 
     try {
