@@ -263,7 +263,10 @@ QVector<Sql::StatementLog::Entry> fillSlip(int run, bool sale)
     for (int l = 0; l < LinesPerSale; ++l) {
         const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
         const QString store = BenchData::storeName(1 + l % BenchData::Stores);
-        const bool added = sale ? slip.addEntry(g, store, QStringLiteral("2"), QStringLiteral("12.5"), &m)
+        // Every tenth goods has a special price (1.5, no limit): its lines
+        // are sold at it, so the sale counts them under their record.
+        const QString price = sale && g % 10 == 0 ? QStringLiteral("1.5") : QStringLiteral("12.5");
+        const bool added = sale ? slip.addEntry(g, store, QStringLiteral("2"), price, &m)
                                 : returns.add(g, store, QStringLiteral("1"), QStringLiteral("12.5"), &m);
         if (!added)
             throw SqlError(m, QStringLiteral("slip line"));

@@ -139,12 +139,12 @@ const TableDef Tables[] = {
     // Point of sale.
     {"t_sale",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text store:text price:real "
-     "total:real amount:real bqj:real dpzk:int bz:text workstation:text",
+     "total:real amount:real bqj:real dpzk:int bz:text workstation:text cxid:int",
      "goodsid"},
     {"t_sale_gdqd",
      "ID:key fsrq:date goodsid:int goods:text spec:text unit:text company:text store:text color:text "
      "price:real total:real bqj:real amount:real bz:text dpzk:int card:text jgcl:text cxyname:text ywlx:text "
-     "workstation:text gdid:int",
+     "workstation:text gdid:int cxid:int",
      "fsrq;goodsid"},
     {"t_sale_ls_th", SCRATCH_LINE, "goodsid"},
     {"t_qxjb",

@@ -44,6 +44,9 @@ QVector<AddedColumn> addedColumns()
         {"t_sale_gdqd", "ywlx", "varchar(20)"},
         // The number of a held slip: two holds in one second stay two slips.
         {"t_sale_gdqd", "gdid", "integer"},
+        // The special-price record a counter line was priced by.
+        {"t_sale", "cxid", "integer"},
+        {"t_sale_gdqd", "cxid", "integer"},
         {"t_rc", "mr", "bit"},
         {"t_goods_info", "jpgbs", "varchar(2)"},
         {"t_goods_info", "kb", "bit"},

@@ -27,6 +27,7 @@
 #include "common/numbers.h"
 #include "database/f_dm.h"
 #include "masterdata/goodsphoto.h"
+#include "masterdata/speciallimit.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -509,7 +510,20 @@ void Tt_xg::btn1Click()
         if (m_row->price)
             edit.price = price;
     }
-    if (!read || !writeLine(edit))
+    if (!read)
+        return;
+    // A counter line kept at a limited special holds no more than its limit leaves.
+    if (m_mode == 7) {
+        Dataset *line = lineDataset();
+        const double price = edit.price ? *edit.price : Sql::figure(line->value(QStringLiteral("price")));
+        const QString refusal =
+            SpecialLimit::lineRefusal(Sql::connection(), line->asInteger(QStringLiteral("ID")), edit.quantity, price);
+        if (!refusal.isEmpty()) {
+            refused(this, refusal, cxclcdt7);
+            return;
+        }
+    }
+    if (!writeLine(edit))
         return;
     if (m_mode == 7)
         showLineFigures();  // the line now holds what was saved

@@ -2,7 +2,9 @@
 
 #include "common/datetext.h"
 #include "common/numbers.h"
+#include "database/workstationlines.h"
 #include "masterdata/pricestrategies.h"
+#include "masterdata/speciallimit.h"
 #include "platform/sqlexec.h"
 
 #include <QSqlQuery>
@@ -45,16 +47,57 @@ QString inForceCondition()
     return QStringLiteral("yx=1 and (qstime is null or qstime='' or qstime<=:a) and zztime>:a");
 }
 
+namespace {
+
+// A limit (total) as specialLimit takes it: NULL is none; a number from 0 to
+// below the quantity bound; anything else (text, not finite, negative, too
+// large) cannot be read.
+QString readableLimit()
+{
+    return QStringLiteral("(total is null or (typeof(total) in ('integer', 'real') and total>=0 and total<%1))")
+        .arg(NumberLimits::quantity, 0, 'f', 0);
+}
+
+// What a limited record leaves at this counter holds no whole unit: the
+// counter sells by the unit, so a scan never prices one beyond the limit.
+constexpr double Unit = 0.9999995;
+
+} // namespace
+
 QString inForceRecord()
 {
-    // Of records in force together, those whose limit is used up last (a
-    // limit of 0 or none is no limit), then the one started last (one without
-    // a start counts as the earliest); of equal starts, the one approved last.
-    // A used-up record comes first only when every one is used up.
-    return QStringLiteral("select ID from t_goods_cx_detail where %1 and goodsid=:b "
-                          "order by coalesce(total, 0)<>0 and coalesce(total, 0)<=coalesce(xtotal, 0), "
+    // Of records in force together, those used up last (a limit of 0 or none
+    // is no limit), then the one started last (one without a start counts as
+    // the earliest); of equal starts, the one approved last. A used-up record
+    // comes first only when every one is used up.
+    return QStringLiteral("select ID, price, total, xtotal, held from ("
+                          "select x.ID, x.price, x.total, x.xtotal, x.qstime, %2 as held from t_goods_cx_detail x "
+                          "where %1 and x.goodsid=:b and %3) "
+                          "order by coalesce(total, 0)<>0 and coalesce(total, 0)-coalesce(xtotal, 0)-held<%4, "
                           "coalesce(qstime, '') desc, ID desc limit 1")
-        .arg(inForceCondition());
+        .arg(inForceCondition(), SpecialLimit::heldOnSlip(), readableLimit(), QString::number(Unit, 'f', 7));
+}
+
+std::optional<Special> special(const QSqlDatabase &db, int goodsid, const QDateTime &now)
+{
+    QSqlQuery cx = Sql::exec(db, inForceRecord(),
+                             WorkstationLines::params({{QStringLiteral("a"), DateText::stored(now)},
+                                                       {QStringLiteral("b"), goodsid}}));
+    if (!cx.next())
+        return std::nullopt;
+    Special s;
+    s.record = cx.value(0).toLongLong();
+    s.price = cx.value(1).toDouble();
+    const std::optional<double> limit = specialLimit(cx.value(2));
+    s.limited = !limit || *limit != 0;
+    if (s.limited) {
+        SpecialLimit::Record r;
+        r.limit = limit;
+        r.sold = cx.value(3).toDouble();
+        s.left = r.left(cx.value(4).toDouble());
+        s.usedUp = s.left < Unit;
+    }
+    return s;
 }
 
 std::optional<double> specialLimit(const QVariant &stored)
@@ -191,27 +234,16 @@ Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, con
     r.retail = retail.price;
 
     // 1. The special price in force.
-    QSqlQuery cx = Sql::exec(db,
-                             QStringLiteral("select price, total, xtotal from t_goods_cx_detail where ID=(%1)")
-                                 .arg(inForceRecord()),
-                             {{QStringLiteral("a"), DateText::stored(now)}, {QStringLiteral("b"), goodsid}});
-    if (cx.next()) {
-        // A limit that cannot be read is never taken as none: without a
-        // limit to count against, the goods sells at R.
-        const std::optional<double> limit = specialLimit(cx.value(1));
-        const double sold = cx.value(2).toDouble();
-        if (limit && *limit == 0) {
-            r.price = cx.value(0).toDouble();
-            r.source = Source::UnlimitedSpecial;
-            r.label = QStringLiteral("不限量特价");
-        } else if (limit && *limit > sold) {
-            r.price = cx.value(0).toDouble();
-            r.source = Source::LimitedSpecial;
-            r.label = QStringLiteral("限量特价");
-        } else {
+    if (const std::optional<Special> cx = special(db, goodsid, now)) {
+        if (cx->usedUp) {
             r.price = r.retail;
             r.source = Source::LimitUsedUp;
             r.label = QStringLiteral("零售价");
+        } else {
+            r.price = cx->price;
+            r.special = cx->record;
+            r.source = cx->limited ? Source::LimitedSpecial : Source::UnlimitedSpecial;
+            r.label = cx->limited ? QStringLiteral("限量特价") : QStringLiteral("不限量特价");
         }
         return r;
     }

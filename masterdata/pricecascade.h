@@ -8,7 +8,8 @@
 
 // The price of a goods at the counter, decided by the first rule that applies:
 // a special price in force (t_goods_cx_detail: yx set, started and not yet
-// ended; of two, the one started last whose limit is not used up), else the store-wide or class discount
+// ended, with a limit that can be read; of two, the one started last whose
+// limit is not used up), else the store-wide or class discount
 // of t_jbsz, else the member's level discount or the member price, else the
 // price under the chosen strategy. The discounts always apply to the retail
 // price R ("零售价", 0 without a row); a missing price row counts as 0. A
@@ -25,7 +26,7 @@ namespace PriceCascade {
 enum class Source {
     UnlimitedSpecial,   // "不限量特价"
     LimitedSpecial,     // "限量特价"
-    LimitUsedUp,        // R, also for a limit that cannot be read; "零售价" in the status text, no remark on the line
+    LimitUsedUp,        // R; "零售价" in the status text, no remark on the line
     StoreWide,          // R × ZHEKOU / 100, "全场折扣"
     ClassDiscount,      // R × ZHEKOU / 100, "分类折扣"
     OtherClass,         // R, "零售价"
@@ -43,6 +44,7 @@ struct Result
     Source source = Source::Strategy;
     QString label;        // the source as the status text names it
     bool rowFound = true; // member price and strategy: the price row exists
+    qint64 special = 0;   // the special-price record charged (its ID); 0 when none is
     // The remark the scanner path writes on the line (empty for a used-up limit).
     QString lineRemark() const;
     // The price as the scanner path stores it: six decimals for the
@@ -75,14 +77,29 @@ Result strategyCharge(const QSqlDatabase &db, int goodsid, const QString &strate
 // The condition on t_goods_cx_detail that selects a goods' special prices in
 // force at :a (stored time text): active, started and not ended.
 QString inForceCondition();
-// The ID of the record the counter charges for goods :b at :a: of those in
-// force whose limit is not used up, the one started last, of equal starts the
-// one approved last (a record approved to start later overlays the one
-// running, which takes over again when the later one ends, is cancelled or
-// has sold its limit). When every record in force is used up, the one
-// started last: the goods sells at R (Source::LimitUsedUp). The sale posting
-// counts what it sells under the same record.
+// The record the counter charges for one more unit of goods :b at :a, with
+// its price, limit, sold count and the units this workstation's open slip
+// holds under it (binds :workstation): of the records in force whose limit
+// can be read (specialLimit; one that cannot is no special at all), those
+// whose limit still leaves a whole unit beside what is sold and on the slip,
+// the one started last, of equal starts the one approved last (a record
+// approved to start later overlays the one running, which takes over again
+// when the later one ends, is cancelled or has sold its limit). When every
+// record in force is used up, the one started last: the goods sells at R
+// (Source::LimitUsedUp).
 QString inForceRecord();
+
+// The special price the counter charges a goods for one more unit at `now`
+// (inForceRecord); nullopt when none is in force.
+struct Special
+{
+    qint64 record = 0;
+    double price = 0;
+    bool limited = false;
+    double left = 0;      // limited: what the limit leaves at this counter
+    bool usedUp = false;  // limited and no whole unit left: the goods sells at R
+};
+std::optional<Special> special(const QSqlDatabase &db, int goodsid, const QDateTime &now = QDateTime::currentDateTime());
 
 // The limit (限量) of a special price as stored, pending (t_goods_cx) or
 // approved (t_goods_cx_detail): 0, or empty as an older file leaves it, is no

@@ -3,7 +3,7 @@
 #include "common/numbers.h"
 #include "database/keyalloc.h"
 #include "documents/postingsteps.h"
-#include "masterdata/pricecascade.h"
+#include "masterdata/speciallimit.h"
 #include "platform/sqlexec.h"
 #include "pos/retailposting.h"
 #include "pos/salereceipt.h"
@@ -11,6 +11,7 @@
 #include "pos/slip.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -52,6 +53,40 @@ QVector<qint64> sharesOfDue(const QVector<qint64> &amounts, int percent, qint64 
         left += left > 0 ? -1 : 1;
     }
     return shares;
+}
+
+// The units of the slip under each special-price record (by its key, read
+// once): a line counts under the record it carries while it is charged that
+// record's price. A limited record must still leave them, beside what it has
+// sold by now (another counter may have sold since the slip was priced):
+// otherwise false, with the goods and what is left in *message.
+bool specialCounts(const QSqlDatabase &db, const QVector<SlipLine> &lines, QMap<qint64, double> *counts,
+                   QString *message)
+{
+    QHash<qint64, std::optional<SpecialLimit::Record>> records;
+    QHash<qint64, QString> goods;
+    for (const SlipLine &l : lines) {
+        if (l.special == 0)
+            continue;
+        auto r = records.find(l.special);
+        if (r == records.end())
+            r = records.insert(l.special, SpecialLimit::read(db, l.special));
+        if (!*r || !(*r)->charges(l.price))
+            continue;
+        (*counts)[l.special] += l.total;
+        goods.insert(l.special, l.goods);
+    }
+    for (auto c = counts->cbegin(); c != counts->cend(); ++c) {
+        const SpecialLimit::Record &r = *records.value(c.key());
+        if (SpecialLimit::quantityRefusal(r, 0, c.value()).isEmpty())
+            continue;
+        *message = QStringLiteral("商品:") + goods.value(c.key()) + QStringLiteral("的")
+                   + SpecialLimit::leftText(r.left()) + QStringLiteral("，零售单中按限量特价计")
+                   + QString::number(RoundTo6(c.value()), 'g', 15)
+                   + QStringLiteral("件，请在零售单中修改数量或删除后重新录入，再结算");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -104,6 +139,9 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             return;
         }
         const QVector<qint64> booked = sharesOfDue(listed, paid.percent, paid.due);
+        QMap<qint64, double> specialUnits;
+        if (!specialCounts(db, lines, &specialUnits, &result.message))
+            return;
 
         const ShopSettings settings = ShopSettings::read(db);
         const double d = paid.percent;
@@ -118,17 +156,6 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
         const int number = NextBillSeqId();
         qint64 total = 0;  // T, in cents
         Points points(settings, 1);
-        // Each goods' sold count goes to the special-price record the counter
-        // charges it under, as its lines were priced: chosen before this sale
-        // counts anything, so four lines of 1 count as one line of 4 would,
-        // all under that record even where they pass its limit.
-        QHash<int, QVariant> specialOf;
-        for (const SlipLine &l : lines)
-            if (!specialOf.contains(l.goodsid))
-                specialOf.insert(l.goodsid, Sql::scalar(db, PriceCascade::inForceRecord(),
-                                                        {{QStringLiteral("a"), stamp.czrq},
-                                                         {QStringLiteral("b"), l.goodsid}}));
-        const QString specialSold = QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+:q where ID=:id");
         QVector<qint64> ids;
         for (int i = 0; i < lines.size(); ++i) {
             const SlipLine &l = lines.at(i);
@@ -165,11 +192,12 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
 
             step("PostPackThNo");
             steps.postPackThNo(l.goodsid, returnNo, true, moved.averageCost);
-
-            step("PostSpecialSold");
-            Sql::write(db, specialSold, {q, specialOf.value(l.goodsid)});
             total += booked.at(i);
         }
+        step("PostSpecialSold");
+        for (auto c = specialUnits.cbegin(); c != specialUnits.cend(); ++c)
+            Sql::write(db, QStringLiteral("update t_goods_cx_detail set xtotal=coalesce(xtotal,0)+? where ID=?"),
+                       {c.value(), c.key()});
         const QVariant orderPoints = points.order(Cents::toAmount(total));
         const MemberBalances member = who.member ? memberAfter(who, card, orderPoints, paid.storedValue) : MemberBalances();
         // The document books what the customer owes in whole cents (the

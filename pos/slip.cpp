@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "documents/documentforms.h"
 #include "masterdata/pricecascade.h"
+#include "masterdata/speciallimit.h"
 #include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 
@@ -22,19 +23,19 @@ const QString Table = QStringLiteral("t_sale");
 // The remark a spend-threshold discount gives its lines begins so.
 const QString ThresholdRemark = QStringLiteral("惠:满");
 
-const char *const LineColumns = "goodsid, goods, spec, unit, company, color, store, price, total, amount, bqj, dpzk, bz";
+const char *const LineColumns = "goodsid, goods, spec, unit, company, color, store, price, total, amount, bqj, dpzk, bz, cxid";
 
 // Where each field of a slip line stands in a result ("select *" of the slip
 // or of the held slips), found by name once per result rather than per value.
 struct LineFields
 {
-    int at[14];
+    int at[15];
     explicit LineFields(const QSqlQuery &q)
     {
-        static const char *const names[] = {"ID",    "goodsid", "goods", "spec",  "unit",  "company", "color",
-                                            "store", "price",   "total", "amount", "bqj",  "dpzk",    "bz"};
+        static const char *const names[] = {"ID",    "goodsid", "goods", "spec",  "unit",  "company", "color", "store",
+                                            "price", "total",   "amount", "bqj",  "dpzk",  "bz",      "cxid"};
         const QSqlRecord r = q.record();
-        for (int i = 0; i < 14; ++i)
+        for (int i = 0; i < 15; ++i)
             at[i] = r.indexOf(QLatin1String(names[i]));
     }
 };
@@ -57,6 +58,7 @@ SlipLine readLine(const QSqlQuery &q, const LineFields &f)
     l.bqj = q.value(f.at[11]).toDouble();
     l.dpzk = q.value(f.at[12]).toInt();
     l.bz = q.value(f.at[13]).toString();
+    l.special = q.value(f.at[14]).toLongLong();
     return l;
 }
 
@@ -68,7 +70,7 @@ QVariantMap lineValues(const SlipLine &l)
             {QStringLiteral("store"), l.store},     {QStringLiteral("price"), l.price},
             {QStringLiteral("total"), l.total},     {QStringLiteral("amount"), l.amount},
             {QStringLiteral("bqj"), l.bqj},         {QStringLiteral("dpzk"), l.dpzk},
-            {QStringLiteral("bz"), l.bz}};
+            {QStringLiteral("bz"), l.bz},           {QStringLiteral("cxid"), l.special ? QVariant(l.special) : QVariant()}};
 }
 
 QString shortest(double v)
@@ -192,7 +194,7 @@ void Slip::append(const SlipLine &line)
 {
     Sql::exec(m_db,
               QStringLiteral("insert into t_sale (%1, workstation) values (:goodsid, :goods, :spec, :unit, "
-                             ":company, :color, :store, :price, :total, :amount, :bqj, :dpzk, :bz, :workstation)")
+                             ":company, :color, :store, :price, :total, :amount, :bqj, :dpzk, :bz, :cxid, :workstation)")
                   .arg(QLatin1String(LineColumns)),
               WorkstationLines::params(lineValues(line)));
 }
@@ -236,6 +238,7 @@ bool Slip::scan(const QString &barcode, const QString &strategy, const QString &
     l.bqj = r.retail;
     l.price = r.scannerPrice();
     l.bz = r.lineRemark();
+    l.special = r.special;
     l.total = 1;
     l.amount = LineFigures::amount(l.total, l.price);
     l.dpzk = 100;
@@ -296,6 +299,17 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
     l.bqj = PriceCascade::strategyPrice(m_db, goodsid, QStringLiteral("零售价"));
     l.store = store;
     l.dpzk = 100;
+    if (const std::optional<PriceCascade::Special> special = PriceCascade::special(m_db, goodsid)) {
+        if (!special->usedUp && SpecialLimit::samePrice(special->price, l.price)) {
+            if (special->limited && RoundTo6(l.total) > special->left) {
+                *message = SpecialLimit::leftText(special->left);
+                if (box)
+                    *box = QStringLiteral("cxclcdt1");
+                return false;
+            }
+            l.special = special->record;
+        }
+    }
     append(l);
     return true;
 }
@@ -350,7 +364,7 @@ bool Slip::hold(const QString &card, const QString &strategy, const QString &sal
     const qint64 gdid = Sql::scalar(m_db, QStringLiteral("select coalesce(max(gdid),0)+1 from t_sale_gdqd")).toLongLong();
     Sql::Prepared insert(m_db, QStringLiteral("insert into t_sale_gdqd (fsrq, gdid, %1, card, jgcl, cxyname, ywlx, %2) values "
                                               "(:fsrq, :gdid, :goodsid, :goods, :spec, :unit, :company, :color, :store, "
-                                              ":price, :total, :amount, :bqj, :dpzk, :bz, :card, :jgcl, :cxyname, "
+                                              ":price, :total, :amount, :bqj, :dpzk, :bz, :cxid, :card, :jgcl, :cxyname, "
                                               "'零售出库', :workstation)")
                                    .arg(QLatin1String(LineColumns), WorkstationLines::column()));
     for (const SlipLine &l : current) {

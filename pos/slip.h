@@ -24,6 +24,10 @@ struct SlipLine
     double bqj = 0;
     int dpzk = 100;
     QString bz;
+    // The special-price record the line was priced by (t_sale.cxid), 0 for
+    // none: its units count under it while the line keeps its price
+    // (SpecialLimit).
+    qint64 special = 0;
 };
 
 // The two figures the cashier screen shows: 共计 (amount) and 品规 (the
@@ -97,7 +101,9 @@ public:
 
     // The scanner path: the stock row of the barcode with at least 1 on hand
     // (the first when several warehouses stock it), priced by PriceCascade,
-    // quantity 1. On success *displayPrice is the price for the customer
+    // quantity 1; a line priced at a special carries its record, and a
+    // limited special whose limit the slip's own lines have used up leaves
+    // the unit to the price the cascade gives without it. On success *displayPrice is the price for the customer
     // display; on a refusal *message says why (empty: nothing added, nothing
     // to say).
     bool scan(const QString &barcode, const QString &strategy, const QString &card, QString *message,
@@ -108,6 +114,9 @@ public:
     // million (full-width digits read as digits): anything else is refused
     // with a message naming the box, whose objectName ("cxclcdt1" 数量,
     // "cxclcdt2" 单价) goes to *box when given. *message on a refusal.
+    // A price that is the special the cascade charges the goods (as the
+    // stock picker proposed it) puts the line under that record; a quantity
+    // beyond what a limited one leaves is refused, "限量特价仅剩N件" on 数量.
     bool addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
                   QString *message, QString *box = nullptr);
     // Refusal of a goods marked not for sale, "商品:" + goods + "已禁销";

@@ -783,6 +783,67 @@ private slots:
         QCOMPARE(box(screen, "cxtxtdt9")->text(), QString("4.00"));
     }
 
+    // 果汁 (R 6.00) at a special of 3.50 limited to 3: F9 cannot raise the
+    // scanned line to 10 (the box keeps the focus), 3 it can; the next scan
+    // is at R. The sale counts 3 under the special; a later sale at R leaves
+    // the count alone.
+    void limitedSpecialAtTheCashier()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_goods_info (goodsid, goods, class, tm, pym, unit, spjx, zp) values "
+                  "(4, '果汁', '饮料', '444', 'GZ', '瓶', 0, 0)");
+        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (4, '零售价', 6)");
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 4, 100, 200, 2)");
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (4, 100, 200, 2)");
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx) values "
+                  "(4, 3.5, 3, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        auto f9 = [&](const QString &quantity) {
+            op.steps["Tt_xg"] = [&](QDialog *d) {
+                auto *q = d->findChild<QLineEdit *>("cxclcdt7");
+                q->setFocus();
+                q->selectAll();
+                typeText(q, quantity);
+                d->findChild<QPushButton *>("btn1")->click();
+                if (script.lastText() != "修改成功！")
+                    QCOMPARE(d->focusWidget(), static_cast<QWidget *>(q));
+            };
+            press(screen, Qt::Key_F9);
+        };
+        auto settle = [&] {
+            op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+            press(screen, Qt::Key_F8);
+            QCOMPARE(count("select count(*) from t_sale"), 0);
+        };
+        const QString sold = "select xtotal from t_goods_cx_detail";
+
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(0, "total, price, bz"), QString("1|3.5|限量特价"));
+        f9("10");
+        QCOMPARE(script.lastText(), QString("限量特价仅剩3件"));
+        QCOMPARE(slipLine(0, "total, amount"), QString("1|3.5"));
+        f9("3");
+        QCOMPARE(script.lastText(), QString("修改成功！"));
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(1, "total, price, bz"), QString("1|6|"));
+        QCOMPARE(box(screen, "cxtxtdt8")->text(), QString("16.50"));
+        settle();
+        QCOMPARE(rowsText("select total, price, amount from t_bill_detail order by ID"), QString("3|3.5|10.5;1|6|6"));
+        QCOMPARE(rowsText(sold), QString("3"));
+
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(0, "price"), QString("6"));
+        settle();
+        QCOMPARE(count("select count(*) from t_bill_header"), 2);
+        QCOMPARE(rowsText(sold), QString("3"));
+    }
+
     // F9 edits the line the cashier is on: the line a scan, the entry row or
     // a recalled slip added last, until a click chooses another; a reload of
     // the slip (the line editor's, a hold's) keeps it.

@@ -3,6 +3,7 @@
 #include "common/numbers.h"
 #include "common/sharedroutines.h"
 #include "masterdata/pricecascade.h"
+#include "masterdata/speciallimit.h"
 #include "platform/sqlexec.h"
 #include "platform/workstation.h"
 #include "pos/retailreturn.h"
@@ -145,16 +146,26 @@ private slots:
             << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
                         "(1, 7.25, NULL, 5, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
             << 1 << "饮料" << "批发价" << "" << 7.25 << "不限量特价" << "7.25";
-        // The limit as the approval reads it: empty is none; one no box could
-        // have stored is never taken as none: R.
+        // The limit as the approval reads it: empty is none; a record whose
+        // limit no box could have stored (an older file, a hand edit) is no
+        // special at all, also beside another: the special running before
+        // it, or the later rules.
         QTest::newRow("limit empty: no limit")
             << future + "(1, 7.25, NULL, 9, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
             << "批发价" << "" << 7.25 << "不限量特价" << "7.25";
-        QTest::newRow("limit text: R")
-            << future + "(1, 7.25, 'abc', 9, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
-            << "批发价" << "" << 10.0 << "" << "10";
-        QTest::newRow("limit inf: R")
-            << future + "(1, 7.25, 9e999, 9, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
+        const QString running = future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), ";
+        const QStringList unreadable = {"'abc'", "9e999", "-9e999", "-1", "1000000", "''"};
+        for (const QString &limit : unreadable) {
+            const QString later = QString("(1, 7.25, %1, 0, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)").arg(limit);
+            QTest::newRow(qPrintable("later limit " + limit + ": the running special"))
+                << running + later << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.5";
+            QTest::newRow(qPrintable("limit " + limit + " alone: the store-wide discount"))
+                << future + later + "; update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=80" << 1 << "饮料"
+                << "批发价" << "" << 8.0 << "全场折扣" << "8.00";
+        }
+        // A limited special is charged while its limit leaves a whole unit.
+        QTest::newRow("half a unit left: R")
+            << future + "(1, 7.25, 10, 9.5, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
             << "批发价" << "" << 10.0 << "" << "10";
         QTest::newRow("store-wide before member")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=85" << 1 << "饮料" << "批发价" << "8001"
@@ -908,10 +919,11 @@ private slots:
         QCOMPARE(h.value(13).toString(), QString("老顾客"));
         QCOMPARE(value("select companyinfo from t_company_info where companyid=:c", {{"c", h.value(14)}}).toString(),
                  QString("散客"));
-        // Batches, special price sold count, member and its log.
+        // Batches, member and its log. 面包 went at 5, not at its special 4:
+        // its record's sold count stays.
         QCOMPARE(value("select packthno from t_packthno where goodsid=1").toInt(), 1);
         QCOMPARE(value("select pjcb from t_packthno where goodsid=1").toDouble(), 6.0);
-        QCOMPARE(value("select xtotal from t_goods_cx_detail where goodsid=2").toDouble(), 2.0);
+        QCOMPARE(value("select xtotal from t_goods_cx_detail where goodsid=2").toDouble(), 1.0);
         QCOMPARE(value("select xfcs from t_member where card='8001'").toInt(), 4);
         QCOMPARE(value("select jf from t_member where card='8001'").toDouble(), 112.0);
         QCOMPARE(value("select dzqb from t_member where card='8001'").toDouble(), 47.5);
@@ -996,32 +1008,95 @@ private slots:
         QCOMPARE(rowsText(counts), QString("A|2;B|3"));
     }
 
-    // Lines priced under a limited special count under it when posted, all
-    // of them, even where the slip passes what was left of its limit (two
-    // lines of 1 count as one line of 2 would); the next scan charges the
-    // special running before it.
-    void saleCountsEveryLineUnderTheRecordItWasPricedBy()
+    // 面包 (R 5): A 4.00 without a limit since yesterday, B 3.00 from an hour
+    // ago limited to 3 with 2 sold. Two scans on one slip: the first takes
+    // B's last unit, the second A's price, as B has nothing left beside the
+    // slip's own line; each unit counts under the record it was charged.
+    void scansBeyondTheLimitTakeTheNextPrice()
     {
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop();
         const QDateTime now = QDateTime::currentDateTime();
         Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, xtotal, qstime, zztime, yx, bz) values "
-                  "(2, 4, 0, NULL, :y, '2999-01-01 00:00:00', 1, '昨天起'), "
-                  "(2, 3, 3, 2, :h, '2999-01-01 00:00:00', 1, '一小时前起')",
+                  "(2, 4, 0, NULL, :y, '2999-01-01 00:00:00', 1, 'A'), "
+                  "(2, 3, 3, 2, :h, '2999-01-01 00:00:00', 1, 'B')",
                   {{"y", DateText::stored(now.addDays(-1))}, {"h", DateText::stored(now.addSecs(-3600))}});
         Slip slip(tdb.db());
         QString m;
         QVERIFY2(slip.scan("222", "批发价", "", &m), qPrintable(m));
         QVERIFY2(slip.scan("222", "批发价", "", &m), qPrintable(m));
-        QCOMPARE(slip.totals().amount, 6.0);
+        QCOMPARE(rowsText("select price, bz, (select bz from t_goods_cx_detail x where x.ID=cxid) from t_sale order by ID"),
+                 QString("3|限量特价|B;4|不限量特价|A"));
         RetailSaleInput in;
-        in.pay = Settlement::opening("6.00");
+        in.pay = Settlement::opening("7.00");
         const RetailSaleResult r = RetailSale::post(tdb.db(), in);
         QVERIFY2(r.posted, qPrintable(r.message));
-        QCOMPARE(rowsText("select bz, xtotal from t_goods_cx_detail order by ID"), QString("昨天起|null;一小时前起|4"));
+        QCOMPARE(rowsText("select bz, xtotal from t_goods_cx_detail order by ID"), QString("A|1;B|3"));
         QVERIFY2(slip.scan("222", "批发价", "", &m), qPrintable(m));
         QCOMPARE(slip.totals().amount, 4.0);
+    }
+
+    // 可乐 (R 10) limited to 3 at 7.25: the entry row, a held slip, the line
+    // editor's check and the sale keep the units at 7.25 within the limit,
+    // counting the slip's own lines; a price typed over the special counts
+    // under none. Another counter selling meanwhile is caught by the sale.
+    void limitedSpecialHoldsOnTheSlip()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_goods_cx_detail (ID, goodsid, price, total, qstime, zztime, yx) values "
+                  "(7, 1, 7.25, 3, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
+        Slip slip(tdb.db());
+        QString m, box;
+        // The entry row at the special: no more than the limit leaves.
+        QVERIFY(!slip.addEntry(1, "仓库A", "5", "7.25", &m, &box));
+        QCOMPARE(m, QString("限量特价仅剩3件"));
+        QCOMPARE(box, QString("cxclcdt1"));
+        QVERIFY(slip.isEmpty());
+        QVERIFY2(slip.addEntry(1, "仓库A", "2", "7.25", &m, &box), qPrintable(m));
+        QVERIFY2(slip.addEntry(1, "仓库A", "5", "9", &m, &box), qPrintable(m));  // typed: no special
+        QVERIFY2(slip.scan("111", "批发价", "", &m), qPrintable(m));   // the last unit
+        QVERIFY2(slip.scan("111", "批发价", "", &m), qPrintable(m));   // used up: R
+        const QString lines = "select total, price, coalesce(cxid, 0) from t_sale order by ID";
+        QCOMPARE(rowsText(lines), QString("2|7.25|7;5|9|0;1|7.25|7;1|10|0"));
+
+        // Held and recalled, each line keeps its record.
+        QVERIFY(slip.hold("", "批发价", ""));
+        QCOMPARE(rowsText("select total, price, coalesce(cxid, 0) from t_sale_gdqd order by ID"),
+                 QString("2|7.25|7;5|9|0;1|7.25|7;1|10|0"));
+        slip.recall(slip.heldSlips().value(0));
+        QCOMPARE(rowsText(lines), QString("2|7.25|7;5|9|0;1|7.25|7;1|10|0"));
+
+        // The line editor's check: the line itself is left out of what the
+        // slip holds; a new price takes the line out from under the special.
+        const QVector<SlipLine> l = slip.lines();
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[0].id, 3, 7.25), QString("限量特价仅剩2件"));
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[0].id, 2, 7.25), QString());
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[0].id, 10, 7), QString());
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[1].id, 100, 9), QString());
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[3].id, 100, 10), QString());
+
+        // Another counter sells one meanwhile: the slip's three are refused,
+        // nothing written; one fewer posts, counting 3 under the record.
+        Sql::exec("update t_goods_cx_detail set xtotal=1 where ID=7");
+        RetailSaleInput in;
+        in.pay = Settlement::opening("76.75");
+        RetailSaleResult r = RetailSale::post(tdb.db(), in);
+        QVERIFY(!r.posted);
+        QCOMPARE(r.message, QString("商品:可乐的限量特价仅剩2件，零售单中按限量特价计3件，请在零售单中修改数量或删除后重新录入，再结算"));
+        QCOMPARE(value("select count(*) from t_bill_header").toInt(), 0);
+        QCOMPARE(value("select total from t_stock where goodsid=1").toDouble(), 10.0);
+        QCOMPARE(value("select xtotal from t_goods_cx_detail").toDouble(), 1.0);
+        QCOMPARE(rowsText(lines), QString("2|7.25|7;5|9|0;1|7.25|7;1|10|0"));
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[0].id, 1, 7.25), QString());
+        Sql::exec("update t_sale set total=1, amount=7.25 where ID=:id", {{"id", l[0].id}});
+        in.pay = Settlement::opening("69.50");
+        r = RetailSale::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(value("select xtotal from t_goods_cx_detail").toDouble(), 3.0);
+        QCOMPARE(value("select sum(total) from t_bill_detail where price=7.25").toDouble(), 2.0);
     }
 
     void wholeOrderPoints_data()

@@ -5,9 +5,12 @@
 // of its own; the children of a race start at one barrier, round after round.
 #include "database/f_dm.h"
 #include "platform/sqlexec.h"
+#include "platform/workstation.h"
 #include "pos/drawerhandover.h"
+#include "pos/retailsale.h"
 #include "pos/slip.h"
 #include "counterpostings.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 #include "workstations.h"
 
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -139,6 +143,50 @@ int scanMany(int count)
     return 0;
 }
 
+// 果汁 (goods 3, barcode 333, R 8): the slip of the special race, two
+// scans and one line at R through the entry row.
+void fillSpecialSlip(Slip &slip)
+{
+    QString m;
+    slip.scan(QStringLiteral("333"), QStringLiteral("零售价"), QString(), &m);
+    slip.scan(QStringLiteral("333"), QStringLiteral("零售价"), QString(), &m);
+    slip.addEntry(3, QStringLiteral("仓库A"), QStringLiteral("1"), QStringLiteral("8"), &m);
+}
+
+// As the workstation `id`, whose slip the parent filled: waits at the
+// barrier and settles it. A sale refused (the other counter sold the
+// special's units first) is said, and the slip priced again and settled:
+// "sold" and the prices of the slip that was sold.
+int specialSale(const QString &id)
+{
+    Workstation::setIdForTests(id);
+    Slip slip(Sql::connection());
+    auto settle = [&] {
+        RetailSaleInput in;
+        in.pay = Settlement::opening(slip.totals().amountText());
+        in.operatorId = 2;
+        return RetailSale::post(Sql::connection(), in);
+    };
+    auto prices = [&] {
+        QStringList p;
+        for (const SlipLine &l : slip.lines())
+            p << QString::number(l.price);
+        return p.join(QLatin1Char(','));
+    };
+    Workstations::awaitRelease();
+    QString charged = prices();
+    RetailSaleResult r = settle();
+    if (!r.posted) {
+        say(QStringLiteral("refused ") + r.message);
+        slip.clear();
+        fillSpecialSlip(slip);
+        charged = prices();
+        r = settle();
+    }
+    say(r.posted ? QStringLiteral("sold ") + charged : QStringLiteral("err ") + r.message);
+    return 0;
+}
+
 int runChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -159,6 +207,8 @@ int runChild(int argc, char **argv)
             return holdRounds(args.value(2).toInt(), args.value(3).toInt());
         if (role == QLatin1String("scan"))
             return scanMany(args.value(2).toInt());
+        if (role == QLatin1String("special"))
+            return specialSale(args.value(2));
     } catch (const SqlError &e) {
         say(QStringLiteral("err ") + e.message());
         return 1;
@@ -330,6 +380,50 @@ private slots:
         QCOMPARE(value("select count(*) from t_sale where goodsid=1 and total=1 and price=3.5 and amount=3.5 "
                        "and store='仓库A'").toInt(),
                  2 * ScansEach);
+    }
+
+    // 果汁 (R 8): A 5.00 without a limit, B 4.00 approved later limited to 3.
+    // Two counters each scan 2 (both at 4.00: neither slip sees the other's)
+    // and settle at once (two processes), round after round: one sells its 2 at 4.00, the
+    // other is refused naming the 1 left and, priced again, sells 4.00 and
+    // 5.00. B counts 3, A the one unit charged 5.00, the units at R neither.
+    void twoCountersShareALimitedSpecial()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_goods_info (goodsid, goods, unit, tm, dpjfqy, bz) values (3, '果汁', '瓶', '333', 0, '')");
+        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (3, '零售价', 8)");
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 3, 1000, 3000, 3)");
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (3, 1000, 3000, 3)");
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx, bz) values "
+                  "(3, 5, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1, 'A'), "
+                  "(3, 4, 3, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1, 'B')");
+        for (int r = 0; r < Rounds; ++r) {
+            Sql::exec("update t_goods_cx_detail set xtotal=NULL");
+            // Each counter's slip scanned before the race (one scan at a time).
+            for (const QString id : {"counter-one", "counter-two"}) {
+                Workstation::setIdForTests(id);
+                Slip slip(tdb.db());
+                fillSpecialSlip(slip);
+            }
+            Workstation::setIdForTests(QString());
+            Counter one({"special", tdb.path(), "counter-one"});
+            Counter two({"special", tdb.path(), "counter-two"});
+            QVERIFY(Workstations::releaseTogether({one.process.get(), two.process.get()}));
+            QVERIFY(one.finished());
+            QVERIFY(two.finished());
+            QList<QStringList> said{Workstations::outputLines(one.process.get()),
+                                    Workstations::outputLines(two.process.get())};
+            std::sort(said.begin(), said.end(), [](const QStringList &a, const QStringList &b) { return a.size() < b.size(); });
+            QCOMPARE(said.at(0), QStringList{"sold 4,4,8"});
+            QCOMPARE(said.at(1).size(), 2);
+            QVERIFY2(said.at(1).at(0).startsWith("refused 商品:果汁的限量特价仅剩1件"), qPrintable(said.at(1).at(0)));
+            QCOMPARE(said.at(1).at(1), QString("sold 4,5,8"));
+            QCOMPARE(rowsText("select bz, xtotal from t_goods_cx_detail order by ID"), QString("A|1;B|3"));
+        }
+        QCOMPARE(rowsText("select price, sum(total) from t_bill_detail group by price order by price"),
+                 QString("4|%1;5|%2;8|%3").arg(3 * Rounds).arg(Rounds).arg(2 * Rounds));
     }
 };
 
