@@ -18,6 +18,7 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "database/workstationlines.h"
+#include "documents/documentforms.h"
 #include "documents/f_xg.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -212,7 +213,7 @@ void approveEditedDocument(int mode);
 // every mode.
 struct Stage
 {
-    const char *form;
+    QString form;
     int mode;
     std::function<void(int mode)> plant;
     std::function<void(QDialog *)> fill;
@@ -226,6 +227,11 @@ struct Stage
     QStringList storing;
     // What the operator does next with what the form stored.
     std::function<void(int mode)> after;
+    // The boxes the stage is for; empty: every box of the form.
+    QStringList boxes;
+    // When given, the only storing buttons pressed are those whose caption
+    // holds one of these words.
+    QStringList storingOnly;
 };
 
 template<class T>
@@ -235,9 +241,28 @@ void setChild(QDialog *form, const char *name, const QString &text)
         w->setText(text);
 }
 
+// The documents with a settled amount and a discount: an operator types
+// them when the document has its lines, and each digit of the discount
+// changes the settled amount by the lines' sum. While they are crawled the
+// document holds a line already, and only its approval is pressed (a line
+// added would set the settled amount to the new sum again).
+QList<Stage> documentPaymentStages()
+{
+    QList<Stage> list;
+    for (const DocumentFormInfo *info : DocumentForms::all()) {
+        if (!info->payment)
+            continue;
+        Stage s{info->form, -1, [scratch = info->scratch](int) { plantLine(scratch); }, {}, {}};
+        s.boxes = QStringList{QStringLiteral("cxclcdt3"), QStringLiteral("cxclcdt4")};
+        s.storingOnly = QStringList{QStringLiteral("审核")};
+        list << s;
+    }
+    return list;
+}
+
 const QList<Stage> &stages()
 {
-    static const QList<Stage> list = {
+    static const QList<Stage> list = documentPaymentStages() + QList<Stage>{
         // The line editor edits the line its caller stands on; the caller's
         // document is approved after the edit.
         {"Tt_xg", -1, openEditedLine, {}, {}, false, {}, approveEditedDocument},
@@ -324,11 +349,13 @@ const QList<Stage> &stages()
     return list;
 }
 
-QList<const Stage *> stagesOf(const QString &form, int mode)
+// The stages of a form in a mode while a box is crawled (none: the form as
+// a whole).
+QList<const Stage *> stagesOf(const QString &form, int mode, const QString &box = QString())
 {
     QList<const Stage *> found;
     for (const Stage &s : stages())
-        if (form == QLatin1String(s.form) && (s.mode == -1 || s.mode == mode))
+        if (form == s.form && (s.mode == -1 || s.mode == mode) && (s.boxes.isEmpty() || s.boxes.contains(box)))
             found << &s;
     return found;
 }
@@ -752,12 +779,16 @@ QString plainCaption(const QAbstractButton *b)
     return t.trimmed();
 }
 
-// The form under test (its class) and its buttons that store though their
-// caption names no storing verb.
+// The form under test (its class), its buttons that store though their
+// caption names no storing verb, and the words of the only storing
+// buttons pressed while its box is crawled, when given.
 QString crawledForm;
 QStringList extraStoringButtons;
+QStringList onlyStoringButtons;
 
-QList<QAbstractButton *> storingButtons(QWidget *form)
+// The buttons of a form that store: the form's own and those whose caption
+// begins or ends with a storing verb, in the order of the verbs.
+QList<QAbstractButton *> buttonsThatStore(QWidget *form)
 {
     QList<QAbstractButton *> buttons;
     const QList<QAbstractButton *> all = form->findChildren<QAbstractButton *>();
@@ -774,6 +805,25 @@ QList<QAbstractButton *> storingButtons(QWidget *form)
                 buttons << b;
         }
     return buttons;
+}
+
+// Those of them whose caption holds one of the words.
+QList<QAbstractButton *> storingButtonsSaying(QWidget *form, const QStringList &words)
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : buttonsThatStore(form))
+        for (const QString &word : words)
+            if (plainCaption(b).contains(word) && !buttons.contains(b))
+                buttons << b;
+    return buttons;
+}
+
+// The buttons the crawl presses to store a form.
+QList<QAbstractButton *> storingButtons(QWidget *form)
+{
+    if (QLatin1String(form->metaObject()->className()) == crawledForm && !onlyStoringButtons.isEmpty())
+        return storingButtonsSaying(form, onlyStoringButtons);
+    return buttonsThatStore(form);
 }
 
 // What a pressed button let escape: a form must say what went wrong, so an
@@ -1036,10 +1086,8 @@ void approveEditedDocument(int mode)
         if (auto *in = caller->findChild<QLineEdit *>(QStringLiteral("cxtxtdt2")))
             if (auto *out = caller->findChild<QLineEdit *>(QStringLiteral("cxtxtdt1")))
                 in->setText(out->text() == QStringLiteral("仓库B") ? QStringLiteral("仓库A") : QStringLiteral("仓库B"));
-    for (QAbstractButton *b : storingButtons(caller.get())) {
-        const QString caption = plainCaption(b);
-        if (!caller->isVisible() || !b->isEnabled()
-            || !(caption.contains(QStringLiteral("审核")) || caption.contains(QStringLiteral("结算"))))
+    for (QAbstractButton *b : storingButtonsSaying(caller.get(), {QStringLiteral("审核"), QStringLiteral("结算")})) {
+        if (!caller->isVisible() || !b->isEnabled())
             continue;
         b->setFocus();
         click(b);
@@ -1091,9 +1139,10 @@ public:
     FileReader m_file;
     QStringList m_modalLoops;
     NoPrinter m_printer;
-    // The form and caller mode under test.
+    // The form and caller mode under test, and the box crawled.
     QString m_form;
     int m_mode = 0;
+    QString m_box;
 
 private slots:
     void initTestCase();
@@ -1215,6 +1264,7 @@ void TestNumberBoxCrawl::cleanup()
         *m.mode = 0;
     for (const Opener &o : openers())
         *o.mode = 0;
+    m_box.clear();
 }
 
 bool TestNumberBoxCrawl::freshShop(QString *error)
@@ -1232,7 +1282,7 @@ bool TestNumberBoxCrawl::freshShop(QString *error)
         return false;
     }
     openSharedQueries();
-    for (const Stage *stage : stagesOf(m_form, m_mode))
+    for (const Stage *stage : stagesOf(m_form, m_mode, m_box))
         if (stage->plant)
             stage->plant(m_mode);
     return true;
@@ -1250,7 +1300,7 @@ QDialog *TestNumberBoxCrawl::open(const QString &form, int *mode, int value)
     QApplication::setActiveWindow(d);
     QCoreApplication::processEvents();
     if (form == m_form)
-        for (const Stage *stage : stagesOf(m_form, m_mode))
+        for (const Stage *stage : stagesOf(m_form, m_mode, m_box))
             if (stage->fill) {
                 stage->fill(d);
                 QCoreApplication::processEvents();
@@ -1341,6 +1391,7 @@ void TestNumberBoxCrawl::everyNumberBox()
     m_mode = value;
     extraNumberBoxes.clear();
     extraStoringButtons.clear();
+    onlyStoringButtons.clear();
     keepNumberBoxes = false;
     std::function<void(int)> after;
     for (const Stage *stage : stagesOf(form, value)) {
@@ -1382,7 +1433,7 @@ void TestNumberBoxCrawl::everyNumberBox()
     QStringList offences;
     QStringList unreached;
     int serial = 0;
-    const Cells shop = m_file.read();
+    Cells shop = m_file.read();
     Cells cells = shop;
     qint64 changes = m_file.changes();
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -1390,6 +1441,19 @@ void TestNumberBoxCrawl::everyNumberBox()
     for (const NumberBox &target : found) {
         Written plainWrote;  // where a plain value in this box writes numbers, and NULL
         const bool noBox = target.name.isEmpty();
+        // A box with a stage of its own meets the shop as that stage plants it.
+        if (stagesOf(form, value, target.name) != stagesOf(form, value, m_box)) {
+            m_box = target.name;
+            dialog.reset();
+            QVERIFY2(freshShop(&error), qPrintable(error));
+            shop = m_file.read();
+            cells = shop;
+            changes = m_file.changes();
+        }
+        m_box = target.name;
+        onlyStoringButtons.clear();
+        for (const Stage *stage : stagesOf(form, value, target.name))
+            onlyStoringButtons << stage->storingOnly;
         QStringList texts = crawlTexts();
         texts.prepend(QStringLiteral("1"));
         if (noBox)
@@ -1465,6 +1529,8 @@ void TestNumberBoxCrawl::everyNumberBox()
         }
     }
     dialog.reset();
+    m_box.clear();
+    onlyStoringButtons.clear();
     const int gridCells = crawlGridCells(mode, &offences, &unreached);
     QStringList unexplained;
     if (!stores && !heldBoxes.isEmpty()) {
