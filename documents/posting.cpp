@@ -297,19 +297,20 @@ bool Posting::runChecks()
             }
             // Money is entered as a positive number; the kind gives it its sign.
             const double limit = c.kind == CheckKind::AmountsAbsolute ? qAbs(RoundTo2(amountSum)) : RoundTo2(amountSum);
-            const QString discountRefusal = readMoney(h.discount, QStringLiteral("优惠金额"), &discount);
             // The form takes the discount off the document for the settled
-            // amount: a discount above the document is what is wrong then,
-            // not the negative settled amount it leaves.
-            if (discountRefusal.isEmpty() && RoundTo2(discount) > limit)
+            // amount, digit by digit as it is typed: a discount that cannot
+            // be read, or one above the document, is what is wrong then, not
+            // the settled amount it left behind.
+            const QString discountRefusal = readMoney(h.discount, QStringLiteral("优惠金额"), &discount);
+            if (!discountRefusal.isEmpty())
+                return refuse({c.kind, discountRefusal, QStringLiteral("cxclcdt4"), {}});
+            if (RoundTo2(discount) > limit)
                 return refuse({c.kind,
                                QStringLiteral("优惠金额不能大于单据金额%1").arg(QString::number(limit == 0 ? 0.0 : limit, 'f', 2)),
                                QStringLiteral("cxclcdt4"), {}});
             const QString refusal = readMoney(h.settled, QStringLiteral("结算金额"), &settled);
             if (!refusal.isEmpty())
                 return refuse({c.kind, refusal, QStringLiteral("cxclcdt3"), {}});
-            if (!discountRefusal.isEmpty())
-                return refuse({c.kind, discountRefusal, QStringLiteral("cxclcdt4"), {}});
             if (RoundTo2(settled + discount) > limit)
                 return refuse(c);
             break;

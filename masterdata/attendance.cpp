@@ -154,7 +154,7 @@ ApprovalResult approve(const QSqlDatabase &db, Approval kind, const QString &cod
     const NumberRule rule = NumberRule::quantity(NumberRule::AnySign);
     const TypedNumber typed = TypedNumber::read(hours, rule.decimals, rule.limit);
     if (typed.status == TypedNumber::Empty || (typed.ok() && typed.value == 0)) {
-        r.message = QStringLiteral("请输入加班时间");
+        r.message = kind == Approval::Overtime ? QStringLiteral("请输入加班时间") : QStringLiteral("请输入请假时间");
         r.focus = ApprovalResult::Field::Hours;
         return r;
     }

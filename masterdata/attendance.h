@@ -73,8 +73,9 @@ struct ApprovalResult
 };
 
 // Checks the approver (not empty), the hours (a number other than 0;
-// negative hours are taken) and the staff code (an employee), then appends
-// the row. Texts are trimmed. Throws SqlError.
+// negative hours are taken; empty or 0 asks for the overtime or the leave
+// the tab approves) and the staff code (an employee), then appends the row.
+// Texts are trimmed. Throws SqlError.
 ApprovalResult approve(const QSqlDatabase &db, Approval kind, const QString &code, const QDate &day,
                        const QString &hours, const QString &reason, const QString &approver);
 

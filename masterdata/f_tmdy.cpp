@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -89,10 +88,11 @@ Tt_tmdy::Tt_tmdy(QWidget *parent) : Tt_base_1(parent)
     cxtxtdt2 = named(new QLineEdit, QStringLiteral("cxtxtdt2"));
     cxtxtdt5 = named(new QLineEdit, QStringLiteral("cxtxtdt5"));
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
-    // Start and count take digits only (Backspace and Enter still work).
-    const QRegularExpression digits(QStringLiteral("[0-9]*"));
-    cxtxtdt5->setValidator(new QRegularExpressionValidator(digits, cxtxtdt5));
-    cxtxtdt3->setValidator(new QRegularExpressionValidator(digits, cxtxtdt3));
+    // Start and count are number boxes: a point or a sign typed stays in
+    // the box and is refused when the batch is made ("10.005" is no count),
+    // instead of being dropped and leaving a larger number behind.
+    cxtxtdt5->setValidator(numberValidator(cxtxtdt5));
+    cxtxtdt3->setValidator(numberValidator(cxtxtdt3));
     btn8 = namedButton(QStringLiteral("批量生成条码"), QStringLiteral("btn8"));
 
     auto *search = new QHBoxLayout;
@@ -253,9 +253,13 @@ void Tt_tmdy::btn8Click()
 {
     if (!t_dm)
         return;
-    if (cxtxtdt5->text().trimmed().isEmpty() || cxtxtdt3->text().trimmed().isEmpty()) {
-        Dialogs::showMessage(QStringLiteral("起始数和生成数量必须输入！"), this);
-        cxtxtdt5->setFocus();
+    // A refusal is said before the wait window shows, with the focus on
+    // the box it names.
+    qint64 start = 0, count = 0;
+    const LabelBatchResult refused = GoodsLabels::checkBatch(cxtxtdt5->text(), cxtxtdt3->text(), &start, &count);
+    if (!refused.message.isEmpty()) {
+        Dialogs::showMessage(refused.message, this);
+        focusForTyping(refused.focusStart ? cxtxtdt5 : cxtxtdt3);
         return;
     }
     ShowWait(QStringLiteral("正在批量生成条码请稍候..."));
@@ -274,7 +278,7 @@ void Tt_tmdy::btn8Click()
                          Dialogs::Icon::Critical);
     } else if (!result.message.isEmpty()) {
         Dialogs::showMessage(result.message, this);
-        (result.focusStart ? cxtxtdt5 : cxtxtdt3)->setFocus();
+        focusForTyping(result.focusStart ? cxtxtdt5 : cxtxtdt3);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "masterdata/goodslabels.h"
 
-#include <limits>
-
+#include "app/formkit.h"
 #include "database/f_dm.h"
 #include "masterdata/goodslist.h"
 #include "masterdata/pricestrategies.h"
@@ -9,6 +8,16 @@
 #include "platform/sqlexec.h"
 
 GoodsLabels::GoodsLabels(const QSqlDatabase &db) : m_db(db) {}
+
+NumberRule GoodsLabels::startRule()
+{
+    return {0, LargestNumber, NumberRule::NotNegative};
+}
+
+NumberRule GoodsLabels::countRule()
+{
+    return {0, MaxBatch + 1, NumberRule::NotNegative};
+}
 
 namespace {
 
@@ -61,45 +70,42 @@ QString GoodsLabels::batchBarcode(const QString &prefix, qint64 number, const QS
     return prefix.trimmed() + QString::number(number) + suffix.trimmed();
 }
 
-LabelBatchResult GoodsLabels::generateBatch(const QString &prefix, const QString &startText,
-                                            const QString &countText, const QString &suffix)
+LabelBatchResult GoodsLabels::checkBatch(const QString &startText, const QString &countText, qint64 *start,
+                                         qint64 *count)
 {
     LabelBatchResult result;
-    const QString startDigits = startText.trimmed();
-    const QString countDigits = countText.trimmed();
-    if (startDigits.isEmpty() || countDigits.isEmpty()) {
+    *start = *count = 0;
+    if (startText.trimmed().isEmpty() || countText.trimmed().isEmpty()) {
         result.message = QStringLiteral("起始数和生成数量必须输入！");
         result.focusStart = true;
         return result;
     }
-    auto allDigits = [](const QString &text) {
-        for (const QChar c : text)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        return true;
-    };
-    bool startOk = false;
-    bool countOk = false;
-    const qint64 start = allDigits(startDigits) ? startDigits.toLongLong(&startOk) : 0;
-    const qint64 count = allDigits(countDigits) ? countDigits.toLongLong(&countOk) : 0;
-    if (!startOk || !countOk) {
-        result.message = QStringLiteral("起始数和生成数量必须是不超过19位的整数！");
-        result.focusStart = !startOk;
-        return result;
-    }
-    if (count > MaxBatch) {
-        result.message = QStringLiteral("一次最多生成%1个条码！").arg(MaxBatch);
-        return result;
-    }
-    if (count == 0)
-        return result;
-    // The last number must still be a 64-bit number.
-    if (start > std::numeric_limits<qint64>::max() - (count - 1)) {
-        result.message = QStringLiteral("起始数加生成数量超出了范围！");
+    const NumberRule startBox = startRule(), countBox = countRule();
+    result.message = numberRefusal(startText, QStringLiteral("起始数"), startBox);
+    if (!result.message.isEmpty()) {
         result.focusStart = true;
         return result;
     }
+    result.message = numberRefusal(countText, QStringLiteral("生成数量"), countBox);
+    if (!result.message.isEmpty())
+        return result;
+    *start = qint64(TypedNumber::read(startText, startBox.decimals, startBox.limit).value);
+    *count = qint64(TypedNumber::read(countText, countBox.decimals, countBox.limit).value);
+    // The last number keeps to the digits of the start box.
+    if (*count > 0 && *start + (*count - 1) >= LargestNumber) {
+        result.message = QStringLiteral("起始数加生成数量超出了范围！");
+        result.focusStart = true;
+    }
+    return result;
+}
 
+LabelBatchResult GoodsLabels::generateBatch(const QString &prefix, const QString &startText,
+                                            const QString &countText, const QString &suffix)
+{
+    qint64 start = 0, count = 0;
+    LabelBatchResult result = checkBatch(startText, countText, &start, &count);
+    if (!result.message.isEmpty() || count == 0)
+        return result;
     Sql::Transaction transaction(m_db);
     for (qint64 i = 0; i < count; ++i)
         Sql::exec(m_db, QStringLiteral("insert into t_tmdy (tm) values (:tm)"),

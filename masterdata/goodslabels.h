@@ -4,6 +4,8 @@
 #include <QVector>
 #include <functional>
 
+struct NumberRule;
+
 // The barcode-label queue t_tmdy: one row per label waiting to be printed.
 // Rows come from goods records (one per goods added, the same goods as often
 // as it is added) and from numbered batches that carry only the barcode.
@@ -23,8 +25,16 @@ class GoodsLabels
 public:
     explicit GoodsLabels(const QSqlDatabase &db);
 
-    // The most labels one batch makes: a mistyped count must not fill the disk.
-    static constexpr qint64 MaxBatch = 100000;
+    // The most labels one batch makes: a few sheets of labels, so that a
+    // mistyped count does not fill the queue with labels nobody prints.
+    static constexpr qint64 MaxBatch = 9999;
+    // The numbers of a batch stay below 10^13: thirteen digits, the length
+    // of an EAN-13 barcode, which a label's barcode reader takes.
+    static constexpr double LargestNumber = 1e13;
+    // The start box: a whole number from 0, below LargestNumber; the count
+    // box: a whole number from 0 to MaxBatch.
+    static NumberRule startRule();
+    static NumberRule countRule();
 
     // One label for the goods (t_goods_info.goodsid): its name, specification,
     // unit, maker, colour, note, barcode and own code, its "零售价" and
@@ -41,12 +51,15 @@ public:
     static QString batchBarcode(const QString &prefix, qint64 number, const QString &suffix);
 
     // Queues count labels numbered start, start + 1, ... from the texts of the
-    // batch boxes, in one transaction. Start and count are whole numbers of
-    // digits; either empty gives "起始数和生成数量必须输入！". The numbers are
-    // 64-bit, so a start near 2^31 goes on counting instead of wrapping; a
-    // start or count that is not a number, a count above MaxBatch or a last
-    // number past the 64-bit range is refused with its own message and
-    // nothing is queued. A count of 0 queues nothing.
+    // batch boxes, in one transaction. Either empty gives "起始数和生成数量必须
+    // 输入！"; otherwise each is read by its rule and a text the rule refuses
+    // is said naming its box ("生成数量必须是整数", "起始数必须小于
+    // 10000000000000"), as is a last number past LargestNumber; nothing is
+    // queued then. A count of 0 queues nothing.
+    // The checks of generateBatch alone, before anything is shown or
+    // written: the refusal, or an empty message with the numbers read.
+    static LabelBatchResult checkBatch(const QString &startText, const QString &countText, qint64 *start,
+                                       qint64 *count);
     LabelBatchResult generateBatch(const QString &prefix, const QString &startText, const QString &countText,
                                    const QString &suffix);
 

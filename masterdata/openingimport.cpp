@@ -84,8 +84,8 @@ NumberRule ruleOf(const QString &field)
         {QStringLiteral("jjtc"), GoodsNumbers::money()},
         {QStringLiteral("kcsx"), GoodsNumbers::limit()},
         {QStringLiteral("kcxx"), GoodsNumbers::limit()},
-        // points per unit are rounded to a whole number when the goods is made
-        {QStringLiteral("dpjf"), NumberRule{6, GoodsNumbers::pointsLimit, NumberRule::NotNegative}},
+        // points per unit: a whole number, as the goods editor's box takes it
+        {QStringLiteral("dpjf"), GoodsNumbers::points()},
         // members
         {QStringLiteral("age"), NumberRule{0, 1000, NumberRule::NotNegative}},
         {QStringLiteral("xfcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
@@ -448,8 +448,9 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
             const QString pym = GetPinyinCode(goods);
             Sql::exec(db, QStringLiteral("update t_goods_dr set goodsid=:g, pym=:p where ID=:id"),
                       {{QStringLiteral("g"), goodsid}, {QStringLiteral("p"), pym}, {QStringLiteral("id"), id}});
-            // Points per unit are whole numbers; halves go to the even
-            // neighbour, and the whole number stays below the box's bound.
+            // Points per unit are whole numbers: the sheet's reading refuses
+            // others, a row staged by an older version is rounded (halves to
+            // the even neighbour) and must stay below the box's bound.
             const double points = stagedNumber(row, "dpjf", "积分");
             const qint64 dpjf = qint64(std::nearbyint(points));
             if (dpjf >= GoodsNumbers::pointsLimit)

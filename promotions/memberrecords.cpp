@@ -114,12 +114,22 @@ PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const 
                                         {{QStringLiteral("a"), card}, {QStringLiteral("b"), memberid}});
     if (holder.isValid() && !holder.isNull())
         return PromotionResult::refused(QStringLiteral("系统中存在相同的卡号，请重新输入新卡号"), QStringLiteral("cxtxtdt2"));
+    // An age is a whole number of years below 200, as the employee's age
+    // box takes it; empty is 0.
     int age = 0;
-    if (!c.ageText.trimmed().isEmpty()) {
-        bool ok = false;
-        age = c.ageText.trimmed().toInt(&ok);
-        if (!ok)
-            return PromotionResult::refused(QStringLiteral("年龄请输入整数"), QStringLiteral("cxtxtdt4"));
+    const TypedNumber typedAge = TypedNumber::read(c.ageText, 0, MaxAge);
+    switch (typedAge.status) {
+    case TypedNumber::Empty: break;
+    case TypedNumber::Ok:
+        if (typedAge.value < 0)
+            return PromotionResult::refused(QStringLiteral("年龄不能小于0"), QStringLiteral("cxtxtdt4"));
+        age = int(typedAge.value);
+        break;
+    case TypedNumber::OutOfRange:
+        return PromotionResult::refused(QStringLiteral("年龄必须小于%1").arg(MaxAge), QStringLiteral("cxtxtdt4"));
+    case TypedNumber::NotANumber:
+    case TypedNumber::TooManyDecimals:
+        return PromotionResult::refused(QStringLiteral("年龄请输入整数"), QStringLiteral("cxtxtdt4"));
     }
     double discount = 0;
     // Written by the level picker; a text it did not write counts as no discount.

@@ -15,32 +15,31 @@
 
 namespace {
 
-// A number box: empty counts as 0; false when the text is not a number.
-// A price or limit box: empty is 0; otherwise a plain number below the
-// money limit (NumberLimits), as every amount box is read. More places than
-// six are taken and rounded when the line is stored.
-bool readNumber(const QString &text, double *value)
+// A price or limit box: empty is 0; otherwise a plain number below its
+// bound, as every amount (NumberLimits::money) or quantity box
+// (NumberLimits::quantity) is read. More places than six are taken and
+// rounded when the line is stored. The refusal: a number too large is said
+// as such ("特价必须小于100000000"), any other text as this form says it.
+QString readBox(const QString &text, double limit, const QString &caption, double *value)
 {
-    if (text.trimmed().isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    const TypedNumber n = TypedNumber::read(text, 12, NumberLimits::money);
+    *value = 0;
+    if (text.trimmed().isEmpty())
+        return QString();
+    const TypedNumber n = TypedNumber::read(text, 12, limit);
     *value = n.value;
-    return n.ok();
+    if (n.status == TypedNumber::OutOfRange)
+        return QStringLiteral("%1必须小于%2").arg(caption, QString::number(limit, 'f', 0));
+    return n.ok() ? QString() : QStringLiteral("请输入正确的") + caption;
 }
 
-// The limit box: empty is 0 (no limit); otherwise a plain quantity below a
-// million, as every quantity box is read.
-bool readLimit(const QString &text, double *value)
+QString readPrice(const QString &text, double *value)
 {
-    if (text.trimmed().isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    const TypedNumber n = TypedNumber::read(text, 12, NumberLimits::quantity);
-    *value = n.value;
-    return n.ok();
+    return readBox(text, NumberLimits::money, QStringLiteral("特价"), value);
+}
+
+QString readLimit(const QString &text, double *value)
+{
+    return readBox(text, NumberLimits::quantity, QStringLiteral("限量"), value);
 }
 
 } // namespace
@@ -73,12 +72,14 @@ PromotionResult SpecialPrices::check(const SpecialPriceEntry &e, bool *zeroPrice
                                             QStringLiteral("cxdtdt4"));
     }
     double price = 0, limit = 0;
-    if (!readNumber(e.priceText, &price))
-        return PromotionResult::refused(QStringLiteral("请输入正确的特价"), QStringLiteral("cxclcdt5"));
+    QString refusal = readPrice(e.priceText, &price);
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt5"));
     if (price < 0)
         return PromotionResult::refused(QStringLiteral("特价不能为负数,请重新输入！"), QStringLiteral("cxclcdt5"));
-    if (!readLimit(e.limitText, &limit))
-        return PromotionResult::refused(QStringLiteral("请输入正确的限量"), QStringLiteral("cxclcdt6"));
+    refusal = readLimit(e.limitText, &limit);
+    if (!refusal.isEmpty())
+        return PromotionResult::refused(refusal, QStringLiteral("cxclcdt6"));
     // A negative limit would count as used up and drop the special at once.
     if (limit < 0)
         return PromotionResult::refused(QStringLiteral("限量不能为负数,请重新输入！"), QStringLiteral("cxclcdt6"));
@@ -95,7 +96,7 @@ PromotionResult SpecialPrices::add(const SpecialPriceEntry &e, const QDateTime &
     if (!r.done())
         return r;
     double price = 0, limit = 0;
-    readNumber(e.priceText, &price);
+    readPrice(e.priceText, &price);
     readLimit(e.limitText, &limit);
 
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("select goodsid, goods, spec, unit, company, color from t_goods_info "

@@ -1,19 +1,24 @@
 // Every number box of every form, typed with hostile texts and stored.
 //
 // Each form the registry knows is opened in each caller mode it has, as the
-// administrator, on a copy of one small shop. Its number boxes are found by
-// what they are, not by a list: line edits with a number validator or named
-// as the forms name their number boxes (cxclcdt..), and spin boxes. Each box
-// in turn takes each hostile text, the other boxes hold plain values, and the
-// form's storing buttons are pressed. Afterwards the cells written are read
-// back; a number that cannot be right there is listed with its form, box,
-// text and column.
+// administrator, on a copy of one small shop that gives member points on
+// every goods. Its number boxes are found by what they are, not by a list:
+// line edits with a number validator, a validator or key filter that takes
+// digits only, or named as the forms name their number boxes (cxclcdt..),
+// and spin boxes. Each box in turn takes each hostile text, the other boxes
+// hold plain values, and the form's storing buttons are pressed; a line the
+// line editor changed is then approved in its document. Afterwards the cells
+// written are read back; a number that cannot be right there is listed with
+// its form, box, text and column, as is a refusal that leaves the focus
+// elsewhere than on the box refused. A form that holds a number box and
+// stores nothing fails, unless it is listed with its reason.
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "database/workstationlines.h"
+#include "documents/documentforms.h"
 #include "documents/f_xg.h"
 #include "platform/dataset.h"
 #include "platform/dialogs.h"
@@ -91,6 +96,17 @@ QString whyNothingStored(const QString &tag, const QString &box)
         {"Tt_member 2 -", "no number box; 充值 opens the top-up, crawled as Tt_member_cz"},
     };
     return reasons.value(tag + ' ' + box, reasons.value(tag));
+}
+
+// Refusals of a text in one box that take the operator to another box, and
+// why: "tag box" of the box typed into.
+QString whyFocusElsewhere(const QString &tag, const QString &box)
+{
+    static const QHash<QString, QString> reasons = {
+        {"Tt_qxjb cxclcdt14", "本次入款 blank is 0: then 本次出款 goes beyond the drawer, and its refusal names it and goes there"},
+        {"Tt_tmdy cxtxtdt3", "either batch box empty: one message names both boxes and takes the operator to the start"},
+    };
+    return reasons.value(tag + ' ' + box);
 }
 
 // The caller modes a form is opened in; a form not listed is opened once.
@@ -187,22 +203,35 @@ void openEditedLine(int mode)
     lines->first();
 }
 
+// The document the line editor's line belongs to, approved as its operator
+// approves it after the edit (defined below).
+void approveEditedDocument(int mode);
+
 // What a form needs from its opener before a value in it can store: the rows
 // the opener or a picker stands on (planted after the shop is copied) and
 // what the pickers write into the form (filled after it opened). Mode -1:
 // every mode.
 struct Stage
 {
-    const char *form;
+    QString form;
     int mode;
     std::function<void(int mode)> plant;
     std::function<void(QDialog *)> fill;
-    // Line edits that take only numbers through their own key filter, not a
-    // validator: number boxes all the same.
+    // Line edits that take only numbers though nothing about them says so:
+    // number boxes all the same.
     QStringList numberBoxes;
     // The other number boxes keep what the form (or fill) put there: the
     // boxes depend on each other, and 1 in each would not store.
     bool keepOthers = false;
+    // Buttons that store though their caption names no storing verb.
+    QStringList storing;
+    // What the operator does next with what the form stored.
+    std::function<void(int mode)> after;
+    // The boxes the stage is for; empty: every box of the form.
+    QStringList boxes;
+    // When given, the only storing buttons pressed are those whose caption
+    // holds one of these words.
+    QStringList storingOnly;
 };
 
 template<class T>
@@ -212,11 +241,31 @@ void setChild(QDialog *form, const char *name, const QString &text)
         w->setText(text);
 }
 
+// The documents with a settled amount and a discount: an operator types
+// them when the document has its lines, and each digit of the discount
+// changes the settled amount by the lines' sum. While they are crawled the
+// document holds a line already, and only its approval is pressed (a line
+// added would set the settled amount to the new sum again).
+QList<Stage> documentPaymentStages()
+{
+    QList<Stage> list;
+    for (const DocumentFormInfo *info : DocumentForms::all()) {
+        if (!info->payment)
+            continue;
+        Stage s{info->form, -1, [scratch = info->scratch](int) { plantLine(scratch); }, {}, {}};
+        s.boxes = QStringList{QStringLiteral("cxclcdt3"), QStringLiteral("cxclcdt4")};
+        s.storingOnly = QStringList{QStringLiteral("审核")};
+        list << s;
+    }
+    return list;
+}
+
 const QList<Stage> &stages()
 {
-    static const QList<Stage> list = {
-        // The line editor edits the line its caller stands on.
-        {"Tt_xg", -1, openEditedLine, {}, {}},
+    static const QList<Stage> list = documentPaymentStages() + QList<Stage>{
+        // The line editor edits the line its caller stands on; the caller's
+        // document is approved after the edit.
+        {"Tt_xg", -1, openEditedLine, {}, {}, false, {}, approveEditedDocument},
         {"Tt_xg", 7, {}, {}, {QStringLiteral("cxtxtdt3")}},
         // The settlement of the open slip, as the counter hands it over.
         // A slip of 1.00, which a plain 1 in any payment box pays, for the
@@ -287,6 +336,8 @@ const QList<Stage> &stages()
         {"Tt_member_cz", -1,
          [](int) { Sql::exec(QStringLiteral("update t_member set jf=1000, dzqb=100")).finish(); },
          [](QDialog *d) { setChild<QLineEdit>(d, "cxtxtdt6", QStringLiteral("C002")); }},
+        // 批量生成条码 makes the labels of the batch boxes.
+        {"Tt_tmdy", -1, {}, {}, {}, false, {QStringLiteral("btn8")}},
         // The employee picker's code.
         {"Tt_ygkq", -1, {},
          [](QDialog *d) {
@@ -298,11 +349,13 @@ const QList<Stage> &stages()
     return list;
 }
 
-QList<const Stage *> stagesOf(const QString &form, int mode)
+// The stages of a form in a mode while a box is crawled (none: the form as
+// a whole).
+QList<const Stage *> stagesOf(const QString &form, int mode, const QString &box = QString())
 {
     QList<const Stage *> found;
     for (const Stage &s : stages())
-        if (form == QLatin1String(s.form) && (s.mode == -1 || s.mode == mode))
+        if (form == s.form && (s.mode == -1 || s.mode == mode) && (s.boxes.isEmpty() || s.boxes.contains(box)))
             found << &s;
     return found;
 }
@@ -519,8 +572,11 @@ QString fault(const Column &c, const QString &tableColumn, const QVariant &now, 
         return QStringLiteral("text \"%1\" in a number column").arg(now.toString().left(40));
     if (!std::isfinite(v))
         return QStringLiteral("non-finite %1").arg(now.toString());
-    // Points and balances stay within the bound the member's wallet keeps.
-    if ((figure == Figure::Points || figure == Figure::Balance) && !Figures::inRange(v, Cents::largestAmount))
+    // Points stay within the bound the member boxes keep them to; balances
+    // within the one the member's wallet keeps.
+    if (figure == Figure::Points && !Figures::inRange(v, NumberLimits::money))
+        return QStringLiteral("%1 points beyond the member boxes' bound").arg(v, 0, 'g', 17);
+    if (figure == Figure::Balance && !Figures::inRange(v, Cents::largestAmount))
         return QStringLiteral("%1 beyond the wallet's bound").arg(v, 0, 'g', 17);
     if (c.type.startsWith("REAL") && std::fabs(v) > 1e9)
         return QStringLiteral("%1 beyond 1e9").arg(v, 0, 'g', 17);
@@ -553,8 +609,64 @@ bool takesNumbers(const QValidator *v)
     return v->validate(number, pos) != QValidator::Invalid && v->validate(word, pos) == QValidator::Invalid;
 }
 
-// The number boxes of the form under test that only their own key filter
-// keeps to digits.
+// Whether a line edit takes a number as digits only: a validator of digits,
+// or a key filter of its own. A box without a validator is tried once, as
+// the operator would, when it can be typed into: a "5" and an "a" are each
+// typed into it emptied, and Enter is pressed in it empty; a box whose Enter
+// opens a picker or fills it is a key of goods or partners (代号), whose
+// picker fills it, not a number box. Its text is put back afterwards; what
+// the trial left behind in the form (a goods picked) goes with the form,
+// which the crawl opens again before it types (everyNumberBox). The answer
+// holds for the box of that name in every copy of the form.
+QHash<QString, bool> digitsOnlyBoxes;
+
+bool takesDigitsOnly(QLineEdit *edit)
+{
+    if (const QValidator *v = edit->validator()) {
+        QString digit = QStringLiteral("5"), letter = QStringLiteral("a");
+        int pos = 0;
+        return v->validate(digit, pos) != QValidator::Invalid && v->validate(letter, pos) == QValidator::Invalid;
+    }
+    const QString key = QLatin1String(edit->window()->metaObject()->className()) + '/' + edit->objectName();
+    const auto known = digitsOnlyBoxes.constFind(key);
+    if (known != digitsOnlyBoxes.constEnd())
+        return known.value();
+    if (!edit->isVisible() || !edit->isEnabled() || edit->isReadOnly())
+        return false;  // tried when it can be typed into
+    const QString text = edit->text();
+    auto emptied = [edit] {
+        const QSignalBlocker quiet(edit);
+        edit->clear();
+    };
+    auto takes = [edit, emptied](const QString &key) {
+        emptied();
+        const QSignalBlocker quiet(edit);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+        QCoreApplication::sendEvent(edit, &press);
+        return edit->text() == key;
+    };
+    bool digits = takes(QStringLiteral("5")) && !takes(QStringLiteral("a"));
+    if (digits) {
+        emptied();
+        const int opened = formsOpened;
+        QPointer<QLineEdit> box(edit);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (!box)
+            return false;
+        digits = opened == formsOpened && edit->text().isEmpty();
+    }
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(text);
+    }
+    digitsOnlyBoxes.insert(key, digits);
+    return digits;
+}
+
+// The number boxes of the form under test that nothing about them marks as
+// such.
 QStringList extraNumberBoxes;
 // Whether the other number boxes keep their values while one is crawled.
 bool keepNumberBoxes = false;
@@ -564,11 +676,12 @@ bool isNumberBox(QWidget *w)
     if (qobject_cast<QAbstractSpinBox *>(w))
         return !qobject_cast<QDateTimeEdit *>(w);
     auto *edit = qobject_cast<QLineEdit *>(w);
-    if (!edit || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+    if (!edit || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) || qobject_cast<QComboBox *>(edit->parentWidget()))
         return false;
     const QString name = edit->objectName();
     return takesNumbers(edit->validator()) || extraNumberBoxes.contains(name) || name.startsWith(QLatin1String("cxclcdt"))
-           || name.startsWith(QLatin1String("cxcrncydt")) || name.startsWith(QLatin1String("cxspndt"));
+           || name.startsWith(QLatin1String("cxcrncydt")) || name.startsWith(QLatin1String("cxspndt"))
+           || (edit->echoMode() == QLineEdit::Normal && takesDigitsOnly(edit));
 }
 
 bool usable(QWidget *w, QWidget *form)
@@ -666,10 +779,24 @@ QString plainCaption(const QAbstractButton *b)
     return t.trimmed();
 }
 
-QList<QAbstractButton *> storingButtons(QWidget *form)
+// The form under test (its class), its buttons that store though their
+// caption names no storing verb, and the words of the only storing
+// buttons pressed while its box is crawled, when given.
+QString crawledForm;
+QStringList extraStoringButtons;
+QStringList onlyStoringButtons;
+
+// The buttons of a form that store: the form's own and those whose caption
+// begins or ends with a storing verb, in the order of the verbs.
+QList<QAbstractButton *> buttonsThatStore(QWidget *form)
 {
     QList<QAbstractButton *> buttons;
     const QList<QAbstractButton *> all = form->findChildren<QAbstractButton *>();
+    if (QLatin1String(form->metaObject()->className()) == crawledForm)
+        for (const QString &name : extraStoringButtons)
+            for (QAbstractButton *b : all)
+                if (b->objectName() == name && b->isVisibleTo(form))
+                    buttons << b;
     for (const QString &verb : storingVerbs())
         for (QAbstractButton *b : all) {
             const QString caption = plainCaption(b);
@@ -678,6 +805,25 @@ QList<QAbstractButton *> storingButtons(QWidget *form)
                 buttons << b;
         }
     return buttons;
+}
+
+// Those of them whose caption holds one of the words.
+QList<QAbstractButton *> storingButtonsSaying(QWidget *form, const QStringList &words)
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : buttonsThatStore(form))
+        for (const QString &word : words)
+            if (plainCaption(b).contains(word) && !buttons.contains(b))
+                buttons << b;
+    return buttons;
+}
+
+// The buttons the crawl presses to store a form.
+QList<QAbstractButton *> storingButtons(QWidget *form)
+{
+    if (QLatin1String(form->metaObject()->className()) == crawledForm && !onlyStoringButtons.isEmpty())
+        return storingButtonsSaying(form, onlyStoringButtons);
+    return buttonsThatStore(form);
 }
 
 // What a pressed button let escape: a form must say what went wrong, so an
@@ -696,17 +842,33 @@ void click(QAbstractButton *b)
     }
 }
 
-// Presses the storing buttons of a form in their order while it is open.
-void pressStoringButtons(QWidget *form)
+// The first message the storing buttons of a form showed, and the control
+// of the form that had the focus once the button that showed it was done.
+struct FirstMessage
+{
+    bool shown = false;
+    QString text;
+    QPointer<QWidget> focus;
+};
+
+// Presses the storing buttons of a form in their order while it is open;
+// `first`, when given, takes the first message `script` recorded.
+void pressStoringButtons(QWidget *form, const Dialogs::Script *script = nullptr, FirstMessage *first = nullptr)
 {
     for (QAbstractButton *b : storingButtons(form)) {
         if (!form->isVisible())
             break;
         if (!b->isEnabled() || !b->isVisibleTo(form))
             continue;
+        const int said = script ? script->shown.size() : 0;
         b->setFocus();
         click(b);
         QCoreApplication::processEvents();
+        if (first && !first->shown && script->shown.size() > said && form->isVisible()) {
+            first->shown = true;
+            first->text = script->shown.at(said).text.simplified().left(60);
+            first->focus = form->focusWidget();
+        }
     }
 }
 
@@ -899,6 +1061,40 @@ QWidget *fillAroundBox(QDialog *form, const NumberBox &target, int *serial, bool
     return fillPage(form, target.name, serial);
 }
 
+void approveEditedDocument(int mode)
+{
+    const XgMode *m = Tt_xg::modeOf(mode);
+    if (!m)
+        return;
+    std::unique_ptr<QDialog> caller(FormRegistry::create(m->caller, nullptr));
+    if (!caller)
+        return;
+    caller->setAttribute(Qt::WA_DeleteOnClose, false);
+    caller->show();
+    QApplication::setActiveWindow(caller.get());
+    QCoreApplication::processEvents();
+    // The header as an operator fills it; the lines and the money boxes
+    // stay as the edit left them.
+    const bool keep = keepNumberBoxes;
+    keepNumberBoxes = true;
+    int serial = 0;
+    fillAroundBox(caller.get(), NumberBox(), &serial, true);
+    keepNumberBoxes = keep;
+    // A transfer moves the line from 仓库A, where the pickers' first row
+    // also puts the goods in: the operator picks the other warehouse.
+    if (m->caller == QLatin1String("Tt_store_yd"))
+        if (auto *in = caller->findChild<QLineEdit *>(QStringLiteral("cxtxtdt2")))
+            if (auto *out = caller->findChild<QLineEdit *>(QStringLiteral("cxtxtdt1")))
+                in->setText(out->text() == QStringLiteral("仓库B") ? QStringLiteral("仓库A") : QStringLiteral("仓库B"));
+    for (QAbstractButton *b : storingButtonsSaying(caller.get(), {QStringLiteral("审核"), QStringLiteral("结算")})) {
+        if (!caller->isVisible() || !b->isEnabled())
+            continue;
+        b->setFocus();
+        click(b);
+        QCoreApplication::processEvents();
+    }
+}
+
 // The shared queries the editors take their current row from, opened on the
 // shop as the lists open them.
 void openSharedQueries()
@@ -943,9 +1139,10 @@ public:
     FileReader m_file;
     QStringList m_modalLoops;
     NoPrinter m_printer;
-    // The form and caller mode under test.
+    // The form and caller mode under test, and the box crawled.
     QString m_form;
     int m_mode = 0;
+    QString m_box;
 
 private slots:
     void initTestCase();
@@ -997,6 +1194,10 @@ void TestNumberBoxCrawl::initTestCase()
         "values ('销售出库', 901, 3, '客户乙', 100, 0, 0, 100, '2024-01-02 00:00:00')",
         "update t_company_info set amountyf=100, yfyjs=0, yfwjs=100 where companyid=2",
         "update t_company_info set amountys=100, ysyjs=0, yswjs=100 where companyid=3",
+        // Points per goods, at the most the boxes take: 9999 a unit (单品积分)
+        // times 999 (单品倍积分), so that a sale's points meet their bound.
+        "update t_jbsz set ZHENGDAN=0, DANPIN=1, DANPINBEISHU=999",
+        "update t_goods_info set dpjfqy=1, dpjf=9999",
     };
     for (const QString &sql : rows)
         Sql::exec(sql).finish();
@@ -1063,6 +1264,7 @@ void TestNumberBoxCrawl::cleanup()
         *m.mode = 0;
     for (const Opener &o : openers())
         *o.mode = 0;
+    m_box.clear();
 }
 
 bool TestNumberBoxCrawl::freshShop(QString *error)
@@ -1080,7 +1282,7 @@ bool TestNumberBoxCrawl::freshShop(QString *error)
         return false;
     }
     openSharedQueries();
-    for (const Stage *stage : stagesOf(m_form, m_mode))
+    for (const Stage *stage : stagesOf(m_form, m_mode, m_box))
         if (stage->plant)
             stage->plant(m_mode);
     return true;
@@ -1098,7 +1300,7 @@ QDialog *TestNumberBoxCrawl::open(const QString &form, int *mode, int value)
     QApplication::setActiveWindow(d);
     QCoreApplication::processEvents();
     if (form == m_form)
-        for (const Stage *stage : stagesOf(m_form, m_mode))
+        for (const Stage *stage : stagesOf(m_form, m_mode, m_box))
             if (stage->fill) {
                 stage->fill(d);
                 QCoreApplication::processEvents();
@@ -1188,10 +1390,16 @@ void TestNumberBoxCrawl::everyNumberBox()
     m_form = form;
     m_mode = value;
     extraNumberBoxes.clear();
+    extraStoringButtons.clear();
+    onlyStoringButtons.clear();
     keepNumberBoxes = false;
+    std::function<void(int)> after;
     for (const Stage *stage : stagesOf(form, value)) {
         extraNumberBoxes << stage->numberBoxes;
+        extraStoringButtons << stage->storing;
         keepNumberBoxes = keepNumberBoxes || stage->keepOthers;
+        if (stage->after)
+            after = stage->after;
     }
     QString error;
     QVERIFY2(freshShop(&error), qPrintable(error));
@@ -1204,19 +1412,28 @@ void TestNumberBoxCrawl::everyNumberBox()
             list.reset(open(QLatin1String(o.opener), o.mode, o.value));
     std::unique_ptr<QDialog> dialog(open(form, mode, value));
     QVERIFY(dialog);
+    crawledForm = QString::fromLatin1(dialog->metaObject()->className());
     bool stores = false;
     QList<NumberBox> found = numberBoxes(dialog.get(), &stores);
     // A form without number boxes is stored once as filled: what it writes
-    // of numbers is read back all the same.
+    // of numbers is read back all the same. Number boxes without a button
+    // that stores are named below.
+    QStringList heldBoxes;
+    for (const NumberBox &b : found)
+        heldBoxes << QStringLiteral("%1 (%2)").arg(b.name, b.caption);
     if (!stores)
         found.clear();
     else if (found.isEmpty())
         found << NumberBox();
+    // Finding the boxes typed into some of them: the crawl starts again from
+    // the shop and a new form.
+    dialog.reset();
+    QVERIFY2(freshShop(&error), qPrintable(error));
 
     QStringList offences;
     QStringList unreached;
     int serial = 0;
-    const Cells shop = m_file.read();
+    Cells shop = m_file.read();
     Cells cells = shop;
     qint64 changes = m_file.changes();
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -1224,6 +1441,19 @@ void TestNumberBoxCrawl::everyNumberBox()
     for (const NumberBox &target : found) {
         Written plainWrote;  // where a plain value in this box writes numbers, and NULL
         const bool noBox = target.name.isEmpty();
+        // A box with a stage of its own meets the shop as that stage plants it.
+        if (stagesOf(form, value, target.name) != stagesOf(form, value, m_box)) {
+            m_box = target.name;
+            dialog.reset();
+            QVERIFY2(freshShop(&error), qPrintable(error));
+            shop = m_file.read();
+            cells = shop;
+            changes = m_file.changes();
+        }
+        m_box = target.name;
+        onlyStoringButtons.clear();
+        for (const Stage *stage : stagesOf(form, value, target.name))
+            onlyStoringButtons << stage->storingOnly;
         QStringList texts = crawlTexts();
         texts.prepend(QStringLiteral("1"));
         if (noBox)
@@ -1256,7 +1486,11 @@ void TestNumberBoxCrawl::everyNumberBox()
             }
             const int said = script.shown.size();
             escaped.clear();
-            pressStoringButtons(dialog.get());
+            const QPointer<QWidget> typedBox(box);
+            FirstMessage first;
+            pressStoringButtons(dialog.get(), &script, &first);
+            if (after && m_file.changes() != changes)
+                after(value);
             const qint64 now = m_file.changes();
             if (!escaped.isEmpty()) {
                 offences << QStringLiteral("%1: box %2 (%3), %4 %5: %6")
@@ -1264,8 +1498,17 @@ void TestNumberBoxCrawl::everyNumberBox()
                                      noBox ? QString() : shownText(text), escaped.join(QStringLiteral("; ")));
                 escaped.clear();
             } else if (now == changes) {
-                if (plain)
+                if (plain) {
                     unreached << (noBox ? QStringLiteral("-") : target.name) + ' ' + messagesSince(script, said);
+                } else if (!noBox && first.shown && typedBox
+                           && !(first.focus && (first.focus == typedBox || typedBox->isAncestorOf(first.focus)))
+                           && whyFocusElsewhere(tag, target.name).isEmpty()) {
+                    // What the plain value stores, this text was refused
+                    // for: the operator is taken to the box to mend it.
+                    offences << QStringLiteral("%1: box %2 (%3), %4 %5: refused \"%6\" with the focus on %7")
+                                    .arg(tag, target.name, target.caption, how, shownText(text), first.text,
+                                         first.focus ? first.focus->objectName() : QStringLiteral("nothing"));
+                }
                 continue;
             }
             changes = now;
@@ -1286,9 +1529,20 @@ void TestNumberBoxCrawl::everyNumberBox()
         }
     }
     dialog.reset();
-    if (crawlGridCells(mode, &offences, &unreached) == 0 && !stores)
-        QSKIP("stores nothing");
+    m_box.clear();
+    onlyStoringButtons.clear();
+    const int gridCells = crawlGridCells(mode, &offences, &unreached);
     QStringList unexplained;
+    if (!stores && !heldBoxes.isEmpty()) {
+        const QString reason = whyNothingStored(tag, QStringLiteral("-"));
+        if (reason.isEmpty())
+            unexplained << QStringLiteral("%1: number boxes %2 and no button that stores them")
+                               .arg(tag, heldBoxes.join(QStringLiteral(", ")));
+        else if (gridCells == 0)
+            QSKIP(qPrintable(QStringLiteral("stores nothing: ") + reason));
+    } else if (gridCells == 0 && !stores) {
+        QSKIP("stores nothing (no number box)");
+    }
     for (const QString &u : unreached) {
         const QString reason = whyNothingStored(tag, u.section(' ', 0, 0));
         if (reason.isEmpty())

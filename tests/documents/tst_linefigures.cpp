@@ -499,6 +499,62 @@ private slots:
         QVERIFY2(script.shown.size() == said, qPrintable(script.lastText()));
         QCOMPARE(rowsText("select amount, yjs, yhje from t_bill_header"), QStringLiteral("6|6|6"));
     }
+
+    // The settled amount follows the discount key by key, so a discount typed
+    // too large or with a third place leaves a negative settled amount
+    // behind: the discount's own refusal is said, with the focus on it, and
+    // nothing is written.
+    void discountRefusedBeforeTheSettledAmount_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("scratch");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("message");
+        const QString tooLarge = QStringLiteral("优惠金额必须小于100000000");
+        const QString places = QStringLiteral("优惠金额最多2位小数");
+        const struct
+        {
+            const char *form, *scratch;
+        } forms[] = {{"Tt_buy_rk", "t_buy_rk"}, {"Tt_sale_ck", "t_sale_ck"}, {"Tt_bill_zk", "t_buy_tj"}};
+        for (const auto &f : forms) {
+            QTest::addRow("%s 22 digits", f.form) << f.form << f.scratch << QString(22, '9') << tooLarge;
+            QTest::addRow("%s 400 digits", f.form) << f.form << f.scratch << fourHundredNines << tooLarge;
+            QTest::addRow("%s 10.005", f.form) << f.form << f.scratch << "10.005" << places;
+        }
+    }
+    void discountRefusedBeforeTheSettledAmount()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, scratch);
+        QFETCH(QString, discount);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        Session::start(2, "张三", tdb.path(), QString());
+        Dialogs::Script script;
+        FormRegistry::setModalRunner([](QDialog *) {});
+        addScratchLine(scratch, "1|仓库A|3|2");
+        const QString before = books();
+        std::unique_ptr<QDialog> dialog(FormRegistry::create(form, nullptr));
+        auto *doc = qobject_cast<DocumentForm *>(dialog.get());
+        QVERIFY(doc);
+        activateWindow(doc);
+        doc->cxtxtdt1->setText("供应商甲");
+        doc->cxtxtdt3->setText("张三");
+        doc->cbb1->setEditText("仓库A");
+        doc->cxchckbx1->setChecked(false);
+        doc->cxclcdt4->setFocus();
+        doc->cxclcdt4->selectAll();
+        typeKeys(doc->cxclcdt4, discount);
+        QCOMPARE(doc->cxclcdt4->text(), discount);
+        QVERIFY2(doc->cxclcdt3->text().startsWith('-'), qPrintable(doc->cxclcdt3->text()));
+        doc->cxtxtdt4->setFocus();
+        QTest::keyClick(doc->cxtxtdt4, Qt::Key_F8);
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), doc->cxclcdt4);
+        QCOMPARE(books(), before);
+    }
 };
 
 QTEST_MAIN(TestLineFigures)

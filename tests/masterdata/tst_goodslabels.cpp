@@ -118,16 +118,20 @@ private slots:
                                    << QStringList{"2147483646", "2147483647", "2147483648"} << QString();
         QTest::newRow("past 2^32") << "N" << "4294967295" << "2" << ""
                                    << QStringList{"N4294967295", "N4294967296"} << QString();
-        QTest::newRow("up to the 64-bit end") << "" << "9223372036854775806" << "2" << ""
-                                              << QStringList{"9223372036854775806", "9223372036854775807"}
-                                              << QString();
-        QTest::newRow("past the 64-bit end") << "" << "9223372036854775807" << "2" << "" << QStringList()
-                                             << "起始数加生成数量超出了范围！";
+        QTest::newRow("up to 13 digits") << "" << "9999999999998" << "2" << ""
+                                         << QStringList{"9999999999998", "9999999999999"} << QString();
+        QTest::newRow("past 13 digits") << "" << "9999999999999" << "2" << "" << QStringList()
+                                        << "起始数加生成数量超出了范围！";
+        QTest::newRow("start of 14 digits") << "" << "10000000000000" << "1" << "" << QStringList()
+                                            << "起始数必须小于10000000000000";
         QTest::newRow("start of 20 digits") << "" << "99999999999999999999" << "1" << "" << QStringList()
-                                            << "起始数和生成数量必须是不超过19位的整数！";
-        QTest::newRow("not digits") << "" << "-5" << "2" << "" << QStringList()
-                                    << "起始数和生成数量必须是不超过19位的整数！";
-        QTest::newRow("too many") << "" << "1" << "100001" << "" << QStringList() << "一次最多生成100000个条码！";
+                                            << "起始数必须小于10000000000000";
+        QTest::newRow("negative start") << "" << "-5" << "2" << "" << QStringList() << "起始数不能小于0";
+        QTest::newRow("start not a number") << "" << "abc" << "2" << "" << QStringList() << "起始数必须是数字";
+        QTest::newRow("count not whole") << "" << "1" << "10.005" << "" << QStringList() << "生成数量必须是整数";
+        QTest::newRow("count of 22 digits") << "" << "1" << QString(22, '9') << "" << QStringList()
+                                            << "生成数量必须小于10000";
+        QTest::newRow("too many") << "" << "1" << "10000" << "" << QStringList() << "生成数量必须小于10000";
     }
     void batch()
     {

@@ -31,10 +31,10 @@ QList<QVariantList> goodsSheet()
          s("会员价"), s("批发价"), s("颜色"), s("奖金提成"), s("上限"), s("下限"), s("积分"), s("启用积分"),
          s("货架编号"), s("自编条码"), s("备注"), s("多余的列")},
         {s("可乐"), 6901234567892.0, s("饮料"), s("500ml"), s("瓶"), s("本地"), 2.5, 24, 3.5, 3.2, 3, s("红"), 0.1,
-         100, 10, 2.5, s("是"), s("A-01"), s("KL01"), s("畅销"), s("x")},
+         100, 10, 2, s("是"), s("A-01"), s("KL01"), s("畅销"), s("x")},
         {E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E},
         {s("雪碧"), s(" 6901234567808 "), s("饮料"), s("500ml"), s("瓶"), s("本地"), s("2.00"), 12, 3, 2.8, E, E, E,
-         E, E, 3.5, 0, E, E, E, E},
+         E, E, 4, 0, E, E, E, E},
     };
 }
 
@@ -122,9 +122,9 @@ void TestOpeningImport::goodsLoadAppends()
     QCOMPARE(r.rows, 3);
     QCOMPARE(rowsText("select goods, tm, class, spec, unit, company, price, total, lsj, hyj, pfj, color, jjtc, kcsx, kcxx, "
                       "dpjf, dpjfqy, gtbh, zbtm, bz, goodsid from t_goods_dr order by ID"),
-             s("可乐|6901234567892|饮料|500ml|瓶|本地|2.5|24|3.5|3.2|3|红|0.1|100|10|2.5|1|A-01|KL01|畅销|null;"
+             s("可乐|6901234567892|饮料|500ml|瓶|本地|2.5|24|3.5|3.2|3|红|0.1|100|10|2|1|A-01|KL01|畅销|null;"
                "||||||0|0|0|0|0||0|0|0|0|0||||null;"
-               "雪碧|6901234567808|饮料|500ml|瓶|本地|2|12|3|2.8|0||0|0|0|3.5|0||||null"));
+               "雪碧|6901234567808|饮料|500ml|瓶|本地|2|12|3|2.8|0||0|0|0|4|0||||null"));
     r = OpeningImport::load(tdb.db(), Kind::Goods, path);
     QVERIFY(r.ok);
     QCOMPARE(rowsText("select count(*), count(distinct goods) from t_goods_dr"), s("6|3"));
@@ -219,6 +219,9 @@ void TestOpeningImport::numberCellsReadAsTheirBoxes_data()
     QTest::newRow("积分 1e19") << goods << 15 << QVariant(1e19) << s("工作表[商品导入]第4行[积分]必须小于10000:1e+19");
     QTest::newRow("积分 99999999") << goods << 15 << QVariant(99999999.0) << s("工作表[商品导入]第4行[积分]必须小于10000:99999999");
     QTest::newRow("积分 9999 typed") << goods << 15 << QVariant(s("9999")) << QString();
+    // Points per unit are whole, as the goods editor's box takes them.
+    QTest::newRow("积分 9999.5") << goods << 15 << QVariant(9999.5) << s("工作表[商品导入]第4行[积分]必须是整数:9999.5");
+    QTest::newRow("积分 2.5 typed") << goods << 15 << QVariant(s("2.5")) << s("工作表[商品导入]第4行[积分]必须是整数:2.5");
     QTest::newRow("积分 full-width") << goods << 15 << QVariant(s("３")) << QString();
     QTest::newRow("积分 emoji") << goods << 15 << QVariant(s("\U0001F600")) << s("工作表[商品导入]第4行[积分]不是数字:\U0001F600");
     QTest::newRow("消费次数 1e308") << members << 5 << QVariant(1e308) << s("工作表[会员导入]第3行[消费次数]必须小于100000000:1e+308");
@@ -334,6 +337,8 @@ void TestOpeningImport::goodsIntoGoodsMaster()
     const QString path = tdb.filePath(QStringLiteral("goods.xls"));
     QVERIFY(writeImportWorkbook(path, sheetOf(Kind::Goods), rows));
     QVERIFY(OpeningImport::load(tdb.db(), Kind::Goods, path).ok);
+    // A half staged by an older version goes to the even neighbour.
+    Sql::exec("update t_goods_dr set dpjf=3.5 where goods='雪碧'").finish();
 
     QStringList seen;
     const OpeningImport::GoodsResult r =

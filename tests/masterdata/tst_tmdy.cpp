@@ -132,16 +132,54 @@ private slots:
         QCOMPARE(queuedBarcodes().mid(3), (QStringList{"2147483647", "2147483648"}));
     }
 
-    // Start and count take digits only.
-    void startAndCountTakeDigitsOnly()
+    // Start and count are number boxes: letters and blanks are not typed,
+    // a point is (a count of 10.005 is refused, not read as 10005).
+    void startAndCountTakeNumbers()
     {
         openForm();
         auto *start = child<QLineEdit>(form.get(), "cxtxtdt5");
-        QTest::keyClicks(start, "1a-2 3");
-        QCOMPARE(start->text(), QString("123"));
+        QTest::keyClicks(start, "1a-2 3.5");
+        QCOMPARE(start->text(), QString("123.5"));
         auto *prefix = child<QLineEdit>(form.get(), "cxtxtdt1");
         QTest::keyClicks(prefix, "a-");
         QCOMPARE(prefix->text(), QString("a-"));
+    }
+
+    // What the boxes refuse is said naming the box, before the wait window
+    // shows; the focus is on that box with its text selected and nothing is
+    // queued.
+    void batchBoxRefused_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("count 10.005") << "1" << "10.005" << "生成数量必须是整数" << "cxtxtdt3";
+        QTest::newRow("count of 22 digits") << "1" << QString(22, '9') << "生成数量必须小于10000" << "cxtxtdt3";
+        QTest::newRow("count 10000") << "1" << "10000" << "生成数量必须小于10000" << "cxtxtdt3";
+        QTest::newRow("start of 22 digits") << QString(22, '9') << "3" << "起始数必须小于10000000000000" << "cxtxtdt5";
+        QTest::newRow("start 1.5") << "1.5" << "3" << "起始数必须是整数" << "cxtxtdt5";
+        QTest::newRow("start negative") << "-1" << "3" << "起始数不能小于0" << "cxtxtdt5";
+        QTest::newRow("last past 13 digits") << "9999999999999" << "2" << "起始数加生成数量超出了范围！" << "cxtxtdt5";
+    }
+    void batchBoxRefused()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, count);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        openForm();
+        WaitRecorder wait;
+        typeBatch("A", start, count, "");
+        Dialogs::Script script;
+        child<QPushButton>(form.get(), "btn8")->click();
+        QCOMPARE(script.texts(), QStringList{message});
+        QVERIFY(wait.texts.isEmpty());
+        QVERIFY(queuedBarcodes().isEmpty());
+        QVERIFY(form->focusWidget());
+        QCOMPARE(form->focusWidget()->objectName(), focus);
+        QCOMPARE(static_cast<QLineEdit *>(form->focusWidget())->selectedText(),
+                 child<QLineEdit>(form.get(), qPrintable(focus))->text());
     }
 
     void emptyBoxRefused_data()
@@ -171,9 +209,9 @@ private slots:
     {
         openForm();
         Dialogs::Script script;
-        typeBatch("", "1", "100001", "");
+        typeBatch("", "1", "10000", "");
         child<QPushButton>(form.get(), "btn8")->click();
-        QCOMPARE(script.lastText(), QString("一次最多生成100000个条码！"));
+        QCOMPARE(script.lastText(), QString("生成数量必须小于10000"));
         QCOMPARE(form->focusWidget(), child<QLineEdit>(form.get(), "cxtxtdt3"));
 
         Sql::exec("create trigger no_third before insert on t_tmdy when new.tm='X3' "

@@ -314,7 +314,9 @@ private slots:
         QTest::newRow("no approver") << true << "z01" << "2" << "  " << "请输入批准人" << "cbb4" << "";
         QTest::newRow("unknown code") << true << "x99" << "2" << "王经理" << "请输入有效员工编号" << "cbb1" << "";
         QTest::newRow("leave") << false << "z01" << "4" << "王经理" << "" << "edt2" << "z01|张三|2024-05-03 00:00:00|4|盘点|王经理";
-        QTest::newRow("leave, zero hours") << false << "z01" << "0" << "王经理" << "请输入加班时间" << "cxclcdt2" << "";
+        // The leave tab asks for the leave, not for overtime.
+        QTest::newRow("leave, zero hours") << false << "z01" << "0" << "王经理" << "请输入请假时间" << "cxclcdt2" << "";
+        QTest::newRow("leave, no hours") << false << "z01" << "" << "王经理" << "请输入请假时间" << "cxclcdt2" << "";
     }
     void approvals()
     {

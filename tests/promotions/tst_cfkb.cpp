@@ -397,26 +397,35 @@ private slots:
     // The per cent of either row is a whole number from 1 to 100: 0 would
     // sell every goods at 0, and is refused naming the box like any other
     // text out of bounds; the settings row keeps what it held.
-    // The special price's 限量 through the form: 0 or blank is no limit, a
-    // negative or a million is refused at 加入 and no line is added.
-    void specialPriceLimitBounds_data()
+    // The special price's 特价 and 限量 through the form: blank is 0 (no
+    // limit), a negative or malformed text is refused as such, a number too
+    // large is said to be too large; a refusal adds no line and leaves the
+    // focus on its box.
+    void specialPriceBoxBounds_data()
     {
+        QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("stored");  // t_goods_cx.total, or the refusal
+        QTest::addColumn<QString>("stored");  // t_goods_cx price|total, or the refusal
         const QString negative = "限量不能为负数,请重新输入！";
         const QString wrong = "请输入正确的限量";
-        QTest::newRow("-5") << "-5" << negative;
-        QTest::newRow("-0.5") << "-0.5" << negative;
-        QTest::newRow("a million") << "1000000" << wrong;
-        QTest::newRow("22 nines") << QString(22, '9') << wrong;
-        QTest::newRow("point") << "." << wrong;
-        QTest::newRow("minus") << "-" << wrong;
-        QTest::newRow("blank") << "" << "0";
-        QTest::newRow("0") << "0" << "0";
-        QTest::newRow("full-width 30") << "３０" << "30";
+        QTest::newRow("限量 -5") << "cxclcdt6" << "-5" << negative;
+        QTest::newRow("限量 -0.5") << "cxclcdt6" << "-0.5" << negative;
+        QTest::newRow("限量 a million") << "cxclcdt6" << "1000000" << "限量必须小于1000000";
+        QTest::newRow("限量 22 nines") << "cxclcdt6" << QString(22, '9') << "限量必须小于1000000";
+        QTest::newRow("限量 point") << "cxclcdt6" << "." << wrong;
+        QTest::newRow("限量 minus") << "cxclcdt6" << "-" << wrong;
+        QTest::newRow("限量 blank") << "cxclcdt6" << "" << "5|0";
+        QTest::newRow("限量 0") << "cxclcdt6" << "0" << "5|0";
+        QTest::newRow("限量 full-width 30") << "cxclcdt6" << "３０" << "5|30";
+        QTest::newRow("特价 100 million") << "cxclcdt5" << "100000000" << "特价必须小于100000000";
+        QTest::newRow("特价 400 nines") << "cxclcdt5" << QString(400, '9') << "特价必须小于100000000";
+        QTest::newRow("特价 minus") << "cxclcdt5" << "-" << "请输入正确的特价";
+        QTest::newRow("特价 negative") << "cxclcdt5" << "-1" << "特价不能为负数,请重新输入！";
+        QTest::newRow("特价 99999999.99") << "cxclcdt5" << "99999999.99" << "99999999.99|0";
     }
-    void specialPriceLimitBounds()
+    void specialPriceBoxBounds()
     {
+        QFETCH(QString, box);
         QFETCH(QString, text);
         QFETCH(QString, stored);
         TestDatabase tdb;
@@ -429,19 +438,22 @@ private slots:
         enter(form->cxtxtdt8);
         QCOMPARE(form->lbl15->text(), QString("13"));
         form->cxchckbx3->click();  // from now on, without an end
-        form->cxclcdt6->setFocus();
-        form->cxclcdt6->selectAll();
-        QTest::keyClick(form->cxclcdt6, Qt::Key_Delete);
-        type(form->cxclcdt6, text);
-        QCOMPARE(form->cxclcdt6->text(), asciiDigits(text));
+        form->cxclcdt5->setText("5");
+        auto *typed = form->findChild<QLineEdit *>(box);
+        QVERIFY(typed);
+        typed->setFocus();
+        typed->selectAll();
+        QTest::keyClick(typed, Qt::Key_Delete);
+        type(typed, text);
+        QCOMPARE(typed->text(), asciiDigits(text));
         form->btn16->click();
-        if (stored.endsWith("限量") || stored.endsWith("！")) {
+        if (!stored.contains('|')) {
             QCOMPARE(script.texts(), QStringList{stored});
-            QCOMPARE(form->focusWidget(), form->cxclcdt6);
+            QCOMPARE(form->focusWidget(), typed);
             QCOMPARE(count("select count(*) from t_goods_cx"), 0);
         } else {
             QCOMPARE(script.texts(), QStringList());
-            QCOMPARE(rowsText("select goodsid, total from t_goods_cx"), "13|" + stored);
+            QCOMPARE(rowsText("select goodsid, price, total from t_goods_cx"), "13|" + stored);
         }
     }
 

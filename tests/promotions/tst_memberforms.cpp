@@ -302,6 +302,42 @@ private slots:
         QCOMPARE(number("select count(*) from t_member"), 4.0);
     }
 
+    // 年龄 takes digits only; a number too large is said to be too large,
+    // with the focus on the box and nothing stored.
+    void memberAgeBounds_data()
+    {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");  // t_member.age, empty: no card
+        QTest::newRow("199") << "199" << "会员赵六新增成功" << "199";
+        QTest::newRow("empty") << "" << "会员赵六新增成功" << "0";
+        QTest::newRow("200") << "200" << "年龄必须小于200" << "";
+        QTest::newRow("22 digits") << QString(22, '9') << "年龄必须小于200" << "";
+    }
+    void memberAgeBounds()
+    {
+        QFETCH(QString, age);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        memberwhmode = 1;
+        auto form = openForm<Tt_member_wh>();
+        typeText(form->cxtxtdt1, "赵六");
+        QTest::keyClicks(form->cxtxtdt2, "C100");
+        form->cxtxtdt7->setText("金卡");
+        form->cxtxtdt4->setFocus();
+        form->cxtxtdt4->selectAll();
+        QTest::keyClick(form->cxtxtdt4, Qt::Key_Delete);
+        typeText(form->cxtxtdt4, age);
+        Dialogs::Script script;
+        QTest::mouseClick(form->btn2, Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList{said});
+        QCOMPARE(Sql::scalar("select group_concat(age) from t_member where card='C100'").toString(), stored);
+        if (stored.isEmpty()) {
+            QCOMPARE(QApplication::focusWidget(), form->cxtxtdt4);
+            QCOMPARE(form->pgc1->currentIndex(), 0);
+        }
+    }
+
     // Editing: the boxes show the row; an empty birth date stays empty; the card
     // number cannot move onto another member's.
     void editCard()

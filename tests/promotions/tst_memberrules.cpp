@@ -431,6 +431,8 @@ private slots:
         QTest::newRow("edit onto another member's card") << qint64(1) << "C002" << "金卡" << ""
                                                           << "系统中存在相同的卡号，请重新输入新卡号";
         QTest::newRow("age not whole") << qint64(0) << "C100" << "金卡" << "3.5" << "年龄请输入整数";
+        QTest::newRow("age too large") << qint64(0) << "C100" << "金卡" << "3000000000" << "年龄必须小于200";
+        QTest::newRow("age negative") << qint64(0) << "C100" << "金卡" << "-5" << "年龄不能小于0";
     }
     void saveCardChecks()
     {

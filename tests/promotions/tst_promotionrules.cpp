@@ -60,7 +60,9 @@ private slots:
         QTest::newRow("price not a number") << "price -" << "请输入正确的特价" << "cxclcdt5" << false;
         QTest::newRow("limit not a number") << "limit ." << "请输入正确的限量" << "cxclcdt6" << false;
         QTest::newRow("negative limit") << "limit -5" << "限量不能为负数,请重新输入！" << "cxclcdt6" << false;
-        QTest::newRow("limit of a million") << "limit 1000000" << "请输入正确的限量" << "cxclcdt6" << false;
+        QTest::newRow("limit of a million") << "limit 1000000" << "限量必须小于1000000" << "cxclcdt6" << false;
+        QTest::newRow("price of 100 million") << "price 100000000" << "特价必须小于100000000" << "cxclcdt5" << false;
+        QTest::newRow("price with 13 places") << "price 1.0000000000001" << "请输入正确的特价" << "cxclcdt5" << false;
         QTest::newRow("limit 0 is no limit") << "limit 0" << "" << "" << false;
         QTest::newRow("price 0 is confirmed first") << "price 0" << "" << "" << true;
         QTest::newRow("empty price is 0") << "price " << "" << "" << true;
