@@ -574,9 +574,9 @@ QString fault(const Column &c, const QString &tableColumn, const QVariant &now, 
         return QStringLiteral("non-finite %1").arg(now.toString());
     // Points stay within the bound the member boxes keep them to; balances
     // within the one the member's wallet keeps.
-    if (figure == Figure::Points && !Figures::inRange(v, NumberLimits::money))
+    if (figure == Figure::Points && !Figures::inRange(v, Figures::largestPoints))
         return QStringLiteral("%1 points beyond the member boxes' bound").arg(v, 0, 'g', 17);
-    if (figure == Figure::Balance && !Figures::inRange(v, Cents::largestAmount))
+    if (figure == Figure::Balance && !Figures::inRange(v, Figures::largestStoredValue))
         return QStringLiteral("%1 beyond the wallet's bound").arg(v, 0, 'g', 17);
     if (c.type.startsWith("REAL") && std::fabs(v) > 1e9)
         return QStringLiteral("%1 beyond 1e9").arg(v, 0, 'g', 17);
