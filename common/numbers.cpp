@@ -50,6 +50,19 @@ double RoundToDecimals(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
+    // Most figures already have no more places than asked (a quantity, a
+    // price, their sums): then their shortest text is no longer than that,
+    // nothing is rounded and the value comes back as it is. Below 1e8 a
+    // double's spacing is under 1e-7, so a value that a text with at most
+    // `decimals` places reads back as has a shortest text with no more
+    // places. Postings round every figure of every line; the text is made
+    // only for the others.
+    static const double scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (decimals >= 0 && decimals <= 6 && std::fabs(value) < 1e8) {
+        const double scale = scales[decimals];
+        if (std::nearbyint(value * scale) / scale == value)
+            return value + 0.0;  // no negative zero
+    }
     QVarLengthArray<char, 512> digits;
     const bool negative = roundedDigits(value, decimals, digits);
     QVarLengthArray<char, 512> text;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include <limits>
+#include <utility>
 #include <stdexcept>
 
 double LineCost(double quantity, double warehousePrice) { return quantity * warehousePrice; }
@@ -201,8 +202,16 @@ void PostingSteps::rebuildStockBeforeItsWarehouses(int goodsid)
         return;
     bool rebuild = false;
     {
-        Sql::Rows r(m_db, QStringLiteral("select total, amount from t_stock where goodsid=?"), {goodsid});
-        rebuild = r.next() && !(countable(r.row().figure(0)) && countable(r.row().figure(1)));
+        Sql::Rows r(m_db, QStringLiteral("select total, amount, price from t_stock where goodsid=?"), {goodsid});
+        if (r.next()) {
+            const double t = r.row().figure(0), a = r.row().figure(1);
+            rebuild = !(countable(t) && countable(a));
+            if (!rebuild) {
+                // As stockRow reads it, for stockRowAfterSaveStore.
+                const double p = r.row().figure(2);
+                m_stockSeen = {goodsid, {true, t, a, countable(p) ? p : MovingAverageCost(a, t)}};
+            }
+        }
     }
     if (rebuild) {
         const StockFigures f = stockFromWarehouses(goodsid);
@@ -245,8 +254,15 @@ void PostingSteps::requireRunning(int goodsid, std::initializer_list<double> fig
             throw std::range_error(goodsRefusal(goodsid).toStdString());
 }
 
+StockFigures PostingSteps::stockRowAfterSaveStore(int goodsid)
+{
+    const std::optional<SeenStock> seen = std::exchange(m_stockSeen, std::nullopt);
+    return seen && seen->goodsid == goodsid ? seen->figures : stockRow(goodsid);
+}
+
 void PostingSteps::saveStock(int goodsid, StockFigures &f)
 {
+    m_stockSeen.reset();
     roundForStorage(f);
     requireRunning(goodsid, {f.total, f.amount});
     if (f.exists)
@@ -260,6 +276,7 @@ void PostingSteps::saveStock(int goodsid, StockFigures &f)
 
 void PostingSteps::saveStore(const QString &store, int goodsid, StockFigures &f)
 {
+    m_stockSeen.reset();
     rebuildStockBeforeItsWarehouses(goodsid);
     roundForStorage(f);
     requireRunning(goodsid, {f.total, f.amount});

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <initializer_list>
+#include <optional>
 
 #include "platform/sqlexec.h"
 
@@ -90,6 +91,11 @@ public:
     // Afterwards the row exists. Before the first warehouse row of a goods
     // changes, an overall row that needs rebuilding is rebuilt and written.
     void saveStock(int goodsid, StockFigures &figures);
+    // stockRow of the goods whose warehouse row saveStore wrote last, with
+    // nothing written since: the overall row its check read before that
+    // write (a warehouse row's write leaves the overall row as it was), or
+    // else read now.
+    StockFigures stockRowAfterSaveStore(int goodsid);
     void saveStore(const QString &store, int goodsid, StockFigures &figures);
 
     // Applies the changes to the goods' t_jxc row (created when missing). With
@@ -166,6 +172,14 @@ private:
 
     QSqlDatabase m_db;
     QSet<int> m_stockReadable;  // goods whose overall row was found readable or rebuilt
+    // The overall row the last saveStore's check found readable, until the
+    // next save or stockRowAfterSaveStore.
+    struct SeenStock
+    {
+        int goodsid;
+        StockFigures figures;
+    };
+    std::optional<SeenStock> m_stockSeen;
     // addToJxc's statements for the columns it last named (names from the program).
     struct JxcStatements
     {

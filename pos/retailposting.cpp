@@ -116,7 +116,7 @@ StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, doub
     steps.saveStore(store, goodsid, storeRow);
 
     step("PostStock");
-    StockFigures stock = steps.stockRow(goodsid);
+    StockFigures stock = steps.stockRowAfterSaveStore(goodsid);
     if (stock.exists) {
         stock.total += quantity;
         stock.amount = RoundTo6(stock.amount + quantity * v);

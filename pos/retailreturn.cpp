@@ -292,7 +292,9 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
     receipt.card = in.card;
     receipt.pointsBox = in.pointsBox;
     receipt.operatorName = in.operatorName;
-    receipt.shopName = SaleReceipt::configuredShopName();
+    // Read from config.ini only for a receipt that is printed.
+    if (in.printReceipt)
+        receipt.shopName = SaleReceipt::configuredShopName();
     const DeviceOutcome devices =
         devicesAfterCommit(db, in.openDrawer, hooks.openDrawer, in.printReceipt ? &receipt : nullptr);
     result.drawerError = devices.drawerError;

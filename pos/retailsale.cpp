@@ -262,7 +262,9 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
     receipt.memberName = in.memberName;
     receipt.card = in.card;
     receipt.operatorName = in.operatorName;
-    receipt.shopName = SaleReceipt::configuredShopName();
+    // Read from config.ini only for a receipt that is printed.
+    if (in.printReceipt)
+        receipt.shopName = SaleReceipt::configuredShopName();
     const DeviceOutcome devices =
         devicesAfterCommit(db, in.openDrawer, hooks.openDrawer, in.printReceipt ? &receipt : nullptr);
     result.drawerError = devices.drawerError;

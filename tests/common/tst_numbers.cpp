@@ -39,6 +39,26 @@ private slots:
         QCOMPARE(RoundTo6(2.0 / 3.0), 0.666667);
     }
 
+    // A figure that already has its places comes back as it is; one a step
+    // beside it (a binary residue) is rounded through its text, also near
+    // and beyond 1e8, where the spacing of doubles nears the sixth place.
+    void roundingKeepsWhatHasItsPlaces()
+    {
+        for (const double v : {12.5, 0.3, 1.000001, 99999999.999999, 123456.78, 1e8, 123456789.123456}) {
+            QCOMPARE(RoundTo6(v), v);
+            QCOMPARE(RoundTo6(-v), -v);
+            QCOMPARE(RoundTo6(std::nextafter(v, 2e9)), v);
+            QCOMPARE(RoundTo6(std::nextafter(v, 0.0)), v);
+        }
+        QCOMPARE(RoundTo6(0.1 + 0.2), 0.3);
+        QCOMPARE(RoundTo6(0.1 + 0.2 - 0.3), 0.0);
+        QCOMPARE(RoundTo2(12345.675), 12345.68);
+        QCOMPARE(RoundTo2(0.35), 0.35);
+        QVERIFY(!std::signbit(RoundTo6(-0.0)));
+        QVERIFY(!std::signbit(RoundTo2(-0.0)));
+        QVERIFY(!std::signbit(RoundTo6(-1e-9)));
+    }
+
     void movingAverageCost()
     {
         QCOMPARE(MovingAverageCost(100.0, 8.0), 12.5);

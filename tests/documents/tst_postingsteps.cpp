@@ -59,6 +59,7 @@ private slots:
     void jxcColumnsChangeFromLineToLine();
     void olderStockFigures_data();
     void olderStockFigures();
+    void oneGoodsFromTwoWarehouses();
 };
 
 void TestPostingSteps::jxcColumnsChangeFromLineToLine()
@@ -158,6 +159,30 @@ void TestPostingSteps::olderStockFigures()
     QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid = 3"), QString("1997|14982|7.502253"));
     QCOMPARE(rowsText("select total, amount from t_jxc where goodsid = 3"), QString("1997|14982"));
     QCOMPARE(rowsText("select coalesce(totalls, 0) + coalesce(totalxs, 0) from t_jxc where goodsid = 3"), QString("3"));
+}
+
+// Two counter lines of one goods: the overall row the second line moves is
+// the one the first line left, never the row as it stood before the sale.
+void TestPostingSteps::oneGoodsFromTwoWarehouses()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadPostingFixture();
+    Sql::exec("update t_store set total = 1000, amount = 6000 where goodsid = 3 and store = '仓库A'").finish();
+    Sql::exec("update t_store set total = 1000, amount = 9000 where goodsid = 3 and store = '仓库B'").finish();
+    Sql::exec("update t_stock set total = 2000, amount = 15000, price = 7.5 where goodsid = 3").finish();
+    const QSqlDatabase db = Sql::connection();
+    QString message;
+    QVERIFY(Slip(db).addEntry(3, "仓库A", "3", "10", &message));
+    QVERIFY(Slip(db).addEntry(3, "仓库B", "2", "10", &message));
+    RetailSaleInput in;
+    in.pay = Settlement::opening("50.00");
+    in.operatorId = 2;
+    const RetailSaleResult r = RetailSale::post(db, in);
+    QVERIFY2(r.posted, qPrintable(r.message));
+    // 3 at 6 and 2 at 9 out: 1,995 worth 15,000 - 18 - 18.
+    QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid = 3"), QString("1995|14964|7.500752"));
+    QCOMPARE(rowsText("select total, amount from t_store where goodsid = 3 order by store"), QString("997|5982;998|8982"));
 }
 
 QTEST_GUILESS_MAIN(TestPostingSteps)
