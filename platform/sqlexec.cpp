@@ -857,6 +857,17 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
         record(db.connectionName(), statement, params);
 }
 
+RowView::Kind RowView::kind(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL: return Kind::Null;
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_TEXT: return Kind::Text;
+    default: return Kind::Blob;
+    }
+}
+
 bool RowView::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 bool RowView::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
@@ -907,6 +918,12 @@ QByteArray RowView::utf8(int column) const
 {
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     return text ? QByteArray::fromRawData(text, sqlite3_column_bytes(m_stmt, column)) : QByteArray();
+}
+
+std::string_view RowView::utf8View(int column) const
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
 }
 
 QVariant RowView::value(int column) const

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -85,6 +86,9 @@ class RowView
 {
 public:
     explicit RowView(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    // How the value is stored; one look where several tests would each ask.
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind(int column) const;
     bool isNull(int column) const;
     bool isInteger(int column) const;  // stored as an integer
     bool isReal(int column) const;     // stored as a floating-point number
@@ -96,6 +100,8 @@ public:
     double figure(int column) const;
     // The text's UTF-8 bytes, not copied: they stand until the next row.
     QByteArray utf8(int column) const;
+    // The same bytes without a QByteArray (nothing allocated).
+    std::string_view utf8View(int column) const;
     QVariant value(int column) const;  // NULL: an invalid QVariant
 
 private:
