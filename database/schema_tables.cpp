@@ -31,9 +31,11 @@ struct TableDef
 // The summaries add up the lines of some business types in a date range by
 // goods, person, partner or day: this index holds every column they read, so
 // a year of lines is read from it alone, without a visit to each line's row.
-// It stands in for the plain (ywlx, fsrq) index. The member, last, lets the
-// members' retail lines visit only their own rows, not every retail line's.
-#define LINE_SUMS "ywlx,fsrq,goodsid,total,amount,ml,cb,price,jjtc,jbrid,userid,cxyid,companyid,memberid"
+// It stands in for the plain (ywlx, fsrq) index. The last three serve the
+// line listings: the member lets the members' retail lines visit only their
+// own rows, and the document number and the warehouse are read from here
+// when a listing is put in their order.
+#define LINE_SUMS "ywlx,fsrq,goodsid,total,amount,ml,cb,price,jjtc,jbrid,userid,cxyid,companyid,memberid,bseqid,store"
 #define HANDLER_LOOKUP "userid,name"
 
 // The common shape of the scratch tables that hold the lines of a document

@@ -84,8 +84,10 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
     const bool ownByKey = lookedUp && !orderOwn.isEmpty();
     // The columns the order takes from the end of the key statement.
     const int orderColumns = ordered ? (lookedUp && !ownByKey ? 2 : 1) : 0;
-    if (ordered)
+    if (ordered) {
         keyed->rowOrder = std::make_unique<ValueOrder::RowOrder>();
+        keyed->rowOrder->reserve(m_keysRead);
+    }
     ValueOrder::RowOrder *const rowOrder = keyed->rowOrder.get();
     if (lookedUp)
         Sql::forEach(db, orderLookup, {}, [rowOrder](const Sql::RowView &row) { rowOrder->addLookup(row); });
@@ -104,26 +106,36 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
     std::vector<std::string> groupTexts;
     std::vector<bool> groupIsText;
     int lastGroup = -1;
+    // Gathered in plain vectors (a million rows pass through here) and
+    // handed to the listing afterwards.
+    std::vector<qint64> keys;
+    keys.reserve(size_t(m_keysRead));
+    std::vector<int> groupOfRow;
+    if (first == 2)
+        groupOfRow.reserve(size_t(m_keysRead));
+    std::vector<long double> sums, groupSums;
+    std::vector<qint64> counts, groupCounts;
     Sql::forEach(
         db, keyStatement, m_params,
         [&](const Sql::RowView &row) {
             if (summed < 0) {
                 orderColumn = ordered ? keyFields.size() - orderColumns : -1;
                 summed = qMax(0, keyFields.size() - first - orderColumns);
-                keyed->sums = QVector<long double>(summed, 0);
-                keyed->counts = QVector<qint64>(summed, 0);
+                sums.assign(size_t(summed), 0);
+                counts.assign(size_t(summed), 0);
             }
             const qint64 key = row.integer(0);
-            keyed->keys.append(key);
+            keys.push_back(key);
             if (lookedUp)
                 rowOrder->addByReference(row, orderColumn, ownByKey ? -1 : orderColumn + 1, key);
             else if (rowOrder)
                 rowOrder->add(row, orderColumn, key);
             int group = -1;
             if (first == 2) {
-                const Sql::RowView::Kind kind = row.kind(1);
+                const Sql::RowView::Cell cell = row.cell(1);
+                const Sql::RowView::Kind kind = cell.kind();
                 const bool text = kind == Sql::RowView::Kind::Text || kind == Sql::RowView::Kind::Blob;
-                const std::string_view raw = text ? row.utf8View(1) : std::string_view();
+                const std::string_view raw = text ? cell.utf8View() : std::string_view();
                 if (text && lastGroup >= 0 && groupIsText[size_t(lastGroup)] && raw == groupTexts[size_t(lastGroup)]) {
                     group = lastGroup;
                 } else {
@@ -139,28 +151,37 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
                             groups.values << value;
                             groupTexts.emplace_back(text ? std::string(raw) : std::string());
                             groupIsText.push_back(text);
-                            groups.sums.resize(groups.sums.size() + summed);
-                            groups.counts.resize(groups.counts.size() + summed);
+                            groupSums.resize(groupSums.size() + size_t(summed), 0);
+                            groupCounts.resize(groupCounts.size() + size_t(summed), 0);
                         }
                         group = it.value();
                     }
                     lastGroup = group;
                 }
-                groups.ofRow.append(group);
+                groupOfRow.push_back(group);
             }
             for (int c = 0; c < summed; ++c) {
-                if (row.kind(first + c) == Sql::RowView::Kind::Null)
+                const Sql::RowView::Cell cell = row.cell(first + c);
+                if (cell.kind() == Sql::RowView::Kind::Null)
                     continue;
-                const double v = row.real(first + c);
-                keyed->sums[c] += v;
-                ++keyed->counts[c];
+                const double v = cell.real();
+                sums[size_t(c)] += v;
+                ++counts[size_t(c)];
                 if (group >= 0) {
-                    groups.sums[group * summed + c] += v;
-                    ++groups.counts[group * summed + c];
+                    groupSums[size_t(group * summed + c)] += v;
+                    ++groupCounts[size_t(group * summed + c)];
                 }
             }
         },
         &keyFields);
+    m_keysRead = int(keys.size());
+    keyed->keys = QVector<qint64>(keys.cbegin(), keys.cend());
+    std::vector<qint64>().swap(keys);
+    keyed->sums = QVector<long double>(sums.cbegin(), sums.cend());
+    keyed->counts = QVector<qint64>(counts.cbegin(), counts.cend());
+    groups.ofRow = QVector<int>(groupOfRow.cbegin(), groupOfRow.cend());
+    groups.sums = QVector<long double>(groupSums.cbegin(), groupSums.cend());
+    groups.counts = QVector<qint64>(groupCounts.cbegin(), groupCounts.cend());
     if (ordered && keyFields.size() < first + orderColumns)
         throw SqlError(QStringLiteral("排序的语句没有排序字段"), keyStatement);
     // The own values the lookup left to the rows, read by key (few, unless

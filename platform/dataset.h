@@ -255,6 +255,9 @@ private:
     QStringList m_fields;
     mutable QVector<DatasetRow> m_rows;
     mutable std::unique_ptr<Keyed> m_keyed;
+    // The keys the last key statement read: room made for as many the next
+    // time (a million keys are not gathered by growing their arrays).
+    mutable int m_keysRead = 0;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

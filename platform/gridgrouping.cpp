@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 using namespace GridValues;
 
@@ -105,9 +106,9 @@ void GridGroupModel::rebuild()
     // group is tried first.
     const int rows = m_source->rowCount();
     QHash<QString, int> groupOfKey;
-    QVector<int> groupOfRow(rows, -1);  // per sort model row, its group
-    QVector<int> groupSize;
-    QVector<int> datasetRowOf(rows, -1);
+    std::vector<int> rowGroup(size_t(rows), -1);  // per sort model row, its group
+    std::vector<int> groupSize;
+    std::vector<int> datasetRowOf(size_t(rows), -1);
     // A listing read by keys brought each row's group and the groups' sums
     // along: no row is read for them.
     const Dataset::KeyedGroups *keyed = ds->keyedGroups(m_grouping.field);
@@ -130,11 +131,11 @@ void GridGroupModel::rebuild()
     const bool inOrder = m_source->keepsSourceOrder();
     for (int r = 0; r < rows; ++r) {
         const int d = inOrder ? r : m_source->mapToSource(m_source->index(r, 0)).row();
-        datasetRowOf[r] = d;
+        datasetRowOf[size_t(r)] = d;
         const int k = keyed && d >= 0 ? keyed->ofRow.at(d) : -1;
         if (keyed && k == lastKeyed && lastGroup >= 0) {
-            groupOfRow[r] = lastGroup;
-            ++groupSize[lastGroup];
+            rowGroup[size_t(r)] = lastGroup;
+            ++groupSize[size_t(lastGroup)];
             continue;
         }
         // A group of the key statement met before: its group is known (rows
@@ -142,16 +143,16 @@ void GridGroupModel::rebuild()
         if (k >= 0 && groupOfKeyed.at(k) >= 0) {
             lastGroup = groupOfKeyed.at(k);
             lastKeyed = k;
-            groupOfRow[r] = lastGroup;
-            ++groupSize[lastGroup];
+            rowGroup[size_t(r)] = lastGroup;
+            ++groupSize[size_t(lastGroup)];
             continue;
         }
         const QVariant value = keyed ? (k >= 0 ? keyed->values.at(k) : QVariant())
                                      : (d >= 0 && field < all->at(d).size() ? all->at(d).at(field) : QVariant());
         if (!keyed && lastGroup >= 0 && value.userType() == lastValue.userType() && value.isNull() == lastValue.isNull() &&
             value == lastValue) {
-            groupOfRow[r] = lastGroup;
-            ++groupSize[lastGroup];
+            rowGroup[size_t(r)] = lastGroup;
+            ++groupSize[size_t(lastGroup)];
             continue;
         }
         QString key;
@@ -167,11 +168,11 @@ void GridGroupModel::rebuild()
             Group g;
             g.value = value;
             m_groups << g;
-            groupSize << 0;
+            groupSize.push_back(0);
             keyedOf << QVector<int>();
         }
-        groupOfRow[r] = it.value();
-        ++groupSize[it.value()];
+        rowGroup[size_t(r)] = it.value();
+        ++groupSize[size_t(it.value())];
         lastGroup = it.value();
         lastValue = value;
         lastKeyed = k;
@@ -200,14 +201,14 @@ void GridGroupModel::rebuild()
     });
 
     // The rows of each group in the order shown: the rows counted out by group.
-    QVector<int> firstOfGroup(m_groups.size() + 1, 0);
-    for (int g = 0; g < m_groups.size(); ++g)
-        firstOfGroup[g + 1] = firstOfGroup.at(g) + groupSize.at(g);
-    QVector<int> byGroup(rows);
+    std::vector<int> firstOfGroup(size_t(m_groups.size()) + 1, 0);
+    for (size_t g = 0; g < size_t(m_groups.size()); ++g)
+        firstOfGroup[g + 1] = firstOfGroup[g] + groupSize[g];
+    std::vector<int> byGroup(static_cast<size_t>(rows));
     {
-        QVector<int> next = firstOfGroup;
+        std::vector<int> next = firstOfGroup;
         for (int r = 0; r < rows; ++r)
-            byGroup[next[groupOfRow.at(r)]++] = r;
+            byGroup[size_t(next[size_t(rowGroup[size_t(r)])]++)] = r;
     }
 
     QVector<Group> sorted;
@@ -225,14 +226,14 @@ void GridGroupModel::rebuild()
     int entry = 0, position = 0;
     for (int g = 0; g < order.size(); ++g) {
         Group group = m_groups.at(order.at(g));
-        const int *const groupFirst = byGroup.constData() + firstOfGroup.at(order.at(g));
-        const int groupRows = groupSize.at(order.at(g));
+        const int *const groupFirst = byGroup.data() + firstOfGroup[size_t(order.at(g))];
+        const int groupRows = groupSize[size_t(order.at(g))];
         QVector<int> datasetRows;
         auto rowsInGroup = [&]() -> const QVector<int> & {
             if (datasetRows.isEmpty()) {
                 datasetRows.reserve(groupRows);
                 for (int i = 0; i < groupRows; ++i)
-                    datasetRows << datasetRowOf.at(groupFirst[i]);
+                    datasetRows << datasetRowOf[size_t(groupFirst[i])];
             }
             return datasetRows;
         };

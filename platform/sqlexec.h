@@ -14,6 +14,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // The one way statements are run: every failure throws SqlError (Qt SQL itself
 // never throws), so a failed step inside a transaction rolls all of it back.
@@ -89,6 +90,22 @@ public:
     // How the value is stored; one look where several tests would each ask.
     enum class Kind { Null, Integer, Real, Text, Blob };
     Kind kind(int column) const;
+    // One column's value, found once for the several questions asked of it
+    // (each question of the row by column finds the column again): for the
+    // loops that read a million rows. Valid until the next row.
+    class Cell
+    {
+    public:
+        explicit Cell(sqlite3_value *value) : m_value(value) {}
+        Kind kind() const;
+        qint64 integer() const;
+        double real() const;
+        std::string_view utf8View() const;  // the text's bytes, not copied
+
+    private:
+        sqlite3_value *m_value;
+    };
+    Cell cell(int column) const;
     bool isNull(int column) const;
     bool isInteger(int column) const;  // stored as an integer
     bool isReal(int column) const;     // stored as a floating-point number
@@ -100,8 +117,6 @@ public:
     double figure(int column) const;
     // The text's UTF-8 bytes, not copied: they stand until the next row.
     QByteArray utf8(int column) const;
-    // The same bytes without a QByteArray (nothing allocated).
-    std::string_view utf8View(int column) const;
     QVariant value(int column) const;  // NULL: an invalid QVariant
 
 private:

@@ -39,11 +39,12 @@ bool less(const Key &a, const Key &b)
 void RowOrder::valueOf(const Sql::RowView &row, int column, quint8 *kind, quint64 *value)
 {
     *value = 0;
-    const Sql::RowView::Kind stored = row.kind(column);
+    const Sql::RowView::Cell cell = row.cell(column);
+    const Sql::RowView::Kind stored = cell.kind();
     if (stored == Sql::RowView::Kind::Null) {
         *kind = 0;
     } else if (stored == Sql::RowView::Kind::Integer || stored == Sql::RowView::Kind::Real) {
-        double d = row.real(column);
+        double d = cell.real();
         if (d == 0)
             d = 0;  // -0 and 0 are one value
         quint64 bits;
@@ -52,7 +53,7 @@ void RowOrder::valueOf(const Sql::RowView &row, int column, quint8 *kind, quint6
         *value = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
     } else {
         // A blob reads as the text it holds, as the grid's QVariant does.
-        const std::string_view view = row.utf8View(column);
+        const std::string_view view = cell.utf8View();
         *kind = 2;
         if (m_hasLastText && view == m_lastText) {
             *value = m_lastTextIndex;
@@ -127,8 +128,9 @@ void RowOrder::addByReference(const Sql::RowView &row, int reference, int own, q
 {
     if (!m_lookupPrepared)
         prepareLookup();
-    if (row.kind(reference) == Sql::RowView::Kind::Integer) {
-        const qint64 ref = row.integer(reference);
+    const Sql::RowView::Cell referenceCell = row.cell(reference);
+    if (referenceCell.kind() == Sql::RowView::Kind::Integer) {
+        const qint64 ref = referenceCell.integer();
         const std::pair<quint8, quint64> *found = nullptr;
         if (!m_dense.empty()) {
             const quint64 at = quint64(ref) - quint64(m_denseBase);
@@ -301,6 +303,8 @@ QVector<int> RowOrder::arrange(Qt::SortOrder order)
     const auto sameValue = [](const Entry &a, const Entry &b) { return a.kind == b.kind && a.value == b.value; };
     if (!m_arranged) {
         rankTexts();
+        if (m_entries.capacity() > 2 * m_entries.size() + 1024)
+            m_entries.shrink_to_fit();  // room made for more rows than came
         m_lookup.clear();
         std::vector<std::pair<quint8, quint64>>().swap(m_dense);
         std::vector<std::pair<qint64, int>>().swap(m_withoutLookup);
