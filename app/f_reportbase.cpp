@@ -563,17 +563,17 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
             m_dataset->close();
             // A sorted grid has the keys read in its order.
             QStringList sums;
-            QString group, sortField, keys, rows, lookup;
+            QString group, sortField, keys, rows, lookup, own;
             Qt::SortOrder order = Qt::AscendingOrder;
             const bool byKeys = !m_rowSource && m_rowsByKeys
                                 && cxgrd1->showsRowsByKeys(&sums, &group, &sortField, &order)
-                                && LineListing::keyed(sql, sums, group, &keys, &rows, sortField, &lookup);
+                                && LineListing::keyed(sql, sums, group, &keys, &rows, sortField, &lookup, &own);
             // How a header click reads the same listing's keys with a field's values.
             const Dataset::KeyOrdering ordering = [sql, sums, group](const QString &field) {
-                QString orderedKeys, orderedRows, orderLookup;
-                if (!LineListing::keyed(sql, sums, group, &orderedKeys, &orderedRows, field, &orderLookup))
+                QString orderedKeys, orderedRows, orderLookup, orderOwn;
+                if (!LineListing::keyed(sql, sums, group, &orderedKeys, &orderedRows, field, &orderLookup, &orderOwn))
                     return Dataset::OrderStatements();
-                return Dataset::OrderStatements(orderedKeys, orderLookup);
+                return Dataset::OrderStatements(orderedKeys, orderLookup, orderOwn);
             };
             m_dataset->setSql(byKeys ? keys : sql);
             m_dataset->setParam(QStringLiteral("a"), rangeStart());
@@ -583,7 +583,7 @@ bool Tt_reportbase::runQuery(const QString &sql, const QVariantMap &params)
             if (m_rowSource)
                 m_rowSource(m_dataset);
             else if (byKeys)
-                m_dataset->openKeyed(rows, group, ordering, sortField, order, lookup);
+                m_dataset->openKeyed(rows, group, ordering, sortField, order, lookup, own);
             else
                 m_dataset->open();
         } catch (...) {

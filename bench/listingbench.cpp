@@ -1,6 +1,7 @@
 // The year's line listings sorted and exported, on the shown forms over the
-// benchmark database: 零售出库明细, 单据明细 (every type) and 商品跟踪 (grouped by
-// business type). For each: "查询" of the year; a header click on every shown
+// benchmark database: 零售出库明细, 单据明细 (every type, with no box ticked and
+// with every box ticked) and 商品跟踪 (grouped by business type, the same
+// two ways). For each: "查询" of the year; a header click on every shown
 // column, first (the keys read again with the column's values and put in
 // order in memory; the grid goes on reading its rows page by page) and again
 // (the order turned over), then the slowest column measured again; a jump
@@ -27,6 +28,7 @@
 #include "bench/support/reportfigures.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -232,12 +234,19 @@ int main(int argc, char *argv[])
             Tt_bill_detail lines;
             lines.cbb2->setCurrentIndex(1);  // 按[代号], empty: every line of the range
             measureListing(QStringLiteral("Tt_bill_detail 单据明细, every type"), lines, tmp.path());
+            // Every business type ticked: the same lines, chosen by type.
+            for (QCheckBox *box : lines.typeChecks)
+                box->setChecked(true);
+            measureListing(QStringLiteral("Tt_bill_detail 单据明细, every type ticked"), lines, tmp.path());
         }
         kcfbmode = 2;
         {
             Tt_kcfb tracking;
             tracking.cbb2->setCurrentIndex(1);
             measureListing(QStringLiteral("Tt_kcfb 商品跟踪, grouped"), tracking, tmp.path());
+            for (QCheckBox *box : tracking.typeChecks)
+                box->setChecked(true);
+            measureListing(QStringLiteral("Tt_kcfb 商品跟踪, grouped, every type ticked"), tracking, tmp.path());
         }
     } catch (const SqlError &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -1,7 +1,7 @@
 // The sales reports on the benchmark database: the wholesale sales detail,
 // ranking, daily and handler summaries, the retail ranking, daily summary and
-// line list, the cashier, promoter and till summaries, and the document-line
-// query, each "查询" over one month and over the year on the shown form
+// line list, the members' retail lines, the cashier, promoter and till
+// summaries, and the document-line query, each "查询" over one month and over the year on the shown form
 // (statement, grid, footer sums and the repaint). Runs headless.
 //
 //   bench_salereportbench [data.mdb [form]]   (the database is made when missing;
@@ -10,6 +10,7 @@
 #include "database/f_dm.h"
 #include "platform/dataset.h"
 #include "platform/sqlexec.h"
+#include "promotions/f_member_xs.h"
 #include "reports/f_bill_detail.h"
 #include "reports/f_jb_detail.h"
 #include "reports/f_rxs_detail.h"
@@ -112,6 +113,11 @@ int main(int argc, char *argv[])
         {
             Tt_sale_ls_detail retailLines;
             ReportFigures::measureForm(QStringLiteral("Tt_sale_ls_detail 零售出库明细"), retailLines);
+        }
+        memberxsdetailmode = 1;
+        {
+            Tt_member_xs_detail memberLines;
+            ReportFigures::measureForm(QStringLiteral("Tt_member_xs_detail 会员消费明细"), memberLines);
         }
         const QList<QPair<Tt_cashier_summary::Kind, const char *>> cashierKinds = {
             {Tt_cashier_summary::Kind::Cashiers, "Tt_sy_detail 收银员汇总"},

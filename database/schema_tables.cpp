@@ -31,8 +31,11 @@ struct TableDef
 // The summaries add up the lines of some business types in a date range by
 // goods, person, partner or day: this index holds every column they read, so
 // a year of lines is read from it alone, without a visit to each line's row.
-// It stands in for the plain (ywlx, fsrq) index.
-#define LINE_SUMS "ywlx,fsrq,goodsid,total,amount,ml,cb,price,jjtc,jbrid,userid,cxyid,companyid"
+// It stands in for the plain (ywlx, fsrq) index. The last three serve the
+// line listings: the member lets the members' retail lines visit only their
+// own rows, and the document number and the warehouse are read from here
+// when a listing is put in their order.
+#define LINE_SUMS "ywlx,fsrq,goodsid,total,amount,ml,cb,price,jjtc,jbrid,userid,cxyid,companyid,memberid,bseqid,store"
 #define HANDLER_LOOKUP "userid,name"
 
 // The common shape of the scratch tables that hold the lines of a document
@@ -360,7 +363,8 @@ QList<QPair<QString, QString>> lookupIndexes()
 
 QStringList supersededIndexes()
 {
-    return {QStringLiteral("ix_t_bill_detail_ywlx_fsrq")};
+    return {QStringLiteral("ix_t_bill_detail_ywlx_fsrq"),
+            QStringLiteral("ix_t_bill_detail_ywlx_fsrq_goodsid_total_amount_ml_cb_price_jjtc_jbrid_userid_cxyid_companyid")};
 }
 
 } // namespace Schema

@@ -343,7 +343,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_group, &GridGroupModel::sortRefused, this, [this] {
         QHeaderView *header = m_view->horizontalHeader();
         const QSignalBlocker block(header);
-        header->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
+        header->setSortIndicator(m_proxy->shownSortColumn(), m_proxy->shownSortOrder());
         header->viewport()->update();
     });
 }
@@ -729,12 +729,12 @@ bool DataGrid::showsRowsByKeys(QStringList *sumFields, QString *groupField, QStr
     // sorted one, unless its keys can be put in the sort's order.
     if (m_proxy->hasRowFilter())
         return false;
-    if (m_proxy->sortColumn() >= 0) {
-        const QString field = m_model->column(m_proxy->sortColumn()).field;
+    if (m_proxy->shownSortColumn() >= 0) {
+        const QString field = m_model->column(m_proxy->shownSortColumn()).field;
         if (!sortField || field.isEmpty())
             return false;
         *sortField = field;
-        *sortOrder = m_proxy->sortOrder();
+        *sortOrder = m_proxy->shownSortOrder();
     }
     QList<FooterItem> items = m_footerItems;
     items += m_group->grouping().sums;

@@ -133,7 +133,11 @@ private:
 // Sorting (ValueOrder: NULL first, numbers numerically, texts as texts) and
 // filtering (a predicate on the dataset row) between the model and the view.
 // Rows a listing read by keys already holds in the order asked for
-// (Dataset::keysOrderedBy) keep their order without a row being read.
+// (Dataset::keysOrderedBy) keep their order without a row being read: the
+// model shows them as they come (its own sort column stays -1, so that a
+// million rows are not compared only to be found in order) and says the
+// sort they are in through shownSortColumn() and shownSortOrder(). When the
+// dataset reloads with rows no longer in that order, they are sorted here.
 class GridSortFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -143,6 +147,11 @@ public:
     void setRowFilter(Filter filter);
     bool hasRowFilter() const { return bool(m_filter); }
     void setSourceModel(QAbstractItemModel *model) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The sort the rows are shown in (-1: none), whether the dataset's keys
+    // or this model put them in it.
+    int shownSortColumn() const { return m_keyOrderColumn >= 0 ? m_keyOrderColumn : sortColumn(); }
+    Qt::SortOrder shownSortOrder() const { return m_keyOrderColumn >= 0 ? m_keyOrder : sortOrder(); }
     // No filter, and either no sort or the dataset's rows already in its order.
     bool keepsSourceOrder() const;
 
@@ -153,8 +162,13 @@ protected:
 private:
     // The sort column's values read once per sort, not once per comparison.
     const ValueOrder::Key &sortKey(int row, int column) const;
+    // Whether the dataset's keys were put in the order of the column.
+    bool sourceOrderedBy(int column, Qt::SortOrder order) const;
 
     Filter m_filter;
+    // The sort the dataset's keys hold the rows in, shown as they come (-1: none).
+    int m_keyOrderColumn = -1;
+    Qt::SortOrder m_keyOrder = Qt::AscendingOrder;
     mutable QVector<ValueOrder::Key> m_keys;
     mutable int m_keyColumn = -1;
     // Whether the rows came in the sort's order, judged once per sort.

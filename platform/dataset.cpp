@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent)
 {
@@ -73,16 +75,19 @@ void Dataset::show(const QStringList &fields, QVector<DatasetRow> rows, std::uni
 std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, const QString &rows,
                                                   const QString &groupField, QStringList *fields,
                                                   const QString &orderField, Qt::SortOrder order,
-                                                  const QString &orderLookup) const
+                                                  const QString &orderLookup, const QString &orderOwn) const
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     auto keyed = std::make_unique<Keyed>();
     const bool ordered = !orderField.isEmpty();
     const bool lookedUp = ordered && !orderLookup.isEmpty();
+    const bool ownByKey = lookedUp && !orderOwn.isEmpty();
     // The columns the order takes from the end of the key statement.
-    const int orderColumns = ordered ? (lookedUp ? 2 : 1) : 0;
-    if (ordered)
+    const int orderColumns = ordered ? (lookedUp && !ownByKey ? 2 : 1) : 0;
+    if (ordered) {
         keyed->rowOrder = std::make_unique<ValueOrder::RowOrder>();
+        keyed->rowOrder->reserve(m_keysRead);
+    }
     ValueOrder::RowOrder *const rowOrder = keyed->rowOrder.get();
     if (lookedUp)
         Sql::forEach(db, orderLookup, {}, [rowOrder](const Sql::RowView &row) { rowOrder->addLookup(row); });
@@ -97,33 +102,46 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
     // among the groups' texts, the row before's first, before it becomes a
     // value.
     QHash<QString, int> groupOfValue;
-    QVector<QByteArray> groupTexts;  // per group, its UTF-8 text (null for other values)
+    // Per group, its UTF-8 text, for the groups whose value is a text (or a blob).
+    std::vector<std::string> groupTexts;
+    std::vector<bool> groupIsText;
     int lastGroup = -1;
+    // Gathered in plain vectors (a million rows pass through here) and
+    // handed to the listing afterwards.
+    std::vector<qint64> keys;
+    keys.reserve(size_t(m_keysRead));
+    std::vector<int> groupOfRow;
+    if (first == 2)
+        groupOfRow.reserve(size_t(m_keysRead));
+    std::vector<long double> sums, groupSums;
+    std::vector<qint64> counts, groupCounts;
     Sql::forEach(
         db, keyStatement, m_params,
         [&](const Sql::RowView &row) {
             if (summed < 0) {
                 orderColumn = ordered ? keyFields.size() - orderColumns : -1;
                 summed = qMax(0, keyFields.size() - first - orderColumns);
-                keyed->sums = QVector<long double>(summed, 0);
-                keyed->counts = QVector<qint64>(summed, 0);
+                sums.assign(size_t(summed), 0);
+                counts.assign(size_t(summed), 0);
             }
             const qint64 key = row.integer(0);
-            keyed->keys.append(key);
+            keys.push_back(key);
             if (lookedUp)
-                rowOrder->addByReference(row, orderColumn, orderColumn + 1, key);
+                rowOrder->addByReference(row, orderColumn, ownByKey ? -1 : orderColumn + 1, key);
             else if (rowOrder)
                 rowOrder->add(row, orderColumn, key);
             int group = -1;
             if (first == 2) {
-                const bool text = !row.isNull(1) && !row.isInteger(1) && !row.isReal(1);
-                const QByteArray raw = text ? row.utf8(1) : QByteArray();
-                if (text && lastGroup >= 0 && raw == groupTexts.at(lastGroup) && !groupTexts.at(lastGroup).isNull()) {
+                const Sql::RowView::Cell cell = row.cell(1);
+                const Sql::RowView::Kind kind = cell.kind();
+                const bool text = kind == Sql::RowView::Kind::Text || kind == Sql::RowView::Kind::Blob;
+                const std::string_view raw = text ? cell.utf8View() : std::string_view();
+                if (text && lastGroup >= 0 && groupIsText[size_t(lastGroup)] && raw == groupTexts[size_t(lastGroup)]) {
                     group = lastGroup;
                 } else {
-                    for (int g = 0; text && g < groupTexts.size() && group < 0; ++g)
-                        if (!groupTexts.at(g).isNull() && raw == groupTexts.at(g))
-                            group = g;
+                    for (size_t g = 0; text && g < groupTexts.size() && group < 0; ++g)
+                        if (groupIsText[g] && raw == groupTexts[g])
+                            group = int(g);
                     if (group < 0) {
                         const QVariant value = row.value(1);
                         const QString tag = QString::number(value.userType()) + QLatin1Char(':') + value.toString();
@@ -131,31 +149,58 @@ std::unique_ptr<Dataset::Keyed> Dataset::readKeys(const QString &keyStatement, c
                         if (it == groupOfValue.end()) {
                             it = groupOfValue.insert(tag, groups.values.size());
                             groups.values << value;
-                            groupTexts << (text ? QByteArray(raw.constData(), raw.size()) : QByteArray());
-                            groups.sums.resize(groups.sums.size() + summed);
-                            groups.counts.resize(groups.counts.size() + summed);
+                            groupTexts.emplace_back(text ? std::string(raw) : std::string());
+                            groupIsText.push_back(text);
+                            groupSums.resize(groupSums.size() + size_t(summed), 0);
+                            groupCounts.resize(groupCounts.size() + size_t(summed), 0);
                         }
                         group = it.value();
                     }
                     lastGroup = group;
                 }
-                groups.ofRow.append(group);
+                groupOfRow.push_back(group);
             }
             for (int c = 0; c < summed; ++c) {
-                if (row.isNull(first + c))
+                const Sql::RowView::Cell cell = row.cell(first + c);
+                if (cell.kind() == Sql::RowView::Kind::Null)
                     continue;
-                const double v = row.real(first + c);
-                keyed->sums[c] += v;
-                ++keyed->counts[c];
+                const double v = cell.real();
+                sums[size_t(c)] += v;
+                ++counts[size_t(c)];
                 if (group >= 0) {
-                    groups.sums[group * summed + c] += v;
-                    ++groups.counts[group * summed + c];
+                    groupSums[size_t(group * summed + c)] += v;
+                    ++groupCounts[size_t(group * summed + c)];
                 }
             }
         },
         &keyFields);
+    m_keysRead = int(keys.size());
+    keyed->keys = QVector<qint64>(keys.cbegin(), keys.cend());
+    std::vector<qint64>().swap(keys);
+    keyed->sums = QVector<long double>(sums.cbegin(), sums.cend());
+    keyed->counts = QVector<qint64>(counts.cbegin(), counts.cend());
+    groups.ofRow = QVector<int>(groupOfRow.cbegin(), groupOfRow.cend());
+    groups.sums = QVector<long double>(groupSums.cbegin(), groupSums.cend());
+    groups.counts = QVector<qint64>(groupCounts.cbegin(), groupCounts.cend());
     if (ordered && keyFields.size() < first + orderColumns)
         throw SqlError(QStringLiteral("排序的语句没有排序字段"), keyStatement);
+    // The own values the lookup left to the rows, read by key (few, unless
+    // records are gone), in parts that keep the statement's text short.
+    if (ownByKey) {
+        const QVector<qint64> wanted = rowOrder->keysWithoutLookup();
+        constexpr int Part = 32768;
+        for (int from = 0; from < wanted.size(); from += Part) {
+            QString array = QStringLiteral("[");
+            for (int i = from; i < qMin(from + Part, wanted.size()); ++i) {
+                if (i > from)
+                    array += QLatin1Char(',');
+                array += QString::number(wanted.at(i));
+            }
+            array += QLatin1Char(']');
+            Sql::forEach(db, orderOwn, {{QStringLiteral("keys"), array}},
+                         [rowOrder](const Sql::RowView &row) { rowOrder->addOwnValue(row); });
+        }
+    }
     keyed->sumFields = keyFields.mid(first, keyFields.size() - first - orderColumns);
     keyed->sums.resize(keyed->sumFields.size());
     keyed->counts.resize(keyed->sumFields.size());
@@ -211,10 +256,11 @@ void Dataset::reorder(Keyed &keyed, const QVector<int> &before, QVector<DatasetR
 }
 
 void Dataset::openKeyed(const QString &rows, const QString &groupField, const KeyOrdering &ordering,
-                        const QString &orderField, Qt::SortOrder order, const QString &orderLookup)
+                        const QString &orderField, Qt::SortOrder order, const QString &orderLookup,
+                        const QString &orderOwn)
 {
     QStringList fields;
-    std::unique_ptr<Keyed> keyed = readKeys(m_sql, rows, groupField, &fields, orderField, order, orderLookup);
+    std::unique_ptr<Keyed> keyed = readKeys(m_sql, rows, groupField, &fields, orderField, order, orderLookup, orderOwn);
     keyed->ordering = ordering;
     const int count = keyed->keys.size();
     show(fields, QVector<DatasetRow>(count), std::move(keyed));
@@ -248,7 +294,7 @@ bool Dataset::orderKeys(const QString &field, Qt::SortOrder order)
         return false;
     QStringList fields;
     std::unique_ptr<Keyed> keyed = readKeys(statements.keys, m_keyed->rows, m_keyed->groups.field, &fields, field,
-                                            order, statements.lookup);
+                                            order, statements.lookup, statements.own);
     keyed->ordering = m_keyed->ordering;
     m_sql = statements.keys;
     const int count = keyed->keys.size();

@@ -69,27 +69,35 @@ public:
     // by one of its fields (OrderStatements; empty keys: not by that field).
     // `orderField` and `order`, when a field is given, say that the key
     // statement set reads that field's value last (with `orderLookup`, the
-    // reference and the row's own value): the keys are put in that order in
-    // memory (ValueOrder::RowOrder), equal values by rising key.
+    // reference and the row's own value, or the reference alone with
+    // `orderOwn`): the keys are put in that order in memory
+    // (ValueOrder::RowOrder), equal values by rising key.
     struct OrderStatements
     {
-        OrderStatements(const QString &keyStatement = QString(), const QString &lookupStatement = QString())
-            : keys(keyStatement), lookup(lookupStatement)
+        OrderStatements(const QString &keyStatement = QString(), const QString &lookupStatement = QString(),
+                        const QString &ownStatement = QString())
+            : keys(keyStatement), lookup(lookupStatement), own(ownStatement)
         {
         }
         // The key statement with the field's value as its last column; or,
         // with a lookup, with a reference (a joined record's key) and the
-        // row's own value as its last two.
+        // row's own value as its last two (with `own`, the reference alone).
         QString keys;
         // Empty, or "select reference, value from ...": the field's value is
         // the lookup's for the row's reference, the row's own where the
         // lookup has none or NULL.
         QString lookup;
+        // Empty, or, with a lookup, "select key, value from ... where key in
+        // (select value from json_each(:keys))": the rows' own values, read
+        // by key for the rows whose reference the lookup has no value for,
+        // after the key statement (which then need not read the own value of
+        // every row). A key gone meanwhile counts as NULL.
+        QString own;
     };
     using KeyOrdering = std::function<OrderStatements(const QString &field)>;
     void openKeyed(const QString &rows, const QString &groupField = QString(), const KeyOrdering &ordering = {},
                    const QString &orderField = QString(), Qt::SortOrder order = Qt::AscendingOrder,
-                   const QString &orderLookup = QString());
+                   const QString &orderLookup = QString(), const QString &orderOwn = QString());
     // Opened by keys with an ordering.
     bool ordersKeys() const;
     // Puts the listing's keys in the order of the field. The first time for
@@ -227,11 +235,13 @@ private:
         std::unique_ptr<ValueOrder::RowOrder> rowOrder;
     };
     // With an order field, the key statement's last column (with a lookup,
-    // its last two) gives the value the keys are ordered by, not added up.
+    // its last two, or one with `orderOwn`) gives the value the keys are
+    // ordered by, not added up.
     std::unique_ptr<Keyed> readKeys(const QString &keyStatement, const QString &rows, const QString &groupField,
                                     QStringList *fields, const QString &orderField = QString(),
                                     Qt::SortOrder order = Qt::AscendingOrder,
-                                    const QString &orderLookup = QString()) const;
+                                    const QString &orderLookup = QString(),
+                                    const QString &orderOwn = QString()) const;
     // Puts the rows, keys and groups in the order arranged by the keyed
     // listing's RowOrder; `before` gives each new place's old place.
     void reorder(Keyed &keyed, const QVector<int> &before, QVector<DatasetRow> *rows) const;
@@ -245,6 +255,9 @@ private:
     QStringList m_fields;
     mutable QVector<DatasetRow> m_rows;
     mutable std::unique_ptr<Keyed> m_keyed;
+    // The keys the last key statement read: room made for as many the next
+    // time (a million keys are not gathered by growing their arrays).
+    mutable int m_keysRead = 0;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

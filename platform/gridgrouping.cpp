@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 using namespace GridValues;
 
@@ -105,8 +106,9 @@ void GridGroupModel::rebuild()
     // group is tried first.
     const int rows = m_source->rowCount();
     QHash<QString, int> groupOfKey;
-    QVector<QVector<int>> members;  // sort model rows per group
-    QVector<int> datasetRowOf(rows, -1);
+    std::vector<int> rowGroup(size_t(rows), -1);  // per sort model row, its group
+    std::vector<int> groupSize;
+    std::vector<int> datasetRowOf(size_t(rows), -1);
     // A listing read by keys brought each row's group and the groups' sums
     // along: no row is read for them.
     const Dataset::KeyedGroups *keyed = ds->keyedGroups(m_grouping.field);
@@ -129,17 +131,28 @@ void GridGroupModel::rebuild()
     const bool inOrder = m_source->keepsSourceOrder();
     for (int r = 0; r < rows; ++r) {
         const int d = inOrder ? r : m_source->mapToSource(m_source->index(r, 0)).row();
-        datasetRowOf[r] = d;
+        datasetRowOf[size_t(r)] = d;
         const int k = keyed && d >= 0 ? keyed->ofRow.at(d) : -1;
         if (keyed && k == lastKeyed && lastGroup >= 0) {
-            members[lastGroup] << r;
+            rowGroup[size_t(r)] = lastGroup;
+            ++groupSize[size_t(lastGroup)];
+            continue;
+        }
+        // A group of the key statement met before: its group is known (rows
+        // sorted by another column change group from one row to the next).
+        if (k >= 0 && groupOfKeyed.at(k) >= 0) {
+            lastGroup = groupOfKeyed.at(k);
+            lastKeyed = k;
+            rowGroup[size_t(r)] = lastGroup;
+            ++groupSize[size_t(lastGroup)];
             continue;
         }
         const QVariant value = keyed ? (k >= 0 ? keyed->values.at(k) : QVariant())
                                      : (d >= 0 && field < all->at(d).size() ? all->at(d).at(field) : QVariant());
         if (!keyed && lastGroup >= 0 && value.userType() == lastValue.userType() && value.isNull() == lastValue.isNull() &&
             value == lastValue) {
-            members[lastGroup] << r;
+            rowGroup[size_t(r)] = lastGroup;
+            ++groupSize[size_t(lastGroup)];
             continue;
         }
         QString key;
@@ -155,10 +168,11 @@ void GridGroupModel::rebuild()
             Group g;
             g.value = value;
             m_groups << g;
-            members << QVector<int>();
+            groupSize.push_back(0);
             keyedOf << QVector<int>();
         }
-        members[it.value()] << r;
+        rowGroup[size_t(r)] = it.value();
+        ++groupSize[size_t(it.value())];
         lastGroup = it.value();
         lastValue = value;
         lastKeyed = k;
@@ -186,21 +200,40 @@ void GridGroupModel::rebuild()
         return false;
     });
 
+    // The rows of each group in the order shown: the rows counted out by group.
+    std::vector<int> firstOfGroup(size_t(m_groups.size()) + 1, 0);
+    for (size_t g = 0; g < size_t(m_groups.size()); ++g)
+        firstOfGroup[g + 1] = firstOfGroup[g] + groupSize[g];
+    std::vector<int> byGroup(static_cast<size_t>(rows));
+    {
+        std::vector<int> next = firstOfGroup;
+        for (int r = 0; r < rows; ++r)
+            byGroup[size_t(next[size_t(rowGroup[size_t(r)])]++)] = r;
+    }
+
     QVector<Group> sorted;
     sorted.reserve(order.size());
+    // Every entry in its place at once: a million rows are not appended one by one.
+    const int rowsPerGroup = m_grouping.footer ? 2 : 1;
     m_rowOfSource = QVector<int>(rows, -1);
-    m_entries.reserve(rows + 2 * order.size());
-    m_positionOfRow.reserve(rows + 2 * order.size());
-    m_rowOfPosition.reserve(rows);
+    m_entries.resize(rows + rowsPerGroup * order.size());
+    m_positionOfRow.resize(m_entries.size());
+    m_rowOfPosition.resize(rows);
+    Entry *const entries = m_entries.data();
+    int *const positionOfRow = m_positionOfRow.data();
+    int *const rowOfPosition = m_rowOfPosition.data();
+    int *const rowOfSource = m_rowOfSource.data();
+    int entry = 0, position = 0;
     for (int g = 0; g < order.size(); ++g) {
         Group group = m_groups.at(order.at(g));
-        const QVector<int> &rowsOfGroup = members.at(order.at(g));
+        const int *const groupFirst = byGroup.data() + firstOfGroup[size_t(order.at(g))];
+        const int groupRows = groupSize[size_t(order.at(g))];
         QVector<int> datasetRows;
         auto rowsInGroup = [&]() -> const QVector<int> & {
             if (datasetRows.isEmpty()) {
-                datasetRows.reserve(rowsOfGroup.size());
-                for (int r : rowsOfGroup)
-                    datasetRows << datasetRowOf.at(r);
+                datasetRows.reserve(groupRows);
+                for (int i = 0; i < groupRows; ++i)
+                    datasetRows << datasetRowOf[size_t(groupFirst[i])];
             }
             return datasetRows;
         };
@@ -213,7 +246,7 @@ void GridGroupModel::rebuild()
                     column = c;
             QVariant sum;
             if (item.kind == SummaryKind::Count) {
-                sum = rowsOfGroup.size();
+                sum = groupRows;
             } else if (column >= 0 && !m_source->hasRowFilter()
                        && (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average)) {
                 long double total = 0;
@@ -240,18 +273,19 @@ void GridGroupModel::rebuild()
         group.text = m_grouping.caption + QStringLiteral(" : ") + GridFormat::text(group.value, QString());
         if (!shownSums.isEmpty())
             group.text += QStringLiteral(" (") + shownSums.join(QStringLiteral(", ")) + QLatin1Char(')');
-        group.header = m_entries.size();
-        m_entries << Entry{GroupHeaderRow, -1, g};
-        m_positionOfRow << -1;
-        for (int r : rowsOfGroup) {
-            m_rowOfSource[r] = m_entries.size();
-            m_positionOfRow << m_rowOfPosition.size();
-            m_rowOfPosition << m_entries.size();
-            m_entries << Entry{DataRow, r, g};
+        group.header = entry;
+        entries[entry] = Entry{GroupHeaderRow, -1, g};
+        positionOfRow[entry++] = -1;
+        for (int i = 0; i < groupRows; ++i) {
+            const int r = groupFirst[i];
+            rowOfSource[r] = entry;
+            rowOfPosition[position] = entry;
+            positionOfRow[entry] = position++;
+            entries[entry++] = Entry{DataRow, r, g};
         }
         if (m_grouping.footer) {
-            m_entries << Entry{GroupFooterRow, -1, g};
-            m_positionOfRow << -1;
+            entries[entry] = Entry{GroupFooterRow, -1, g};
+            positionOfRow[entry++] = -1;
         }
         sorted << group;
     }
@@ -414,8 +448,8 @@ void GridGroupModel::sort(int column, Qt::SortOrder order)
 {
     Dataset *ds = m_data->dataset();
     const int field = column >= 0 ? m_data->datasetFieldOf(column) : -1;
-    const int shownColumn = m_source->sortColumn();
-    const Qt::SortOrder shownOrder = m_source->sortOrder();
+    const int shownColumn = m_source->shownSortColumn();
+    const Qt::SortOrder shownOrder = m_source->shownSortOrder();
     if (ds && field >= 0 && ds->keysOrderedBy(ds->fieldNames().at(field), order)) {
         m_source->sort(column, order);  // the keys came in this order: nothing moves
         return;

@@ -262,18 +262,47 @@ void GridSortFilterModel::setSourceModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::columnsRemoved, this, drop);
     }
     QSortFilterProxyModel::setSourceModel(model);
+    // After the base class has taken the reload: rows that no longer come in
+    // the order shown are sorted here (an empty dataset keeps the order).
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (m_keyOrderColumn < 0 || sourceModel()->rowCount() == 0 || sourceOrderedBy(m_keyOrderColumn, m_keyOrder))
+                return;
+            const int column = m_keyOrderColumn;
+            m_keyOrderColumn = -1;
+            QSortFilterProxyModel::sort(column, m_keyOrder);
+        });
+}
+
+bool GridSortFilterModel::sourceOrderedBy(int column, Qt::SortOrder order) const
+{
+    auto *m = qobject_cast<DatasetModel *>(sourceModel());
+    const int field = m && column >= 0 ? m->datasetFieldOf(column) : -1;
+    const Dataset *ds = m ? m->dataset() : nullptr;
+    return ds && field >= 0 && ds->keysOrderedBy(ds->fieldNames().at(field), order);
+}
+
+void GridSortFilterModel::sort(int column, Qt::SortOrder order)
+{
+    // A listing emptied before it reads its keys again in this order (a
+    // "查询" while sorted) keeps showing them as they come.
+    const bool emptiedInOrder = column == m_keyOrderColumn && order == m_keyOrder && sourceModel()
+                                && sourceModel()->rowCount() == 0;
+    if (column >= 0 && (emptiedInOrder || sourceOrderedBy(column, order))) {
+        m_keyOrderColumn = column;
+        m_keyOrder = order;
+        QSortFilterProxyModel::sort(-1, Qt::AscendingOrder);  // as they come; nothing when so already
+        return;
+    }
+    m_keyOrderColumn = -1;
+    QSortFilterProxyModel::sort(column, order);
 }
 
 bool GridSortFilterModel::keepsSourceOrder() const
 {
     if (m_filter)
         return false;
-    if (sortColumn() < 0)
-        return true;
-    auto *m = qobject_cast<DatasetModel *>(sourceModel());
-    const int field = m ? m->datasetFieldOf(sortColumn()) : -1;
-    const Dataset *ds = m ? m->dataset() : nullptr;
-    return ds && field >= 0 && ds->keysOrderedBy(ds->fieldNames().at(field), sortOrder());
+    return sortColumn() < 0 || sourceOrderedBy(sortColumn(), sortOrder());
 }
 
 const ValueOrder::Key &GridSortFilterModel::sortKey(int row, int column) const

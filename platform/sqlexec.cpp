@@ -955,6 +955,40 @@ void select(const QSqlDatabase &db, const QString &statement, const QVariantMap 
         record(db.connectionName(), statement, params);
 }
 
+namespace {
+
+RowView::Kind kindOf(int type)
+{
+    switch (type) {
+    case SQLITE_NULL: return RowView::Kind::Null;
+    case SQLITE_INTEGER: return RowView::Kind::Integer;
+    case SQLITE_FLOAT: return RowView::Kind::Real;
+    case SQLITE_TEXT: return RowView::Kind::Text;
+    default: return RowView::Kind::Blob;
+    }
+}
+
+} // namespace
+
+RowView::Kind RowView::kind(int column) const { return kindOf(sqlite3_column_type(m_stmt, column)); }
+
+// The column's value as SQLite holds it for the row. SQLite calls it
+// unprotected: asked about only from the connection's own thread, as every
+// statement here is (the connection has no mutex of its own either).
+RowView::Cell RowView::cell(int column) const { return Cell(sqlite3_column_value(m_stmt, column)); }
+
+RowView::Kind RowView::Cell::kind() const { return kindOf(sqlite3_value_type(m_value)); }
+
+qint64 RowView::Cell::integer() const { return sqlite3_value_int64(m_value); }
+
+double RowView::Cell::real() const { return sqlite3_value_double(m_value); }
+
+std::string_view RowView::Cell::utf8View() const
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(m_value));
+    return text ? std::string_view(text, size_t(sqlite3_value_bytes(m_value))) : std::string_view();
+}
+
 bool RowView::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 bool RowView::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }

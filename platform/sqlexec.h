@@ -10,9 +10,11 @@
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // The one way statements are run: every failure throws SqlError (Qt SQL itself
 // never throws), so a failed step inside a transaction rolls all of it back.
@@ -85,6 +87,25 @@ class RowView
 {
 public:
     explicit RowView(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    // How the value is stored; one look where several tests would each ask.
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind(int column) const;
+    // One column's value, found once for the several questions asked of it
+    // (each question of the row by column finds the column again): for the
+    // loops that read a million rows. Valid until the next row.
+    class Cell
+    {
+    public:
+        explicit Cell(sqlite3_value *value) : m_value(value) {}
+        Kind kind() const;
+        qint64 integer() const;
+        double real() const;
+        std::string_view utf8View() const;  // the text's bytes, not copied
+
+    private:
+        sqlite3_value *m_value;
+    };
+    Cell cell(int column) const;
     bool isNull(int column) const;
     bool isInteger(int column) const;  // stored as an integer
     bool isReal(int column) const;     // stored as a floating-point number

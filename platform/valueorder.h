@@ -3,10 +3,11 @@
 #include <QVariant>
 #include <QVector>
 
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace Sql {
 class RowView;
@@ -45,8 +46,15 @@ public:
     // of a reference counts.
     void addLookup(const Sql::RowView &row);
     // The next row's value: the lookup's for the reference in `reference`,
-    // or, when the lookup has none or NULL, the row's own in `own`.
+    // or, when the lookup has none or NULL, the row's own in `own`. With no
+    // own column (-1), the row's own value comes later by its key
+    // (addOwnValue), NULL until then.
     void addByReference(const Sql::RowView &row, int reference, int own, qint64 key);
+    // The keys of the rows added without a lookup value and without their
+    // own, rising.
+    QVector<qint64> keysWithoutLookup();
+    // The own value of such a row: column 0 its key, column 1 the value.
+    void addOwnValue(const Sql::RowView &row);
     int size() const { return int(m_entries.size()); }
 
     // Puts the rows in order for the direction. Returns, for each place of
@@ -66,20 +74,38 @@ private:
         quint8 kind;    // 0 NULL, 1 number, 2 text
     };
     void rankTexts();
+    // Puts the entries in order: by kind and value, equal values by rising key.
+    void sortEntries(bool descending);
+    // The lookup by reference made ready for the rows (once, after the last addLookup).
+    void prepareLookup();
     // A value as an entry's kind and figure (a text by its index).
     void valueOf(const Sql::RowView &row, int column, quint8 *kind, quint64 *value);
 
     std::vector<Entry> m_entries;
     bool m_arranged = false;
     Qt::SortOrder m_order = Qt::AscendingOrder;
-    // Texts seen, each once (a deque does not move them, so the views in
-    // the index stay valid), and the one met last, as values often repeat.
-    std::deque<std::string> m_texts;
+    // A text seen for the first time, copied into the blocks.
+    std::string_view keepText(std::string_view text);
+    // Texts seen, each once, in blocks that never move (so the views in the
+    // index stay valid), and the one met last, as values often repeat.
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    size_t m_textBlockLeft = 0;
+    char *m_textBlockFree = nullptr;
+    std::vector<std::string_view> m_texts;
     std::unordered_map<std::string_view, quint64> m_textIndex;
     std::string_view m_lastText;
     quint64 m_lastTextIndex = 0;
     bool m_hasLastText = false;
     std::unordered_map<qint64, std::pair<quint8, quint64>> m_lookup;
+    // The same as a table from m_denseBase on, when the references lie close
+    // together; NoLookup marks a reference the lookup has not.
+    static constexpr quint8 NoLookup = 0xFF;
+    std::vector<std::pair<quint8, quint64>> m_dense;
+    // The rows waiting for their own value: (key, entry), rising by key
+    // once asked for.
+    std::vector<std::pair<qint64, int>> m_withoutLookup;
+    qint64 m_denseBase = 0;
+    bool m_lookupPrepared = false;
 };
 
 } // namespace ValueOrder

@@ -86,6 +86,7 @@ Tt_member_xs_detail::Tt_member_xs_detail(QWidget *parent) : Tt_reportbase(parent
     m_mode = memberxsdetailmode;
     setTitle(QStringLiteral("会员消费明细"));
     setDataset(t_dm->memberdetail);
+    setRowsByKeys(true);
     setStatement({QStringLiteral("select * from t_member_detail"),
                   {QStringLiteral("(fsrq between :a and :b)"), QStringLiteral("(ywlx='零售出库' or ywlx='零售退回')")},
                   QString()});

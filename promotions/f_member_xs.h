@@ -21,7 +21,8 @@ private:
 // `memberdetail`) with the goods-class tree. `memberxsdetailmode` chooses
 // the first list: 1, 4, 5 today's lines; 2 the summary row's member today;
 // 3 every line of the member list's current member; 6 the document of the
-// activity log's current row, over the log's period.
+// activity log's current row, over the log's period. The lines are read by
+// their keys, as the document-line listings are (LineListing).
 class Tt_member_xs_detail : public Tt_reportbase
 {
     Q_OBJECT

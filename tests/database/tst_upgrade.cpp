@@ -112,6 +112,7 @@ private slots:
     void currentStampWithMissingColumnIsUpgraded();
     void activityLogRowsFindTheirMembers();
     void missingLookupIndexesAreAdded();
+    void olderLineIndexIsReplaced();
     void temporaryPartnerTakesAFreeKeyOne_data();
     void temporaryPartnerTakesAFreeKeyOne();
 };
@@ -378,6 +379,54 @@ void TestUpgrade::missingLookupIndexesAreAdded()
     for (const char *table : {"SEARCH g USING COVERING INDEX", "SEARCH c USING COVERING INDEX",
                               "SEARCH u USING COVERING INDEX"})
         QVERIFY2(steps.join(QLatin1Char('|')).contains(QLatin1String(table)), qPrintable(steps.join(QLatin1Char('|'))));
+}
+
+// A file stamped with this version whose index of the document lines lacks
+// the member, document number and warehouse (as the release before made it)
+// gets the current one and loses the older: the members' retail lines then
+// visit only their own rows, and a listing in document-number order reads
+// the index alone.
+void TestUpgrade::olderLineIndexIsReplaced()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    const QString older = QStringLiteral("ix_t_bill_detail_ywlx_fsrq_goodsid_total_amount_ml_cb_price_jjtc_jbrid_userid_"
+                                         "cxyid_companyid");
+    QString current;
+    for (const auto &index : Schema::lookupIndexes())
+        if (index.first == QLatin1String("t_bill_detail"))
+            current = Schema::indexName(index.first, index.second);
+    QVERIFY(current.endsWith(QLatin1String("_memberid_bseqid_store")));
+    Sql::exec(QStringLiteral("drop index %1").arg(current));
+    Sql::exec(QStringLiteral("create index %1 on t_bill_detail (ywlx,fsrq,goodsid,total,amount,ml,cb,price,jjtc,jbrid,"
+                             "userid,cxyid,companyid)")
+                  .arg(older));
+    Sql::exec(QStringLiteral("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, total, amount, memberid) values "
+                             "(1, '零售出库', '2024-01-02 00:00:00', 1, 1, 5, 7), "
+                             "(2, '零售出库', '2024-01-02 00:00:00', 1, 1, 6, null)"));
+    QVERIFY(Upgrade::isNeeded(tdb.db()));
+    Upgrade::run(tdb.db());
+    QVERIFY(!Upgrade::isNeeded(tdb.db()));
+    auto indexCount = [](const QString &name) {
+        return Sql::scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=:a"),
+                           {{QStringLiteral("a"), name}})
+            .toInt();
+    };
+    QCOMPARE(indexCount(older), 0);
+    QCOMPARE(indexCount(current), 1);
+    auto plan = [](const QString &statement) {
+        QSqlQuery q = Sql::exec(QStringLiteral("explain query plan ") + statement);
+        QStringList steps;
+        while (q.next())
+            steps << q.value(3).toString();
+        return steps.join(QLatin1Char('|'));
+    };
+    const QString members = plan(QStringLiteral("select ID, total, amount from t_member_detail where fsrq between "
+                                                "'2024-01-01' and '2024-01-31'"));
+    QVERIFY2(members.contains(QStringLiteral("SEARCH d USING COVERING INDEX ") + current), qPrintable(members));
+    const QString byNumber = plan(QStringLiteral("select ID, bseqid, store from t_bill_detail where fsrq between "
+                                                 "'2024-01-01' and '2024-01-31' and ywlx in ('零售出库', '销售出库')"));
+    QVERIFY2(byNumber.contains(QStringLiteral("USING COVERING INDEX ") + current), qPrintable(byNumber));
 }
 
 // Partner key 1 belongs to the documents without a partner. An older file

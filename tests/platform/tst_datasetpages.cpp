@@ -420,12 +420,14 @@ private slots:
     // gives the same rows read whole and sorted in memory: NULL first,
     // numbers by value (integers among reals), then texts case-folded and by
     // UTF-16 code unit (full-width letters, a character beyond the 16-bit
-    // range, the empty text), equal values in key order, both directions.
+    // range, the empty text; codes of ASCII alone, which are compared as
+    // bytes), equal values in key order (keys below zero too), both
+    // directions.
     void keysReadInTheGridsOrder_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("order");
-        for (const char *field : {"name", "v", "mix"})
+        for (const char *field : {"name", "v", "mix", "code"})
             for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)})
                 QTest::newRow(QString("%1 %2").arg(field).arg(order ? "desc" : "asc").toUtf8()) << QString(field)
                                                                                                << order;
@@ -440,25 +442,31 @@ private slots:
                                     "STRASSE", QString::fromUtf8("é"), QString::fromUtf8("É"), "z", "12", "ab", "a b"};
         const QVariantList numbers = {QVariant(), 3, 2.5, -1, 0.0, -0.0, 1e15, -7.25, 2, 2.0, 100, -1e-9};
         const QVariantList mixed = {QVariant(), 1, "1", 2.5, "abc", "ABC", QString::fromUtf8("价"), -3, QString("")};
+        const QVariantList codes = {QVariant(), QString(""), "A1", "a1", "B", "b", "Z9", "z9", "a b", "a-b", "a_b",
+                                    "AB", "ab", "0", "10", "9", " ", "~", "[", "a"};
         Sql::exec("drop table if exists t_order").finish();
-        Sql::exec("create table t_order (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, v NUMERIC, mix)").finish();
+        Sql::exec("create table t_order (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, v NUMERIC, mix, code TEXT)")
+            .finish();
         const int rows = 3 * Dataset::PageRows + 11;
         {
             Sql::Transaction t(Sql::connection());
             for (int i = 0; i < rows; ++i)
-                Sql::exec("insert into t_order (name, v, mix) values (:n, :v, :m)",
-                          {{"n", names.at((i * 7) % names.size())},
+                Sql::exec("insert into t_order (ID, name, v, mix, code) values (:i, :n, :v, :m, :c)",
+                          {{"i", i < 40 ? QVariant(i - 40) : QVariant()},
+                           {"n", names.at((i * 7) % names.size())},
                            {"v", numbers.at((i * 5) % numbers.size())},
-                           {"m", mixed.at((i * 3) % mixed.size())}})
+                           {"m", mixed.at((i * 3) % mixed.size())},
+                           {"c", codes.at((i * 11) % codes.size())}})
                     .finish();
             t.commit();
         }
-        const QString rowStatement = "select name, v, mix, ID as rid, ID from t_order where ID in "
+        const QString rowStatement = "select name, v, mix, code, ID as rid, ID from t_order where ID in "
                                      "(select value from json_each(:keys))";
         auto columns = [](DataGrid *grid) {
             grid->addColumn("名称", "name");
             grid->addColumn("值", "v", "0.00");
             grid->addColumn("混合", "mix");
+            grid->addColumn("代码", "code");
             grid->addColumn("键", "rid");
         };
         auto keysShown = [](DataGrid *grid) {
@@ -472,7 +480,7 @@ private slots:
         DataGrid wholeGrid;
         wholeGrid.setDataset(&whole);
         columns(&wholeGrid);
-        whole.open("select name, v, mix, ID as rid from t_order order by ID");
+        whole.open("select name, v, mix, code, ID as rid from t_order order by ID");
         wholeGrid.sortByField(field, Qt::SortOrder(order));
         const QVector<qint64> expected = keysShown(&wholeGrid);
 
@@ -484,7 +492,7 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         ds.setSql("select ID from t_order where ID > :a order by ID");
-        ds.setParam("a", 0);
+        ds.setParam("a", -1000);
         int orderings = 0;
         ds.openKeyed(rowStatement, QString(), [&orderings](const QString &f) {
             ++orderings;
@@ -502,8 +510,139 @@ private slots:
         QVERIFY(!ds.isComplete());
         QCOMPARE(keysShown(&grid), expected);
         // The rows of each place are those of their keys.
+        QHash<qint64, int> wholeRow;
+        for (int r = 0; r < whole.recordCount(); ++r)
+            wholeRow.insert(whole.valueAt(r, whole.fieldIndex("rid")).toLongLong(), r);
         for (int v = 0; v < grid.viewRowCount(); v += 29)
-            QCOMPARE(rowAt(ds, grid.datasetRow(v)), textOf(whole.rows().at(int(expected.at(v)) - 1)));
+            QCOMPARE(rowAt(ds, grid.datasetRow(v)), textOf(whole.rows().at(wholeRow.value(expected.at(v)))));
+    }
+
+    // Rows shown in a column's order as their keys came (the grid sorting
+    // nothing itself) are sorted by the grid when the dataset is then read
+    // whole in another order; a listing emptied meanwhile keeps the order.
+    void sortKeptWhenReadWholeAfterKeys()
+    {
+        fill(2 * Dataset::PageRows + 7, false);
+        Dataset ds;
+        DataGrid grid;
+        grid.setDataset(&ds);
+        grid.addColumn("名称", "name");
+        grid.addColumn("值", "v", "0.00");
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        ds.setSql("select ID from t_lines where ID > :a order by ID");
+        ds.setParam("a", 0);
+        ds.openKeyed(RowStatement, QString(), [](const QString &f) { return "select ID, " + f + " from t_lines where ID > :a"; });
+        grid.sortByField("v", Qt::DescendingOrder);
+        QVERIFY(ds.keysOrderedBy("v", Qt::DescendingOrder));
+        QCOMPARE(grid.proxyModel()->shownSortColumn(), grid.columnIndex("v"));
+        QCOMPARE(grid.proxyModel()->shownSortOrder(), Qt::DescendingOrder);
+
+        auto shown = [&grid, &ds] {
+            QStringList out;
+            for (int v = 0; v < grid.viewRowCount(); ++v)
+                out << rowAt(ds, grid.datasetRow(v));
+            return out;
+        };
+        Dataset whole;
+        DataGrid wholeGrid;
+        wholeGrid.setDataset(&whole);
+        wholeGrid.addColumn("名称", "name");
+        wholeGrid.addColumn("值", "v", "0.00");
+        whole.open("select name, v, grp from t_lines order by ID");
+        wholeGrid.sortByField("v", Qt::DescendingOrder);
+        QStringList expected;
+        for (int v = 0; v < wholeGrid.viewRowCount(); ++v)
+            expected << rowAt(whole, wholeGrid.datasetRow(v));
+        QCOMPARE(shown(), expected);
+
+        ds.close();
+        QCOMPARE(grid.proxyModel()->shownSortColumn(), grid.columnIndex("v"));
+        ds.open("select name, v, grp from t_lines order by (ID * 7919) % 1013");
+        QVERIFY(!ds.keysOrderedBy("v", Qt::DescendingOrder));
+        QCOMPARE(grid.proxyModel()->shownSortColumn(), grid.columnIndex("v"));
+        QCOMPARE(grid.view()->horizontalHeader()->sortIndicatorSection(), grid.columnIndex("v"));
+        QStringList reread = shown();
+        QCOMPARE(reread.size(), expected.size());
+        // Equal values keep the order they were read in: compare the values.
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(reread.at(i).section('|', 1, 1), expected.at(i).section('|', 1, 1));
+    }
+
+    // A column taken from a joined record is read as the record's key: the
+    // record's value where it has one (the first record of a key counts),
+    // else the row's own, read by key after the key statement. As read whole
+    // and sorted in memory, with the records' keys close together (looked up
+    // in a table) and far apart (in a hash).
+    void keysOrderedByLookedUpNames_data()
+    {
+        QTest::addColumn<qint64>("spread");
+        QTest::newRow("records' keys close together") << qint64(1);
+        QTest::newRow("records' keys far apart") << qint64(1000000007);
+    }
+    void keysOrderedByLookedUpNames()
+    {
+        QFETCH(qint64, spread);
+        Sql::exec("drop table if exists t_rec").finish();
+        Sql::exec("drop table if exists t_row").finish();
+        Sql::exec("create table t_rec (ref INTEGER, name TEXT)").finish();
+        Sql::exec("create table t_row (ID INTEGER PRIMARY KEY AUTOINCREMENT, ref, own TEXT)").finish();
+        {
+            Sql::Transaction t(Sql::connection());
+            // Records 0..9, 3 without a name, 5 twice (the first counts), 7
+            // named by a number; none for 10 and 11.
+            for (int r = 0; r < 10; ++r)
+                Sql::exec("insert into t_rec (ref, name) values (:r, :n)",
+                          {{"r", r * spread}, {"n", r == 3 ? QVariant() : r == 7 ? QVariant(70) : QVariant(QString("名%1").arg(9 - r))}})
+                    .finish();
+            Sql::exec("insert into t_rec (ref, name) values (:r, 'zzz')", {{"r", 5 * spread}}).finish();
+            // Rows: references 0..11, a NULL one and one written as text.
+            for (int i = 0; i < 2 * Dataset::PageRows + 3; ++i) {
+                const int r = i % 14;
+                const QVariant ref = r == 12 ? QVariant() : r == 13 ? QVariant(QString::number(2 * spread)) : QVariant(r * spread);
+                Sql::exec("insert into t_row (ref, own) values (:r, :o)",
+                          {{"r", ref}, {"o", i % 5 == 0 ? QVariant() : QVariant(QString("自%1").arg(i % 4))}})
+                    .finish();
+            }
+            t.commit();
+        }
+        // The value as the view of such a listing gives it.
+        const QString value = "coalesce((select name from t_rec c where c.ref = t_row.ref and typeof(t_row.ref) = "
+                              "'integer' order by c.rowid limit 1), own)";
+        Dataset whole;
+        DataGrid wholeGrid;
+        wholeGrid.setDataset(&whole);
+        wholeGrid.addColumn("名称", "name");
+        whole.open("select " + value + " as name, ID from t_row order by ID");
+        wholeGrid.sortByField("name", Qt::AscendingOrder);
+        QStringList expected;
+        for (int v = 0; v < wholeGrid.viewRowCount(); ++v)
+            expected << rowAt(whole, wholeGrid.datasetRow(v));
+
+        Dataset ds;
+        DataGrid grid;
+        grid.setDataset(&ds);
+        grid.addColumn("名称", "name");
+        ds.setSql("select ID from t_row where ID > :a");
+        ds.setParam("a", 0);
+        int ownRead = 0;
+        ds.openKeyed("select " + value + " as name, ID, ID from t_row where ID in (select value from json_each(:keys))",
+                     QString(), [&ownRead](const QString &) {
+                         ++ownRead;
+                         return Dataset::OrderStatements("select ID, ref from t_row where ID > :a",
+                                                         "select ref, name from t_rec",
+                                                         "select ID, own from t_row where ID in "
+                                                         "(select value from json_each(:keys))");
+                     });
+        grid.sortByField("name", Qt::AscendingOrder);
+        QCOMPARE(ownRead, 1);
+        QVERIFY(ds.keysOrderedBy("name", Qt::AscendingOrder));
+        QVERIFY(!ds.isComplete());
+        QStringList shown;
+        for (int v = 0; v < grid.viewRowCount(); ++v)
+            shown << rowAt(ds, grid.datasetRow(v));
+        QCOMPARE(shown, expected);
     }
 
     // A grid grouped by a field the key statement read: its groups, their

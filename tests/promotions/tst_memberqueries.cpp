@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +13,7 @@
 #include "formdriving.h"
 #include "app/callermodes.h"
 #include "app/session.h"
+#include "common/datetext.h"
 #include "database/f_dm.h"
 #include "memberfixture.h"
 #include "modaloperator.h"
@@ -219,6 +221,77 @@ private slots:
             form->tv1Click();
         }
         QTEST(column(form->dataset(), "bseqid"), "bseqids");
+    }
+
+    // A year of member lines is read by its keys: 查询 reads the lines' keys
+    // and adds up the footer, the grid reads the rows it shows; every row,
+    // the sums and a header sort (one way and the other) as over the lines
+    // read whole. Lines of a card nobody holds are no member's.
+    void linesReadByKeysAsReadWhole()
+    {
+        const int lines = 3 * Dataset::PageRows + 5;
+        {
+            Sql::Transaction t(Sql::connection());
+            for (int i = 0; i < lines; ++i)
+                Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, price, total, amount, ml, memberid) "
+                          "values (:b, :y, :f, :g, :p, :t, :a, :m, :member)",
+                          {{"b", 100 + i / 3}, {"y", i % 4 == 3 ? "零售退回" : i % 7 == 5 ? "销售出库" : "零售出库"},
+                           {"f", DateText::stored(Today)}, {"g", i % 2 ? 11 : 12}, {"p", 1 + i % 9},
+                           {"t", i % 4 == 3 ? -1 : 1 + i % 3}, {"a", i % 5 == 0 ? QVariant() : QVariant(i * 0.5 - 30)},
+                           {"m", i % 3 - 0.5}, {"member", i % 11 == 10 ? QVariant(99) : i % 13 == 0 ? QVariant() : QVariant(1 + i % 2)}})
+                    .finish();
+            t.commit();
+        }
+        memberxsdetailmode = 1;
+        auto form = openForm<Tt_member_xs_detail>();
+        QTest::mouseClick(form->btn8, Qt::LeftButton);
+        Dataset *ds = form->dataset();
+        QVERIFY(!ds->isComplete());
+
+        Dataset whole;
+        whole.open("select * from t_member_detail where (fsrq between :a and :b) and (ywlx='零售出库' or ywlx='零售退回') "
+                   "order by ID",
+                   {{"a", form->rangeStart()}, {"b", form->rangeEnd()}});
+        QVERIFY(whole.recordCount() > lines / 2);
+        QCOMPARE(ds->recordCount(), whole.recordCount());
+        DataGrid wholeGrid;
+        wholeGrid.setDataset(&whole);
+        wholeGrid.setColumns(form->grid()->columns());
+        for (const FooterItem &item : form->grid()->footerItems())
+            wholeGrid.addFooterItem(item);
+        for (const QString &field : {QString("goods"), QString("total"), QString("amount"), QString("ml")})
+            QCOMPARE(form->grid()->footerText(field), wholeGrid.footerText(field));
+        auto shown = [](DataGrid *grid) {
+            QStringList out;
+            const Dataset *d = grid->dataset();
+            for (int v = 0; v < grid->viewRowCount(); ++v) {
+                QStringList cells;
+                for (const QString &f : d->fieldNames()) {
+                    const QVariant value = d->valueAt(grid->datasetRow(v), d->fieldIndex(f));
+                    cells << (value.isNull() ? "NULL" : value.toString());
+                }
+                out << cells.join('|');
+            }
+            return out;
+        };
+        QStringList mine = shown(form->grid()), theirs = shown(&wholeGrid);
+        mine.sort();
+        theirs.sort();
+        QCOMPARE(mine, theirs);
+
+        QTest::mouseClick(form->btn8, Qt::LeftButton);
+        QVERIFY(!ds->isComplete());
+        QHeaderView *h = form->grid()->view()->horizontalHeader();
+        for (const QString &field : {QString("member"), QString("amount")}) {
+            const int column = form->grid()->columnIndex(field);
+            for (int click = 0; click < 2; ++click) {
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 5, 5));
+                QVERIFY(ds->keysOrderedBy(field, h->sortIndicatorOrder()));
+                wholeGrid.clearSort();  // equal values in the order read, by key
+                wholeGrid.sortByField(field, h->sortIndicatorOrder());
+                QCOMPARE(shown(form->grid()), shown(&wholeGrid));
+            }
+        }
     }
 
     // The activity log: first list by mode, kinds and fields.

@@ -46,7 +46,8 @@ QString today() { return DateText::stored(QDateTime(QDate::currentDate(), QTime(
 // `n` lines of the day `fsrq`, the business types in turn; every fifth line
 // has no amount and no margin, every seventh is of goods 99, deleted since
 // (its texts on the line); partners 3 and 4 and one deleted (77), handlers
-// 2 and 3 and none. The price names the line.
+// 2 and 3 and none; two warehouses; remarks of either case and none. The
+// price names the line.
 void insertLines(int n, const QStringList &kinds, const QString &fsrq, int firstBseqid = 1000)
 {
     Sql::Transaction t(Sql::connection());
@@ -54,14 +55,16 @@ void insertLines(int n, const QStringList &kinds, const QString &fsrq, int first
         const bool noAmount = i % 5 == 0;
         const int goods = i % 7 == 6 ? 99 : 1 + i % 5;
         Sql::exec("insert into t_bill_detail (bseqid, ywlx, fsrq, czrq, goodsid, goods, companyid, price, total, "
-                  "amount, store, userid, jbrid, ml, mll, jjtc, cb) values (:b, :y, :f, :f, :g, :gn, :c, :p, :t, "
-                  ":a, '仓库A', 1, :j, :m, 10, 0.1, 1)",
+                  "amount, store, userid, jbrid, ml, mll, jjtc, cb, bz) values (:b, :y, :f, :f, :g, :gn, :c, :p, :t, "
+                  ":a, :s, 1, :j, :m, 10, 0.1, 1, :bz)",
                   {{"b", firstBseqid + i / 4}, {"y", kinds.at(i % kinds.size())}, {"f", fsrq}, {"g", goods},
                    {"c", i % 6 == 5 ? 77 : i % 3 == 0 ? 4 : 3},
                    {"j", i % 5 == 4 ? QVariant() : QVariant(i % 2 ? 2 : 3)},
                    {"gn", goods == 99 ? QVariant("旧货") : QVariant()}, {"p", firstBseqid * 10 + i + 0.5},
                    {"t", 1 + i % 3}, {"a", noAmount ? QVariant() : QVariant(i * 1.25 - 40)},
-                   {"m", noAmount ? QVariant() : QVariant(i % 9 - 3.5)}})
+                   {"m", noAmount ? QVariant() : QVariant(i % 9 - 3.5)},
+                   {"s", i % 3 == 1 ? "仓库B" : "仓库A"},
+                   {"bz", i % 4 == 0 ? QVariant() : QVariant(QStringList{"备注", "Note", "note", "早到"}.at(i % 11 % 4))}})
             .finish();
     }
     t.commit();
@@ -342,9 +345,12 @@ private slots:
         QVERIFY(whole.size() <= Dataset::PageRows || !form->dataset()->isComplete());
         QHeaderView *h = grid->view()->horizontalHeader();
         // The names the view joins (goods, partner, handler) are looked up by
-        // their records' keys, the line's own text where the record is gone.
+        // their records' keys, the line's own text where the record is gone;
+        // a column the lines' index lacks (the remark) is read with each
+        // line's row, by date.
         for (const QString &field : {QString("amount"), QString("goods"), QString("fsrq"), QString("spec"),
-                                     QString("companyinfo"), QString("name")}) {
+                                     QString("companyinfo"), QString("name"), QString("bseqid"), QString("store"),
+                                     QString("bz")}) {
             const int column = grid->columnIndex(field);
             if (column < 0)
                 continue;  // 零售出库明细 shows no handler
