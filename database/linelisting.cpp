@@ -148,9 +148,9 @@ bool namesIn(const QString &expression, QSet<QString> *names)
     return true;
 }
 
-// The columns of the summaries' index on t_bill_detail (the line's ID goes
-// with every index entry).
-const QSet<QString> &summaryIndexColumns()
+// The columns of the lines' index on t_bill_detail (the line's ID goes with
+// every index entry).
+const QSet<QString> &lineIndexColumns()
 {
     static const QSet<QString> columns = [] {
         QSet<QString> set{QStringLiteral("id")};
@@ -265,7 +265,7 @@ bool keyed(const QString &listing, const QStringList &sumFields, const QString &
         }
     }
     // Keys put in order in memory may come in any order. When the statement
-    // reads a column that the summaries' index lacks, each line's row is
+    // reads a column that the lines' index lacks, each line's row is
     // visited: the lines of a date range lie together in the table, as they
     // were posted, while the index of the business types takes each type's
     // lines in turn, jumping through the table (for a year of every type,
@@ -277,7 +277,7 @@ bool keyed(const QString &listing, const QStringList &sumFields, const QString &
         && conditionNames.contains(QStringLiteral("ywlx"))) {
         bool covered = true;
         for (const QString &c : qAsConst(read))
-            covered = covered && summaryIndexColumns().contains(c);
+            covered = covered && lineIndexColumns().contains(c);
         if (!covered)
             keyCondition = typeNotIndexed(condition);
     }
@@ -295,8 +295,9 @@ bool keyed(const QString &listing, const QStringList &sumFields, const QString &
         for (QString &item : shown)
             if (item == QLatin1String("*"))
                 item = QStringLiteral("v.*");
-        *rows = QStringLiteral("select ") + shown.join(QLatin1Char(',')) + QStringLiteral(",v.ID from (select value as k from json_each(:keys)) j cross join ")
-                + view + QStringLiteral(" v where v.ID = j.k");
+        *rows = QStringLiteral("select ") + shown.join(QLatin1Char(','))
+                + QStringLiteral(",v.ID from (select value as k from json_each(:keys)) j cross join ") + view
+                + QStringLiteral(" v where v.ID = j.k");
     }
     return true;
 }

@@ -80,12 +80,12 @@ private:
     void prepareLookup();
     // A value as an entry's kind and figure (a text by its index).
     void valueOf(const Sql::RowView &row, int column, quint8 *kind, quint64 *value);
+    // A text seen for the first time, copied into the blocks.
+    std::string_view keepText(std::string_view text);
 
     std::vector<Entry> m_entries;
     bool m_arranged = false;
     Qt::SortOrder m_order = Qt::AscendingOrder;
-    // A text seen for the first time, copied into the blocks.
-    std::string_view keepText(std::string_view text);
     // Texts seen, each once, in blocks that never move (so the views in the
     // index stay valid), and the one met last, as values often repeat.
     std::vector<std::unique_ptr<char[]>> m_textBlocks;
@@ -101,11 +101,11 @@ private:
     // together; NoLookup marks a reference the lookup has not.
     static constexpr quint8 NoLookup = 0xFF;
     std::vector<std::pair<quint8, quint64>> m_dense;
+    qint64 m_denseBase = 0;
+    bool m_lookupPrepared = false;
     // The rows waiting for their own value: (key, entry), rising by key
     // once asked for.
     std::vector<std::pair<qint64, int>> m_withoutLookup;
-    qint64 m_denseBase = 0;
-    bool m_lookupPrepared = false;
 };
 
 } // namespace ValueOrder
