@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 #include <functional>
 
 #include "app/callermodes.h"
@@ -406,7 +407,11 @@ void Tt_xg::FormShow()
         QLineEdit *focus = allowed ? cxclcdt6 : cxclcdt7;
         focus->selectAll();
         focus->setFocus();
-        cxtxtdt3->setText(QString::number(line->asInteger(QStringLiteral("dpzk"))));
+        // The line's own per cent of the list price (a special of 5.00 on
+        // 6.00 shows 83), so a discount typed over it reads from the list.
+        double list = 0;
+        const bool hasList = listPrice(&list);
+        cxtxtdt3->setText(QString::number(percentOfList(line->asFloat(QStringLiteral("price")), hasList, list)));
         showLineFigures();
     }
 
@@ -512,16 +517,18 @@ void Tt_xg::btn1Click()
     }
     if (!read)
         return;
-    // A counter line kept at a limited special holds no more than its limit leaves.
+    // A counter line under a limited special holds no more than its limit
+    // leaves; a price the cashier typed that is not the special's takes the
+    // line out from under it.
     if (m_mode == 7) {
         Dataset *line = lineDataset();
-        const double price = edit.price ? *edit.price : Sql::figure(line->value(QStringLiteral("price")));
-        const QString refusal =
-            SpecialLimit::lineRefusal(Sql::connection(), line->asInteger(QStringLiteral("ID")), edit.quantity, price);
-        if (!refusal.isEmpty()) {
-            refused(this, refusal, cxclcdt7);
+        const SpecialLimit::LineCheck check =
+            SpecialLimit::checkLine(Sql::connection(), line->asInteger(QStringLiteral("ID")), edit.quantity, edit.price);
+        if (!check.refusal.isEmpty()) {
+            refused(this, check.refusal, cxclcdt7);
             return;
         }
+        edit.dropsSpecial = !check.keepsSpecial;
     }
     if (!writeLine(edit))
         return;
@@ -564,6 +571,11 @@ bool Tt_xg::writeLine(const Edit &edit)
             line->setValue(QStringLiteral("bz"), cxtxtdt3->text().trimmed());
         else if (edit.discount)
             line->setValue(QStringLiteral("dpzk"), *edit.discount);
+        if (edit.dropsSpecial && !line->value(QStringLiteral("cxid")).isNull()) {
+            line->setValue(QStringLiteral("cxid"), QVariant());
+            if (SpecialLimit::isSpecialRemark(line->asString(QStringLiteral("bz")).trimmed()))
+                line->setValue(QStringLiteral("bz"), QString());
+        }
         line->post();
     } catch (const SqlError &e) {
         // The line was deleted meanwhile (another workstation) or the write failed.
@@ -783,19 +795,25 @@ void Tt_xg::cxclcdt6Exit()
     takeTypedPrice();
 }
 
+// The whole per cent a price is of the list price, as the discount box shows
+// it: 1 to 100 (a price above the list price is no discount, a small one at
+// least 1), 0 for a price of 0, 100 without a list price or with one of 0.
+int Tt_xg::percentOfList(double price, bool hasList, double list)
+{
+    if (!hasList || list == 0 || !std::isfinite(price))
+        return 100;
+    return int(qBound(price == 0 ? 0.0 : 1.0, RoundToDecimals(price / list * 100, 0), 100.0));
+}
+
 // A typed discount gives the price: the list price of the cashier's strategy
 // times the per cent, in whole cents half up (90 % of 1.05 is 0.95). Without
 // a list price it changes no price; a discount that is no whole per cent
-// from 1 to 100 changes nothing (the save refuses it).
+// from 1 to 100, an empty box included, changes nothing (the save refuses it).
 void Tt_xg::takeTypedDiscount()
 {
     double list = 0;
     if (!listPrice(&list))
         return;
-    if (cxtxtdt3->text().trimmed().isEmpty()) {
-        cxtxtdt3->setText(QStringLiteral("100"));
-        cxtxtdt3->selectAll();
-    }
     const std::optional<int> discount = TypedDiscount::read(cxtxtdt3->text());
     if (!discount || !Figures::inRange(list * *discount / 100, NumberLimits::money))
         return;
@@ -823,9 +841,7 @@ void Tt_xg::takeTypedPrice()
     const TypedNumber typed = TypedNumber::read(cxclcdt6->text(), rule.decimals, rule.limit);
     if (!typed.ok())
         return;
-    int percent = 100;
-    if (hasList && list != 0)
-        percent = int(qBound(typed.value == 0 ? 0.0 : 1.0, RoundToDecimals(typed.value / list * 100, 0), 100.0));
+    const int percent = percentOfList(typed.value, hasList, list);
     cxtxtdt3->setText(QString::number(percent));
     m_counter.priceShown = cxclcdt6->text();
     m_counter.discountShown = cxtxtdt3->text();

@@ -132,6 +132,7 @@ private:
         std::optional<double> price;    // none: the line keeps its own price (mode 7)
         double quantity = 0;
         std::optional<qint64> discount; // dpzk; none: the line keeps its own (mode 7)
+        bool dropsSpecial = false;      // mode 7: the line leaves its special's record
     };
     // At the counter (mode 7): the texts the price, quantity and discount
     // boxes got from the form (shown, or taken when the focus left them), and
@@ -151,6 +152,7 @@ private:
     void showPhoto(qint64 goodsid, const QString &jpgbs);
     void refreshCaller() const;
     bool listPrice(double *price) const;
+    static int percentOfList(double price, bool hasList, double list);
     bool readDocumentFigures(double *price, double *quantity);
     bool readReturnFigures(Edit *edit);
     bool readCounterLine(Edit *edit);

@@ -64,7 +64,7 @@ constexpr double Unit = 0.9999995;
 
 } // namespace
 
-QString inForceRecord()
+QString inForceRecord(const QString &alsoWhere)
 {
     // Of records in force together, those used up last (a limit of 0 or none
     // is no limit), then the one started last (one without a start counts as
@@ -72,10 +72,11 @@ QString inForceRecord()
     // comes first only when every one is used up.
     return QStringLiteral("select ID, price, total, xtotal, held from ("
                           "select x.ID, x.price, x.total, x.xtotal, x.qstime, %2 as held from t_goods_cx_detail x "
-                          "where %1 and x.goodsid=:b and %3) "
+                          "where %1 and x.goodsid=:b and %3%5) "
                           "order by coalesce(total, 0)<>0 and coalesce(total, 0)-coalesce(xtotal, 0)-held<%4, "
                           "coalesce(qstime, '') desc, ID desc limit 1")
-        .arg(inForceCondition(), SpecialLimit::heldOnSlip(), readableLimit(), QString::number(Unit, 'f', 7));
+        .arg(inForceCondition(), SpecialLimit::heldOnSlip(), readableLimit(), QString::number(Unit, 'f', 7),
+             alsoWhere.isEmpty() ? QString() : QStringLiteral(" and ") + alsoWhere);
 }
 
 std::optional<Special> special(const QSqlDatabase &db, int goodsid, const QDateTime &now)

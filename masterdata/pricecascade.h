@@ -86,8 +86,9 @@ QString inForceCondition();
 // approved to start later overlays the one running, which takes over again
 // when the later one ends, is cancelled or has sold its limit). When every
 // record in force is used up, the one started last: the goods sells at R
-// (Source::LimitUsedUp).
-QString inForceRecord();
+// (Source::LimitUsedUp). `alsoWhere`, when given, narrows the records (on
+// t_goods_cx_detail as x).
+QString inForceRecord(const QString &alsoWhere = QString());
 
 // The special price the counter charges a goods for one more unit at `now`
 // (inForceRecord); nullopt when none is in force.

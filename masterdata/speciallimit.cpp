@@ -1,5 +1,6 @@
 #include "masterdata/speciallimit.h"
 
+#include "common/datetext.h"
 #include "common/numbers.h"
 #include "database/workstationlines.h"
 #include "masterdata/pricecascade.h"
@@ -19,6 +20,11 @@ namespace {
 // the sixth place is the same figure.
 constexpr double Sixth = 0.0000005;
 
+QString sixthText()
+{
+    return QString::number(Sixth, 'f', 7);
+}
+
 } // namespace
 
 double Record::left(double held) const
@@ -31,11 +37,6 @@ double Record::left(double held) const
 bool samePrice(double a, double b)
 {
     return std::fabs(a - b) < Sixth;
-}
-
-bool Record::charges(double linePrice) const
-{
-    return samePrice(linePrice, price);
 }
 
 std::optional<Record> read(const QSqlDatabase &db, qint64 id)
@@ -54,22 +55,16 @@ std::optional<Record> read(const QSqlDatabase &db, qint64 id)
 
 QString heldOnSlip()
 {
-    return QStringLiteral("(select coalesce(sum(s.total), 0) from t_sale s where s.cxid=x.ID and s.workstation=:workstation "
-                          "and abs(s.price-x.price)<%1)")
-        .arg(Sixth, 0, 'f', 7);
+    return QStringLiteral("(select coalesce(sum(s.total), 0) from t_sale s where s.cxid=x.ID and s.workstation=:workstation)");
 }
 
-double heldOnSlip(const QSqlDatabase &db, const Record &record, qint64 exceptLine)
+double heldOnSlip(const QSqlDatabase &db, qint64 record, qint64 exceptLine)
 {
     // The same lines as the subquery above, for one record read by key.
     return Sql::scalar(db,
-                       QStringLiteral("select coalesce(sum(total), 0) from t_sale where cxid=:id and %1 and ID<>:except "
-                                      "and abs(price-:price)<%2")
-                           .arg(WorkstationLines::condition())
-                           .arg(Sixth, 0, 'f', 7),
-                       WorkstationLines::params({{QStringLiteral("id"), record.id},
-                                                 {QStringLiteral("price"), record.price},
-                                                 {QStringLiteral("except"), exceptLine}}))
+                       QStringLiteral("select coalesce(sum(total), 0) from t_sale where cxid=:id and %1 and ID<>:except")
+                           .arg(WorkstationLines::condition()),
+                       WorkstationLines::params({{QStringLiteral("id"), record}, {QStringLiteral("except"), exceptLine}}))
         .toDouble();
 }
 
@@ -79,28 +74,93 @@ QString leftText(double left)
            + QStringLiteral("件");
 }
 
-QString quantityRefusal(const Record &record, double held, double quantity)
+QString quantityRefusal(const Record &record, double held, double quantity, const QString &whatToDo)
 {
     if (!record.limited())
         return QString();
     const double left = record.left(held);
-    return RoundTo6(quantity) > left ? leftText(left) : QString();
+    if (RoundTo6(quantity) <= left)
+        return QString();
+    if (left > 0)
+        return leftText(left);
+    return QStringLiteral("限量特价已售完") + whatToDo;
 }
 
-QString lineRefusal(const QSqlDatabase &db, qint64 lineId, double quantity, double price)
+LineCheck checkLine(const QSqlDatabase &db, qint64 lineId, double quantity, std::optional<double> typedPrice)
 {
+    LineCheck check;
     const qint64 id = Sql::scalar(db,
                                   QStringLiteral("select cxid from t_sale where ID=:id and %1")
                                       .arg(WorkstationLines::condition()),
                                   WorkstationLines::params({{QStringLiteral("id"), lineId}}))
                           .toLongLong();
     if (id == 0)
-        return QString();
+        return check;
     const std::optional<Record> record = read(db, id);
-    // A price changed from the special's takes the line out from under it.
-    if (!record || !record->charges(RoundTo6(price)))
-        return QString();
-    return quantityRefusal(*record, heldOnSlip(db, *record, lineId), quantity);
+    if (typedPrice && (!record || !samePrice(RoundTo6(*typedPrice), record->price)))
+        return check;  // the cashier replaced the special's price
+    check.keepsSpecial = true;
+    if (!record) {
+        check.refusal = QStringLiteral("该商品的特价已不存在，请删除该商品后重新扫描");
+        return check;
+    }
+    check.refusal = quantityRefusal(*record, heldOnSlip(db, id, lineId), quantity,
+                                    QStringLiteral("，请删除该商品后重新扫描"));
+    return check;
+}
+
+bool isSpecialRemark(const QString &remark)
+{
+    return remark == QStringLiteral("限量特价") || remark == QStringLiteral("不限量特价");
+}
+
+qint64 recordAtPrice(const QSqlDatabase &db, int goodsid, double price, const QDateTime &now)
+{
+    QSqlQuery q = Sql::exec(db, PriceCascade::inForceRecord(QStringLiteral("abs(x.price-:p)<") + sixthText()),
+                            WorkstationLines::params({{QStringLiteral("a"), DateText::stored(now)},
+                                                      {QStringLiteral("b"), goodsid},
+                                                      {QStringLiteral("p"), price}}));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+qint64 olderLineRecord(const QSqlDatabase &db, int goodsid, double price, const QString &remark, const QDateTime &now)
+{
+    if (!isSpecialRemark(remark.trimmed()))
+        return 0;
+    return recordAtPrice(db, goodsid, price, now);
+}
+
+int adoptOlderLines(const QSqlDatabase &db, const QDateTime &now)
+{
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("select ID, goodsid, price, bz from t_sale where cxid is null and "
+                                           "bz in ('限量特价', '不限量特价') and %1 order by ID")
+                                .arg(WorkstationLines::condition()),
+                            WorkstationLines::params());
+    struct Older
+    {
+        qint64 id;
+        int goodsid;
+        double price;
+        QString remark;
+    };
+    QVector<Older> older;
+    while (q.next())
+        older << Older{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toString()};
+    q.finish();
+    int adopted = 0;
+    for (const Older &l : older) {
+        // One at a time: a line given its record counts on the slip before
+        // the next is matched.
+        const qint64 record = olderLineRecord(db, l.goodsid, l.price, l.remark, now);
+        if (record == 0)
+            continue;
+        Sql::exec(db, QStringLiteral("update t_sale set cxid=:x where ID=:id and cxid is null and %1")
+                          .arg(WorkstationLines::condition()),
+                  WorkstationLines::params({{QStringLiteral("x"), record}, {QStringLiteral("id"), l.id}}));
+        ++adopted;
+    }
+    return adopted;
 }
 
 } // namespace SpecialLimit

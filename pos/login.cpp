@@ -788,14 +788,19 @@ void TFrmLogin::btn4Click()
 
 void TFrmLogin::rzbtbtn7Click()
 {
-    QString message, refusedBox;
+    QString message, refusedBox, nextPrice;
     bool added = false;
     const int goodsid = lbl2->text().trimmed().toInt();
     if (!guarded([&] {
-            added = m_slip.addEntry(goodsid, lbl3->text(), cxclcdt1->text(), cxclcdt2->text(), &message, &refusedBox);
+            added = m_slip.addEntry(goodsid, lbl3->text(), cxclcdt1->text(), cxclcdt2->text(), &message, &refusedBox,
+                                    cxtxtdt3->text().trimmed(), cxtxtdt7->text(), &nextPrice);
         }))
         return;
     if (!added) {
+        // A special sold out meanwhile: the row shows the price the goods
+        // sells at now, for the cashier to add again.
+        if (!nextPrice.isEmpty())
+            cxclcdt2->setText(nextPrice);
         Dialogs::showMessage(message, this);
         if (goodsid == 0)
             cxtxtdt4->setFocus();

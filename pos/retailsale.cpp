@@ -56,34 +56,46 @@ QVector<qint64> sharesOfDue(const QVector<qint64> &amounts, int percent, qint64 
 }
 
 // The units of the slip under each special-price record (by its key, read
-// once): a line counts under the record it carries while it is charged that
-// record's price. A limited record must still leave them, beside what it has
-// sold by now (another counter may have sold since the slip was priced):
-// otherwise false, with the goods and what is left in *message.
+// once): a line counts under the record it carries, whatever its price now
+// (a spend-threshold discount keeps it), and a line an older version left at
+// a special without its record under the one in force at its price. A
+// limited record must still leave them, beside what it has sold by now
+// (another counter may have sold since the slip was priced): otherwise
+// false, with the goods, what is left and what the cashier can do in
+// *message; so too for a record that is gone.
 bool specialCounts(const QSqlDatabase &db, const QVector<SlipLine> &lines, QMap<qint64, double> *counts,
                    QString *message)
 {
     QHash<qint64, std::optional<SpecialLimit::Record>> records;
     QHash<qint64, QString> goods;
     for (const SlipLine &l : lines) {
-        if (l.special == 0)
+        const qint64 id = l.special ? l.special : SpecialLimit::olderLineRecord(db, l.goodsid, l.price, l.bz);
+        if (id == 0)
             continue;
-        auto r = records.find(l.special);
+        auto r = records.find(id);
         if (r == records.end())
-            r = records.insert(l.special, SpecialLimit::read(db, l.special));
-        if (!*r || !(*r)->charges(l.price))
-            continue;
-        (*counts)[l.special] += l.total;
-        goods.insert(l.special, l.goods);
+            r = records.insert(id, SpecialLimit::read(db, id));
+        if (!*r) {
+            *message = QStringLiteral("商品:") + l.goods
+                       + QStringLiteral("的特价已不存在，请在零售单中删除该商品后重新扫描，再结算");
+            return false;
+        }
+        (*counts)[id] += l.total;
+        goods.insert(id, l.goods);
     }
     for (auto c = counts->cbegin(); c != counts->cend(); ++c) {
         const SpecialLimit::Record &r = *records.value(c.key());
         if (SpecialLimit::quantityRefusal(r, 0, c.value()).isEmpty())
             continue;
-        *message = QStringLiteral("商品:") + goods.value(c.key()) + QStringLiteral("的")
-                   + SpecialLimit::leftText(r.left()) + QStringLiteral("，零售单中按限量特价计")
-                   + QString::number(RoundTo6(c.value()), 'g', 15)
-                   + QStringLiteral("件，请在零售单中修改数量或删除后重新录入，再结算");
+        const QString held = QStringLiteral("，零售单中按限量特价计") + QString::number(RoundTo6(c.value()), 'g', 15)
+                             + QStringLiteral("件，");
+        *message = QStringLiteral("商品:") + goods.value(c.key()) + QStringLiteral("的");
+        if (r.left() > 0)
+            *message += SpecialLimit::leftText(r.left()) + held
+                        + QStringLiteral("请在零售单中修改数量或删除后重新录入，再结算");
+        else
+            *message += QStringLiteral("限量特价已售完") + held
+                        + QStringLiteral("请在零售单中删除该商品后重新扫描，再结算");
         return false;
     }
     return true;

@@ -143,7 +143,10 @@ int Slip::claimOrphanLines()
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_sale set workstation=:workstation where workstation is null "
                                                  "or workstation=''"),
                             WorkstationLines::params());
-    return q.numRowsAffected();
+    const int claimed = q.numRowsAffected();
+    q.finish();
+    SpecialLimit::adoptOlderLines(m_db);
+    return claimed;
 }
 
 QVector<SlipLine> Slip::lines() const
@@ -249,7 +252,8 @@ bool Slip::scan(const QString &barcode, const QString &strategy, const QString &
 }
 
 bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
-                    QString *message, QString *box)
+                    QString *message, QString *box, const QString &strategy, const QString &card,
+                    QString *nextPrice)
 {
     QString qty, price;
     if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
@@ -276,7 +280,8 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
     }
     SlipLine l;
     bool forbidden = false;
-    if (!goodsRecord(m_db, goodsid, &l, nullptr, &forbidden)) {
+    QString goodsClass;
+    if (!goodsRecord(m_db, goodsid, &l, &goodsClass, &forbidden)) {
         *message = QStringLiteral("请检查商品信息后重新录入！");
         return false;
     }
@@ -299,16 +304,29 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
     l.bqj = PriceCascade::strategyPrice(m_db, goodsid, QStringLiteral("零售价"));
     l.store = store;
     l.dpzk = 100;
-    if (const std::optional<PriceCascade::Special> special = PriceCascade::special(m_db, goodsid)) {
-        if (!special->usedUp && SpecialLimit::samePrice(special->price, l.price)) {
-            if (special->limited && RoundTo6(l.total) > special->left) {
-                *message = SpecialLimit::leftText(special->left);
-                if (box)
-                    *box = QStringLiteral("cxclcdt1");
+    // A price that is a special's in force (as the stock picker proposed it,
+    // however long ago) is that special's, used up or not: its units count
+    // under it as far as its limit leaves them.
+    if (const qint64 id = SpecialLimit::recordAtPrice(m_db, goodsid, l.price)) {
+        const std::optional<SpecialLimit::Record> record = SpecialLimit::read(m_db, id);
+        const double held = SpecialLimit::heldOnSlip(m_db, id);
+        if (record && record->limited() && RoundTo6(l.total) > record->left(held)) {
+            if (box)
+                *box = QStringLiteral("cxclcdt1");
+            if (record->left(held) > 0) {
+                *message = SpecialLimit::leftText(record->left(held));
                 return false;
             }
-            l.special = special->record;
+            // Nothing left: the row gets the price the goods sells at now,
+            // for the cashier to see before adding it.
+            const PriceCascade::Result next = PriceCascade::price(m_db, goodsid, goodsClass, strategy, card);
+            if (nextPrice)
+                *nextPrice = next.entryText();
+            *message = QStringLiteral("限量特价已售完，单价已改为") + next.entryText()
+                       + QStringLiteral("，请确认后重新加入零售单");
+            return false;
         }
+        l.special = id;
     }
     append(l);
     return true;
@@ -341,7 +359,7 @@ bool Slip::makeGift(qint64 id, QString *message)
     }
     q.finish();
     Sql::exec(m_db,
-              QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz='赠品' where ID=:id and %1")
+              QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz='赠品', cxid=null where ID=:id and %1")
                   .arg(WorkstationLines::condition()),
               WorkstationLines::params({{QStringLiteral("id"), id}}));
     return true;
@@ -441,9 +459,13 @@ MemberBoxes Slip::recall(const HeldSlip &slip)
 {
     Sql::Transaction t(m_db);
     QVector<qint64> taken;
-    for (const SlipLine &l : heldLines(slip)) {
+    for (SlipLine l : heldLines(slip)) {
         // A held line that no box could have made (an older version's) stays held.
         Figures::requireLine(l.goods, l.total, l.price, l.amount);
+        // One an older version held at a special without its record counts
+        // under the record in force at its price.
+        if (l.special == 0)
+            l.special = SpecialLimit::olderLineRecord(m_db, l.goodsid, l.price, l.bz);
         append(l);
         taken << l.id;
     }

@@ -24,9 +24,9 @@ struct SlipLine
     double bqj = 0;
     int dpzk = 100;
     QString bz;
-    // The special-price record the line was priced by (t_sale.cxid), 0 for
-    // none: its units count under it while the line keeps its price
-    // (SpecialLimit).
+    // The special-price record whose price the line was given (t_sale.cxid),
+    // 0 for none: its units count under it until the cashier replaces the
+    // price (SpecialLimit).
     qint64 special = 0;
 };
 
@@ -80,7 +80,10 @@ public:
     // forms' scratch lines carry too), and each counter sees, settles, holds
     // and clears only its own, through WorkstationLines.
     // Lines from before workstations were told apart (no workstation) become
-    // this one's, so a slip left by an older version stays in sight.
+    // this one's, so a slip left by an older version stays in sight; lines
+    // an older version priced at a special without keeping its record get
+    // the record in force at their price (SpecialLimit::adoptOlderLines).
+    // Returns the lines claimed.
     int claimOrphanLines();
 
     QVector<SlipLine> lines() const;
@@ -114,11 +117,14 @@ public:
     // million (full-width digits read as digits): anything else is refused
     // with a message naming the box, whose objectName ("cxclcdt1" 数量,
     // "cxclcdt2" 单价) goes to *box when given. *message on a refusal.
-    // A price that is the special the cascade charges the goods (as the
-    // stock picker proposed it) puts the line under that record; a quantity
-    // beyond what a limited one leaves is refused, "限量特价仅剩N件" on 数量.
+    // A price that is a special's in force (as the stock picker proposed
+    // it, used up or not) puts the line under that record: a quantity beyond
+    // what a limited one leaves is refused, "限量特价仅剩N件" on 数量; with
+    // nothing left the refusal gives, in *nextPrice, the price the goods
+    // sells at now under `strategy` and `card` for the row to show.
     bool addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
-                  QString *message, QString *box = nullptr);
+                  QString *message, QString *box = nullptr, const QString &strategy = QString(),
+                  const QString &card = QString(), QString *nextPrice = nullptr);
     // Refusal of a goods marked not for sale, "商品:" + goods + "已禁销";
     // empty when it may be sold (or does not exist).
     QString saleBlocked(int goodsid) const;
@@ -127,7 +133,7 @@ public:
     void clear();
 
     // 设为赠品: line `id` (of this workstation) gets price, amount and
-    // discount 0 and the remark "赠品" when its goods is marked giftable
+    // discount 0, the remark "赠品" and no special's record when its goods is marked giftable
     // (t_goods_info.zp); otherwise false with the line's goods name +
     // "不能设置为赠品" in *message and the line as it was. A line that is gone
     // gives false and no message.
@@ -157,7 +163,8 @@ public:
     static QString heldLinesStatement();
     // The held lines (not slips) of this workstation.
     int heldLineCount() const;
-    // Appends the held lines after the current ones, deletes them from
+    // Appends the held lines after the current ones (an older version's
+    // line at a special gets its record, as claimOrphanLines gives it), deletes them from
     // t_sale_gdqd and gives the member of the held card; one transaction.
     // Throws SqlError (nothing changed).
     MemberBoxes recall(const HeldSlip &slip);
@@ -170,7 +177,8 @@ public:
     // million, Y < 0 and Y >= X before touching a line (message in
     // *message); lines of a quantity not above 0 are left alone. No line's
     // amount or price goes below 0: such a result refuses the whole discount.
-    // All lines change in one transaction.
+    // A line keeps the special's record it carries: its units still count
+    // under the limit. All lines change in one transaction.
     bool applyThreshold(double threshold, double reduction, const QString &thresholdText,
                         const QString &reductionText, const QString &strategy, QString *message);
 

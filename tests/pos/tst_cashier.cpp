@@ -109,6 +109,20 @@ int count(const QString &statement)
     return Sql::scalar(statement).toInt();
 }
 
+// Goods 4 果汁 (barcode 444, R 6) in stock, with a special price of `price`
+// limited to `limit` (0: none) of which `sold` are sold.
+void juiceAtASpecial(double price, double limit, double sold = 0)
+{
+    Sql::exec("insert into t_goods_info (goodsid, goods, class, tm, pym, unit, spjx, zp) values "
+              "(4, '果汁', '饮料', '444', 'GZ', '瓶', 0, 0)");
+    Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (4, '零售价', 6)");
+    Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 4, 100, 200, 2)");
+    Sql::exec("insert into t_stock (goodsid, total, amount, price) values (4, 100, 200, 2)");
+    Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, xtotal, qstime, zztime, yx) values "
+              "(4, :p, :l, :s, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)",
+              {{"p", price}, {"l", limit}, {"s", sold}});
+}
+
 class RecordingPresenter : public PrintTemplates::Presenter
 {
 public:
@@ -842,6 +856,222 @@ private slots:
         settle();
         QCOMPARE(count("select count(*) from t_bill_header"), 2);
         QCOMPARE(rowsText(sold), QString("3"));
+    }
+
+    // A spend-threshold discount lowers the special's lines and keeps them
+    // under it: 果汁 (R 6) at 3.50 limited to 3, three scans, 满3 折0.01:
+    // the fourth scan is at R and the sale counts 3. 果酱 (R 30) at 20.00
+    // limited to 3, 满15 折1 on one scan: F9 cannot raise the 19.00 line
+    // beyond the limit; 3 it can, and 3 are counted.
+    void thresholdKeepsTheSpecialsCount()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juiceAtASpecial(3.5, 3);
+        Sql::exec("insert into t_goods_info (goodsid, goods, class, tm, pym, unit, spjx, zp) values "
+                  "(5, '果酱', '食品', '555', 'GJ', '瓶', 0, 0)");
+        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (5, '零售价', 30)");
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 5, 100, 200, 2)");
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (5, 100, 200, 2)");
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx) values "
+                  "(5, 20, 3, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
+        Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '整单打折')");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        auto threshold = [&](const QString &x, const QString &y) {
+            op.steps["Tt_mecx"] = [=](QDialog *d) {
+                d->findChild<QLineEdit *>("cxclcdt1")->setText(x);
+                d->findChild<QLineEdit *>("cxclcdt6")->setText(y);
+                d->findChild<QPushButton *>("btn1")->click();
+            };
+            control<QPushButton>(screen, "rzbtbtn11")->click();
+        };
+        auto f9 = [&](const QString &quantity) {
+            op.steps["Tt_xg"] = [&](QDialog *d) {
+                auto *q = d->findChild<QLineEdit *>("cxclcdt7");
+                q->setFocus();
+                q->selectAll();
+                typeText(q, quantity);
+                d->findChild<QPushButton *>("btn1")->click();
+            };
+            press(screen, Qt::Key_F9);
+        };
+        auto settle = [&] {
+            op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+            press(screen, Qt::Key_F8);
+            QCOMPARE(count("select count(*) from t_sale"), 0);
+        };
+        const QString lines = "select total, price, amount from t_bill_detail order by ID";
+        const QString sold = "select goodsid, xtotal from t_goods_cx_detail order by ID";
+
+        for (int i = 0; i < 3; ++i)
+            typeAndEnter(screen, "cxtxtdt4", "444");
+        threshold("3", "0.01");
+        QCOMPARE(slipLine(2, "price, bz"), QString("3.49|惠:满3元折0.01元"));
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(3, "price, bz"), QString("6|"));
+        settle();
+        QCOMPARE(rowsText(lines), QString("1|3.49|3.49;1|3.49|3.49;1|3.49|3.49;1|6|6"));
+        QCOMPARE(rowsText(sold), QString("4|3;5|null"));
+
+        typeAndEnter(screen, "cxtxtdt4", "555");
+        threshold("15", "1");
+        QCOMPARE(slipLine(0, "price, amount"), QString("19|19"));
+        f9("10");
+        QCOMPARE(script.lastText(), QString("限量特价仅剩3件"));
+        QCOMPARE(slipLine(0, "total, amount"), QString("1|19"));
+        f9("3");
+        QCOMPARE(script.lastText(), QString("修改成功！"));
+        settle();
+        QCOMPARE(rowsText(lines + " limit -1 offset 4"), QString("3|19|57"));
+        QCOMPARE(rowsText(sold), QString("4|3;5|3"));
+    }
+
+    // The entry row keeps the special the stock picker proposed (3.00 of R
+    // 6, limited to 2) while two scans spend the limit, for a cashier who
+    // may not change prices: 加入零售单 is refused and the row shows R; the
+    // next 加入 adds the goods at R. Only two units are counted.
+    void staleEntryRowTakesTheNextPrice()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juiceAtASpecial(3, 2);
+        Sql::exec("delete from t_user_qx where qxmc='单价折扣调整'");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        QVERIFY(!box(screen, "cxclcdt2")->isEnabled());
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(2);
+        op.steps["Tt_store_fb"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        typeAndEnter(screen, "cxtxtdt4", "果汁");
+        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("3"));
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(0);
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(control<QLabel>(screen, "lbl2")->text(), QString("4"));
+
+        control<QPushButton>(screen, "rzbtbtn7")->click();
+        QCOMPARE(script.lastText(), QString("限量特价已售完，单价已改为6，请确认后重新加入零售单"));
+        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("6"));
+        QCOMPARE(count("select count(*) from t_sale"), 2);
+        control<QPushButton>(screen, "rzbtbtn7")->click();
+        QCOMPARE(rowsText("select price, coalesce(cxid, 0)>0 from t_sale order by ID"), QString("3|1;3|1;6|0"));
+
+        // F9 on a scanned line: the other scan holds the limit's second unit.
+        screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(0);
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *q = d->findChild<QLineEdit *>("cxclcdt7");
+            q->setFocus();
+            q->selectAll();
+            typeText(q, "10");
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        press(screen, Qt::Key_F9);
+        QCOMPARE(script.lastText(), QString("限量特价仅剩1件"));
+        op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        press(screen, Qt::Key_F8);
+        QCOMPARE(rowsText("select total, price from t_bill_detail order by ID"), QString("1|3;1|3;1|6"));
+        QCOMPARE(rowsText("select xtotal from t_goods_cx_detail"), QString("2"));
+    }
+
+    // A slip an older version held at 3.50 "限量特价" without its record,
+    // recalled after the limit of 3 is sold: F9 and the settlement say what
+    // the cashier can do (delete and scan again); done so, the goods sells
+    // at R and the count stays at its limit.
+    void olderHeldSlipAfterTheLimitIsSold()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juiceAtASpecial(3.5, 3, 3);
+        Sql::exec("insert into t_sale_gdqd (fsrq, gdid, ywlx, goodsid, goods, unit, store, price, total, amount, bqj, "
+                  "dpzk, bz, jgcl, workstation) values ('2024-01-01 08:00:00', 1, '零售出库', 4, '果汁', '瓶', '仓库A', "
+                  "3.5, 1, 3.5, 6, 100, '限量特价', '零售价', :w)",
+                  {{"w", Workstation::id()}});
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        op.steps["Tt_sale_gdqd"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        press(screen, Qt::Key_F3);
+        QCOMPARE(slipLine(0, "price, coalesce(cxid, 0)>0"), QString("3.5|1"));
+
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *q = d->findChild<QLineEdit *>("cxclcdt7");
+            q->setFocus();
+            q->selectAll();
+            typeText(q, "5");
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        press(screen, Qt::Key_F9);
+        QCOMPARE(script.lastText(), QString("限量特价已售完，请删除该商品后重新扫描"));
+        QCOMPARE(slipLine(0, "total"), QString("1"));
+        op.steps["Tt_lsjs"] = [](QDialog *d) {
+            d->findChild<QPushButton *>("btn1")->click();
+            if (d->isVisible())
+                d->reject();
+        };
+        press(screen, Qt::Key_F8);
+        QCOMPARE(script.lastText(),
+                 QString("商品:果汁的限量特价已售完，零售单中按限量特价计1件，请在零售单中删除该商品后重新扫描，再结算"));
+        QCOMPARE(count("select count(*) from t_bill_header"), 0);
+
+        press(screen, Qt::Key_F10);
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(0, "price"), QString("6"));
+        op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        press(screen, Qt::Key_F8);
+        QCOMPARE(rowsText("select total, price from t_bill_detail"), QString("1|6"));
+        QCOMPARE(rowsText("select xtotal from t_goods_cx_detail"), QString("3"));
+    }
+
+    // F9 on a special line (5.00 of R 6.00) shows the line's own per cent,
+    // 83; an emptied 折扣 is refused and changes no price; 90 typed gives
+    // 5.40 of the list price, and the line leaves the special.
+    void discountBoxOnASpecialLine()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juiceAtASpecial(5, 0);
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(0, "price, bz, coalesce(cxid, 0)>0"), QString("5|不限量特价|1"));
+        QString shown;
+        auto f9 = [&](const QString &discount) {
+            op.steps["Tt_xg"] = [&](QDialog *d) {
+                auto *z = d->findChild<QLineEdit *>("cxtxtdt3");
+                shown = z->text();
+                z->setFocus();
+                z->selectAll();
+                QTest::keyClick(z, Qt::Key_Backspace);
+                typeText(z, discount);
+                QTest::keyClick(z, Qt::Key_Tab);
+                d->findChild<QPushButton *>("btn1")->click();
+                d->reject();
+            };
+            press(screen, Qt::Key_F9);
+        };
+        f9("");
+        QCOMPARE(shown, QString("83"));
+        QCOMPARE(script.lastText(), QString("折扣必须是1到100之间的整数，请重新输入！"));
+        QCOMPARE(slipLine(0, "price, amount, bz, coalesce(cxid, 0)>0"), QString("5|5|不限量特价|1"));
+        f9("90");
+        QCOMPARE(shown, QString("83"));
+        QCOMPARE(script.lastText(), QString("修改成功！"));
+        QCOMPARE(slipLine(0, "price, amount, dpzk, bz, coalesce(cxid, 0)"), QString("5.4|5.4|90||0"));
     }
 
     // F9 edits the line the cashier is on: the line a scan, the entry row or

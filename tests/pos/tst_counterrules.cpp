@@ -1099,6 +1099,112 @@ private slots:
         QCOMPARE(value("select sum(total) from t_bill_detail where price=7.25").toDouble(), 2.0);
     }
 
+    // 可乐 (R 10) limited to 3 at 7.25: a spend-threshold discount lowers
+    // the lines' price and keeps their record, so the next scans see the
+    // limit spent and the sale counts every unit; a gift gives its unit
+    // back; the entry row at the special's price with nothing left is
+    // refused with the price the goods sells at now.
+    void theRecordStaysWithTheLineUntilThePriceIsReplaced()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_goods_cx_detail (ID, goodsid, price, total, qstime, zztime, yx) values "
+                  "(7, 1, 7.25, 3, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
+        Slip slip(tdb.db());
+        QString m, box, next;
+        const QString lines = "select total, price, coalesce(cxid, 0), bz from t_sale order by ID";
+        QVERIFY2(slip.scan("111", "零售价", "", &m), qPrintable(m));
+        QVERIFY2(slip.scan("111", "零售价", "", &m), qPrintable(m));
+        QVERIFY2(slip.applyThreshold(5, 0.01, "5", "0.01", "零售价", &m), qPrintable(m));
+        QCOMPARE(rowsText(lines), QString("1|7.24|7|惠:满5元折0.01元;1|7.24|7|惠:满5元折0.01元"));
+        QVERIFY2(slip.scan("111", "零售价", "", &m), qPrintable(m));  // the last unit
+        QVERIFY2(slip.scan("111", "零售价", "", &m), qPrintable(m));  // used up: R
+        QCOMPARE(rowsText(lines), QString("1|7.24|7|惠:满5元折0.01元;1|7.24|7|惠:满5元折0.01元;1|7.25|7|限量特价;1|10|0|null"));
+        // The line editor's check counts the spread lines too.
+        const QVector<SlipLine> l = slip.lines();
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[0].id, 2, std::nullopt), QString("限量特价仅剩1件"));
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[0].id, 8, 7.24), QString());  // a typed price replaces it
+
+        // The entry row at the special's price: nothing left, the row gets R.
+        QVERIFY(!slip.addEntry(1, "仓库A", "1", "7.25", &m, &box, "零售价", "", &next));
+        QCOMPARE(m, QString("限量特价已售完，单价已改为10，请确认后重新加入零售单"));
+        QCOMPARE(next, QString("10"));
+        QCOMPARE(box, QString("cxclcdt1"));
+        QCOMPARE(slip.lines().size(), 4);
+
+        // A gift takes its line out from under the special: one unit again.
+        Sql::exec("update t_goods_info set zp=1 where goodsid=1");
+        QVERIFY(slip.makeGift(l[2].id, &m));
+        QCOMPARE(rowsText("select coalesce(cxid, 0), bz from t_sale where ID=" + QString::number(l[2].id)), QString("0|赠品"));
+        next.clear();
+        QVERIFY(!slip.addEntry(1, "仓库A", "2", "7.25", &m, &box, "零售价", "", &next));
+        QCOMPARE(m, QString("限量特价仅剩1件"));
+        QVERIFY(next.isEmpty());
+        QVERIFY2(slip.addEntry(1, "仓库A", "1", "7.25", &m, &box, "零售价", "", &next), qPrintable(m));
+
+        RetailSaleInput in;
+        in.pay = Settlement::opening(slip.totals().amountText());
+        const RetailSaleResult r = RetailSale::post(tdb.db(), in);
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QCOMPARE(value("select xtotal from t_goods_cx_detail").toDouble(), 3.0);
+        QCOMPARE(rowsText("select price, total from t_bill_detail order by ID"), QString("7.24|1;7.24|1;0|1;10|1;7.25|1"));
+    }
+
+    // Lines an older version priced at a special without its record: on the
+    // open slip (given the record when the counter opens), held (given it at
+    // recall) or left on the slip anyhow (counted by the sale). Only a line
+    // whose remark is the special's and whose price is that of a record in
+    // force counts; the sale refuses the slip once the limit is spent.
+    void olderLinesCountUnderTheSpecialInForce()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_goods_cx_detail (ID, goodsid, price, total, xtotal, qstime, zztime, yx) values "
+                  "(7, 1, 7.25, 3, 1, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
+        const QVariantMap own{{"w", Workstation::id()}};
+        const char *older = "(goodsid, goods, store, price, total, amount, dpzk, bz, workstation) values ";
+        Sql::exec(QString("insert into t_sale ") + older
+                      + "(1, '可乐', '仓库A', 7.25, 1, 7.25, 100, '限量特价', :w), "
+                        "(1, '可乐', '仓库A', 7, 1, 7, 100, '限量特价', :w), "
+                        "(1, '可乐', '仓库A', 7.25, 1, 7.25, 100, '', :w)",
+                  own);
+        Sql::exec("insert into t_sale_gdqd (fsrq, gdid, ywlx, goodsid, goods, store, price, total, amount, dpzk, bz, "
+                  "workstation) values ('2024-01-01 08:00:00', 1, '零售出库', 1, '可乐', '仓库A', 7.25, 1, 7.25, 100, "
+                  "'限量特价', :w)",
+                  own);
+        Slip slip(tdb.db());
+        slip.claimOrphanLines();
+        const QString lines = "select price, coalesce(cxid, 0) from t_sale order by ID";
+        QCOMPARE(rowsText(lines), QString("7.25|7;7|0;7.25|0"));
+        slip.recall(slip.heldSlips().value(0));
+        QCOMPARE(rowsText(lines), QString("7.25|7;7|0;7.25|0;7.25|7"));
+
+        // One more older line slipped in after the counter opened: the sale
+        // counts it too, three against the two left, and refuses.
+        Sql::exec(QString("insert into t_sale ") + older + "(1, '可乐', '仓库A', 7.25, 1, 7.25, 100, '限量特价', :w)", own);
+        RetailSaleInput in;
+        in.pay = Settlement::opening(slip.totals().amountText());
+        RetailSaleResult r = RetailSale::post(tdb.db(), in);
+        QVERIFY(!r.posted);
+        QCOMPARE(r.message, QString("商品:可乐的限量特价仅剩2件，零售单中按限量特价计3件，请在零售单中修改数量或删除后重新录入，再结算"));
+
+        // Sold out meanwhile: nothing to change the quantity to.
+        Sql::exec("update t_goods_cx_detail set xtotal=3");
+        r = RetailSale::post(tdb.db(), in);
+        QVERIFY(!r.posted);
+        QCOMPARE(r.message, QString("商品:可乐的限量特价已售完，零售单中按限量特价计3件，请在零售单中删除该商品后重新扫描，再结算"));
+        QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), slip.lines().at(0).id, 1, std::nullopt),
+                 QString("限量特价已售完，请删除该商品后重新扫描"));
+        // A record that is gone names the goods; nothing is sold.
+        Sql::exec("delete from t_goods_cx_detail");
+        r = RetailSale::post(tdb.db(), in);
+        QVERIFY(!r.posted);
+        QCOMPARE(r.message, QString("商品:可乐的特价已不存在，请在零售单中删除该商品后重新扫描，再结算"));
+        QCOMPARE(value("select count(*) from t_bill_header").toInt(), 0);
+    }
+
     void wholeOrderPoints_data()
     {
         QTest::addColumn<double>("yuanPerPoint");

@@ -16,11 +16,13 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
@@ -187,6 +189,62 @@ int specialSale(const QString &id)
     return 0;
 }
 
+// The entry-row race (果汁, R 8, at 5.00 limited to 2): settles the slip
+// as the workstation `id` after the release; a sale refused is said, the
+// slip filled again the same way and settled. "sold" and the prices sold.
+int settleRace(const QString &id, const std::function<void(Slip &)> &fill)
+{
+    Workstation::setIdForTests(id);
+    Slip slip(Sql::connection());
+    auto settle = [&] {
+        RetailSaleInput in;
+        in.pay = Settlement::opening(slip.totals().amountText());
+        in.operatorId = 2;
+        return RetailSale::post(Sql::connection(), in);
+    };
+    auto prices = [&] {
+        QStringList p;
+        for (const SlipLine &l : slip.lines())
+            p << QString::number(l.total) + QLatin1Char('x') + QString::number(l.price);
+        return p.join(QLatin1Char(','));
+    };
+    Workstations::awaitRelease();
+    fill(slip);
+    QString charged = prices();
+    RetailSaleResult r = settle();
+    if (!r.posted) {
+        say(QStringLiteral("refused ") + r.message);
+        slip.clear();
+        fill(slip);
+        charged = prices();
+        r = settle();
+    }
+    say(r.posted ? QStringLiteral("sold ") + charged : QStringLiteral("err ") + r.message);
+    return 0;
+}
+
+// 加入零售单 of 2 at the 5.00 the entry row was given before the race; a
+// refusal that gives the price the goods sells at now adds them at that.
+void addFromTheEntryRow(Slip &slip)
+{
+    QString m, box, next;
+    if (slip.addEntry(3, QStringLiteral("仓库A"), QStringLiteral("2"), QStringLiteral("5"), &m, &box,
+                      QStringLiteral("零售价"), QString(), &next))
+        return;
+    say(QStringLiteral("entry ") + m);
+    if (next.isEmpty() || !slip.addEntry(3, QStringLiteral("仓库A"), QStringLiteral("2"), next, &m, &box,
+                                         QStringLiteral("零售价"), QString(), &next))
+        say(QStringLiteral("err entry ") + m);
+}
+
+void scanTwice(Slip &slip)
+{
+    QString m;
+    for (int i = 0; i < 2; ++i)
+        if (!slip.scan(QStringLiteral("333"), QStringLiteral("零售价"), QString(), &m))
+            say(QStringLiteral("err scan ") + m);
+}
+
 int runChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -209,6 +267,10 @@ int runChild(int argc, char **argv)
             return scanMany(args.value(2).toInt());
         if (role == QLatin1String("special"))
             return specialSale(args.value(2));
+        if (role == QLatin1String("entry"))
+            return settleRace(args.value(2), addFromTheEntryRow);
+        if (role == QLatin1String("scan-sale"))
+            return settleRace(args.value(2), scanTwice);
     } catch (const SqlError &e) {
         say(QStringLiteral("err ") + e.message());
         return 1;
@@ -424,6 +486,41 @@ private slots:
         }
         QCOMPARE(rowsText("select price, sum(total) from t_bill_detail group by price order by price"),
                  QString("4|%1;5|%2;8|%3").arg(3 * Rounds).arg(Rounds).arg(2 * Rounds));
+    }
+
+    // 果汁 (R 8) at 5.00 limited to 2. One counter's entry row was given
+    // 5.00 before the race and adds 2; the other scans 2; both settle at
+    // once, round after round. Whoever comes second is turned away from the
+    // special (at 加入零售单 or at the sale) and sells at R: exactly 2 units
+    // at 5.00 a round, and the record counts them.
+    void staleEntryRowAgainstTheOtherCounter()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_goods_info (goodsid, goods, unit, tm, dpjfqy, bz) values (3, '果汁', '瓶', '333', 0, '')");
+        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (3, '零售价', 8)");
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 3, 1000, 3000, 3)");
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (3, 1000, 3000, 3)");
+        Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx) values "
+                  "(3, 5, 2, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
+        for (int r = 0; r < Rounds; ++r) {
+            Sql::exec("update t_goods_cx_detail set xtotal=NULL");
+            Counter one({"entry", tdb.path(), "counter-one"});
+            Counter two({"scan-sale", tdb.path(), "counter-two"});
+            QVERIFY(Workstations::releaseTogether({one.process.get(), two.process.get()}));
+            QVERIFY(one.finished());
+            QVERIFY(two.finished());
+            const QStringList said = Workstations::outputLines(one.process.get()) + Workstations::outputLines(two.process.get());
+            QVERIFY2(said.filter(QRegularExpression("^err")).isEmpty(), qPrintable(said.join('\n')));
+            QCOMPARE(said.filter(QRegularExpression("^sold ")).size(), 2);
+            QCOMPARE(rowsText("select xtotal from t_goods_cx_detail"), QString("2"));
+            QCOMPARE(value("select coalesce(sum(total), 0) from t_bill_detail where goodsid=3 and price=5").toDouble(),
+                     2.0 * (r + 1));
+            QCOMPARE(value("select coalesce(sum(total), 0) from t_bill_detail where goodsid=3").toDouble(),
+                     4.0 * (r + 1));
+        }
+        QCOMPARE(value("select count(*) from t_sale").toInt(), 0);
     }
 };
 
