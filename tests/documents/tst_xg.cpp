@@ -379,7 +379,8 @@ void TestXg::cashierPriceAndDiscount_data()
     QTest::newRow("discount 85 gives the price") << "20" << "discount" << "20.00" << "85" << "17.00" << "85";
     QTest::newRow("price 15 gives the discount") << "20" << "price" << "15" << "100" << "15" << "75";
     QTest::newRow("emptied price") << "20" << "price" << "" << "100" << "0" << "0";
-    QTest::newRow("emptied discount") << "20" << "discount" << "20.00" << "" << "20.00" << "100";
+    // An emptied discount is no discount: it changes no price (saving refuses it).
+    QTest::newRow("emptied discount") << "20" << "discount" << "20.00" << "" << "20.00" << "";
     // Half a cent rounds up, as every amount: 90 % of 1.05 is 0.95, not the
     // binary 0.945's 0.94.
     QTest::newRow("90 % of 1.05") << "1.05" << "discount" << "1.05" << "90" << "0.95" << "90";
@@ -470,7 +471,8 @@ void TestXg::cashierWithoutTheRight()
     QVERIFY(!form.cxclcdt6->isEnabled());
     QVERIFY(!form.cxtxtdt3->isEnabled());
     QCOMPARE(form.focusWidget(), form.cxclcdt7);
-    QCOMPARE(form.cxtxtdt3->text(), "95");
+    // The line's own per cent of the list price, not its stored discount.
+    QCOMPARE(form.cxtxtdt3->text(), "100");
 
     // The line keeps its price with all its places, not the two the box shows.
     form.cxclcdt7->setText("4");
@@ -543,6 +545,7 @@ void TestXg::cashierDiscountIsAWholePerCent()
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     addGoods();
     grant(7, "单价折扣调整");
+    addStrategyPrice("零售价", 25);  // the line's 20 is 80 % of it
     addLine("t_sale", 20, 1, 20);
     Sql::exec("update t_sale set dpzk = 95");
     StandInCaller cashier("TFrmLogin", openLines(*Tt_xg::modeOf(7)));
@@ -551,6 +554,7 @@ void TestXg::cashierDiscountIsAWholePerCent()
     Tt_xg form(&cashier);
     form.show();
     activateWindow(&form);
+    QCOMPARE(form.cxtxtdt3->text(), "80");
     for (const auto &typed : {qMakePair(form.cxclcdt6, price), qMakePair(form.cxtxtdt3, discount)}) {
         typed.first->setFocus();
         typed.first->selectAll();

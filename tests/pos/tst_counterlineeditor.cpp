@@ -173,11 +173,12 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("line");  // price|total|amount|dpzk
         QTest::addColumn<QString>("shown"); // 单价 while the editor is open
+        QTest::addColumn<QString>("percent"); // 折扣: the line's own per cent of the list price
 
-        QTest::newRow("special 5.00 of 6.00") << "101" << false << "2" << "5|2|10|100" << "5.00";
-        QTest::newRow("store-wide 95 % of 3.33") << "102" << false << "7" << "3.1635|7|22.14|100" << "3.16";
-        QTest::newRow("store-wide 95 % of 1.05") << "103" << false << "7" << "0.9975|7|6.98|100" << "1.00";
-        QTest::newRow("gift line") << "104" << true << "3" << "0|3|0|0" << "0.00";
+        QTest::newRow("special 5.00 of 6.00") << "101" << false << "2" << "5|2|10|100" << "5.00" << "83";
+        QTest::newRow("store-wide 95 % of 3.33") << "102" << false << "7" << "3.1635|7|22.14|100" << "3.16" << "95";
+        QTest::newRow("store-wide 95 % of 1.05") << "103" << false << "7" << "0.9975|7|6.98|100" << "1.00" << "95";
+        QTest::newRow("gift line") << "104" << true << "3" << "0|3|0|0" << "0.00" << "0";
     }
     void quantityAloneKeepsTheLinePrice()
     {
@@ -186,10 +187,11 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, line);
         QFETCH(QString, shown);
+        QFETCH(QString, percent);
         for (const int userid : {WithRight, WithoutRight}) {
             Counter c;
             QVERIFY(open(c, userid, barcode, gift));
-            const QString before = rowsText("select dpzk from t_sale");
+            const QString dpzk = rowsText("select dpzk from t_sale");
             QStringList walked;
             f9(c, [&](QDialog *d) {
                 QLineEdit *price = box(d, "cxclcdt6");
@@ -209,7 +211,8 @@ private slots:
             QCOMPARE(c.script.texts(), QStringList{"修改成功！"});
             QCOMPARE(slipLine(), line);
             // Neither box was rewritten by the walk.
-            QCOMPARE(walked, (QStringList{shown, before, shown, before}));
+            QCOMPARE(walked, (QStringList{shown, percent, shown, percent}));
+            QCOMPARE(rowsText("select dpzk from t_sale"), dpzk);
             // 共计 on the screen is the line's amount.
             const double amount = line.section('|', 2, 2).toDouble();
             QCOMPARE(box(c.screen.get(), "cxtxtdt8")->text(), QString::number(amount, 'f', 2));
