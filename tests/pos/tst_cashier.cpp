@@ -123,6 +123,30 @@ void juiceAtASpecial(double price, double limit, double sold = 0)
               {{"p", price}, {"l", limit}, {"s", sold}});
 }
 
+// F9 on the current line: the quantity typed over 数量, then 保存.
+void f9Quantity(QWidget &screen, ModalOperator &op, const QString &quantity)
+{
+    op.steps["Tt_xg"] = [quantity](QDialog *d) {
+        auto *q = d->findChild<QLineEdit *>("cxclcdt7");
+        q->setFocus();
+        q->selectAll();
+        typeText(q, quantity);
+        d->findChild<QPushButton *>("btn1")->click();
+    };
+    press(screen, Qt::Key_F9);
+}
+
+// F8 and 确定 in the settlement; a refused sale leaves the dialog, closed.
+void settleSlip(QWidget &screen, ModalOperator &op)
+{
+    op.steps["Tt_lsjs"] = [](QDialog *d) {
+        d->findChild<QPushButton *>("btn1")->click();
+        if (d->isVisible())
+            d->reject();
+    };
+    press(screen, Qt::Key_F8);
+}
+
 class RecordingPresenter : public PrintTemplates::Presenter
 {
 public:
@@ -890,21 +914,6 @@ private slots:
             };
             control<QPushButton>(screen, "rzbtbtn11")->click();
         };
-        auto f9 = [&](const QString &quantity) {
-            op.steps["Tt_xg"] = [&](QDialog *d) {
-                auto *q = d->findChild<QLineEdit *>("cxclcdt7");
-                q->setFocus();
-                q->selectAll();
-                typeText(q, quantity);
-                d->findChild<QPushButton *>("btn1")->click();
-            };
-            press(screen, Qt::Key_F9);
-        };
-        auto settle = [&] {
-            op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
-            press(screen, Qt::Key_F8);
-            QCOMPARE(count("select count(*) from t_sale"), 0);
-        };
         const QString lines = "select total, price, amount from t_bill_detail order by ID";
         const QString sold = "select goodsid, xtotal from t_goods_cx_detail order by ID";
 
@@ -914,19 +923,21 @@ private slots:
         QCOMPARE(slipLine(2, "price, bz"), QString("3.49|惠:满3元折0.01元"));
         typeAndEnter(screen, "cxtxtdt4", "444");
         QCOMPARE(slipLine(3, "price, bz"), QString("6|"));
-        settle();
+        settleSlip(screen, op);
+        QCOMPARE(count("select count(*) from t_sale"), 0);
         QCOMPARE(rowsText(lines), QString("1|3.49|3.49;1|3.49|3.49;1|3.49|3.49;1|6|6"));
         QCOMPARE(rowsText(sold), QString("4|3;5|null"));
 
         typeAndEnter(screen, "cxtxtdt4", "555");
         threshold("15", "1");
         QCOMPARE(slipLine(0, "price, amount"), QString("19|19"));
-        f9("10");
+        f9Quantity(screen, op, "10");
         QCOMPARE(script.lastText(), QString("限量特价仅剩3件"));
         QCOMPARE(slipLine(0, "total, amount"), QString("1|19"));
-        f9("3");
+        f9Quantity(screen, op, "3");
         QCOMPARE(script.lastText(), QString("修改成功！"));
-        settle();
+        settleSlip(screen, op);
+        QCOMPARE(count("select count(*) from t_sale"), 0);
         QCOMPARE(rowsText(lines + " limit -1 offset 4"), QString("3|19|57"));
         QCOMPARE(rowsText(sold), QString("4|3;5|3"));
     }
@@ -966,17 +977,9 @@ private slots:
 
         // F9 on a scanned line: the other scan holds the limit's second unit.
         screen.findChild<DataGrid *>("cxgrd1")->setCurrentViewRow(0);
-        op.steps["Tt_xg"] = [&](QDialog *d) {
-            auto *q = d->findChild<QLineEdit *>("cxclcdt7");
-            q->setFocus();
-            q->selectAll();
-            typeText(q, "10");
-            d->findChild<QPushButton *>("btn1")->click();
-        };
-        press(screen, Qt::Key_F9);
+        f9Quantity(screen, op, "10");
         QCOMPARE(script.lastText(), QString("限量特价仅剩1件"));
-        op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
-        press(screen, Qt::Key_F8);
+        settleSlip(screen, op);
         QCOMPARE(rowsText("select total, price from t_bill_detail order by ID"), QString("1|3;1|3;1|6"));
         QCOMPARE(rowsText("select xtotal from t_goods_cx_detail"), QString("2"));
     }
@@ -1004,22 +1007,10 @@ private slots:
         press(screen, Qt::Key_F3);
         QCOMPARE(slipLine(0, "price, coalesce(cxid, 0)>0"), QString("3.5|1"));
 
-        op.steps["Tt_xg"] = [&](QDialog *d) {
-            auto *q = d->findChild<QLineEdit *>("cxclcdt7");
-            q->setFocus();
-            q->selectAll();
-            typeText(q, "5");
-            d->findChild<QPushButton *>("btn1")->click();
-        };
-        press(screen, Qt::Key_F9);
+        f9Quantity(screen, op, "5");
         QCOMPARE(script.lastText(), QString("限量特价已售完，请删除该商品后重新扫描"));
         QCOMPARE(slipLine(0, "total"), QString("1"));
-        op.steps["Tt_lsjs"] = [](QDialog *d) {
-            d->findChild<QPushButton *>("btn1")->click();
-            if (d->isVisible())
-                d->reject();
-        };
-        press(screen, Qt::Key_F8);
+        settleSlip(screen, op);
         QCOMPARE(script.lastText(),
                  QString("商品:果汁的限量特价已售完，零售单中按限量特价计1件，请在零售单中删除该商品后重新扫描，再结算"));
         QCOMPARE(count("select count(*) from t_bill_header"), 0);
@@ -1027,8 +1018,7 @@ private slots:
         press(screen, Qt::Key_F10);
         typeAndEnter(screen, "cxtxtdt4", "444");
         QCOMPARE(slipLine(0, "price"), QString("6"));
-        op.steps["Tt_lsjs"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
-        press(screen, Qt::Key_F8);
+        settleSlip(screen, op);
         QCOMPARE(rowsText("select total, price from t_bill_detail"), QString("1|6"));
         QCOMPARE(rowsText("select xtotal from t_goods_cx_detail"), QString("3"));
     }

@@ -155,11 +155,11 @@ void fillSpecialSlip(Slip &slip)
     slip.addEntry(3, QStringLiteral("仓库A"), QStringLiteral("1"), QStringLiteral("8"), &m);
 }
 
-// As the workstation `id`, whose slip the parent filled: waits at the
-// barrier and settles it. A sale refused (the other counter sold the
-// special's units first) is said, and the slip priced again and settled:
-// "sold" and the prices of the slip that was sold.
-int specialSale(const QString &id)
+// As the workstation `id`: after the release fills its slip with `fill`
+// (unless the parent filled it before the race) and settles it. A sale
+// refused (the other counter sold the special's units first) is said, and
+// the slip filled again and settled: "sold" and the prices of the slip sold.
+int settleRace(const QString &id, const std::function<void(Slip &)> &fill, bool filledBefore)
 {
     Workstation::setIdForTests(id);
     Slip slip(Sql::connection());
@@ -176,40 +176,8 @@ int specialSale(const QString &id)
         return p.join(QLatin1Char(','));
     };
     Workstations::awaitRelease();
-    QString charged = prices();
-    RetailSaleResult r = settle();
-    if (!r.posted) {
-        say(QStringLiteral("refused ") + r.message);
-        slip.clear();
-        fillSpecialSlip(slip);
-        charged = prices();
-        r = settle();
-    }
-    say(r.posted ? QStringLiteral("sold ") + charged : QStringLiteral("err ") + r.message);
-    return 0;
-}
-
-// The entry-row race (果汁, R 8, at 5.00 limited to 2): settles the slip
-// as the workstation `id` after the release; a sale refused is said, the
-// slip filled again the same way and settled. "sold" and the prices sold.
-int settleRace(const QString &id, const std::function<void(Slip &)> &fill)
-{
-    Workstation::setIdForTests(id);
-    Slip slip(Sql::connection());
-    auto settle = [&] {
-        RetailSaleInput in;
-        in.pay = Settlement::opening(slip.totals().amountText());
-        in.operatorId = 2;
-        return RetailSale::post(Sql::connection(), in);
-    };
-    auto prices = [&] {
-        QStringList p;
-        for (const SlipLine &l : slip.lines())
-            p << QString::number(l.total) + QLatin1Char('x') + QString::number(l.price);
-        return p.join(QLatin1Char(','));
-    };
-    Workstations::awaitRelease();
-    fill(slip);
+    if (!filledBefore)
+        fill(slip);
     QString charged = prices();
     RetailSaleResult r = settle();
     if (!r.posted) {
@@ -223,8 +191,9 @@ int settleRace(const QString &id, const std::function<void(Slip &)> &fill)
     return 0;
 }
 
-// 加入零售单 of 2 at the 5.00 the entry row was given before the race; a
-// refusal that gives the price the goods sells at now adds them at that.
+// The entry-row race (果汁, R 8, at 5.00 limited to 2): 加入零售单 of 2 at
+// the 5.00 the entry row was given before the race; a refusal that gives
+// the price the goods sells at now adds them at that.
 void addFromTheEntryRow(Slip &slip)
 {
     QString m, box, next;
@@ -266,11 +235,11 @@ int runChild(int argc, char **argv)
         if (role == QLatin1String("scan"))
             return scanMany(args.value(2).toInt());
         if (role == QLatin1String("special"))
-            return specialSale(args.value(2));
+            return settleRace(args.value(2), fillSpecialSlip, true);
         if (role == QLatin1String("entry"))
-            return settleRace(args.value(2), addFromTheEntryRow);
+            return settleRace(args.value(2), addFromTheEntryRow, false);
         if (role == QLatin1String("scan-sale"))
-            return settleRace(args.value(2), scanTwice);
+            return settleRace(args.value(2), scanTwice, false);
     } catch (const SqlError &e) {
         say(QStringLiteral("err ") + e.message());
         return 1;
