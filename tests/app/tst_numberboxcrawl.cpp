@@ -1694,7 +1694,7 @@ void TestNumberBoxCrawl::storeUntouched(const QString &form, int *mode, int valu
 }
 
 // The number cells a store wrote that hold a figure cut to fewer places: a
-// cell whose figure was cut, or a new cell holding a figure of four places or
+// cell whose figure was cut, or a new cell holding a figure of three places or
 // more of the same column cut (a goods copied, a line posted), other than a
 // whole number there.
 QStringList TestNumberBoxCrawl::cutFigures(const Cells &before, const Cells &after, const QString &where) const
