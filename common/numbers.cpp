@@ -403,6 +403,33 @@ TypedNumber TypedNumber::read(const QString &text, int decimals, double limit)
     return n;
 }
 
+QString figureText(double value, int places, int least)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    QString text = QString::number(RoundToDecimals(value, places), 'f', places);
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        int keep = text.size();
+        while (keep > point + 1 + least && text.at(keep - 1) == QLatin1Char('0'))
+            --keep;
+        if (keep == point + 1)
+            --keep;  // no places left: no point either
+        text.truncate(keep);
+    }
+    return text;
+}
+
+bool readsAsShown(const QString &text, const QString &shown)
+{
+    if (text.trimmed() == shown.trimmed())
+        return true;
+    // Any figure a box shows: up to twelve places, below the largest amount.
+    const TypedNumber now = TypedNumber::read(text, 12, Cents::largestAmount);
+    const TypedNumber before = TypedNumber::read(shown, 12, Cents::largestAmount);
+    return now.ok() && before.ok() && now.value == before.value;
+}
+
 namespace TypedDiscount {
 
 bool usable(double percent)

@@ -151,6 +151,21 @@ struct TypedNumber {
     static TypedNumber read(const QString &text, int decimals, double limit);
 };
 
+// A figure as a box shows it, with the places it has: rounded half away
+// from zero at `places` decimals, trailing zeros dropped down to `least`
+// places (3.1635 "3.1635", 0.333333 "0.333333", 1.255 "1.255", 5 "5.00",
+// 1234.56 at two "1234.56"). A figure with more places than `places` shows
+// shortened; a box that still shows it writes back the figure itself
+// (readsAsShown).
+QString figureText(double value, int places, int least = 2);
+
+// Whether a box's text still reads as the figure the form put there
+// (`shown`): the same text, or one that reads as the same number ("5" for
+// "5.00", "085" for "85", "1234.560" for "1234.56"). A box that does was not
+// changed by the operator: saving it writes back the figure the form took
+// it from, not what the box shows.
+bool readsAsShown(const QString &text, const QString &shown);
+
 // A discount box's text (a whole-slip or a line discount at the counter, the
 // store-wide and class discounts) read as the per cent of the price charged:
 // a whole number from 1 to 100 (100: none), full-width digits as digits. 0

@@ -98,23 +98,18 @@ private:
     Handler m_handler;
 };
 
-// Two decimals, half up as the cents type rounds.
-QString fixed2(double v)
+// A figure of the line or the goods card as its box shows it: the places it
+// has, up to six.
+QString shownFigure(double v)
 {
-    return QString::number(RoundTo2(v), 'f', 2);
+    return figureText(v, 6);
 }
 
 // Whether a box still holds the figure the form put there: the same text, or
 // one that reads as the same number ("5" for "5.00", "085" for "85").
 bool holdsShown(const QLineEdit *box, const QString &shown)
 {
-    const QString text = box->text().trimmed();
-    if (text == shown.trimmed())
-        return true;
-    const NumberRule rule = NumberRule::price(NumberRule::AnySign);
-    const TypedNumber now = TypedNumber::read(text, rule.decimals, rule.limit);
-    const TypedNumber before = TypedNumber::read(shown, rule.decimals, rule.limit);
-    return now.ok() && before.ok() && now.value == before.value;
+    return readsAsShown(box->text(), shown);
 }
 
 // The focus left a box for another control of the same window (not because
@@ -392,9 +387,16 @@ void Tt_xg::FormShow()
     if (!fillGoodsCard(goodsid, &jpgbs))
         return;
 
-    if (m_row->price)
-        cxclcdt6->setText(fixed2(line->asFloat(QStringLiteral("price"))));
-    cxclcdt7->setText(fixed2(line->asFloat(QStringLiteral("total"))));
+    // The boxes show the line's own figures; a box left as shown saves them.
+    m_line = LineBoxes();
+    if (m_row->price) {
+        m_line.price = line->asFloat(QStringLiteral("price"));
+        cxclcdt6->setText(shownFigure(m_line.price));
+    }
+    m_line.quantity = line->asFloat(QStringLiteral("total"));
+    cxclcdt7->setText(shownFigure(m_line.quantity));
+    m_line.priceShown = cxclcdt6->text();
+    m_line.quantityShown = cxclcdt7->text();
     if (m_row->store)
         cxtxtdt10->setText(line->asString(QStringLiteral("store")));
     if (m_mode == 7 || m_mode == 8)
@@ -435,17 +437,17 @@ bool Tt_xg::fillGoodsCard(qint64 goodsid, QString *jpgbs)
     cxtxtdt6->setText(g->asString(QStringLiteral("tm")));
     cxtxtdt7->setText(g->asString(QStringLiteral("zbtm")));
     cxtxtdt8->setText(g->asString(QStringLiteral("color")));
-    cxclcdt4->setText(fixed2(g->asFloat(QStringLiteral("kcsx"))));
-    cxclcdt5->setText(fixed2(g->asFloat(QStringLiteral("kcxx"))));
+    cxclcdt4->setText(shownFigure(g->asFloat(QStringLiteral("kcsx"))));
+    cxclcdt5->setText(shownFigure(g->asFloat(QStringLiteral("kcxx"))));
     cxchckbx4->setChecked(g->asBool(QStringLiteral("dpjfqy")));
     cxtxtdt12->setText(QString::number(g->asInteger(QStringLiteral("dpjf"))));
     cxchckbx1->setChecked(g->asBool(QStringLiteral("spjr")));
     cxchckbx2->setChecked(g->asBool(QStringLiteral("spjx")));
     cxchckbx3->setChecked(g->asBool(QStringLiteral("fkc")));
     cxtxtdt11->setText(g->asString(QStringLiteral("gtbh")));
-    cxclcdt10->setText(fixed2(g->asFloat(QStringLiteral("ckjj"))));
-    cxclcdt11->setText(fixed2(g->asFloat(QStringLiteral("cksj"))));
-    cxclcdt3->setText(fixed2(g->asFloat(QStringLiteral("jjtc"))));
+    cxclcdt10->setText(shownFigure(g->asFloat(QStringLiteral("ckjj"))));
+    cxclcdt11->setText(shownFigure(g->asFloat(QStringLiteral("cksj"))));
+    cxclcdt3->setText(shownFigure(g->asFloat(QStringLiteral("jjtc"))));
     cxtxtdt9->setText(QString::number(g->asInteger(QStringLiteral("goodsid"))));
     if (m_row->remark == Remark::SavedToBz || m_row->remark == Remark::Shown)
         cxtxtdt3->setText(g->asString(QStringLiteral("bz")));
@@ -465,7 +467,7 @@ void Tt_xg::fillStrategyPrices(qint64 goodsid)
             s.second->setText(QStringLiteral("0.00"));
         } else {
             p->first();
-            s.second->setText(fixed2(p->asFloat(QStringLiteral("price"))));
+            s.second->setText(shownFigure(p->asFloat(QStringLiteral("price"))));
         }
     }
 }
@@ -588,7 +590,8 @@ bool Tt_xg::writeLine(const Edit &edit)
 }
 
 // A retail return line (mode 8): a quantity above 0 and below a million, a
-// price from 0 to below 100 million, as typed.
+// price from 0 to below 100 million, as typed; a box left as shown is the
+// line's own figure.
 bool Tt_xg::readReturnFigures(Edit *edit)
 {
     const struct {
@@ -601,9 +604,13 @@ bool Tt_xg::readReturnFigures(Edit *edit)
         if (!refusal.isEmpty())
             return refused(this, refusal, b.box);
     }
-    edit->price = TypedNumber::read(cxclcdt6->text(), NumberRule::price().decimals, NumberRule::price().limit).value;
+    edit->price = holdsShown(cxclcdt6, m_line.priceShown)
+                      ? m_line.price
+                      : TypedNumber::read(cxclcdt6->text(), NumberRule::price().decimals, NumberRule::price().limit).value;
     edit->quantity =
-        TypedNumber::read(cxclcdt7->text(), NumberRule::quantity().decimals, NumberRule::quantity().limit).value;
+        holdsShown(cxclcdt7, m_line.quantityShown)
+            ? m_line.quantity
+            : TypedNumber::read(cxclcdt7->text(), NumberRule::quantity().decimals, NumberRule::quantity().limit).value;
     return true;
 }
 
@@ -640,7 +647,7 @@ bool Tt_xg::readCounterLine(Edit *edit)
         return refused(this, numberRefusal(QStringLiteral("0"), priceCaption, priceRule), cxclcdt6);
 
     // The quantity as typed; one left as shown is the line's own, with all
-    // its places (a weighed 1.255 shows as 1.26).
+    // its places (a weighed 1.255 stays 1.255, not the 1.26 a shorter box would give).
     const NumberRule quantityRule = NumberRule::quantity();
     const QString refusal = numberRefusal(cxclcdt7->text(), QStringLiteral("数量"), quantityRule);
     if (!refusal.isEmpty())
@@ -663,7 +670,8 @@ bool Tt_xg::readCounterLine(Edit *edit)
 // A document line's price (difference) and quantity as LineFigures takes
 // them: a negative figure kept, a quantity of 0 only for a stocktaking count,
 // a price adjustment's neither 0. A refusal names the box and gives it the
-// focus.
+// focus. A box the operator left as shown is the line's own figure with all
+// its places, not the text it shows.
 bool Tt_xg::readDocumentFigures(double *price, double *quantity)
 {
     const bool adjustment = m_mode == 14;
@@ -682,7 +690,7 @@ bool Tt_xg::readDocumentFigures(double *price, double *quantity)
             LineFigures::priceRefusal(priceText, adjustment ? QStringLiteral("差价") : QStringLiteral("单价"));
         if (!refusal.isEmpty())
             return refuse(refusal, cxclcdt6);
-        *price = LineFigures::value(priceText);
+        *price = holdsShown(cxclcdt6, m_line.priceShown) ? m_line.price : LineFigures::value(priceText);
     }
     if (adjustment && LineFigures::isZero(quantityText))
         return refuse(QStringLiteral("调整数量为0,该商品不需要进行调价操作！"), cxclcdt7);
@@ -690,7 +698,7 @@ bool Tt_xg::readDocumentFigures(double *price, double *quantity)
                                                    count ? LineFigures::Zero::Allowed : LineFigures::Zero::Refused);
     if (!refusal.isEmpty())
         return refuse(refusal, cxclcdt7);
-    *quantity = LineFigures::value(quantityText);
+    *quantity = holdsShown(cxclcdt7, m_line.quantityShown) ? m_line.quantity : LineFigures::value(quantityText);
     if (m_row->price) {
         refusal = LineFigures::amountRefusal(*quantity, *price);
         if (!refusal.isEmpty())

@@ -145,6 +145,16 @@ private:
         std::optional<int> discount;
     };
 
+    // The price and quantity boxes as the form filled them from the line:
+    // the texts shown and the line's own figures, which a save keeps while
+    // a box still reads as shown.
+    struct LineBoxes {
+        QString priceShown;
+        QString quantityShown;
+        double price = 0;
+        double quantity = 0;
+    };
+
     Dataset *lineDataset() const;
     bool hasLine() const;
     bool fillGoodsCard(qint64 goodsid, QString *jpgbs);
@@ -165,6 +175,7 @@ private:
 
     const XgMode *m_row = nullptr;
     CounterBoxes m_counter;
+    LineBoxes m_line;
     int m_mode = 0;
     bool m_shown = false;
 };

@@ -3,6 +3,7 @@
 #include "app/callermodes.h"
 #include "app/formkit.h"
 #include "app/formregistry.h"
+#include "common/numbers.h"
 #include "database/f_dm.h"
 #include "finance/moneyaccounts.h"
 #include "platform/dataset.h"
@@ -65,8 +66,9 @@ void Tt_yh_wh::FormShow()
     Dataset *accounts = t_dm->yhdetail;
     if (m_mode == 2 && accounts->isActive() && !accounts->isEmpty() && !accounts->eof()) {
         cxtxtdt3->setText(accounts->asString(QStringLiteral("yhname")));
-        // Shown in whole yuan; the stored amount stays exact unless retyped.
-        cxclcdt3->setText(QString::number(accounts->asFloat(QStringLiteral("qcje")), 'f', 0));
+        // Shown with its cents; the stored amount stays exact unless changed.
+        cxclcdt3->setText(figureText(accounts->asFloat(QStringLiteral("qcje")), 2));
+        m_openingShown = cxclcdt3->text();
         mmo1->setPlainText(accounts->asString(QStringLiteral("bz")));
     } else if (m_mode == 1) {
         cxclcdt3->setText(QStringLiteral("0"));
@@ -92,13 +94,18 @@ void Tt_yh_wh::btn1Click()
         cxtxtdt3->setFocus();
         return;
     }
-    const bool retyped = cxclcdt3->isModified();  // setText below clears the flag
-    if (cxclcdt3->text().trimmed().isEmpty())
-        cxclcdt3->setText(QStringLiteral("0"));
-    const std::optional<double> opening =
-        readNumberBox(cxclcdt3, QStringLiteral("期初金额"), NumberRule::money(NumberRule::AnySign));
-    if (!opening)
-        return;
+    // An edited account's opening amount is read only when the operator
+    // changed it: a box that still reads as the amount shown (typed back
+    // as shown included) saves none, and the stored amount stays exact.
+    const bool changed = m_mode != 2 || !readsAsShown(cxclcdt3->text(), m_openingShown);
+    std::optional<double> opening;
+    if (changed) {
+        if (cxclcdt3->text().trimmed().isEmpty())
+            cxclcdt3->setText(QStringLiteral("0"));
+        opening = readNumberBox(cxclcdt3, QStringLiteral("期初金额"), NumberRule::money(NumberRule::AnySign));
+        if (!opening)
+            return;
+    }
     Dataset *accounts = t_dm->yhdetail;
     if (m_mode == 1) {
         const bool saved = guarded(QStringLiteral("保存失败"), [&] {
@@ -114,11 +121,12 @@ void Tt_yh_wh::btn1Click()
         if (!accounts->isActive() || accounts->isEmpty() || accounts->eof())
             return;
         const qint64 id = accounts->asInteger(QStringLiteral("ID"));
-        const std::optional<double> entered = retyped ? opening : std::nullopt;
         if (!guarded(QStringLiteral("保存失败"),
-                     [&] { MoneyAccounts::modify(Sql::connection(), id, name, entered, mmo1->toPlainText()); }))
+                     [&] { MoneyAccounts::modify(Sql::connection(), id, name, opening, mmo1->toPlainText()); }))
             return;
-        cxclcdt3->setModified(false);
+        // The box now shows the amount saved.
+        if (changed)
+            m_openingShown = cxclcdt3->text();
         // The list shows the account as stored, with what others booked meanwhile.
         guarded([&] { MoneyAccounts::reread(accounts, id); });
     }

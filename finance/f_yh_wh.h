@@ -32,4 +32,7 @@ protected:
 private:
     int m_mode = 0;
     bool m_shown = false;
+    // The opening amount as the box showed it (mode 2); the box still
+    // reading so saves no opening amount.
+    QString m_openingShown;
 };

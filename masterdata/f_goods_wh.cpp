@@ -20,7 +20,6 @@
 #include "app/categorytree.h"
 #include "app/formregistry.h"
 #include "app/session.h"
-#include "common/datetext.h"
 #include "common/numbers.h"
 #include "database/f_dm.h"
 #include "masterdata/goodslist.h"
@@ -37,11 +36,6 @@
 REGISTER_FORM(Tt_goods_wh, [](QWidget *parent) -> QDialog * { return new Tt_goods_wh(parent); })
 
 namespace {
-
-QString fixed2(double v)
-{
-    return DisplayFormat::number(v, QStringLiteral("0.00"));
-}
 
 const char *const SaveFailed = "初始化新增失败！";
 
@@ -374,12 +368,12 @@ void Tt_goods_wh::fillFromGoods(bool withKey)
         return;
     showStockEntryFields(d);
     cxtxtdt13->setText(d.hsunit);
-    cxclcdt8->setText(fixed2(d.hstotal));
-    cxclcdt7->setText(fixed2(d.cksj));
-    cxclcdt9->setText(fixed2(d.hgamount));
+    showFigure(cxclcdt8, d.hstotal);
+    showFigure(cxclcdt7, d.cksj);
+    showFigure(cxclcdt9, d.hgamount);
     cxchckbx5->setChecked(d.zp);
     rzchckbx1->setChecked(d.hg);
-    cxclcdt10->setText(fixed2(d.hgprice));
+    showFigure(cxclcdt10, d.hgprice);
     if (withKey)
         cxtxtdt9->setText(QString::number(d.goodsid));
     setPhoto(d.photo);
@@ -401,15 +395,23 @@ void Tt_goods_wh::fillFromImportRow()
     cxtxtdt8->setText(ds->asString(QStringLiteral("color")));
     cxtxtdt3->setText(ds->asString(QStringLiteral("bz")));
     cxtxtdt11->setText(ds->asString(QStringLiteral("gtbh")));
-    cxclcdt4->setText(fixed2(ds->asFloat(QStringLiteral("kcsx"))));
-    cxclcdt5->setText(fixed2(ds->asFloat(QStringLiteral("kcxx"))));
-    cxclcdt3->setText(fixed2(ds->asFloat(QStringLiteral("jjtc"))));
-    cxclcdt6->setText(fixed2(ds->asFloat(QStringLiteral("price"))));
-    cxclcdt7->setText(fixed2(ds->asFloat(QStringLiteral("total"))));
-    cxclcdt1->setText(fixed2(ds->asFloat(QStringLiteral("lsj"))));
-    cxclcdt2->setText(fixed2(ds->asFloat(QStringLiteral("hyj"))));
+    showFigure(cxclcdt4, ds->asFloat(QStringLiteral("kcsx")));
+    showFigure(cxclcdt5, ds->asFloat(QStringLiteral("kcxx")));
+    showFigure(cxclcdt3, ds->asFloat(QStringLiteral("jjtc")));
+    showFigure(cxclcdt6, ds->asFloat(QStringLiteral("price")));
+    showFigure(cxclcdt7, ds->asFloat(QStringLiteral("total")));
+    showFigure(cxclcdt1, ds->asFloat(QStringLiteral("lsj")));
+    showFigure(cxclcdt2, ds->asFloat(QStringLiteral("hyj")));
     cxchckbx4->setChecked(ds->asBool(QStringLiteral("dpjfqy")));
     cxtxtdt12->setText(QString::number(qRound64(ds->asFloat(QStringLiteral("dpjf")))));
+}
+
+// A figure of the goods (or of the import row) in its box, with the places
+// it has; until the operator changes the box, a save keeps the figure itself.
+void Tt_goods_wh::showFigure(QLineEdit *box, double value)
+{
+    box->setText(figureText(value, 6));
+    m_shownFigures.insert(box, {box->text(), value});
 }
 
 void Tt_goods_wh::setPhoto(const QImage &picture)
@@ -594,17 +596,17 @@ void Tt_goods_wh::showStockEntryFields(const GoodsRecordData &d)
     cxtxtdt8->setText(d.color);
     cxtxtdt3->setText(d.bz);
     cxtxtdt11->setText(d.gtbh);
-    cxclcdt4->setText(fixed2(d.kcsx));
-    cxclcdt5->setText(fixed2(d.kcxx));
-    cxclcdt3->setText(fixed2(d.jjtc));
-    cxclcdt6->setText(fixed2(d.ckjj));
+    showFigure(cxclcdt4, d.kcsx);
+    showFigure(cxclcdt5, d.kcxx);
+    showFigure(cxclcdt3, d.jjtc);
+    showFigure(cxclcdt6, d.ckjj);
     cxchckbx1->setChecked(d.spjr);
     cxchckbx2->setChecked(d.spjx);
     cxchckbx3->setChecked(d.fkc);
     cxchckbx4->setChecked(d.dpjfqy);
     cxtxtdt12->setText(QString::number(d.dpjf));
-    cxclcdt1->setText(fixed2(d.retailPrice));
-    cxclcdt2->setText(fixed2(d.memberPrice));
+    showFigure(cxclcdt1, d.retailPrice);
+    showFigure(cxclcdt2, d.memberPrice);
 }
 
 // --- save -------------------------------------------------------------------------------
@@ -612,8 +614,15 @@ void Tt_goods_wh::showStockEntryFields(const GoodsRecordData &d)
 bool Tt_goods_wh::readForm(GoodsRecordData *d, QString *error, QLineEdit **refused) const
 {
     // Every number box is read strictly by its rule; the first one that is
-    // refused is named, and nothing of the save is written.
+    // refused is named, and nothing of the save is written. A box that still
+    // shows the figure the form put there gives that figure back as it is
+    // stored, with all its places: the operator did not change it.
     auto number = [&](QLineEdit *box, const QString &caption, const NumberRule &rule, double *out) {
+        const auto shown = m_shownFigures.constFind(box);
+        if (shown != m_shownFigures.constEnd() && readsAsShown(box->text(), shown->text)) {
+            *out = shown->value;
+            return true;
+        }
         const QString refusal = numberRefusal(box->text(), caption, rule);
         if (!refusal.isEmpty()) {
             *error = refusal;
@@ -812,6 +821,8 @@ void Tt_goods_wh::clearForNextGoods()
     cbb2->setEditText(QString());
     cxclcdt6->setText(QStringLiteral("0"));
     cxclcdt7->setText(QStringLiteral("0"));
+    m_shownFigures.remove(cxclcdt6);
+    m_shownFigures.remove(cxclcdt7);
     cxchckbx1->setChecked(false);
     cxchckbx2->setChecked(false);
     cxchckbx3->setChecked(false);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -129,6 +130,7 @@ private:
     void fillFromGoods(bool withKey);
     void showStockEntryFields(const GoodsRecordData &data);
     void fillFromImportRow();
+    void showFigure(QLineEdit *box, double value);
     void setPhoto(const QImage &picture);
     void takeNewPhoto(const QImage &picture, const QString &error);
     void barcodeLookUp();
@@ -143,6 +145,15 @@ private:
     void showFailure(const QString &message, const QString &reason);
     void clearForNextGoods();
     void leaveListOn(int goodsid, bool wholeTable);
+
+    // The number boxes the form filled from the goods or the import row:
+    // the text each shows and the figure it shows.
+    struct ShownFigure
+    {
+        QString text;
+        double value = 0;
+    };
+    QHash<const QLineEdit *, ShownFigure> m_shownFigures;
 
     int m_mode = 0;
     ModeLayout m_layout;

@@ -12,6 +12,12 @@
 // its form, box, text and column, as is a refusal that leaves the focus
 // elsewhere than on the box refused. A form that holds a number box and
 // stores nothing fails, unless it is listed with its reason.
+//
+// Before the hostile texts, each form in each mode is stored untouched, and
+// once more with every number box typed back as it shows, on a copy of the
+// shop whose prices, quantities, goods figures and lines have four to six
+// places (and an account's opening amount its cents): nothing it writes may
+// be such a figure cut to the places a box showed.
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
@@ -163,15 +169,27 @@ const QList<Opener> &openers()
     return list;
 }
 
+// Whether the shop and what is planted in it have figures of four to six
+// places (the untouched saves), or plain ones.
+bool fineFigures = false;
+
 // One line of goods 1 in a scratch table of this workstation, as the forms
-// add it: 2 × 5.00 = 10.00 from 仓库A.
+// add it: 2 × 5.00 = 10.00 from 仓库A; with fine figures 1.2555 × 0.333333
+// (a return's refund price is in cents: 1.2555 × 2.50), its amount by the
+// line rule.
 void plantLine(const QString &table)
 {
+    double price = 5, quantity = 2;
+    if (fineFigures) {
+        price = table == QLatin1String("t_sale_ls_th") ? 2.5 : 0.333333;
+        quantity = 1.2555;
+    }
     Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, "
-                             "bz, workstation) select goodsid, goods, spec, unit, company, color, '仓库A', 5, 2, 10, '', "
+                             "bz, workstation) select goodsid, goods, spec, unit, company, color, '仓库A', :p, :q, :a, '', "
                              ":workstation from t_goods_info where goodsid=1")
                   .arg(table),
-              WorkstationLines::params())
+              WorkstationLines::params({{QStringLiteral("p"), price}, {QStringLiteral("q"), quantity},
+                                        {QStringLiteral("a"), LineFigures::amount(quantity, price)}}))
         .finish();
 }
 
@@ -183,7 +201,7 @@ void plantSlip(double price = 8, double quantity = 2)
                              "bqj, dpzk, bz, workstation) select goodsid, goods, spec, unit, company, color, '仓库A', :p, "
                              ":q, :a, 8, 100, '', :workstation from t_goods_info where goodsid=1"),
               WorkstationLines::params({{QStringLiteral("p"), price}, {QStringLiteral("q"), quantity},
-                                        {QStringLiteral("a"), price * quantity}}))
+                                        {QStringLiteral("a"), LineFigures::amount(quantity, price)}}))
         .finish();
 }
 
@@ -195,7 +213,7 @@ void openEditedLine(int mode)
     if (!m)
         return;
     if (m->scratch == QLatin1String("t_sale"))
-        plantSlip();
+        fineFigures ? plantSlip(0.333333, 1.2555) : plantSlip();
     else
         plantLine(m->scratch);
     Dataset *lines = t_dm->query(m->query);
@@ -323,8 +341,12 @@ const QList<Stage> &stages()
         // The import row the goods editor edits.
         {"Tt_goods_wh", 6,
          [](int) {
-             Sql::exec(QStringLiteral("insert into t_goods_dr (goods, class, spec, unit, company, price, total, lsj, hyj) "
-                                      "values ('导入甲', '饮料', '', '瓶', '', 5, 2, 8, 7)"))
+             Sql::exec(fineFigures
+                           ? QStringLiteral("insert into t_goods_dr (goods, class, spec, unit, company, price, total, lsj, "
+                                            "hyj, kcsx, kcxx) values ('导入甲', '饮料', '', '瓶', '', 5.1635, 1.2555, "
+                                            "3.1635, 2.9895, 100.125, 1.0055)")
+                           : QStringLiteral("insert into t_goods_dr (goods, class, spec, unit, company, price, total, lsj, "
+                                            "hyj) values ('导入甲', '饮料', '', '瓶', '', 5, 2, 8, 7)"))
                  .finish();
              t_dm->goodsdr->open(QStringLiteral("select * from t_goods_dr"));
              t_dm->goodsdr->last();
@@ -502,6 +524,29 @@ private:
     QHash<QString, QList<Column>> m_columns;
     QSet<QString> m_lineTables;
 };
+
+// The places of a figure as it is written (twelve at most).
+int placesOf(double v)
+{
+    QString text = QString::number(v, 'f', 12);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    const int point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : text.size() - point - 1;
+}
+
+// Whether a figure is `fine` cut to fewer of its places (3.16 or 3.2 of
+// 3.1635, 1235 of 1234.56); a whole number only where `whole` allows it.
+bool cutFrom(double v, double fine, bool whole)
+{
+    const int places = placesOf(fine);
+    for (int n = 0; n < places; ++n) {
+        const double cut = RoundToDecimals(fine, n);
+        if (cut != fine && cut == v && (whole || cut != std::trunc(cut)))
+            return true;
+    }
+    return false;
+}
 
 // A posted document of a kind at cost holds the value of the stock it moves,
 // which the stock keeps at six places; nothing is paid or owed on it.
@@ -1136,6 +1181,7 @@ class TestNumberBoxCrawl : public QObject
 public:
     std::unique_ptr<TestDatabase> m_tdb;
     QString m_template;
+    QString m_fineTemplate;  // the shop with figures of four to six places
     FileReader m_file;
     QStringList m_modalLoops;
     NoPrinter m_printer;
@@ -1165,6 +1211,9 @@ private:
                      const QString &where, const QString &messages) const;
     bool freshShop(QString *error);
     int crawlGridCells(int *mode, QStringList *offences, QStringList *unreached);
+    void storeUntouched(const QString &form, int *mode, int value, const std::function<void(int)> &after,
+                        const Dialogs::Script &script, QStringList *offences);
+    QStringList cutFigures(const Cells &before, const Cells &after, const QString &where) const;
     QDialog *open(const QString &form, int *mode, int value);
 };
 
@@ -1212,6 +1261,26 @@ void TestNumberBoxCrawl::initTestCase()
     t_dm->disconnectDatabase();
     m_template = m_tdb->filePath(QStringLiteral("shop.mdb"));
     QVERIFY(QFile::copy(m_tdb->path(), m_template));
+    QVERIFY(m_tdb->reconnect());
+    // The same shop with the figures an editor shows of four to six places:
+    // the goods' reference prices, stock limits and split ratio, a retail
+    // and a member price of every goods, an account's opening amount with
+    // its cents (the lines are planted so, see plantLine).
+    const QStringList fine = {
+        "update t_goods_info set ckjj=5.1635, cksj=8.2995, kcsx=100.125, kcxx=1.0055, hstotal=2.5555",
+        "update t_goods_price set price=3.1635 where jgcl='零售价'",
+        "insert into t_goods_price (goodsid, jgclid, jgcl, price) select goodsid, coalesce((select jgclid from "
+        "t_price_cl where jgcl='会员价'), 2), '会员价', 2.9895 from t_goods_info",
+        "update t_yh_detail set amount=round(ifnull(amount, 0) + 1234.56 - ifnull(qcje, 0), 2), qcje=1234.56",
+        // The bundle's goods was made without a class: a goods saved without
+        // one is refused, and the editor stands on it.
+        "update t_goods_info set class='饮料' where ifnull(class, '')=''",
+    };
+    for (const QString &sql : fine)
+        Sql::exec(sql).finish();
+    t_dm->disconnectDatabase();
+    m_fineTemplate = m_tdb->filePath(QStringLiteral("shop-fine.mdb"));
+    QVERIFY(QFile::copy(m_tdb->path(), m_fineTemplate));
     QVERIFY(m_tdb->reconnect());
 
     // The operator in the forms another form opens: a picker's first row is
@@ -1272,7 +1341,7 @@ bool TestNumberBoxCrawl::freshShop(QString *error)
     t_dm->disconnectDatabase();
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(m_tdb->path() + QLatin1String(suffix));
-    if (!QFile::copy(m_template, m_tdb->path())) {
+    if (!QFile::copy(fineFigures ? m_fineTemplate : m_template, m_tdb->path())) {
         *error = QStringLiteral("cannot copy the shop");
         return false;
     }
@@ -1428,9 +1497,10 @@ void TestNumberBoxCrawl::everyNumberBox()
     // Finding the boxes typed into some of them: the crawl starts again from
     // the shop and a new form.
     dialog.reset();
+    QStringList offences;
+    storeUntouched(form, mode, value, after, script, &offences);
     QVERIFY2(freshShop(&error), qPrintable(error));
 
-    QStringList offences;
     QStringList unreached;
     int serial = 0;
     Cells shop = m_file.read();
@@ -1557,6 +1627,120 @@ void TestNumberBoxCrawl::everyNumberBox()
              qPrintable(QStringLiteral("%1 wrong values stored, %2 boxes that store nothing (listed above)")
                             .arg(offences.size())
                             .arg(unexplained.size())));
+}
+
+// The form stored as it opens, then with each of its number boxes typed
+// over with what it shows, on the shop with fine figures, and what the
+// operator does next (a document approved). What it writes is checked as
+// every store is, and no figure of the shop or of a planted line may come
+// back cut to fewer places.
+void TestNumberBoxCrawl::storeUntouched(const QString &form, int *mode, int value, const std::function<void(int)> &after,
+                                        const Dialogs::Script &script, QStringList *offences)
+{
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    for (bool typedBack : {false, true}) {
+        fineFigures = true;
+        QString error;
+        if (!freshShop(&error)) {
+            *offences << QStringLiteral("%1: %2").arg(tag, error);
+            break;
+        }
+        const Cells before = m_file.read();
+        const qint64 changes = m_file.changes();
+        const int said = script.shown.size();
+        std::unique_ptr<QDialog> dialog(open(form, mode, value));
+        if (!dialog)
+            break;
+        if (typedBack) {
+            bool stores = false;
+            for (const NumberBox &b : numberBoxes(dialog.get(), &stores)) {
+                if (auto *tabs = dialog->findChild<QTabWidget *>(b.tabs); tabs && !b.tabs.isEmpty())
+                    tabs->setCurrentIndex(b.page);
+                QWidget *box = dialog->findChild<QWidget *>(b.name);
+                if (box && usable(box, dialog.get()))
+                    typeOver(box, boxText(box));
+            }
+        }
+        escaped.clear();
+        pressStoringButtons(dialog.get(), &script);
+        const QString where = QStringLiteral("%1: stored %2")
+                                  .arg(tag, typedBack ? QStringLiteral("with its number boxes typed back as shown")
+                                                      : QStringLiteral("untouched"));
+        if (m_file.changes() == changes) {
+            if (!escaped.isEmpty())
+                *offences << where + QStringLiteral(": ") + escaped.join(QStringLiteral("; "));
+            continue;
+        }
+        // What the store wrote (a line the approval then takes away), then
+        // what the operator's next step made of it.
+        QStringList cuts = cutFigures(before, m_file.read(), where);
+        if (after)
+            after(value);
+        if (!escaped.isEmpty())
+            *offences << where + QStringLiteral(": ") + escaped.join(QStringLiteral("; "));
+        const Cells now = m_file.read();
+        const QString messages = messagesSince(script, said);
+        for (const QString &cut : cutFigures(before, now, where))
+            if (!cuts.contains(cut))
+                cuts << cut;
+        QStringList found = scan(before, now, nullptr, Written(), where, messages);
+        for (const QString &cut : cuts)
+            found << cut + ' ' + messages;
+        for (const QString &o : found)
+            if (!offences->contains(o))
+                *offences << o;
+    }
+    fineFigures = false;
+}
+
+// The number cells a store wrote that hold a figure cut to fewer places: a
+// cell whose figure was cut, or a new cell holding a figure of three places or
+// more of the same column cut (a goods copied, a line posted), other than a
+// whole number there.
+QStringList TestNumberBoxCrawl::cutFigures(const Cells &before, const Cells &after, const QString &where) const
+{
+    auto real = [this](const QString &tableColumn) {
+        const Column *c = m_file.column(tableColumn);
+        return c && c->type.startsWith(QLatin1String("REAL"));
+    };
+    QHash<QString, QSet<double>> fine;  // by column name
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        const QString tableColumn = it.key().section('|', 0, 0);
+        bool ok = false;
+        const double v = it.value().toDouble(&ok);
+        if (ok && !it.value().isNull() && real(tableColumn) && placesOf(v) >= 3)
+            fine[tableColumn.section('.', 1).toLower()].insert(v);
+    }
+    QStringList found;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const QString tableColumn = it.key().section('|', 0, 0);
+        const auto was = before.constFind(it.key());
+        if ((was != before.constEnd() && was.value() == it.value()) || it.value().isNull() || !real(tableColumn))
+            continue;
+        bool ok = false;
+        const double v = it.value().toDouble(&ok);
+        if (!ok)
+            continue;
+        if (was != before.constEnd()) {
+            bool okBefore = false;
+            const double old = was.value().toDouble(&okBefore);
+            if (okBefore && !was.value().isNull() && cutFrom(v, old, true))
+                found << QStringLiteral("%1: %2 (row %3) %4 cut to %5")
+                             .arg(where, tableColumn, it.key().section('|', 1))
+                             .arg(old, 0, 'g', 15)
+                             .arg(v, 0, 'g', 15);
+            continue;
+        }
+        for (double f : fine.value(tableColumn.section('.', 1).toLower()))
+            if (cutFrom(v, f, false)) {
+                found << QStringLiteral("%1: new %2 (row %3) %4 is %5 cut")
+                             .arg(where, tableColumn, it.key().section('|', 1))
+                             .arg(v, 0, 'g', 15)
+                             .arg(f, 0, 'g', 15);
+                break;
+            }
+    }
+    return found;
 }
 
 // The cells of the grids that take an edit in place: each editable cell of

@@ -321,6 +321,46 @@ private slots:
         QCOMPARE(DisplayFormat::dateTime(QDateTime(QDate(2024, 3, 9), QTime(8, 7, 6)), "yyyy-mm-dd hh:mm:ss"),
                  QString("2024-03-09 08:07:06"));
     }
+
+    // A box shows a figure with the places it has, and a text that still
+    // reads as the figure shown counts as unchanged.
+    void figureTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("four places") << 3.1635 << 6 << "3.1635";
+        QTest::newRow("six places") << 0.333333 << 6 << "0.333333";
+        QTest::newRow("below a cent") << 0.0049 << 6 << "0.0049";
+        QTest::newRow("whole keeps two") << 10000.0 << 6 << "10000.00";
+        QTest::newRow("one place keeps two") << 2.5 << 6 << "2.50";
+        QTest::newRow("seventh place rounds half up") << 0.3333335 << 6 << "0.333334";
+        QTest::newRow("below the sixth place") << 0.0000001 << 6 << "0.00";
+        QTest::newRow("negative") << -1.255 << 6 << "-1.255";
+        QTest::newRow("negative below the places") << -0.0000001 << 6 << "0.00";
+        QTest::newRow("money with its cents") << 1234.56 << 2 << "1234.56";
+        QTest::newRow("money half a cent") << 1.005 << 2 << "1.01";
+    }
+    void figureTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QFETCH(QString, expected);
+        QCOMPARE(figureText(value, places), expected);
+    }
+
+    void readsAsShownFigures()
+    {
+        QVERIFY(readsAsShown("1234.56", "1234.56"));
+        QVERIFY(readsAsShown(" 1234.560 ", "1234.56"));
+        QVERIFY(readsAsShown("5", "5.00"));
+        QVERIFY(readsAsShown("085", "85"));
+        QVERIFY(readsAsShown(QStringLiteral("０.００４９"), "0.0049"));
+        QVERIFY(!readsAsShown("1235", "1234.56"));
+        QVERIFY(!readsAsShown("0.00", "0.0049"));
+        QVERIFY(!readsAsShown("", "0.00"));
+        QVERIFY(!readsAsShown("abc", "0.00"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNumbers)

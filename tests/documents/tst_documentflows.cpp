@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -21,6 +22,7 @@
 #include "documents/f_sale_ck.h"
 #include "documents/f_store_info.h"
 #include "documents/f_xg.h"
+#include "documents/documentforms.h"
 #include "documents/posting.h"
 #include "masterdata/f_goods_info.h"
 #include "platform/datagrid.h"
@@ -590,6 +592,139 @@ private slots:
                  QStringLiteral("45"));
         // The header keeps its values for the next document.
         QCOMPARE(doc->cxclcdt3->text(), QStringLiteral("50"));
+    }
+
+    // F9 on a line nobody changes: the line editor shows the line's figures
+    // with their places, the operator tabs through the boxes and clicks 保存,
+    // and the document posts the line as it was entered, its amount by the
+    // line rule (a return's refund price in cents).
+    void untouchedLineIsPostedAsEntered_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("line");    // goodsid|store|price|quantity
+        QTest::addColumn<QString>("shown");   // the price box|the quantity box
+        QTest::addColumn<QString>("posted");  // t_bill_detail: goodsid|total|price|amount
+        QTest::addColumn<QString>("stock");   // t_store of the goods: store|total|amount
+
+        QTest::newRow("receipt 10000 x 0.0049")
+            << "Tt_buy_rk" << "2|仓库A|0.0049|10000" << "0.0049|10000.00" << "2|10000|0.0049|49" << "仓库A|10000|49";
+        QTest::newRow("receipt 1.255 x 2")
+            << "Tt_buy_rk" << "1|仓库A|2|1.255" << "2.00|1.255" << "1|1.255|2|2.51" << "仓库A|11.255|52.51";
+        QTest::newRow("delivery 999999 x 0.333333")
+            << "Tt_sale_ck" << "2|仓库A|0.333333|999999" << "0.333333|999999.00" << "2|999999|0.333333|333332.67"
+            << "仓库A|-999999|0";
+        QTest::newRow("delivery 1.255 x 2")
+            << "Tt_sale_ck" << "1|仓库A|2|1.255" << "2.00|1.255" << "1|1.255|2|2.51" << "仓库A|8.745|43.725";
+        QTest::newRow("count of 1.255")
+            << "Tt_check_ck" << "1|仓库A|5|1.255" << "0|1.255" << "1|-8.745|5|-43.725" << "仓库A|1.255|6.275";
+        QTest::newRow("transfer of 1.255")
+            << "Tt_store_yd" << "1|仓库A|5|1.255" << "0|1.255" << "1|-1.255|5|-6.275;1|1.255|5|6.275"
+            << "仓库A|8.745|43.725;仓库B|1.255|6.275";
+        QTest::newRow("retail return of 1.255 x 2.5")
+            << "Tt_sale_ls_th" << "1|仓库A|2.5|1.255" << "2.50|1.255" << "1|-1.255|2.5|-3.14" << "仓库A|11.255|56.275";
+    }
+    void untouchedLineIsPostedAsEntered()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, line);
+        QFETCH(QString, shown);
+        QFETCH(QString, posted);
+        QFETCH(QString, stock);
+        TestDatabase tdb;
+        shop(tdb);
+        Sql::exec("update t_jbsz set ZHENGDAN=0, DANPIN=0").finish();  // no member points at the return
+        std::unique_ptr<QDialog> doc(FormRegistry::create(form, nullptr));
+        QVERIFY(doc);
+        const QString scratch = form == "Tt_sale_ls_th" ? QStringLiteral("t_sale_ls_th")
+                                                        : DocumentForms::info(form)->scratch;
+        addScratchLine(scratch, line);
+        // The line as the forms enter it: its amount by the line rule.
+        Sql::exec("update " + scratch + " set amount=:a",
+                  {{"a", LineFigures::amount(line.section('|', 3, 3).toDouble(), line.section('|', 2, 2).toDouble())}})
+            .finish();
+
+        Dialogs::Script script;
+        Operator op;
+        QString editorShowed;
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *editor = static_cast<Tt_xg *>(d);
+            editorShowed = editor->cxclcdt6->text() + "|" + editor->cxclcdt7->text();
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::mouseClick(editor->btn1, Qt::LeftButton);
+            QCOMPARE(script.lastText(), QStringLiteral("修改成功！"));
+            QTest::mouseClick(editor->btn2, Qt::LeftButton);
+        };
+        activateWindow(doc.get());
+        auto *keys = form == "Tt_sale_ls_th" ? static_cast<QWidget *>(doc.get()) : doc->findChild<QLineEdit *>("cxtxtdt4");
+        QVERIFY(keys);
+        keys->setFocus();
+        QTest::keyClick(keys, Qt::Key_F9);
+        QCOMPARE(op.opened, QStringList{"Tt_xg"});
+        QCOMPARE(editorShowed, shown);
+
+        // The header as the pickers fill it, then the approval.
+        auto deliver = [&](const char *box, const QString &value) { QVERIFY(Pick::deliver({form, box, ""}, value)); };
+        if (form == "Tt_buy_rk" || form == "Tt_sale_ck") {
+            deliver("cxtxtdt1", form == "Tt_buy_rk" ? "供应商甲" : "客户乙");
+            deliver("cbb1", "仓库A");
+        } else if (form == "Tt_check_ck") {
+            deliver("cxtxtdt1", "仓库A");
+            doc->findChild<QComboBox *>("cbb2")->setCurrentIndex(0);  // valued at the average cost
+        } else if (form == "Tt_store_yd") {
+            deliver("cxtxtdt1", "仓库A");
+            deliver("cxtxtdt2", "仓库B");
+        } else {
+            doc->findChild<QComboBox *>("cbb2")->setEditText("仓库A");
+            for (const char *box : {"cxchckbx1", "cxchckbx3"})  // no printing, no member
+                doc->findChild<QCheckBox *>(box)->setChecked(false);
+        }
+        if (form != "Tt_sale_ls_th")
+            deliver("cxtxtdt3", "张三");
+        script.shown.clear();
+        QTest::keyClick(keys, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select count(*) from " + scratch), QStringLiteral("0"));
+        QCOMPARE(rowsText("select goodsid, total, price, amount from t_bill_detail order by ID"), posted);
+        QCOMPARE(rowsText("select store, total, amount from t_store where goodsid=:g order by store",
+                          {{"g", line.section('|', 0, 0).toInt()}}),
+                 stock);
+    }
+
+    // A line an older version left with its amount rounded otherwise (1000 x
+    // 0.012345 booked as 12.34) is refused at the approval; F9 saved as it
+    // opens brings it to the line rule, and the document posts.
+    void olderLineMendedByAnUntouchedSave()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        addScratchLine("t_buy_rk", "2|仓库A|0.012345|1000");
+        Sql::exec("update t_buy_rk set amount=12.34").finish();
+        Dialogs::Script script;
+        Operator op;
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *editor = static_cast<Tt_xg *>(d);
+            QCOMPARE(editor->cxclcdt6->text(), QStringLiteral("0.012345"));
+            QTest::mouseClick(editor->btn1, Qt::LeftButton);
+        };
+        Tt_buy_rk form;
+        activateWindow(&form);
+        QVERIFY(Pick::deliver({"Tt_buy_rk", "cxtxtdt1", ""}, "供应商甲"));
+        QVERIFY(Pick::deliver({"Tt_buy_rk", "cbb1", ""}, "仓库A"));
+        QVERIFY(Pick::deliver({"Tt_buy_rk", "cxtxtdt3", ""}, "张三"));
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.lastText().contains("商品【商品乙】的金额与数量×单价不符"), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
+
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F9);
+        QCOMPARE(script.lastText(), QStringLiteral("修改成功！"));
+        QCOMPARE(rowsText("select price, total, amount from t_buy_rk"), QStringLiteral("0.012345|1000|12.35"));
+        QCOMPARE(form.cxclcdt3->text(), QStringLiteral("12.35"));
+        script.shown.clear();
+        QTest::keyClick(form.cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select goodsid, total, price, amount from t_bill_detail"), QStringLiteral("2|1000|0.012345|12.35"));
+        QCOMPARE(rowsText("select ywlx, amount, yjs, wjs from t_bill_header"), QStringLiteral("购进入库|12.35|12.35|0"));
     }
 };
 

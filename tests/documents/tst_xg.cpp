@@ -122,7 +122,9 @@ private slots:
     void modeTable_data();
     void modeTable();
     void goodsCard();
-    void lineSavedUnchangedIsRoundedToTheShownFigures();
+    void lineSavedUnchangedKeepsItsFigures();
+    void untouchedBoxesKeepTheLine_data();
+    void untouchedBoxesKeepTheLine();
     void priceAdjustmentShowsTheAbsoluteSum_data();
     void priceAdjustmentShowsTheAbsoluteSum();
     void cashierPriceAndDiscount_data();
@@ -221,7 +223,7 @@ void TestXg::modeTable()
 
     // What the form shows of the line.
     QCOMPARE(form.cxtxtdt9->text(), QString::number(Goods));
-    QCOMPARE(form.cxclcdt6->text(), priceSaved ? "3.46" : "0");
+    QCOMPARE(form.cxclcdt6->text(), priceSaved ? "3.456" : "0");
     QCOMPARE(form.cxclcdt7->text(), "3.00");
     QCOMPARE(form.cxtxtdt10->text(), storeSaved ? "一号库 " : "");
     QCOMPARE(form.cxtxtdt3->text(), remarkShown);
@@ -292,7 +294,7 @@ void TestXg::goodsCard()
     QVERIFY(form.cxchckbx2->isChecked());
     QCOMPARE(form.cxtxtdt11->text(), "A-3");
     QCOMPARE(form.cxclcdt10->text(), "8.80");
-    QCOMPARE(form.cxclcdt11->text(), "12.35");
+    QCOMPARE(form.cxclcdt11->text(), "12.345");
     QCOMPARE(form.cxclcdt3->text(), "1.50");
     QCOMPARE(form.cxclcdt1->text(), "12.50");  // 零售价
     QCOMPARE(form.cxclcdt2->text(), "0.00");   // no 会员价
@@ -312,7 +314,9 @@ void TestXg::goodsCard()
     QCOMPARE(retail.cxclcdt10->text(), "");
 }
 
-void TestXg::lineSavedUnchangedIsRoundedToTheShownFigures()
+// A line saved as it opened keeps its price and quantity with all their
+// places; its amount follows them by the line rule.
+void TestXg::lineSavedUnchangedKeepsItsFigures()
 {
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
@@ -323,13 +327,102 @@ void TestXg::lineSavedUnchangedIsRoundedToTheShownFigures()
     xgmode = 1;
     Tt_xg form(&callerForm);
     form.show();
+    QCOMPARE(form.cxclcdt6->text(), "3.456");
     Dialogs::Script script;
     form.btn1->click();
     const QVariantMap line = storedLine("t_buy_rk");
-    QCOMPARE(line.value("price").toDouble(), 3.46);
+    QCOMPARE(line.value("price").toDouble(), 3.456);
     QCOMPARE(line.value("total").toDouble(), 3.0);
-    QCOMPARE(line.value("amount").toDouble(), 10.38);
-    QCOMPARE(callerForm.box("cxclcdt3")->text(), "10.38");
+    QCOMPARE(line.value("amount").toDouble(), 10.37);
+    QCOMPARE(callerForm.box("cxclcdt3")->text(), "10.37");
+}
+
+// In every document mode and the retail return the boxes show the line's
+// figures with their places; a box the operator tabs through, or types back
+// as it shows, saves the line's own figure, and the amount follows the line
+// rule. A line an older version left with its amount rounded otherwise is
+// brought to the rule. The modes without a price keep the line's price and
+// amount; the retail return keeps its refund price in cents.
+void TestXg::untouchedBoxesKeepTheLine_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("typedBack");  // each box typed over with what it shows
+    QTest::addColumn<double>("price");    // the line as stored
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("shown");   // the price box|the quantity box
+    QTest::addColumn<double>("amountAfter");
+
+    struct Line
+    {
+        const char *name;
+        double price, quantity, amount;
+        const char *shownPrice, *shownQuantity;
+        double amountAfter;
+    };
+    const Line lines[] = {
+        {"0.0049 x 10000", 0.0049, 10000, 49, "0.0049", "10000.00", 49},
+        {"0.333333 x 999999", 0.333333, 999999, 333332.67, "0.333333", "999999.00", 333332.67},
+        {"2 x 1.255", 2, 1.255, 2.51, "2.00", "1.255", 2.51},
+        {"older 0.012345 x 1000 = 12.34", 0.012345, 1000, 12.34, "0.012345", "1000.00", 12.35},
+    };
+    for (const XgMode &m : Tt_xg::modes()) {
+        if (m.mode == 7)
+            continue;  // the counter's own test
+        for (const Line &l : lines) {
+            if (m.mode == 8)
+                break;
+            for (bool typedBack : {false, true})
+                QTest::addRow("%d %s, %s", m.mode, l.name, typedBack ? "typed back" : "tabbed through")
+                    << m.mode << typedBack << l.price << l.quantity << l.amount
+                    << QString("%1|%2").arg(m.price ? l.shownPrice : "0", l.shownQuantity)
+                    << (m.price ? l.amountAfter : l.amount);
+        }
+    }
+    for (bool typedBack : {false, true})
+        QTest::addRow("8 retail return 2.5 x 1.255, %s", typedBack ? "typed back" : "tabbed through")
+            << 8 << typedBack << 2.5 << 1.255 << 3.14 << "2.50|1.255" << 3.14;
+}
+
+void TestXg::untouchedBoxesKeepTheLine()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, typedBack);
+    QFETCH(double, price);
+    QFETCH(double, quantity);
+    QFETCH(double, amount);
+    QFETCH(QString, shown);
+    QFETCH(double, amountAfter);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods();
+    const XgMode *m = Tt_xg::modeOf(mode);
+    addLine(m->scratch, price, quantity, amount);
+    StandInCaller callerForm(m->caller, openLines(*m));
+    callerForm.show();
+    xgmode = mode;
+    Tt_xg form(&callerForm);
+    activateWindow(&form);
+    QCOMPARE(form.cxclcdt6->text() + "|" + form.cxclcdt7->text(), shown);
+    if (typedBack) {
+        for (QLineEdit *box : {form.cxclcdt6, form.cxclcdt7}) {
+            const QString text = box->text();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClicks(box, text);
+        }
+    }
+    form.cxclcdt6->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Dialogs::Script script;
+    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    QCOMPARE(script.texts(), QStringList{"修改成功！"});
+    const QVariantMap line = storedLine(m->scratch);
+    QCOMPARE(line.value("price").toDouble(), price);
+    QCOMPARE(line.value("total").toDouble(), quantity);
+    QCOMPARE(line.value("amount").toDouble(), amountAfter);
 }
 
 void TestXg::priceAdjustmentShowsTheAbsoluteSum_data()

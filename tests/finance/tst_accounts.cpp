@@ -290,12 +290,21 @@ void TestAccounts::editAccount_data()
     QTest::addColumn<QString>("retyped");  // "" : untouched
     QTest::addColumn<QString>("expect");   // yhname, qcje, sr, zc, amount, bz
 
-    QTest::newRow("renamed, amount untouched") << "" << "1000" << "" << "建行|1000|200|50|1150|新摘要";
+    QTest::newRow("renamed, amount untouched") << "" << "1000.00" << "" << "建行|1000|200|50|1150|新摘要";
     QTest::newRow("a fractional opening amount untouched")
-        << "update t_yh_detail set qcje=99.6, amount=249.6 where yhname='工行'" << "100" << ""
+        << "update t_yh_detail set qcje=99.6, amount=249.6 where yhname='工行'" << "99.60" << ""
         << "建行|99.6|200|50|249.6|新摘要";
-    QTest::newRow("opening 1000 raised to 1050") << "" << "1000" << "1050" << "建行|1050|200|50|1200|新摘要";
-    QTest::newRow("opening lowered to 0 by an empty box") << "" << "1000" << " " << "建行|0|200|50|150|新摘要";
+    // The amount is shown with its cents: typed back as shown, or without
+    // its trailing zero, it moves nothing.
+    const QString cents = "update t_yh_detail set qcje=1234.56, amount=1384.56 where yhname='工行'";
+    QTest::newRow("opening with cents untouched") << cents << "1234.56" << "" << "建行|1234.56|200|50|1384.56|新摘要";
+    QTest::newRow("opening with cents typed back") << cents << "1234.56" << "1234.56"
+                                                  << "建行|1234.56|200|50|1384.56|新摘要";
+    QTest::newRow("99.60 typed back as 99.6")
+        << "update t_yh_detail set qcje=99.6, amount=249.6 where yhname='工行'" << "99.60" << "99.6"
+        << "建行|99.6|200|50|249.6|新摘要";
+    QTest::newRow("opening 1000 raised to 1050") << "" << "1000.00" << "1050" << "建行|1050|200|50|1200|新摘要";
+    QTest::newRow("opening lowered to 0 by an empty box") << "" << "1000.00" << " " << "建行|0|200|50|150|新摘要";
 }
 
 void TestAccounts::editAccount()

@@ -26,6 +26,7 @@
 #include "faults.h"
 #include "formdriving.h"
 #include "hostiletexts.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 namespace {
@@ -102,6 +103,8 @@ private slots:
     void buttonsKeepTheirPlaces();
     void addNewThroughTheControls();
     void modifyKeepsWhatItDoesNotChange();
+    void untouchedFiguresKeepTheirPlaces_data();
+    void untouchedFiguresKeepTheirPlaces();
     void zeroMemberPriceIsNoPrice();
     void copyMakesAnIndependentGoods();
     void refusedSaves_data();
@@ -323,6 +326,79 @@ void TestGoodsWh::modifyKeepsWhatItDoesNotChange()
     form.btn13->click();
     QVERIFY(goodsValue(1, "jpg").isNull());
     QCOMPARE(goodsValue(1, "jpgbs").toString(), QString());
+}
+
+// Figures of four to six places (as the price list or an older version
+// leave them) are shown with their places; a box the operator leaves, or
+// types back as it shows, keeps its figure exactly when only the remark is
+// changed (修改), when the goods is copied (复制新增) and when an import row
+// is saved (导入修改). The commission box takes two places when typed, so
+// its stored 0.125 is kept, never refused.
+void typeOver(QWidget &form, const QString &name, const QString &text);
+
+void TestGoodsWh::untouchedFiguresKeepTheirPlaces_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("typedBack");
+    for (int mode : {2, 3, 6})
+        for (bool typedBack : {false, true})
+            QTest::addRow("mode %d, %s", mode, typedBack ? "typed back" : "untouched") << mode << typedBack;
+}
+
+void TestGoodsWh::untouchedFiguresKeepTheirPlaces()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, typedBack);
+    TestDatabase tdb;
+    addGoods(tdb);
+    Sql::exec("update t_goods_info set ckjj=5.1635, cksj=8.2995, kcsx=100.125, kcxx=1.0055, jjtc=0.125, "
+              "hstotal=2.5555, hgamount=10.12, hgprice=1.2345, bz='旧备注'");
+    Sql::exec("update t_goods_price set price=case jgcl when '零售价' then 3.1635 when '会员价' then 2.9995 else 1.2345 end");
+    Sql::exec("insert into t_goods_dr (goods, class, unit, tm, price, total, lsj, hyj, kcsx, kcxx, jjtc, pym) values "
+              "('雪碧', '饮料', '瓶', '6902', 5.1635, 1.255, 3.1635, 2.9995, 100.125, 1.0055, 0.125, 'xb')");
+    t_dm->goodsinfo->open("select * from t_goods_info");
+    t_dm->goodsdr->open("select * from t_goods_dr");
+    const QString goodsFigures = "select hstotal, kcsx, kcxx, ckjj, cksj, jjtc, hgamount, hgprice from t_goods_info "
+                                 "where goodsid=:g";
+    const QString prices = "select jgcl, price from t_goods_price where goodsid=:g order by jgcl";
+    const QString importFigures = "select price, total, lsj, hyj, kcsx, kcxx, jjtc from t_goods_dr";
+    const QString goodsBefore = rowsText(goodsFigures, {{"g", 1}}), pricesBefore = rowsText(prices, {{"g", 1}}),
+                  importBefore = rowsText(importFigures);
+
+    goodswhmode = mode;
+    Tt_goods_wh form;
+    form.show();
+    const QList<QPair<const char *, QString>> shown =
+        mode == 6 ? QList<QPair<const char *, QString>>{{"cxclcdt6", "5.1635"}, {"cxclcdt7", "1.255"},
+                                                        {"cxclcdt1", "3.1635"}, {"cxclcdt2", "2.9995"},
+                                                        {"cxclcdt3", "0.125"},  {"cxclcdt4", "100.125"},
+                                                        {"cxclcdt5", "1.0055"}}
+                  : QList<QPair<const char *, QString>>{{"cxclcdt6", "5.1635"}, {"cxclcdt7", "8.2995"},
+                                                        {"cxclcdt1", "3.1635"}, {"cxclcdt2", "2.9995"},
+                                                        {"cxclcdt3", "0.125"},  {"cxclcdt4", "100.125"},
+                                                        {"cxclcdt5", "1.0055"}, {"cxclcdt8", "2.5555"},
+                                                        {"cxclcdt9", "10.12"},  {"cxclcdt10", "1.2345"}};
+    for (const auto &box : shown) {
+        auto *edit = form.findChild<QLineEdit *>(box.first);
+        QCOMPARE(edit->text(), box.second);
+        if (typedBack)
+            typeOver(form, box.first, edit->text());
+    }
+    form.cxtxtdt3->selectAll();
+    typeText(form.cxtxtdt3, "新备注");
+    Dialogs::Script script;
+    form.btn1->click();
+    QCOMPARE(script.lastText(), QStringLiteral("保存成功！"));
+
+    if (mode == 6) {
+        QCOMPARE(rowsText("select bz from t_goods_dr"), QStringLiteral("新备注"));
+        QCOMPARE(rowsText(importFigures), importBefore);
+        return;
+    }
+    const int key = mode == 2 ? 1 : 2;
+    QCOMPARE(goodsValue(key, "bz").toString(), QStringLiteral("新备注"));
+    QCOMPARE(rowsText(goodsFigures, {{"g", key}}), goodsBefore);
+    QCOMPARE(rowsText(prices, {{"g", key}}), pricesBefore);
 }
 
 // A member price of 0 is no price: the editor stores no 会员价 row (and

@@ -176,8 +176,8 @@ private slots:
         QTest::addColumn<QString>("percent"); // 折扣: the line's own per cent of the list price
 
         QTest::newRow("special 5.00 of 6.00") << "101" << false << "2" << "5|2|10|100" << "5.00" << "83";
-        QTest::newRow("store-wide 95 % of 3.33") << "102" << false << "7" << "3.1635|7|22.14|100" << "3.16" << "95";
-        QTest::newRow("store-wide 95 % of 1.05") << "103" << false << "7" << "0.9975|7|6.98|100" << "1.00" << "95";
+        QTest::newRow("store-wide 95 % of 3.33") << "102" << false << "7" << "3.1635|7|22.14|100" << "3.1635" << "95";
+        QTest::newRow("store-wide 95 % of 1.05") << "103" << false << "7" << "0.9975|7|6.98|100" << "0.9975" << "95";
         QTest::newRow("gift line") << "104" << true << "3" << "0|3|0|0" << "0.00" << "0";
     }
     void quantityAloneKeepsTheLinePrice()
@@ -219,8 +219,8 @@ private slots:
         }
     }
 
-    // A weighed quantity with more places than the box shows stays as it is
-    // when the cashier types only a new price.
+    // A weighed quantity, shown with its places, stays as it is when the
+    // cashier types only a new price.
     void typedPriceKeepsAWeighedQuantity()
     {
         Counter c;
@@ -244,7 +244,7 @@ private slots:
             tab();
             clickSave(d);
         });
-        QCOMPARE(shown, QString("1.26"));
+        QCOMPARE(shown, QString("1.255"));
         QCOMPARE(c.script.texts(), QStringList{"修改成功！"});
         QCOMPARE(slipLine(), QString("2|1.255|2.51|100"));
     }
