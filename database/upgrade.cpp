@@ -255,19 +255,27 @@ bool UpgradeDatabase(const QString &path)
     const QString file = path.trimmed().isEmpty() ? t_dm->databasePath() : path.trimmed();
     if (!t_dm->connectDatabase(file))
         return false;
-    // The wait message goes away however the upgrade ends.
-    struct WaitShown
+    QString failure;
     {
-        WaitShown() { ShowWait(QStringLiteral("正在升级数据库，请稍候...")); }
-        ~WaitShown() { ShowWait(QString()); }
-    } wait;
-    try {
-        Upgrade::run(t_dm->connection());
-        return true;
-    } catch (const SqlError &e) {
-        qWarning("Schema upgrade failed: %s", e.what());
-        Dialogs::message(nullptr, QStringLiteral("数据库连接失败"), QStringLiteral("温馨提示"), Dialogs::Icon::None,
-                         Dialogs::Buttons::Ok);
-        return false;
+        // The wait stands at once and stays alive while the statements run
+        // (rebuilding the lines' index of a busy shop's year takes seconds):
+        // SQLite's progress handler paints it with the time so far a few
+        // times a second and lets the program take its events, while the wait
+        // window takes the input of the whole program, so the log-in is not
+        // pressed again meanwhile. The upgrade cannot be stopped. The window
+        // goes away however the upgrade ends, before any message.
+        StoppableWait wait(QStringLiteral("正在升级数据库，请稍候..."), 0, StoppableWait::Stop::NotOffered);
+        wait.showNow();
+        const WaitProgress progress(&wait);
+        try {
+            Upgrade::run(t_dm->connection());
+            return true;
+        } catch (const SqlError &e) {
+            failure = QString::fromUtf8(e.what());
+        }
     }
+    qWarning("Schema upgrade failed: %s", qPrintable(failure));
+    Dialogs::message(nullptr, QStringLiteral("数据库连接失败"), QStringLiteral("温馨提示"), Dialogs::Icon::None,
+                     Dialogs::Buttons::Ok);
+    return false;
 }
