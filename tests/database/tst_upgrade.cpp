@@ -633,6 +633,11 @@ void TestUpgrade::waitStaysAliveWhileTheLinesAreIndexed()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(stamp(), QStringLiteral("270"));
     QVERIFY(!Upgrade::isNeeded(t_dm->connection()));
+    // The indexes were built with a small page cache; the session goes on
+    // with the one the connection was made with.
+    const qint64 cacheAfter = Sql::scalar(QStringLiteral("pragma cache_size")).toLongLong();
+    QVERIFY(t_dm->connectDatabase(path));
+    QCOMPARE(cacheAfter, Sql::scalar(QStringLiteral("pragma cache_size")).toLongLong());
     t_dm->disconnectDatabase();
 }
 
