@@ -53,6 +53,10 @@ qint64 times(qint64 cents, double quantity);
 namespace NumberLimits {
 constexpr double money = 1e8;
 constexpr double quantity = 1e6;
+// A member's age is a whole number of years below 200: the card editor's box
+// and the member import's 年龄 column read by this one bound, so a member the
+// import brings in can always be saved again in the editor.
+constexpr double age = 200;
 }
 
 // The last guard of the figures a posting books, whatever wrote them (a

@@ -100,6 +100,9 @@ QVector<AddedColumn> addedColumns()
 
 namespace {
 
+// The page cache while the upgrade builds indexes, in KiB (see run()).
+const int IndexBuildCacheKb = 4096;
+
 QString jetToSqlite(const QString &jetType)
 {
     const QString t = jetType.trimmed().toLower();
@@ -229,8 +232,34 @@ void run(const QSqlDatabase &db)
             assignLogMembers(db);
     }
 
-    for (const QString &index : missingLookupIndexes(db, userTables(db)))
-        Sql::exec(db, index).finish();
+    {
+        // An index over a year's lines: SQLite's sorter keeps as many of
+        // its entries in memory as the page cache may hold (256 MB on the
+        // program's connection: a million lines' entries) and sorts them in
+        // one step at the end, seconds in which the statement calls no
+        // progress handler and the wait window stands still. With a small
+        // page cache while the indexes are built, the sorter sorts the
+        // entries in parts of a few megabytes as it reads them and merges the
+        // parts as it writes the index, so the wait is painted throughout
+        // (the build takes as long). The connection's own page cache comes
+        // back however the build ends.
+        struct CacheBack
+        {
+            const QSqlDatabase &db;
+            const qint64 size;
+            ~CacheBack()
+            {
+                try {
+                    Sql::exec(db, QStringLiteral("pragma cache_size=%1").arg(size)).finish();
+                } catch (const SqlError &e) {
+                    qWarning("Cannot set the page cache back: %s", e.what());
+                }
+            }
+        } back{db, Sql::scalar(db, QStringLiteral("pragma cache_size")).toLongLong()};
+        Sql::exec(db, QStringLiteral("pragma cache_size=-%1").arg(IndexBuildCacheKb)).finish();
+        for (const QString &index : missingLookupIndexes(db, userTables(db)))
+            Sql::exec(db, index).finish();
+    }
     for (const QString &index : Schema::supersededIndexes())
         Sql::exec(db, QStringLiteral("drop index if exists %1").arg(index)).finish();
 
@@ -255,19 +284,27 @@ bool UpgradeDatabase(const QString &path)
     const QString file = path.trimmed().isEmpty() ? t_dm->databasePath() : path.trimmed();
     if (!t_dm->connectDatabase(file))
         return false;
-    // The wait message goes away however the upgrade ends.
-    struct WaitShown
+    QString failure;
     {
-        WaitShown() { ShowWait(QStringLiteral("正在升级数据库，请稍候...")); }
-        ~WaitShown() { ShowWait(QString()); }
-    } wait;
-    try {
-        Upgrade::run(t_dm->connection());
-        return true;
-    } catch (const SqlError &e) {
-        qWarning("Schema upgrade failed: %s", e.what());
-        Dialogs::message(nullptr, QStringLiteral("数据库连接失败"), QStringLiteral("温馨提示"), Dialogs::Icon::None,
-                         Dialogs::Buttons::Ok);
-        return false;
+        // The wait stands at once and stays alive while the statements run
+        // (rebuilding the lines' index of a busy shop's year takes seconds):
+        // SQLite's progress handler paints it with the time so far a few
+        // times a second and lets the program take its events, while the wait
+        // window takes the input of the whole program, so the log-in is not
+        // pressed again meanwhile. The upgrade cannot be stopped. The window
+        // goes away however the upgrade ends, before any message.
+        StoppableWait wait(QStringLiteral("正在升级数据库，请稍候..."), 0, StoppableWait::Stop::NotOffered);
+        wait.showNow();
+        const WaitProgress progress(&wait);
+        try {
+            Upgrade::run(t_dm->connection());
+            return true;
+        } catch (const SqlError &e) {
+            failure = QString::fromUtf8(e.what());
+        }
     }
+    qWarning("Schema upgrade failed: %s", qPrintable(failure));
+    Dialogs::message(nullptr, QStringLiteral("数据库连接失败"), QStringLiteral("温馨提示"), Dialogs::Icon::None,
+                     Dialogs::Buttons::Ok);
+    return false;
 }

@@ -87,7 +87,8 @@ NumberRule ruleOf(const QString &field)
         // points per unit: a whole number, as the goods editor's box takes it
         {QStringLiteral("dpjf"), GoodsNumbers::points()},
         // members
-        {QStringLiteral("age"), NumberRule{0, 1000, NumberRule::NotNegative}},
+        // the card editor's bound, so that an imported member saves again
+        {QStringLiteral("age"), NumberRule{0, NumberLimits::age, NumberRule::NotNegative}},
         {QStringLiteral("xfcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
         {QStringLiteral("czcs"), NumberRule{0, NumberLimits::money, NumberRule::NotNegative}},
         {QStringLiteral("jf"), NumberRule{2, Figures::largestPoints, NumberRule::NotNegative}},
@@ -219,18 +220,28 @@ QString text(const QSqlRecord &q, const char *field)
     return nonNull(q.value(QLatin1String(field)).toString());
 }
 
+// "商品[可乐]的[积分]超出范围:99999999" (members "会员[张三]的[年龄]..."):
+// a staged figure the run refuses, naming the row and the column.
+SqlError stagedRefusal(const QSqlRecord &q, Kind kind, const char *header, const QString &value)
+{
+    const bool member = kind == Kind::Members;
+    return SqlError(QStringLiteral("%1[%2]的[%3]超出范围:%4")
+                        .arg(member ? QStringLiteral("会员") : QStringLiteral("商品"),
+                             text(q, member ? "member" : "goods"), str(header), value),
+                    QString());
+}
+
 // A staged number as its box allows it (empty is 0): a row staged by an
 // older version may hold what the sheet's reading now refuses. Throws, so
-// that the run rolls back and says which goods and column.
-double stagedNumber(const QSqlRecord &q, const char *field, const char *header)
+// that the run rolls back and says which goods (or member) and column.
+double stagedNumber(const QSqlRecord &q, const char *field, const char *header, Kind kind = Kind::Goods)
 {
     const QVariant v = q.value(QLatin1String(field));
     const NumberRule rule = ruleOf(QLatin1String(field));
     bool ok = v.isNull();
     const double d = ok ? 0 : v.toDouble(&ok);
     if (!ok || !std::isfinite(d) || std::fabs(d) >= rule.limit || (rule.sign == NumberRule::NotNegative && d < 0))
-        throw SqlError(QStringLiteral("商品[%1]的[%2]超出范围:%3").arg(text(q, "goods"), str(header), v.toString()),
-                       QString());
+        throw stagedRefusal(q, kind, header, v.toString());
     return d;
 }
 
@@ -454,8 +465,7 @@ GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
             const double points = stagedNumber(row, "dpjf", "积分");
             const qint64 dpjf = qint64(std::nearbyint(points));
             if (dpjf >= GoodsNumbers::pointsLimit)
-                throw SqlError(QStringLiteral("商品[%1]的[积分]超出范围:%2").arg(goods, QString::number(points, 'g', 15)),
-                               QString());
+                throw stagedRefusal(row, Kind::Goods, "积分", QString::number(points, 'g', 15));
             Sql::exec(db,
                       QStringLiteral("insert into t_goods_info (goodsid, goods, pym, class, spec, unit, company, tm, "
                                      "zbtm, kcsx, kcxx, jjtc, gtbh, color, dpjfqy, dpjf) values (:goodsid, :goods, :pym, "
@@ -496,6 +506,13 @@ int importMembers(const QSqlDatabase &db)
     Sql::Transaction transaction(db);
     int count = 0;
     for (const QSqlRecord &rows : rowsOf(db, QStringLiteral("select * from t_member_dr order by ID"))) {
+        // A whole number of years below the card editor's bound, so the card
+        // saves again; a row staged by an older version, which read ages up
+        // to 999, is refused (rounded to whole years first).
+        const double typedAge = stagedNumber(rows, "age", "年龄", Kind::Members);
+        const qint64 age = std::llround(typedAge);
+        if (age >= NumberLimits::age)
+            throw stagedRefusal(rows, Kind::Members, "年龄", QString::number(typedAge, 'g', 15));
         const int memberid = NextMemberId();
         const QString member = text(rows, "member");
         Sql::exec(db,
@@ -505,7 +522,7 @@ int importMembers(const QSqlDatabase &db)
                   {{QStringLiteral("memberid"), memberid}, {QStringLiteral("hydj"), text(rows, "hydj")},
                    {QStringLiteral("card"), text(rows, "card")}, {QStringLiteral("member"), member},
                    {QStringLiteral("pym"), GetPinyinCode(member)}, {QStringLiteral("sex"), text(rows, "sex")},
-                   {QStringLiteral("age"), rows.value(QStringLiteral("age")).toInt()},
+                   {QStringLiteral("age"), age},
                    {QStringLiteral("csrq"), rows.value(QStringLiteral("csrq"))},
                    {QStringLiteral("sfz"), text(rows, "sfz")}, {QStringLiteral("sj"), text(rows, "sj")},
                    {QStringLiteral("dh"), text(rows, "dh")}, {QStringLiteral("address"), text(rows, "address")},

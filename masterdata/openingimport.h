@@ -78,7 +78,10 @@ struct GoodsResult
 GoodsResult importGoods(const QSqlDatabase &db, bool updatePrices,
                         const std::function<void(const QString &goods)> &progress = {});
 
-// Step 4 for members: every staging row becomes a new member card. Returns the count.
+// Step 4 for members: every staging row becomes a new member card, in one
+// transaction. A staged age the card editor would refuse (a row staged by an
+// older version) throws SqlError "会员[name]的[年龄]超出范围:…" and imports
+// nothing. Returns the count.
 int importMembers(const QSqlDatabase &db);
 // Step 4 for customers: every staging row becomes a new partner with one contact row. Returns the count.
 int importCustomers(const QSqlDatabase &db);

@@ -167,7 +167,8 @@ void ShowWait(const QString &text)
 
 // ---------------------------------------------------------------------------
 
-StoppableWait::StoppableWait(const QString &text, int delayMs) : m_text(text), m_delayMs(delayMs)
+StoppableWait::StoppableWait(const QString &text, int delayMs, Stop stop)
+    : m_text(text), m_delayMs(delayMs), m_stop(stop)
 {
     m_clock.start();
 }
@@ -199,8 +200,11 @@ void StoppableWait::showNow()
     w->hide();
     w->setWindowModality(Qt::ApplicationModal);
     w->progressLabel()->setVisible(true);
-    w->stopButton()->setVisible(true);
-    QObject::connect(w->stopButton(), &QPushButton::clicked, w, [this] { m_stopped = true; });
+    w->progressLabel()->clear();
+    if (m_stop == Stop::Offered) {
+        w->stopButton()->setVisible(true);
+        QObject::connect(w->stopButton(), &QPushButton::clicked, w, [this] { m_stopped = true; });
+    }
     w->show();
     w->raise();
     m_lastPaint = -1;

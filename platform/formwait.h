@@ -67,10 +67,14 @@ TFrmWait *FrmWait();
 // text, the seconds so far and "停止", and no other window takes input while
 // it stands. poll() answers false from the moment "停止" was pressed.
 // A wait text already standing stays; destroying it takes the window down.
+// Work that must run to its end (the schema upgrade at log-in) is waited
+// for the same way without "停止" (Stop::NotOffered): the window is painted
+// and the program takes its events while it stands, but nothing stops it.
 class StoppableWait
 {
 public:
-    explicit StoppableWait(const QString &text, int delayMs = 500);
+    enum class Stop { Offered, NotOffered };
+    explicit StoppableWait(const QString &text, int delayMs = 500, Stop stop = Stop::Offered);
     ~StoppableWait();
     StoppableWait(const StoppableWait &) = delete;
     StoppableWait &operator=(const StoppableWait &) = delete;
@@ -85,6 +89,7 @@ public:
 private:
     QString m_text;
     int m_delayMs;
+    Stop m_stop;
     QElapsedTimer m_clock;
     qint64 m_lastPaint = -1;
     bool m_shown = false;

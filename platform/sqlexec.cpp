@@ -78,7 +78,7 @@ struct BusyWaitEnd
 StatementLog *g_log = nullptr;
 
 // Throw at a statement left open across a write (requireNothingOpen), or
-// only write it to the log.
+// only write it to standard error.
 bool strictFromStart()
 {
 #ifdef NDEBUG

@@ -238,8 +238,9 @@ private:
 // write lock while holding one gets "busy" at once whenever another
 // workstation writes, without the busy wait. Every write is checked: strict,
 // it throws SqlError naming the open statements; otherwise the offence is
-// written to the log (qWarning) once per statement and the write goes on, as
-// a sale refused outright is worse than the busy wait it risks. Strict in a
+// written to the program's standard error (qWarning; the program keeps no
+// log file) once per statement and the write goes on, as a sale refused
+// outright is worse than the busy wait it risks. Strict in a
 // build without NDEBUG and where the environment has
 // MEROVAN_STRICT_STATEMENTS=1 (every test run sets it).
 void setStrictStatements(bool strict);

@@ -114,10 +114,10 @@ PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const 
                                         {{QStringLiteral("a"), card}, {QStringLiteral("b"), memberid}});
     if (holder.isValid() && !holder.isNull())
         return PromotionResult::refused(QStringLiteral("系统中存在相同的卡号，请重新输入新卡号"), QStringLiteral("cxtxtdt2"));
-    // An age is a whole number of years below 200, as the employee's age
-    // box takes it; empty is 0.
+    // An age is a whole number of years below the one bound the member
+    // import reads 年龄 by; empty is 0.
     int age = 0;
-    const TypedNumber typedAge = TypedNumber::read(c.ageText, 0, MaxAge);
+    const TypedNumber typedAge = TypedNumber::read(c.ageText, 0, NumberLimits::age);
     switch (typedAge.status) {
     case TypedNumber::Empty: break;
     case TypedNumber::Ok:
@@ -126,7 +126,7 @@ PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const 
         age = int(typedAge.value);
         break;
     case TypedNumber::OutOfRange:
-        return PromotionResult::refused(QStringLiteral("年龄必须小于%1").arg(MaxAge), QStringLiteral("cxtxtdt4"));
+        return PromotionResult::refused(QStringLiteral("年龄必须小于%1").arg(int(NumberLimits::age)), QStringLiteral("cxtxtdt4"));
     case TypedNumber::NotANumber:
     case TypedNumber::TooManyDecimals:
         return PromotionResult::refused(QStringLiteral("年龄请输入整数"), QStringLiteral("cxtxtdt4"));

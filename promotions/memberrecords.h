@@ -66,10 +66,9 @@ public:
 
     // The card editor's save. memberid 0 makes a new card with the next member
     // key; otherwise that card is updated. Checks in order: card, level, a card
-    // number another member holds, a whole-number age from 0 below MaxAge
-    // ("年龄请输入整数", "年龄必须小于200"). jdrq becomes `today`.
-    // *saved receives the card's key.
-    static constexpr int MaxAge = 200;
+    // number another member holds, a whole-number age from 0 below
+    // NumberLimits::age (common/numbers.h; "年龄请输入整数", "年龄必须小于200").
+    // jdrq becomes `today`. *saved receives the card's key.
     PromotionResult save(const MemberCard &card, qint64 memberid, const QDate &today, qint64 *saved = nullptr) const;
     // "清除图片" on a card being edited: jpg NULL, jpgbs "".
     void clearPhoto(qint64 memberid) const;

@@ -18,6 +18,35 @@ namespace {
     throw SqlError(QString::fromUtf8(db ? sqlite3_errmsg(db) : "cannot open"), what);
 }
 
+// The statements a posting runs on the program's connection, each counted
+// once as SQLite starts it: reads, writes, and the others (transaction
+// control, pragmas).
+struct StatementCount
+{
+    int reads = 0;
+    int writes = 0;
+    int others = 0;
+};
+
+int countStatement(unsigned type, void *context, void *statement, void *)
+{
+    if (type != SQLITE_TRACE_STMT)
+        return 0;
+    auto *count = static_cast<StatementCount *>(context);
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    const QByteArray head = QByteArray(sqlite3_sql(stmt)).trimmed().left(10).toLower();
+    for (const char *control : {"begin", "commit", "end", "rollback", "savepoint", "release", "pragma"})
+        if (head.startsWith(control)) {
+            ++count->others;
+            return 0;
+        }
+    if (sqlite3_stmt_readonly(stmt))
+        ++count->reads;
+    else
+        ++count->writes;
+    return 0;
+}
+
 } // namespace
 
 Replay::Replay(const QSqlDatabase &db, const QString &path, const QString &copyPath)
@@ -140,6 +169,7 @@ double Replay::pairs(const char *label, int lines,
     const QString what = QString::fromLatin1(label);
     std::vector<double> posting, bare, ratios;
     int statements = 0;
+    StatementCount counted;
     for (int pair = -warmUp; pair < runs; ++pair) {
         // The comparison reads both files whole, which leaves the processor's
         // caches cold; it comes before the input that both sides receive, so
@@ -148,10 +178,16 @@ double Replay::pairs(const char *label, int lines,
             throw SqlError(QStringLiteral("the copy differs from the database before a pair"), what);
         replay(fill(pair + warmUp));
         Sql::StatementLog log(Sql::connection());
+        // The last warm-up posting, which is not timed, counts its statements.
+        sqlite3 *const program = pair == -1 ? Sql::handle(Sql::connection()) : nullptr;
+        if (program)
+            sqlite3_trace_v2(program, SQLITE_TRACE_STMT, &countStatement, &counted);
         QElapsedTimer timer;
         timer.start();
         post();
         const double p = timer.nsecsElapsed() / 1e6;
+        if (program)
+            sqlite3_trace_v2(program, 0, nullptr, nullptr);
         statements = log.entries.size();
         prepare(log.entries);
         const double b = run();
@@ -168,6 +204,8 @@ double Replay::pairs(const char *label, int lines,
                 "ratio (median of %d pairs) %.2f%s\n",
                 label, lines, median(posting), statements, median(bare), runs, ratio,
                 BenchData::shortMode() ? "" : BenchData::over(ratio, PostingTarget) ? "   OVER TARGET (1.2)" : "   ok");
+    std::printf("%-18s %2d lines: the posting ran %d writes, %d reads and %d other statements (BEGIN, COMMIT)\n",
+                label, lines, counted.writes, counted.reads, counted.others);
     return ratio;
 }
 

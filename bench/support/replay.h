@@ -54,8 +54,10 @@ public:
     // before the input, not right before the posting: reading both files
     // whole leaves the processor's caches cold, and the side timed right
     // after it would pay for that alone. The first warm-up pairs are not
-    // counted. Prints one line of medians under `label` and returns the
-    // median of the per-pair ratios. Throws SqlError when the copy differs
+    // counted. Prints one line of medians under `label`, and one with the
+    // statements the last warm-up posting ran on the program's connection
+    // (writes, reads, BEGIN and COMMIT, as SQLite started them), and returns
+    // the median of the per-pair ratios. Throws SqlError when the copy differs
     // before a pair or after the last one.
     double pairs(const char *label, int lines, const std::function<QVector<Sql::StatementLog::Entry>(int run)> &fill,
                  const std::function<void()> &post);

@@ -1,3 +1,5 @@
+#include "app/f_login.h"
+#include "common/passwords.h"
 #include "database/f_dm.h"
 #include "platform/formwait.h"
 #include "database/schema.h"
@@ -7,10 +9,17 @@
 #include "platform/sqlexec.h"
 #include "testdatabase.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -82,6 +91,95 @@ void makeOldFile(const QString &path, const OldFileOptions &options = {})
     QSqlDatabase::removeDatabase(name);
 }
 
+// Lines and an operator in a file of an older release, written straight
+// into it: `lines` document lines of a year, none of them indexed yet, and
+// the operator u01 with the password "secret".
+void addOldLinesAndOperator(const QString &path, int lines)
+{
+    const QString name = QStringLiteral("oldlines");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        Sql::exec(db, QStringLiteral("insert into t_bill_detail (bseqid, ywlx, fsrq, goodsid, total, amount, price, "
+                                     "store, memberid, companyid, userid, jbrid) "
+                                     "with recursive n(i) as (select 1 union all select i + 1 from n where i < :lines) "
+                                     "select i / 4, case i % 3 when 0 then '零售出库' when 1 then '销售出库' "
+                                     "else '购进入库' end, printf('2024-%02d-%02d 10:00:00', 1 + i % 12, 1 + i % 28), "
+                                     "1 + i % 5000, 1 + i % 7, (1 + i % 7) * 2.5, 2.5, '总仓', i % 300, i % 200, "
+                                     "1 + i % 5, 1 + i % 9 from n"),
+                  {{QStringLiteral("lines"), lines}});
+        Sql::exec(db, QStringLiteral("insert into t_user_info (userid, name, userbh, pass) values (7, '张三', 'u01', :p)"),
+                  {{QStringLiteral("p"), Passwords::hash(QStringLiteral("secret"))}});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A statement of the program's connection that is running now (stepped and
+// not yet done) and whose text begins with `head`.
+bool running(const char *head)
+{
+    sqlite3 *const h = Sql::handle(Sql::connection());
+    for (sqlite3_stmt *s = h ? sqlite3_next_stmt(h, nullptr) : nullptr; s; s = sqlite3_next_stmt(h, s))
+        if (sqlite3_stmt_busy(s) && QString::fromUtf8(sqlite3_sql(s)).trimmed().startsWith(QLatin1String(head), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// What the program does while the upgrade rebuilds the lines' index: each
+// turn of the event loop is looked at (a zero timer); the first one inside
+// the index's statement clicks "登陆" through the window system, as the
+// operator would; the wait window's paints are counted.
+class UpgradeWatch : public QObject
+{
+public:
+    explicit UpgradeWatch(QWidget *login) : m_login(login)
+    {
+        m_turn.setInterval(0);
+        QObject::connect(&m_turn, &QTimer::timeout, [this] { look(); });
+        m_turn.start();
+        qApp->installEventFilter(this);
+    }
+    ~UpgradeWatch() override { qApp->removeEventFilter(this); }
+
+    int turnsInIndex = 0;       // event-loop turns while the index was being built
+    int waitPaintsInIndex = 0;  // paints of the wait window (or its parts) meanwhile
+    QStringList seen;           // what the wait showed: text, modal, "停止" shown
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && FrmWait() && m_inIndex) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && (w == FrmWait() || FrmWait()->isAncestorOf(w)))
+                ++waitPaintsInIndex;
+        }
+        return false;
+    }
+
+private:
+    void look()
+    {
+        m_inIndex = running("create index");
+        if (!m_inIndex)
+            return;
+        if (++turnsInIndex > 1)
+            return;
+        TFrmWait *w = FrmWait();
+        seen << (w && w->isVisible() ? w->text() : QStringLiteral("no wait"))
+             << (QApplication::activeModalWidget() == w ? QStringLiteral("modal") : QStringLiteral("not modal"))
+             << (w && w->stopButton()->isVisible() ? QStringLiteral("停止") : QStringLiteral("no 停止"));
+        auto *btn1 = m_login->findChild<QPushButton *>(QStringLiteral("btn1"));
+        QTest::mouseClick(m_login->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          btn1->mapTo(m_login, btn1->rect().center()));
+    }
+
+    QWidget *m_login;
+    QTimer m_turn;
+    bool m_inIndex = false;
+};
+
 QString stamp()
 {
     return Sql::scalar(QStringLiteral("select BBH from t_jbsz")).toString();
@@ -115,6 +213,7 @@ private slots:
     void olderLineIndexIsReplaced();
     void temporaryPartnerTakesAFreeKeyOne_data();
     void temporaryPartnerTakesAFreeKeyOne();
+    void waitStaysAliveWhileTheLinesAreIndexed();
 };
 
 void TestUpgrade::initTestCase()
@@ -494,6 +593,52 @@ void TestUpgrade::newDatabaseNeedsNoUpgrade()
     QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from sqlite_master")).toInt(), objects);
     for (const QString &table : Schema::tableNames())
         QCOMPARE(tablesNamed(table), 1);
+}
+
+// A file of the previous release with many lines: "登陆" shows the upgrade's
+// wait, which stays alive while the lines' index is built (the program takes
+// its events and paints the wait meanwhile), takes the input of the whole
+// program without offering "停止" (a click on "登陆" reaches nothing, so the
+// log-in is not run again inside the upgrade), and is gone when the log-in
+// goes on.
+void TestUpgrade::waitStaysAliveWhileTheLinesAreIndexed()
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    makeOldFile(path);
+    addOldLinesAndOperator(path, 400000);
+
+    Dialogs::Script script;
+    Tt_login dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QLineEdit *>(QStringLiteral("cxtxtdt3"))->setText(path);
+    dialog.findChild<QLineEdit *>(QStringLiteral("cxtxtdt1"))->setText(QStringLiteral("u01"));
+    dialog.findChild<QLineEdit *>(QStringLiteral("cxtxtdt2"))->setText(QStringLiteral("secret"));
+    auto *btn1 = dialog.findChild<QPushButton *>(QStringLiteral("btn1"));
+    QSignalSpy pressed(btn1, &QPushButton::clicked);
+    {
+        UpgradeWatch watch(&dialog);
+        QTest::mouseClick(btn1, Qt::LeftButton);
+        QVERIFY2(watch.turnsInIndex > 1, qPrintable(QString::number(watch.turnsInIndex)));
+        QVERIFY2(watch.waitPaintsInIndex > 0, qPrintable(QString::number(watch.waitPaintsInIndex)));
+        QCOMPARE(watch.seen, QStringList({QStringLiteral("正在升级数据库，请稍候..."), QStringLiteral("modal"),
+                                          QStringLiteral("no 停止")}));
+    }
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(script.texts(), QStringList());
+    QCOMPARE(dialog.outcome(), Tt_main::LoginOutcome::LoggedIn);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!FrmWait()->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(stamp(), QStringLiteral("270"));
+    QVERIFY(!Upgrade::isNeeded(t_dm->connection()));
+    // The indexes were built with a small page cache; the session goes on
+    // with the one the connection was made with.
+    const qint64 cacheAfter = Sql::scalar(QStringLiteral("pragma cache_size")).toLongLong();
+    QVERIFY(t_dm->connectDatabase(path));
+    QCOMPARE(cacheAfter, Sql::scalar(QStringLiteral("pragma cache_size")).toLongLong());
+    t_dm->disconnectDatabase();
 }
 
 QTEST_MAIN(TestUpgrade)

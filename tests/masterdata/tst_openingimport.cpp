@@ -79,6 +79,8 @@ private slots:
     void numberCellsReadAsTheirBoxes();
     void stagedNumbersOfAnOlderVersion_data();
     void stagedNumbersOfAnOlderVersion();
+    void stagedAgeOfAnOlderVersion_data();
+    void stagedAgeOfAnOlderVersion();
     void goodsIntoGoodsMaster_data();
     void goodsIntoGoodsMaster();
     void goodsFailureInTheMiddleLeavesNothing();
@@ -228,6 +230,11 @@ void TestOpeningImport::numberCellsReadAsTheirBoxes_data()
     QTest::newRow("消费次数 2.5") << members << 5 << QVariant(2.5) << s("工作表[会员导入]第3行[消费次数]必须是整数:2.5");
     QTest::newRow("电子钱包 -5") << members << 8 << QVariant(-5.0) << s("工作表[会员导入]第3行[电子钱包]不能小于0:-5");
     QTest::newRow("积分 of a member inf") << members << 6 << QVariant(-inf) << s("工作表[会员导入]第3行[积分]不是数字:-inf");
+    // 年龄 by the card editor's bound, so that every member loaded saves again.
+    QTest::newRow("年龄 199") << members << 4 << QVariant(199.0) << QString();
+    QTest::newRow("年龄 200") << members << 4 << QVariant(200.0) << s("工作表[会员导入]第3行[年龄]必须小于200:200");
+    QTest::newRow("年龄 999 typed") << members << 4 << QVariant(s("999")) << s("工作表[会员导入]第3行[年龄]必须小于200:999");
+    QTest::newRow("年龄 -1") << members << 4 << QVariant(-1.0) << s("工作表[会员导入]第3行[年龄]不能小于0:-1");
 }
 
 // Each number cell is read by the rule of the box it stands for, whether it
@@ -303,6 +310,42 @@ void TestOpeningImport::stagedNumbersOfAnOlderVersion()
         QCOMPARE(rowsText("select count(*) from t_goods_info") + "/" + rowsText("select count(*) from t_goods_price"), before);
     QCOMPARE(rowsText("select count(*) from t_buy_rk"), s("0"));
     QCOMPARE(rowsText("select count(*) from t_goods_info where dpjf>=10000 or dpjf<0 or kcsx<0"), s("0"));
+}
+
+void TestOpeningImport::stagedAgeOfAnOlderVersion_data()
+{
+    QTest::addColumn<QString>("age");     // planted into the staged 李四
+    QTest::addColumn<QString>("error");   // empty: both members imported
+    QTest::newRow("199") << "199" << QString();
+    QTest::newRow("200") << "200" << s("会员[李四]的[年龄]超出范围:200");
+    QTest::newRow("999") << "999" << s("会员[李四]的[年龄]超出范围:999");
+    QTest::newRow("199.6 rounds to 200") << "199.6" << s("会员[李四]的[年龄]超出范围:199.6");
+    QTest::newRow("-1") << "-1" << s("会员[李四]的[年龄]超出范围:-1");
+    QTest::newRow("text") << "'abc'" << s("会员[李四]的[年龄]超出范围:abc");
+}
+
+// A member row staged by an older version, which read ages up to 999, is
+// checked again when the cards are made: an age the card editor refuses
+// imports no member and names the row, so every card imported saves again.
+void TestOpeningImport::stagedAgeOfAnOlderVersion()
+{
+    QFETCH(QString, age);
+    QFETCH(QString, error);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    const QString path = tdb.filePath(QStringLiteral("members.xls"));
+    QVERIFY(writeImportWorkbook(path, sheetOf(Kind::Members), memberSheet()));
+    QVERIFY(OpeningImport::load(tdb.db(), Kind::Members, path).ok);
+    Sql::exec("update t_member_dr set age=" + age + " where member='李四'").finish();
+    QString refused;
+    try {
+        QCOMPARE(OpeningImport::importMembers(tdb.db()), 2);
+    } catch (const SqlError &e) {
+        refused = e.message();
+    }
+    QCOMPARE(refused, error);
+    QCOMPARE(rowsText("select group_concat(age, ';') from (select age from t_member order by memberid)"),
+             error.isEmpty() ? s("30;") + age : s("null"));
 }
 
 void TestOpeningImport::goodsIntoGoodsMaster_data()

@@ -16,6 +16,8 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "hostiletexts.h"
+#include "masterdata/openingimport.h"
+#include "../masterdata/importworkbook.h"
 #include "memberfixture.h"
 #include "modaloperator.h"
 #include "platform/capturedevice.h"
@@ -336,6 +338,60 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), form->cxtxtdt4);
             QCOMPARE(form->pgc1->currentIndex(), 0);
         }
+    }
+
+    // A member sheet's 年龄 is read by the card editor's bound: an age the
+    // editor refuses is refused at the load, naming the cell, and a member
+    // the import brings in opens in the editor and saves again as it is.
+    void importedMemberSavesAgain_data()
+    {
+        QTest::addColumn<QVariant>("age");     // the sheet's cell: a QString typed, a double a number
+        QTest::addColumn<QString>("refused");  // the load's error; empty: loaded
+        QTest::newRow("199") << QVariant(199.0) << QString();
+        QTest::newRow("199 typed") << QVariant(QString("199")) << QString();
+        QTest::newRow("200") << QVariant(200.0) << QString("工作表[会员导入]第2行[年龄]必须小于200:200");
+        QTest::newRow("999 typed") << QVariant(QString("999")) << QString("工作表[会员导入]第2行[年龄]必须小于200:999");
+    }
+    void importedMemberSavesAgain()
+    {
+        QFETCH(QVariant, age);
+        QFETCH(QString, refused);
+        using OpeningImport::Kind;
+        QVariantList header, row;
+        for (const QString &h : OpeningImport::headers(Kind::Members)) {
+            header << h;
+            row << QVariant();
+        }
+        row[header.indexOf("等级")] = QString("金卡");
+        row[header.indexOf("卡号")] = QString("C300");
+        row[header.indexOf("会员")] = QString("赵六");
+        row[header.indexOf("年龄")] = age;
+        const QString book = m_db->filePath("members.xls");
+        QVERIFY(writeImportWorkbook(book, OpeningImport::sheetName(Kind::Members), {header, row}));
+        const OpeningImport::LoadResult loaded = OpeningImport::load(m_db->db(), Kind::Members, book);
+        if (!refused.isEmpty()) {
+            QCOMPARE(loaded.error, refused);
+            QCOMPARE(number("select count(*) from t_member_dr"), 0.0);
+            return;
+        }
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        QCOMPARE(OpeningImport::importMembers(m_db->db()), 1);
+
+        membermode = 1;
+        auto list = openForm<Tt_member>();
+        QVERIFY(selectCard(list->cxgrd1, "C300"));
+        ModalOperator op;
+        Dialogs::Script script;
+        op.steps["Tt_member_wh"] = [&](QDialog *d) {
+            auto *form = static_cast<Tt_member_wh *>(d);
+            QCOMPARE(form->cxtxtdt4->text(), QString("199"));
+            QTest::mouseClick(form->btn2, Qt::LeftButton);
+            QVERIFY(!form->isVisible());
+        };
+        QTest::mouseClick(list->btn3, Qt::LeftButton);
+        QCOMPARE(op.opened, QStringList{"Tt_member_wh"});
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(Sql::scalar("select group_concat(age) from t_member where card='C300'").toString(), QString("199"));
     }
 
     // Editing: the boxes show the row; an empty birth date stays empty; the card
