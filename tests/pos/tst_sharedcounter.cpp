@@ -50,6 +50,17 @@ void shop()
         Sql::exec(QString::fromUtf8(s));
 }
 
+// Goods 3 果汁 (barcode 333, R 8), 1,000 in stock at 仓库A: the goods of
+// the special-price races.
+void juice()
+{
+    for (const char *s : {"insert into t_goods_info (goodsid, goods, unit, tm, dpjfqy, bz) values (3, '果汁', '瓶', '333', 0, '')",
+                          "insert into t_goods_price (goodsid, jgcl, price) values (3, '零售价', 8)",
+                          "insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 3, 1000, 3000, 3)",
+                          "insert into t_stock (goodsid, total, amount, price) values (3, 1000, 3000, 3)"})
+        Sql::exec(QString::fromUtf8(s));
+}
+
 void say(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());
@@ -423,10 +434,7 @@ private slots:
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop();
-        Sql::exec("insert into t_goods_info (goodsid, goods, unit, tm, dpjfqy, bz) values (3, '果汁', '瓶', '333', 0, '')");
-        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (3, '零售价', 8)");
-        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 3, 1000, 3000, 3)");
-        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (3, 1000, 3000, 3)");
+        juice();
         Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx, bz) values "
                   "(3, 5, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1, 'A'), "
                   "(3, 4, 3, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1, 'B')");
@@ -467,10 +475,7 @@ private slots:
         TestDatabase tdb;
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop();
-        Sql::exec("insert into t_goods_info (goodsid, goods, unit, tm, dpjfqy, bz) values (3, '果汁', '瓶', '333', 0, '')");
-        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (3, '零售价', 8)");
-        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 3, 1000, 3000, 3)");
-        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (3, 1000, 3000, 3)");
+        juice();
         Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx) values "
                   "(3, 5, 2, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
         for (int r = 0; r < Rounds; ++r) {
