@@ -78,10 +78,13 @@ public:
 
     // 新增 and 复制新增: a new partner with a new key; refused when the name is taken.
     PartnerOutcome add(const PartnerRecord &record);
-    // 修改: the partner of record.companyid gets the boxes' values and the
-    // name is carried into its open items; refused when another partner has
-    // the name.
-    PartnerOutcome modify(const PartnerRecord &record);
+    // 修改: the partner of record.companyid gets the fields in which the
+    // boxes differ from `shown` (the partner as the editor showed it), in one
+    // transaction, so that what another workstation changed meanwhile in the
+    // other fields stays (the balances are never written here); a new name
+    // is carried into its open items. Refused when another partner has the
+    // name. Nothing changed: nothing written, no message.
+    PartnerOutcome modify(const PartnerRecord &shown, const PartnerRecord &record);
 
     // Why the partner may not be deleted; empty when it may.
     QString deleteRefusal(int companyid) const;
