@@ -262,20 +262,21 @@ qint64 EmployeeRules::addContact(const Contact &c)
     return q.lastInsertId().toLongLong();
 }
 
-void EmployeeRules::modifyContact(qint64 id, const Contact &c)
+void EmployeeRules::modifyContact(qint64 id, const Contact &shown, const Contact &c)
 {
-    Sql::exec(m_db,
-              QStringLiteral("update t_user_fz set bgdh=:bgdh, yddh=:yddh, czdh=:czdh, zzdh=:zzdh, email=:email, "
-                             "byyx=:byyx, xl=:xl, bz=:bz where ID=:id"),
-              {{QStringLiteral("id"), id},
-               {QStringLiteral("bgdh"), c.bgdh.trimmed()},
-               {QStringLiteral("yddh"), c.yddh.trimmed()},
-               {QStringLiteral("czdh"), c.czdh.trimmed()},
-               {QStringLiteral("zzdh"), c.zzdh.trimmed()},
-               {QStringLiteral("email"), c.email.trimmed()},
-               {QStringLiteral("byyx"), c.byyx.trimmed()},
-               {QStringLiteral("xl"), c.xl.trimmed()},
-               {QStringLiteral("bz"), c.bz.trimmed()}});
+    auto columns = [](const Contact &contact) {
+        return QVariantMap{{QStringLiteral("bgdh"), contact.bgdh.trimmed()},
+                           {QStringLiteral("yddh"), contact.yddh.trimmed()},
+                           {QStringLiteral("czdh"), contact.czdh.trimmed()},
+                           {QStringLiteral("zzdh"), contact.zzdh.trimmed()},
+                           {QStringLiteral("email"), contact.email.trimmed()},
+                           {QStringLiteral("byyx"), contact.byyx.trimmed()},
+                           {QStringLiteral("xl"), contact.xl.trimmed()},
+                           {QStringLiteral("bz"), contact.bz.trimmed()}};
+    };
+    Sql::Transaction tx(m_db);
+    Sql::updateChanged(m_db, QStringLiteral("t_user_fz"), QStringLiteral("ID"), id, columns(shown), columns(c));
+    tx.commit();
 }
 
 void EmployeeRules::removeContact(qint64 id)

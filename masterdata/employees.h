@@ -105,9 +105,10 @@ public:
     bool hasDocuments(int userId) const;
 
     // Contacts: a row is added on every call; changes and deletions act on
-    // the row's own key. Texts are trimmed. Throw SqlError.
+    // the row's own key, a change writing only the boxes that differ from
+    // `shown` (the row as the editor showed it). Texts are trimmed. Throw SqlError.
     qint64 addContact(const Contact &contact);
-    void modifyContact(qint64 id, const Contact &contact);
+    void modifyContact(qint64 id, const Contact &shown, const Contact &contact);
     void removeContact(qint64 id);
 
 private:

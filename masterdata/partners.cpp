@@ -219,18 +219,20 @@ qint64 Partners::addContact(const PartnerContact &input)
     return q.lastInsertId().toLongLong();
 }
 
-void Partners::modifyContact(const PartnerContact &input)
+void Partners::modifyContact(const PartnerContact &shown, const PartnerContact &input)
 {
-    const PartnerContact c = input.trimmed();
-    const int changed =
-        Sql::exec(m_db,
-                  QStringLiteral("update t_company_fz set bgdh=:bgdh, yddh=:yddh, czdh=:czdh, zzdh=:zzdh, email=:email, "
-                                 "bm=:bm, zw=:zw, bz=:bz where ID=:id"),
-                  {{"id", c.id}, {"bgdh", c.bgdh}, {"yddh", c.yddh}, {"czdh", c.czdh}, {"zzdh", c.zzdh},
-                   {"email", c.email}, {"bm", c.bm}, {"zw", c.zw}, {"bz", c.bz}})
-            .numRowsAffected();
-    if (changed == 0)
+    auto columns = [](const PartnerContact &contact) {
+        const PartnerContact c = contact.trimmed();
+        return QVariantMap{{"bgdh", c.bgdh}, {"yddh", c.yddh}, {"czdh", c.czdh}, {"zzdh", c.zzdh},
+                           {"email", c.email}, {"bm", c.bm}, {"zw", c.zw}, {"bz", c.bz}};
+    };
+    Sql::Transaction transaction(m_db);
+    bool found = false;
+    Sql::updateChanged(m_db, QStringLiteral("t_company_fz"), QStringLiteral("ID"), input.id, columns(shown),
+                       columns(input), &found);
+    if (!found)
         throw SqlError(QStringLiteral("该联系信息已不存在"), QString());
+    transaction.commit();
 }
 
 void Partners::removeContact(qint64 id)

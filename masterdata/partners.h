@@ -92,9 +92,10 @@ public:
     PartnerOutcome remove(int companyid);
 
     // Contacts. add appends a row; modify changes the telephone, mail,
-    // department, post and remark of the row (partner and name stay).
+    // department, post and remark of the row (partner and name stay), only
+    // those that differ from `shown` (the row as the editor showed it).
     qint64 addContact(const PartnerContact &contact);
-    void modifyContact(const PartnerContact &contact);
+    void modifyContact(const PartnerContact &shown, const PartnerContact &contact);
     void removeContact(qint64 id);
     PartnerContact readContact(qint64 id) const;
 

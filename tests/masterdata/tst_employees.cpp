@@ -626,6 +626,25 @@ private slots:
         QCOMPARE(form.edt17->text(), QString("全部"));
     }
 
+    // A contact row changed here keeps what another workstation changed in
+    // its other boxes meanwhile.
+    void contactChangeKeepsWhatOthersChanged()
+    {
+        TestDatabase tdb;
+        addEmployee(6, "赵六", "z01");
+        EmployeeRules rules(tdb.db());
+        Employees::Contact shown;
+        shown.userid = 6;
+        shown.name = "赵六";
+        shown.bgdh = "010-1";
+        const qint64 id = rules.addContact(shown);
+        Sql::exec("update t_user_fz set email='z@b.cn', bgdh='010-2' where ID=:id", {{"id", id}});
+        Employees::Contact edited = shown;
+        edited.yddh = " 139 ";
+        rules.modifyContact(id, shown, edited);
+        QCOMPARE(rowsText("select bgdh, yddh, email from t_user_fz"), QString("010-2|139|z@b.cn"));
+    }
+
     // The editor in 修改 while another workstation changes the employee: the
     // save writes only the box changed here, and a pay with more places than
     // its box shows stays exact.

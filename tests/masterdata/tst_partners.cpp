@@ -360,21 +360,27 @@ void TestPartners::contacts()
     QCOMPARE(stored.bgdh, QString("010-1"));
     QCOMPARE(stored.email, QString("a@b.cn"));
 
-    // A change keeps the partner and the name the row was added with.
+    // A change keeps the partner and the name the row was added with, and
+    // what another workstation changed meanwhile in the other boxes.
+    const PartnerContact shown = stored;
+    Sql::exec("update t_company_fz set email='new@b.cn', bgdh='010-2' where ID=:id", {{"id", id}});
     stored.companyid = 99;
     stored.company = "别的";
     stored.yddh = "139";
     stored.zw = " 经理 ";
-    rules.modifyContact(stored);
+    rules.modifyContact(shown, stored);
     const PartnerContact changed = rules.readContact(id);
     QCOMPARE(changed.companyid, 3);
     QCOMPARE(changed.company, QString("华联"));
     QCOMPARE(changed.yddh, QString("139"));
     QCOMPARE(changed.zw, QString("经理"));
+    QCOMPARE(changed.email, QString("new@b.cn"));
+    QCOMPARE(changed.bgdh, QString("010-2"));
 
     rules.removeContact(id);
     QCOMPARE(count("select count(*) from t_company_fz"), 0);
-    QVERIFY_EXCEPTION_THROWN(rules.modifyContact(changed), SqlError);
+    QVERIFY_EXCEPTION_THROWN(rules.modifyContact(shown, changed), SqlError);
+    QVERIFY_EXCEPTION_THROWN(rules.modifyContact(changed, changed), SqlError);
 }
 
 void TestPartners::search_data()
