@@ -5,6 +5,7 @@
 #include "database/schema.h"
 #include "database/workstationlines.h"
 #include "platform/dialogs.h"
+#include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
 #include <QSet>
@@ -299,12 +300,13 @@ bool UpgradeDatabase(const QString &path)
         try {
             Upgrade::run(t_dm->connection());
             return true;
-        } catch (const SqlError &e) {
-            failure = QString::fromUtf8(e.what());
+        } catch (const std::exception &e) {
+            // The operator reads why (a full disk, a file locked by another
+            // program) under the message; the statement goes to the log only.
+            qWarning("Schema upgrade failed: %s", e.what());
+            failure = FailureText::message(QStringLiteral("数据库连接失败"), e);
         }
     }
-    qWarning("Schema upgrade failed: %s", qPrintable(failure));
-    Dialogs::message(nullptr, QStringLiteral("数据库连接失败"), QStringLiteral("温馨提示"), Dialogs::Icon::None,
-                     Dialogs::Buttons::Ok);
+    Dialogs::message(nullptr, failure, QStringLiteral("温馨提示"), Dialogs::Icon::None, Dialogs::Buttons::Ok);
     return false;
 }

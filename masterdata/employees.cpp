@@ -43,7 +43,7 @@ const char *const DocumentColumns[][2] = {
 QVariantMap withRecord(const Employee &e, QVariantMap params)
 {
     const QVariantMap record{{QStringLiteral("name"), e.name.trimmed()},
-                             {QStringLiteral("code"), e.userbh.trimmed()},
+                             {QStringLiteral("userbh"), e.userbh.trimmed()},
                              {QStringLiteral("pym"), GetPinyinCode(e.name.trimmed())},
                              {QStringLiteral("sex"), e.sex.trimmed()},
                              {QStringLiteral("sfz"), e.sfz.trimmed()},
@@ -149,7 +149,7 @@ Outcome EmployeeRules::add(const Employee &e, const QString &password, const QSt
     const int id = NextUserId();
     Sql::exec(m_db,
               QStringLiteral("insert into t_user_info (userid, name, userbh, pass, pym, sex, sfz, age, csrq, sgrq, "
-                             "bm, zw, jbgz, jt, bz, xgmm) values (:id, :name, :code, :pass, :pym, :sex, :sfz, "
+                             "bm, zw, jbgz, jt, bz, xgmm) values (:id, :name, :userbh, :pass, :pym, :sex, :sfz, "
                              ":age, :csrq, :sgrq, :bm, :zw, :jbgz, :jt, :bz, 1)"),
               withRecord(e, {{QStringLiteral("id"), id}, {QStringLiteral("pass"), hash}}));
     tx.commit();
@@ -180,22 +180,22 @@ QString EmployeeRules::removeRefusal(int userId, int operatorId) const
     return QString();
 }
 
-Outcome EmployeeRules::modify(int userId, const Employee &e)
+Outcome EmployeeRules::modify(int userId, const Employee &shown, const Employee &e)
 {
     const QString refusal = modifyRefusal(userId);
     if (!refusal.isEmpty())
         return refused(refusal);
+    Sql::Transaction tx(m_db);
     Outcome o = check(e, userId);
     if (!o.written)
         return o;
-    const int rows = Sql::exec(m_db,
-                               QStringLiteral("update t_user_info set name=:name, userbh=:code, pym=:pym, sex=:sex, "
-                                              "sfz=:sfz, age=:age, csrq=:csrq, sgrq=:sgrq, bm=:bm, zw=:zw, "
-                                              "jbgz=:jbgz, jt=:jt, bz=:bz where userid=:id"),
-                               withRecord(e, {{QStringLiteral("id"), userId}}))
-                         .numRowsAffected();
-    if (rows == 0)
+    bool found = false;
+    const QStringList written = Sql::updateChanged(m_db, QStringLiteral("t_user_info"), QStringLiteral("userid"), userId,
+                                                   withRecord(shown, {}), withRecord(e, {}), &found);
+    if (!found)
         return refused(QStringLiteral("该员工已被删除,不能修改"));
+    tx.commit();
+    o.written = !written.isEmpty();
     o.userId = userId;
     return o;
 }
@@ -262,20 +262,21 @@ qint64 EmployeeRules::addContact(const Contact &c)
     return q.lastInsertId().toLongLong();
 }
 
-void EmployeeRules::modifyContact(qint64 id, const Contact &c)
+void EmployeeRules::modifyContact(qint64 id, const Contact &shown, const Contact &c)
 {
-    Sql::exec(m_db,
-              QStringLiteral("update t_user_fz set bgdh=:bgdh, yddh=:yddh, czdh=:czdh, zzdh=:zzdh, email=:email, "
-                             "byyx=:byyx, xl=:xl, bz=:bz where ID=:id"),
-              {{QStringLiteral("id"), id},
-               {QStringLiteral("bgdh"), c.bgdh.trimmed()},
-               {QStringLiteral("yddh"), c.yddh.trimmed()},
-               {QStringLiteral("czdh"), c.czdh.trimmed()},
-               {QStringLiteral("zzdh"), c.zzdh.trimmed()},
-               {QStringLiteral("email"), c.email.trimmed()},
-               {QStringLiteral("byyx"), c.byyx.trimmed()},
-               {QStringLiteral("xl"), c.xl.trimmed()},
-               {QStringLiteral("bz"), c.bz.trimmed()}});
+    auto columns = [](const Contact &contact) {
+        return QVariantMap{{QStringLiteral("bgdh"), contact.bgdh.trimmed()},
+                           {QStringLiteral("yddh"), contact.yddh.trimmed()},
+                           {QStringLiteral("czdh"), contact.czdh.trimmed()},
+                           {QStringLiteral("zzdh"), contact.zzdh.trimmed()},
+                           {QStringLiteral("email"), contact.email.trimmed()},
+                           {QStringLiteral("byyx"), contact.byyx.trimmed()},
+                           {QStringLiteral("xl"), contact.xl.trimmed()},
+                           {QStringLiteral("bz"), contact.bz.trimmed()}};
+    };
+    Sql::Transaction tx(m_db);
+    Sql::updateChanged(m_db, QStringLiteral("t_user_fz"), QStringLiteral("ID"), id, columns(shown), columns(c));
+    tx.commit();
 }
 
 void EmployeeRules::removeContact(qint64 id)

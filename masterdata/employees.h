@@ -74,11 +74,15 @@ public:
     // drawn with NextUserId. Throws SqlError.
     Outcome add(const Employee &employee, const QString &password, const QString &repeat);
 
-    // Changes an employee; the key and the password stay. Refused: the
-    // administrator, an empty name, department or code, the administrator's
-    // name, a code another employee logs in with. Another employee's name is
-    // allowed. Throws SqlError.
-    Outcome modify(int userId, const Employee &employee);
+    // Changes an employee in one transaction, writing only the fields in
+    // which `employee` differs from `shown` (the employee as the editor showed
+    // it), so that what another workstation changed meanwhile stays; the key
+    // and the password stay. Refused (checked on the whole of `employee`):
+    // the administrator, an empty name, department or code, the
+    // administrator's name, a code another employee logs in with. Another
+    // employee's name is allowed. Nothing changed: written is false and
+    // nothing is written. Throws SqlError.
+    Outcome modify(int userId, const Employee &shown, const Employee &employee);
 
     // Deletes an employee with its contact rows and rights rows in one
     // transaction. Refused: the administrator, the operator who is logged in
@@ -101,9 +105,10 @@ public:
     bool hasDocuments(int userId) const;
 
     // Contacts: a row is added on every call; changes and deletions act on
-    // the row's own key. Texts are trimmed. Throw SqlError.
+    // the row's own key, a change writing only the boxes that differ from
+    // `shown` (the row as the editor showed it). Texts are trimmed. Throw SqlError.
     qint64 addContact(const Contact &contact);
-    void modifyContact(qint64 id, const Contact &contact);
+    void modifyContact(qint64 id, const Contact &shown, const Contact &contact);
     void removeContact(qint64 id);
 
 private:

@@ -126,6 +126,7 @@ void Tt_company_fz::FormShow()
             cbb2->setEditText(contacts->asString(QStringLiteral("bm")));
             cbb3->setEditText(contacts->asString(QStringLiteral("zw")));
             cxtxtdt3->setText(contacts->asString(QStringLiteral("bz")));
+            m_showed = boxes();
         }
     }
     cxtxtdt1->setFocus();
@@ -166,7 +167,9 @@ void Tt_company_fz::btn1Click()
                 }
             }
         } else if (m_mode == 2 && m_contactId > 0) {
-            rules.modifyContact(boxes());
+            // Only the boxes changed here: another workstation's change stays.
+            rules.modifyContact(m_showed, boxes());
+            m_showed = boxes();
             if (contacts) {
                 const int row = contacts->recNo();
                 contacts->open();

@@ -45,5 +45,6 @@ private:
 
     int m_mode = 0;
     qint64 m_contactId = 0;  // the row changed in mode 2
+    PartnerContact m_showed;  // mode 2: the row as the boxes showed it
     bool m_shown = false;
 };

@@ -144,6 +144,7 @@ void Tt_company_wh::FormShow()
     if (m_mode == 2 || m_mode == 3) {
         try {
             fill(Partners(Sql::connection()).read(currentPartnerId()));
+            m_showed = boxes();
         } catch (const SqlError &e) {
             Dialogs::message(this, FailureText::message(QStringLiteral("读取往来单位失败"), e), Dialogs::applicationTitle(),
                              Dialogs::Icon::Critical);
@@ -221,9 +222,14 @@ void Tt_company_wh::btn1Click()
     PartnerOutcome outcome;
     try {
         Partners rules(Sql::connection());
-        outcome = m_mode == 2 ? rules.modify(record) : rules.add(record);
+        outcome = m_mode == 2 ? rules.modify(m_showed, record) : rules.add(record);
         if (outcome.written)
             afterWrite(outcome.companyid);
+        // An edit saved (or with nothing to save) goes on from the partner as stored now.
+        if (m_mode == 2 && (outcome.written || outcome.message.isEmpty())) {
+            fill(rules.read(record.companyid));
+            m_showed = boxes();
+        }
     } catch (const SqlError &e) {
         // Rolled back: nothing of this save is in the database.
         Dialogs::message(this, FailureText::message(QStringLiteral("保存失败"), e), Dialogs::applicationTitle(),

@@ -47,6 +47,7 @@ private:
     void afterWrite(int companyid);
     QList<QWidget *> fieldOrder() const;
 
+    PartnerRecord m_showed;  // mode 2: the boxes as filled from the partner
     int m_mode = 0;
     bool m_shown = false;
 };

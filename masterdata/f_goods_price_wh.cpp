@@ -118,6 +118,8 @@ void Tt_goods_price_wh::FormShow()
             Pick::writeValue(cbb2, prices->asString(QStringLiteral("jgcl")));
             cxclcdt1->setText(plainNumber(prices->asFloat(QStringLiteral("price"))));
             cxtxtdt2->setText(prices->asString(QStringLiteral("bz")));
+            m_priceShown = cxclcdt1->text();
+            m_noteShown = cxtxtdt2->text();
             cxtxtdt4->setText(QString::number(prices->asInteger(QStringLiteral("jgclid"))));
         }
         cxclcdt1->setFocus();
@@ -165,11 +167,20 @@ void Tt_goods_price_wh::btn5Click()
         Dialogs::showMessage(QStringLiteral("策略名称不能为空值！"), this);
         return;
     }
-    // A price as every price box takes it: not negative, below 100 million.
-    const std::optional<double> typed = readNumberBox(cxclcdt1, QStringLiteral("策略价格"), NumberRule::price());
-    if (!typed)
-        return;
-    const double price = *typed;
+    // A change saves only the boxes the operator changed: a price that still
+    // reads as shown is not read again, and what the goods editor or another
+    // workstation wrote meanwhile stays.
+    const bool priceChanged = m_mode != 2 || !readsAsShown(cxclcdt1->text(), m_priceShown);
+    std::optional<double> typed;
+    if (priceChanged) {
+        // A price as every price box takes it: not negative, below 100 million.
+        typed = readNumberBox(cxclcdt1, QStringLiteral("策略价格"), NumberRule::price());
+        if (!typed)
+            return;
+    }
+    std::optional<QString> note;
+    if (cxtxtdt2->text() != m_noteShown || m_mode != 2)
+        note = cxtxtdt2->text();
     bool keyOk = false;
     const int goodsid = cxtxtdt1->text().toInt(&keyOk);
     if (!keyOk || !t_dm) {
@@ -180,10 +191,15 @@ void Tt_goods_price_wh::btn5Click()
     const bool saved = guarded(m_mode == 2 ? QStringLiteral("修改失败！") : QStringLiteral("新增失败！"), [&] {
         PriceStrategies strategies(t_dm->connection());
         if (m_mode == 2)
-            result = strategies.changeGoodsPrice(m_priceRowId, strategy, price, cxtxtdt2->text());
+            result = strategies.changeGoodsPrice(m_priceRowId, typed, note);
         else
-            result = strategies.addGoodsPrice(goodsid, strategy, price, cxtxtdt2->text());
+            result = strategies.addGoodsPrice(goodsid, strategy, *typed, cxtxtdt2->text());
     });
+    // The next save of the change starts from what this one saved.
+    if (saved && m_mode == 2) {
+        m_priceShown = cxclcdt1->text();
+        m_noteShown = cxtxtdt2->text();
+    }
     if (saved && !result.message.isEmpty())
         Dialogs::showMessage(result.message, this);
 }

@@ -44,5 +44,7 @@ private:
 
     int m_mode = 1;
     qint64 m_priceRowId = 0;  // mode 2: the price row being changed
+    QString m_priceShown;     // mode 2: the texts the price and note boxes showed
+    QString m_noteShown;
     bool m_shown = false;
 };

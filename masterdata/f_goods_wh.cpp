@@ -363,9 +363,17 @@ void Tt_goods_wh::fillFromGoods(bool withKey)
     Dataset *ds = t_dm ? t_dm->goodsinfo : nullptr;
     if (!ds || ds->isEmpty() || ds->recNo() < 0)
         return;
+    showGoods(int(ds->asInteger(QStringLiteral("goodsid"))), withKey);
+}
+
+// The goods as stored in every box; mode 2 keeps it as the record its save
+// compares the boxes with.
+void Tt_goods_wh::showGoods(int goodsid, bool withKey)
+{
     GoodsRecordData d;
-    if (!GoodsRecord(Sql::connection()).load(int(ds->asInteger(QStringLiteral("goodsid"))), &d))
+    if (!GoodsRecord(Sql::connection()).load(goodsid, &d))
         return;
+    m_loaded = d;
     showStockEntryFields(d);
     cxtxtdt13->setText(d.hsunit);
     showFigure(cxclcdt8, d.hstotal);
@@ -773,9 +781,12 @@ void Tt_goods_wh::saveModify()
     d.goodsid = cxtxtdt9->text().toInt();
     if (!m_photoChanged)
         d.photo = QImage();  // an untouched picture stays as stored
+    // Only what the operator changed since the goods was shown is written:
+    // another workstation's change to the other fields stays.
+    bool written = false;
     ShowWait(QStringLiteral("正在保存数据！请稍候..."));
     try {
-        GoodsRecord(Sql::connection()).modify(d);
+        written = GoodsRecord(Sql::connection()).modify(m_loaded, d);
     } catch (const SqlError &e) {
         ShowWait(QString());
         Dialogs::message(this, FailureText::message(QString::fromUtf8(SaveFailed), e), Dialogs::applicationTitle(),
@@ -785,7 +796,15 @@ void Tt_goods_wh::saveModify()
     ShowWait(QString());
     m_photoChanged = false;
     leaveListOn(d.goodsid, false);
-    Dialogs::showMessage(QStringLiteral("保存成功！"), this);
+    // The form shows the goods as stored now, the next save's starting point.
+    try {
+        showGoods(d.goodsid, true);
+    } catch (const SqlError &e) {
+        Dialogs::message(this, FailureText::message(QStringLiteral("读取商品信息失败"), e), Dialogs::applicationTitle(),
+                         Dialogs::Icon::Critical);
+    }
+    if (written)
+        Dialogs::showMessage(QStringLiteral("保存成功！"), this);
 }
 
 // After a new goods the shared goods list shows the whole table on the new

@@ -128,6 +128,7 @@ protected:
 private:
     void applyLayout(const ModeLayout &layout);
     void fillFromGoods(bool withKey);
+    void showGoods(int goodsid, bool withKey);
     void showStockEntryFields(const GoodsRecordData &data);
     void fillFromImportRow();
     void showFigure(QLineEdit *box, double value);
@@ -154,6 +155,8 @@ private:
         double value = 0;
     };
     QHash<const QLineEdit *, ShownFigure> m_shownFigures;
+
+    GoodsRecordData m_loaded;  // mode 2: the goods as last shown
 
     int m_mode = 0;
     ModeLayout m_layout;

@@ -248,10 +248,17 @@ void Tt_price_cl::btn6Click()
         Dialogs::showMessage(QStringLiteral("请选择要修改的价格策略"), this);
         return;
     }
-    const int id = int(t_dm->adopricecl->asInteger(QStringLiteral("jgclid")));
+    // The boxes show the grid's row as it was read: only what differs from
+    // it is written.
+    Dataset *list = t_dm->adopricecl;
+    const int id = int(list->asInteger(QStringLiteral("jgclid")));
+    PriceStrategy shown;
+    shown.id = id;
+    shown.name = list->asString(QStringLiteral("jgcl"));
+    shown.note = list->asString(QStringLiteral("bz"));
     PriceResult result;
     if (!guarded(QStringLiteral("修改失败！"), [&] {
-            result = PriceStrategies(t_dm->connection()).rename(id, cbb1->currentText(), cxtxtdt1->text());
+            result = PriceStrategies(t_dm->connection()).rename(id, shown, cbb1->currentText(), cxtxtdt1->text());
         }))
         return;
     if (!result.message.isEmpty()) {

@@ -97,12 +97,13 @@ void Tt_user_fz::FormShow()
             cxtxtdt5->setText(fz->asString(QStringLiteral("byyx")));
             cbb2->setEditText(fz->asString(QStringLiteral("xl")));
             cxtxtdt3->setText(fz->asString(QStringLiteral("bz")));
+            m_showed = boxes();
         }
     }
     cxtxtdt1->setFocus();
 }
 
-void Tt_user_fz::btn1Click()
+Employees::Contact Tt_user_fz::boxes() const
 {
     Employees::Contact c;
     c.userid = cxtxtdt9->text().trimmed().toInt();
@@ -115,6 +116,12 @@ void Tt_user_fz::btn1Click()
     c.byyx = cxtxtdt5->text();
     c.xl = cbb2->currentText();
     c.bz = cxtxtdt3->text();
+    return c;
+}
+
+void Tt_user_fz::btn1Click()
+{
+    const Employees::Contact c = boxes();
     try {
         Employees::EmployeeRules rules(t_dm->connection());
         Dataset *fz = t_dm->qryuserfz;
@@ -128,7 +135,9 @@ void Tt_user_fz::btn1Click()
                 if (fz->asInteger(QStringLiteral("ID")) == id)
                     break;
         } else if (m_mode == 2 && m_contactId != 0) {
-            rules.modifyContact(m_contactId, c);
+            // Only the boxes changed here: another workstation's change stays.
+            rules.modifyContact(m_contactId, m_showed, c);
+            m_showed = c;
             fz->open();
             for (fz->first(); !fz->eof(); fz->next())
                 if (fz->asInteger(QStringLiteral("ID")) == m_contactId)

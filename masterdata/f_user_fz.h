@@ -1,5 +1,6 @@
 #pragma once
 #include "app/f_base_1.h"
+#include "masterdata/employees.h"
 
 class QComboBox;
 class QLineEdit;
@@ -36,7 +37,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    Employees::Contact boxes() const;
     int m_mode = 0;
     qint64 m_contactId = 0;  // the row changed in mode 2
+    Employees::Contact m_showed;  // mode 2: the row as the boxes showed it
     bool m_shown = false;
 };

@@ -223,6 +223,10 @@ void Tt_user_wh::FormShow()
         cxclcdt2->setValue(e.jbgz);
         cxclcdt3->setValue(e.jt);
         cxtxtdt3->setText(e.bz);
+        // A save writes only what differs from this.
+        m_showed = boxes(e.jbgz, e.jt);
+        m_payShown[0] = cxclcdt2->cleanText();
+        m_payShown[1] = cxclcdt3->cleanText();
     }
     cxtxtdt1->setFocus();
 }
@@ -231,6 +235,24 @@ void Tt_user_wh::btn8Click()
 {
     flwhmode = 1;
     FormRegistry::openModal(QStringLiteral("Tt_flwh"), this);
+}
+
+Employees::Employee Tt_user_wh::boxes(double basePay, double allowance) const
+{
+    Employees::Employee e;
+    e.name = cxtxtdt1->text();
+    e.bm = cbb2->currentText();
+    e.userbh = cxtxtdt4->text();
+    e.zw = cbb3->currentText();
+    e.sex = cbb1->currentText();
+    e.age = cxclcdt1->value();
+    e.sfz = cxtxtdt2->text();
+    e.csrq = dateOf(cxdtdt1);
+    e.sgrq = dateOf(cxdtdt2);
+    e.jbgz = basePay;
+    e.jt = allowance;
+    e.bz = cxtxtdt3->text();
+    return e;
 }
 
 void Tt_user_wh::btn1Click()
@@ -245,9 +267,15 @@ void Tt_user_wh::btn1Click()
         QDoubleSpinBox *box;
         const char *caption;
     } payBoxes[] = {{cxclcdt2, "基本工资"}, {cxclcdt3, "津贴"}};
+    const double showedPay[2] = {m_showed.jbgz, m_showed.jt};
     for (int i = 0; i < 2; ++i) {
         const NumberRule rule = NumberRule::money();
         const QString text = payBoxes[i].box->cleanText();
+        // A pay box that still reads as shown keeps the stored figure.
+        if (m_mode == 2 && readsAsShown(text, m_payShown[i])) {
+            pay[i] = showedPay[i];
+            continue;
+        }
         const QString refusal = numberRefusal(text, QString::fromUtf8(payBoxes[i].caption), rule);
         if (!refusal.isEmpty()) {
             Dialogs::message(this, refusal, Dialogs::applicationTitle(), Dialogs::Icon::Warning);
@@ -257,24 +285,12 @@ void Tt_user_wh::btn1Click()
         }
         pay[i] = TypedNumber::read(text, rule.decimals, rule.limit).value;
     }
-    Employees::Employee e;
-    e.name = cxtxtdt1->text();
-    e.bm = cbb2->currentText();
-    e.userbh = cxtxtdt4->text();
-    e.zw = cbb3->currentText();
-    e.sex = cbb1->currentText();
-    e.age = cxclcdt1->value();
-    e.sfz = cxtxtdt2->text();
-    e.csrq = dateOf(cxdtdt1);
-    e.sgrq = dateOf(cxdtdt2);
-    e.jbgz = pay[0];
-    e.jt = pay[1];
-    e.bz = cxtxtdt3->text();
+    const Employees::Employee e = boxes(pay[0], pay[1]);
 
     Employees::Outcome o;
     try {
         Employees::EmployeeRules rules(t_dm->connection());
-        o = m_mode == 1 ? rules.add(e, cxtxtdt5->text(), cxtxtdt6->text()) : rules.modify(m_userId, e);
+        o = m_mode == 1 ? rules.add(e, cxtxtdt5->text(), cxtxtdt6->text()) : rules.modify(m_userId, m_showed, e);
         if (o.written) {
             // The employee list shows the row written.
             Dataset *q = t_dm->qryuserinfo;
@@ -290,6 +306,12 @@ void Tt_user_wh::btn1Click()
         Dialogs::message(this, sql ? sql->message() : QString::fromLocal8Bit(error.what()),
                          Dialogs::applicationTitle(), Dialogs::Icon::Critical);
         return;
+    }
+    // The next save of the edit starts from what this one saved.
+    if (m_mode == 2 && (o.written || o.message.isEmpty())) {
+        m_showed = e;
+        m_payShown[0] = cxclcdt2->cleanText();
+        m_payShown[1] = cxclcdt3->cleanText();
     }
     if (!o.message.isEmpty())
         Dialogs::showMessage(o.message, this);

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/f_base_1.h"
+#include "masterdata/employees.h"
 
 class QComboBox;
 class QDateEdit;
@@ -57,8 +58,13 @@ protected:
 
 private:
     void resetForNext();
+    // The employee as the boxes read, the pay given by the caller.
+    Employees::Employee boxes(double basePay, double allowance) const;
 
     int m_mode = 0;
     int m_userId = 0;
+    // Mode 2: the employee as the boxes showed it, and the pay boxes' texts.
+    Employees::Employee m_showed;
+    QString m_payShown[2];
     bool m_shown = false;
 };

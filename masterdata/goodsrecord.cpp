@@ -170,23 +170,34 @@ int GoodsRecord::addNew(const GoodsRecordData &data)
     return d.goodsid;
 }
 
-void GoodsRecord::modify(const GoodsRecordData &d)
+bool GoodsRecord::modify(const GoodsRecordData &loaded, const GoodsRecordData &d)
 {
-    Sql::Transaction t(m_db);
-    ensureStrategies(m_db, d.hg);
-    QVariantMap values = columnsOf(d);
+    const bool retail = d.retailPrice != loaded.retailPrice;
+    const bool member = d.memberPrice != loaded.memberPrice;
+    const bool tradeUp = d.hg && (d.hgprice != loaded.hgprice || !loaded.hg);
+    QVariantMap was = columnsOf(loaded);
+    QVariantMap now = columnsOf(d);
     if (!d.photo.isNull()) {
-        values.insert(QStringLiteral("jpg"), GoodsPhoto::jpgValue(d.photo));
-        values.insert(QStringLiteral("jpgbs"), GoodsPhoto::jpgbsValue(d.photo));
+        now.insert(QStringLiteral("jpg"), GoodsPhoto::jpgValue(d.photo));
+        now.insert(QStringLiteral("jpgbs"), GoodsPhoto::jpgbsValue(d.photo));
     }
-    QStringList sets;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        sets << it.key() + QStringLiteral("=:") + it.key();
-    values.insert(QStringLiteral("key"), d.goodsid);
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_goods_info set %1 where goodsid=:key").arg(sets.join(QLatin1Char(','))),
-                            values);
-    if (q.numRowsAffected() < 1)
-        throw SqlError(QStringLiteral("商品[%1]已不存在").arg(d.goodsid), q.lastQuery());
-    writeBasePrices(d);
+    Sql::Transaction t(m_db);
+    bool found = false;
+    const QStringList written =
+        Sql::updateChanged(m_db, QStringLiteral("t_goods_info"), QStringLiteral("goodsid"), d.goodsid, was, now, &found);
+    if (!found)
+        throw SqlError(QStringLiteral("商品[%1]已不存在").arg(d.goodsid), QString());
+    if (written.isEmpty() && !retail && !member && !tradeUp)
+        return false;
+    if (retail || member || tradeUp)
+        ensureStrategies(m_db, tradeUp);
+    PriceStrategies prices(m_db);
+    if (retail)
+        prices.setGoodsPrice(d.goodsid, s(RetailStrategy), d.retailPrice);
+    if (member)
+        prices.setMemberPrice(d.goodsid, d.memberPrice);
+    if (tradeUp)
+        prices.setGoodsPrice(d.goodsid, s(TradeUpStrategy), d.hgprice);
     t.commit();
+    return true;
 }

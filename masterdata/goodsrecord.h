@@ -60,10 +60,16 @@ public:
     // NextGoodsId, the record and its strategy prices. Returns the new key.
     // A failure rolls all of it back and throws SqlError.
     int addNew(const GoodsRecordData &data);
-    // Changes the goods data.goodsid and its strategy prices in one
-    // transaction. The photo is written only when data.photo holds one; an
-    // unchecked trade-up leaves a stored "换购价" price as it is.
-    void modify(const GoodsRecordData &data);
+    // Changes the goods edited.goodsid in one transaction, writing only what
+    // differs between `loaded` (the goods as the editor read it) and `edited`
+    // (its boxes now), so that what another workstation changed meanwhile in
+    // the other columns and prices stays. The pinyin code follows the name.
+    // A strategy price is written when its box changed; "换购价" also when
+    // trade-up is newly checked, and an unchecked trade-up leaves a stored
+    // "换购价" as it is. The photo is written when edited.photo holds one.
+    // Returns false when nothing changed (nothing is written). A goods that
+    // is gone throws SqlError naming it.
+    bool modify(const GoodsRecordData &loaded, const GoodsRecordData &edited);
 
     // The pieces, for writers that run inside their own transaction.
     // A new goods with the key in data.goodsid: the missing strategies, the

@@ -126,34 +126,38 @@ PartnerOutcome Partners::add(const PartnerRecord &input)
     return o;
 }
 
-PartnerOutcome Partners::modify(const PartnerRecord &input)
+PartnerOutcome Partners::modify(const PartnerRecord &shown, const PartnerRecord &input)
 {
     PartnerOutcome o = checkInput(input);
     if (!o.message.isEmpty())
         return o;
     const PartnerRecord r = input.trimmed();
+    Sql::Transaction transaction(m_db);
     if (findByName(r.companyinfo, r.companyid) != 0) {
         o.message = quoted(r.companyinfo) + QStringLiteral("已经存在,请重新输入");
         o.focus = PartnerOutcome::Field::Name;
         return o;
     }
-    Sql::Transaction transaction(m_db);
-    const int changed =
-        Sql::exec(m_db,
-                  QStringLiteral("update t_company_info set companyinfo=:companyinfo, khmc=:khmc, pym=:pym, name=:name, "
-                                 "address=:address, sf=:sf, khh=:khh, zh=:zh, khxm=:khxm, sh=:sh, bz=:bz "
-                                 "where companyid=:companyid"),
-                  recordParams(r))
-            .numRowsAffected();
-    if (changed == 0)
+    QVariantMap was = recordParams(shown.trimmed());
+    QVariantMap now = recordParams(r);
+    was.remove(QStringLiteral("companyid"));
+    now.remove(QStringLiteral("companyid"));
+    bool found = false;
+    const QStringList written = Sql::updateChanged(m_db, QStringLiteral("t_company_info"), QStringLiteral("companyid"),
+                                                   r.companyid, was, now, &found);
+    if (!found)
         throw SqlError(QStringLiteral("该往来单位已不存在"), QString());
+    o.companyid = r.companyid;
+    if (written.isEmpty())
+        return o;
     // The open items show the partner's name: they follow it.
-    for (const char *table : {"t_ysjs_detail", "t_yfjs_detail"})
-        Sql::exec(m_db, QStringLiteral("update %1 set companyinfo=:name where companyid=:id").arg(QLatin1String(table)),
-                  {{"name", r.companyinfo}, {"id", r.companyid}});
+    if (written.contains(QStringLiteral("companyinfo"))) {
+        for (const char *table : {"t_ysjs_detail", "t_yfjs_detail"})
+            Sql::exec(m_db, QStringLiteral("update %1 set companyinfo=:name where companyid=:id").arg(QLatin1String(table)),
+                      {{"name", r.companyinfo}, {"id", r.companyid}});
+    }
     transaction.commit();
     o.written = true;
-    o.companyid = r.companyid;
     o.message = QStringLiteral("操作成功！");
     return o;
 }
@@ -215,18 +219,20 @@ qint64 Partners::addContact(const PartnerContact &input)
     return q.lastInsertId().toLongLong();
 }
 
-void Partners::modifyContact(const PartnerContact &input)
+void Partners::modifyContact(const PartnerContact &shown, const PartnerContact &input)
 {
-    const PartnerContact c = input.trimmed();
-    const int changed =
-        Sql::exec(m_db,
-                  QStringLiteral("update t_company_fz set bgdh=:bgdh, yddh=:yddh, czdh=:czdh, zzdh=:zzdh, email=:email, "
-                                 "bm=:bm, zw=:zw, bz=:bz where ID=:id"),
-                  {{"id", c.id}, {"bgdh", c.bgdh}, {"yddh", c.yddh}, {"czdh", c.czdh}, {"zzdh", c.zzdh},
-                   {"email", c.email}, {"bm", c.bm}, {"zw", c.zw}, {"bz", c.bz}})
-            .numRowsAffected();
-    if (changed == 0)
+    auto columns = [](const PartnerContact &contact) {
+        const PartnerContact c = contact.trimmed();
+        return QVariantMap{{"bgdh", c.bgdh}, {"yddh", c.yddh}, {"czdh", c.czdh}, {"zzdh", c.zzdh},
+                           {"email", c.email}, {"bm", c.bm}, {"zw", c.zw}, {"bz", c.bz}};
+    };
+    Sql::Transaction transaction(m_db);
+    bool found = false;
+    Sql::updateChanged(m_db, QStringLiteral("t_company_fz"), QStringLiteral("ID"), input.id, columns(shown),
+                       columns(input), &found);
+    if (!found)
         throw SqlError(QStringLiteral("该联系信息已不存在"), QString());
+    transaction.commit();
 }
 
 void Partners::removeContact(qint64 id)

@@ -78,10 +78,13 @@ public:
 
     // 新增 and 复制新增: a new partner with a new key; refused when the name is taken.
     PartnerOutcome add(const PartnerRecord &record);
-    // 修改: the partner of record.companyid gets the boxes' values and the
-    // name is carried into its open items; refused when another partner has
-    // the name.
-    PartnerOutcome modify(const PartnerRecord &record);
+    // 修改: the partner of record.companyid gets the fields in which the
+    // boxes differ from `shown` (the partner as the editor showed it), in one
+    // transaction, so that what another workstation changed meanwhile in the
+    // other fields stays (the balances are never written here); a new name
+    // is carried into its open items. Refused when another partner has the
+    // name. Nothing changed: nothing written, no message.
+    PartnerOutcome modify(const PartnerRecord &shown, const PartnerRecord &record);
 
     // Why the partner may not be deleted; empty when it may.
     QString deleteRefusal(int companyid) const;
@@ -89,9 +92,10 @@ public:
     PartnerOutcome remove(int companyid);
 
     // Contacts. add appends a row; modify changes the telephone, mail,
-    // department, post and remark of the row (partner and name stay).
+    // department, post and remark of the row (partner and name stay), only
+    // those that differ from `shown` (the row as the editor showed it).
     qint64 addContact(const PartnerContact &contact);
-    void modifyContact(const PartnerContact &contact);
+    void modifyContact(const PartnerContact &shown, const PartnerContact &contact);
     void removeContact(qint64 id);
     PartnerContact readContact(qint64 id) const;
 

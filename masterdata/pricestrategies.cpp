@@ -127,7 +127,7 @@ PriceResult PriceStrategies::add(const QString &name, const QString &note)
     return r;
 }
 
-PriceResult PriceStrategies::rename(int id, const QString &newName, const QString &note)
+PriceResult PriceStrategies::rename(int id, const PriceStrategy &shown, const QString &newName, const QString &note)
 {
     PriceResult r;
     const QString n = newName.trimmed();
@@ -158,13 +158,24 @@ PriceResult PriceStrategies::rename(int id, const QString &newName, const QStrin
         r.focusName = true;
         return r;
     }
-    Sql::exec(m_db, QStringLiteral("update t_price_cl set jgcl=:n, bz=:bz where jgclid=:id"),
-              {{QStringLiteral("n"), n}, {QStringLiteral("bz"), note.trimmed()}, {QStringLiteral("id"), id}});
-    Sql::exec(m_db, QStringLiteral("update t_goods_price set jgcl=:n where jgclid=:id"),
-              {{QStringLiteral("n"), n}, {QStringLiteral("id"), id}});
+    // Only what the operator changed: a name or note another workstation
+    // gave the strategy meanwhile stays.
+    r.id = id;
+    const bool renamed = n != shown.name.trimmed();
+    const bool newNote = note.trimmed() != shown.note.trimmed();
+    if (renamed) {
+        Sql::exec(m_db, QStringLiteral("update t_price_cl set jgcl=:n where jgclid=:id"),
+                  {{QStringLiteral("n"), n}, {QStringLiteral("id"), id}});
+        Sql::exec(m_db, QStringLiteral("update t_goods_price set jgcl=:n where jgclid=:id"),
+                  {{QStringLiteral("n"), n}, {QStringLiteral("id"), id}});
+    }
+    if (newNote)
+        Sql::exec(m_db, QStringLiteral("update t_price_cl set bz=:bz where jgclid=:id"),
+                  {{QStringLiteral("bz"), note.trimmed()}, {QStringLiteral("id"), id}});
+    if (!renamed && !newNote)
+        return r;
     transaction.commit();
     r.written = true;
-    r.id = id;
     return r;
 }
 
@@ -242,23 +253,29 @@ PriceResult PriceStrategies::addGoodsPrice(int goodsid, const QString &strategy,
     return r;
 }
 
-PriceResult PriceStrategies::changeGoodsPrice(qint64 priceRowId, const QString &strategy, double price,
-                                              const QString &note)
+PriceResult PriceStrategies::changeGoodsPrice(qint64 priceRowId, std::optional<double> price,
+                                              const std::optional<QString> &note)
 {
     PriceResult r;
-    const QString name = strategy.trimmed();
-    const double value = RoundTo6(price);
     Sql::Transaction transaction(m_db);
-    const QVariant goodsid = Sql::scalar(m_db, QStringLiteral("select goodsid from t_goods_price where ID=:id"),
-                                         {{QStringLiteral("id"), priceRowId}});
-    if (!goodsid.isValid())
+    QSqlQuery row = Sql::exec(m_db, QStringLiteral("select goodsid, jgcl from t_goods_price where ID=:id"),
+                              {{QStringLiteral("id"), priceRowId}});
+    if (!row.next())
         throw SqlError(QStringLiteral("该价格记录已被删除"), QStringLiteral("t_goods_price"));
-    Sql::exec(m_db, QStringLiteral("update t_goods_price set jgcl=:n, price=:p, bz=:bz where ID=:id"),
-              {{QStringLiteral("n"), name},
-               {QStringLiteral("p"), value},
-               {QStringLiteral("bz"), note.trimmed()},
-               {QStringLiteral("id"), priceRowId}});
-    updateTradeUpPrice(goodsid.toInt(), name, value);
+    const int goodsid = row.value(0).toInt();
+    const QString strategy = row.value(1).toString();
+    row.finish();
+    if (price) {
+        const double value = RoundTo6(*price);
+        Sql::exec(m_db, QStringLiteral("update t_goods_price set price=:p where ID=:id"),
+                  {{QStringLiteral("p"), value}, {QStringLiteral("id"), priceRowId}});
+        updateTradeUpPrice(goodsid, strategy, value);
+    }
+    if (note)
+        Sql::exec(m_db, QStringLiteral("update t_goods_price set bz=:bz where ID=:id"),
+                  {{QStringLiteral("bz"), note->trimmed()}, {QStringLiteral("id"), priceRowId}});
+    if (!price && !note)
+        return r;
     transaction.commit();
     r.written = true;
     r.message = QStringLiteral("修改成功");

@@ -65,11 +65,14 @@ public:
     // A new strategy (name and note trimmed). Refusals: "请输入价格策略名称",
     // the name in double quotes + "已经存在,请重新输入".
     PriceResult add(const QString &name, const QString &note);
-    // Gives strategy id a new name and note and carries the name into every
-    // price row of that key; one transaction. Refusals: an empty name, a
-    // strategy that is gone, renaming "零售价", "会员价" or "换购价" (their
-    // note may change), a name another strategy has.
-    PriceResult rename(int id, const QString &newName, const QString &note);
+    // Gives strategy id the name and note the operator changed from `shown`
+    // (the strategy as the editor showed it) and carries a new name into
+    // every price row of that key; one transaction. What was not changed is
+    // not written, so another workstation's change to it stays; nothing
+    // changed: nothing written. Refusals (on the whole of name and note): an
+    // empty name, a strategy that is gone, renaming "零售价", "会员价" or
+    // "换购价" (their note may change), a name another strategy has.
+    PriceResult rename(int id, const PriceStrategy &shown, const QString &newName, const QString &note);
     // Why a strategy may not be deleted; empty when it may.
     static QString removeRefusal(const QString &name);
     // Deletes the strategy and every price under it (by key or by name);
@@ -83,10 +86,13 @@ public:
     // "新增成功". With "换购价" the goods' trade-up price hgprice takes the
     // price in both cases. A strategy that does not exist is refused.
     PriceResult addGoodsPrice(int goodsid, const QString &strategy, double price, const QString &note);
-    // Changes the price row priceRowId (t_goods_price.ID): strategy name,
-    // price and note; "修改成功". With "换购价" the goods' hgprice follows.
-    // One transaction; a row that is gone throws.
-    PriceResult changeGoodsPrice(qint64 priceRowId, const QString &strategy, double price, const QString &note);
+    // Changes the price row priceRowId (t_goods_price.ID): the price
+    // (RoundTo6) and the note the operator changed, none for a box left as
+    // shown, so that what the goods editor or another workstation wrote
+    // meanwhile stays; "修改成功". With "换购价" the goods' hgprice follows a
+    // new price. Neither given: nothing written, no message. One
+    // transaction; a row that is gone throws.
+    PriceResult changeGoodsPrice(qint64 priceRowId, std::optional<double> price, const std::optional<QString> &note);
     // Deletes one price row; a row that is gone throws.
     void deleteGoodsPrice(qint64 priceRowId);
     // The goods editor's write: the goods' price under the strategy becomes

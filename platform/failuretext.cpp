@@ -28,7 +28,7 @@ QString engineReason(const QString &text)
         {"UNIQUE constraint failed", "数据重复，已有相同的记录"},
         {"constraint failed", "数据不符合数据库的约束"},
         {"readonly database", "数据库文件是只读的，不能写入"},
-        {"disk is full", "磁盘已满"},
+        {"disk is full", "磁盘空间不足"},
         {"disk I/O error", "读写数据库文件出错"},
         {"malformed", "数据库文件已损坏"},
         {"not a database", "数据库文件已损坏"},

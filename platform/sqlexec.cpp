@@ -1139,4 +1139,33 @@ bool columnExists(const QSqlDatabase &db, const QString &table, const QString &c
     return false;
 }
 
+QStringList updateChanged(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+                          const QVariant &key, const QVariantMap &loaded, const QVariantMap &edited, bool *found)
+{
+    QStringList columns;
+    QStringList sets;
+    QVariantMap values;
+    for (auto it = edited.constBegin(); it != edited.constEnd(); ++it) {
+        const auto was = loaded.constFind(it.key());
+        if (was != loaded.constEnd() && was.value() == it.value())
+            continue;
+        columns << it.key();
+        sets << it.key() + QStringLiteral("=:v") + QString::number(values.size());
+        values.insert(QStringLiteral("v") + QString::number(values.size()), it.value());
+    }
+    values.insert(QStringLiteral("key"), key);
+    bool there = false;
+    if (columns.isEmpty()) {
+        there = scalar(db, QStringLiteral("select 1 from %1 where %2=:key").arg(table, keyColumn), values).isValid();
+    } else {
+        there = exec(db, QStringLiteral("update %1 set %2 where %3=:key").arg(table, sets.join(QLatin1Char(',')), keyColumn),
+                     values)
+                    .numRowsAffected()
+            > 0;
+    }
+    if (found)
+        *found = there;
+    return there ? columns : QStringList();
+}
+
 } // namespace Sql

@@ -196,6 +196,17 @@ private:
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 QVariant scalar(const QString &statement, const QVariantMap &params = {});
 
+// An editor's save of one row (keyColumn = key): sets only the columns whose
+// value in `edited` differs from `loaded`, the row as the editor read it, so
+// that what another workstation or a posting wrote meanwhile into the other
+// columns stays. Both maps are made by the same function from the editor's
+// record. Names come from the program, values are bound. Returns the names
+// of the columns written; none changed: nothing is written. *found says
+// whether the row is there. Run it inside the caller's transaction.
+QStringList updateChanged(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+                          const QVariant &key, const QVariantMap &loaded, const QVariantMap &edited,
+                          bool *found = nullptr);
+
 // One statement run many times with new values, as a posting runs the same
 // few statements for every line: compiled on construction (a statement
 // SQLite refuses throws here), then run through exec above, which keeps it.

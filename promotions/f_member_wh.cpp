@@ -229,7 +229,28 @@ void Tt_member_wh::FormShow()
     guarded([this] { m_photo = MemberRecords(Sql::connection()).photo(m_memberid); });
     setPhoto(m_photo);
     m_photo = QImage();  // the stored photo stays unless a new one is taken
+    m_showed = boxes();  // the save writes only what differs from this
     cxtxtdt1->setFocus();
+}
+
+MemberCard Tt_member_wh::boxes() const
+{
+    MemberCard card;
+    card.member = cxtxtdt1->text();
+    card.card = cxtxtdt2->text();
+    card.sex = cxtxtdt3->text();
+    card.ageText = cxtxtdt4->text();
+    card.sfz = cxtxtdt5->text();
+    card.address = cxtxtdt6->text();
+    card.hydj = cxtxtdt7->text();
+    card.djzkText = cxclcdt6->text();
+    card.sj = cxtxtdt8->text();
+    card.dh = cxtxtdt9->text();
+    card.csrq = cxdtdt1->date() == noBirthDate() ? QDate() : cxdtdt1->date();
+    card.bz = cxtxtdt10->text();
+    card.ty = cxchckbx1->isChecked();
+    card.photo = m_photo;
+    return card;
 }
 
 void Tt_member_wh::clearForNext()
@@ -283,25 +304,11 @@ void Tt_member_wh::btn1Click()
 
 void Tt_member_wh::btn2Click()
 {
-    MemberCard card;
-    card.member = cxtxtdt1->text();
-    card.card = cxtxtdt2->text();
-    card.sex = cxtxtdt3->text();
-    card.ageText = cxtxtdt4->text();
-    card.sfz = cxtxtdt5->text();
-    card.address = cxtxtdt6->text();
-    card.hydj = cxtxtdt7->text();
-    card.djzkText = cxclcdt6->text();
-    card.sj = cxtxtdt8->text();
-    card.dh = cxtxtdt9->text();
-    card.csrq = cxdtdt1->date() == noBirthDate() ? QDate() : cxdtdt1->date();
-    card.bz = cxtxtdt10->text();
-    card.ty = cxchckbx1->isChecked();
-    card.photo = m_photo;
+    const MemberCard card = boxes();
     PromotionResult r;
     qint64 saved = 0;
     if (!guarded([&] { r = MemberRecords(Sql::connection()).save(card, m_mode == 2 ? m_memberid : 0,
-                                                                 QDate::currentDate(), &saved); }))
+                                                                 QDate::currentDate(), &saved, &m_showed); }))
         return;
     if (r.outcome == PromotionResult::Refused)
         pgc1->setCurrentIndex(0);

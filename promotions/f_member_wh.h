@@ -1,5 +1,6 @@
 #pragma once
 #include "app/f_base_1.h"
+#include "promotions/memberrecords.h"
 
 #include <QImage>
 
@@ -71,6 +72,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    MemberCard boxes() const;
     void FormShow();
     void clearForNext();
     void setPhoto(const QImage &picture);
@@ -78,5 +80,6 @@ private:
     int m_mode = 1;
     qint64 m_memberid = 0;
     QImage m_photo;
+    MemberCard m_showed;  // mode 2: the card as the boxes showed it
     bool m_shown = false;
 };

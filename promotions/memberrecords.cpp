@@ -100,13 +100,44 @@ QVariantMap MemberRecords::birthdayParams(const QDate &today)
     return {{QStringLiteral("a"), days.at(0)}, {QStringLiteral("b"), days.at(1)}, {QStringLiteral("c"), days.at(2)}};
 }
 
-PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const QDate &today, qint64 *saved) const
+namespace {
+
+// The columns the card editor writes from its boxes (not the file date, the
+// photo, the key or the balances), every text trimmed.
+QVariantMap cardColumns(const MemberCard &c, int age)
+{
+    double discount = 0;
+    // Written by the level picker; a text it did not write counts as no discount.
+    MemberNumbers::read(c.djzkText, QStringLiteral("等级折扣"), NumberRule{6, 1000, NumberRule::AnySign}, &discount,
+                        QStringLiteral("0"));
+    return {{QStringLiteral("hydj"), c.hydj.trimmed()},
+            {QStringLiteral("djzk"), qRound(discount)},
+            {QStringLiteral("card"), c.card.trimmed()},
+            {QStringLiteral("member"), c.member.trimmed()},
+            {QStringLiteral("pym"), GetPinyinCode(c.member.trimmed())},
+            {QStringLiteral("sex"), c.sex.trimmed()},
+            {QStringLiteral("age"), age},
+            {QStringLiteral("csrq"), c.csrq.isValid() ? QVariant(DateText::stored(c.csrq)) : QVariant()},
+            {QStringLiteral("sfz"), c.sfz.trimmed()},
+            {QStringLiteral("sj"), c.sj.trimmed()},
+            {QStringLiteral("dh"), c.dh.trimmed()},
+            {QStringLiteral("address"), c.address.trimmed()},
+            {QStringLiteral("bz"), c.bz.trimmed()},
+            {QStringLiteral("ty"), c.ty ? 1 : 0}};
+}
+
+} // namespace
+
+PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const QDate &today, qint64 *saved,
+                                    const MemberCard *shown) const
 {
     const QString card = c.card.trimmed();
     if (card.isEmpty())
         return PromotionResult::refused(QStringLiteral("请选择输入会员卡号"), QStringLiteral("cxtxtdt2"));
     if (c.hydj.trimmed().isEmpty())
         return PromotionResult::refused(QStringLiteral("请选择输入会员等级名称"), QStringLiteral("cxtxtdt7"));
+
+    Sql::Transaction transaction(m_db);
     // No two cards share a number: a new card may not take one in use, nor
     // may an edit move a card onto another member's number.
     const QVariant holder = Sql::scalar(m_db, QStringLiteral("select memberid from t_member where card=:a and "
@@ -131,39 +162,17 @@ PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const 
     case TypedNumber::TooManyDecimals:
         return PromotionResult::refused(QStringLiteral("年龄请输入整数"), QStringLiteral("cxtxtdt4"));
     }
-    double discount = 0;
-    // Written by the level picker; a text it did not write counts as no discount.
-    MemberNumbers::read(c.djzkText, QStringLiteral("等级折扣"), NumberRule{6, 1000, NumberRule::AnySign}, &discount,
-                        QStringLiteral("0"));
-
-    QVariantMap v{{QStringLiteral("hydj"), c.hydj.trimmed()},
-                  {QStringLiteral("djzk"), qRound(discount)},
-                  {QStringLiteral("card"), card},
-                  {QStringLiteral("member"), c.member.trimmed()},
-                  {QStringLiteral("pym"), GetPinyinCode(c.member.trimmed())},
-                  {QStringLiteral("sex"), c.sex.trimmed()},
-                  {QStringLiteral("age"), age},
-                  {QStringLiteral("csrq"), c.csrq.isValid() ? QVariant(DateText::stored(c.csrq)) : QVariant()},
-                  {QStringLiteral("sfz"), c.sfz.trimmed()},
-                  {QStringLiteral("sj"), c.sj.trimmed()},
-                  {QStringLiteral("dh"), c.dh.trimmed()},
-                  {QStringLiteral("address"), c.address.trimmed()},
-                  {QStringLiteral("jdrq"), DateText::stored(today)},
-                  {QStringLiteral("bz"), c.bz.trimmed()},
-                  {QStringLiteral("ty"), c.ty ? 1 : 0}};
-    QString photoSet;
+    QVariantMap v = cardColumns(c, age);
     if (!c.photo.isNull()) {
         v.insert(QStringLiteral("jpg"), GoodsPhoto::jpegBytes(c.photo));
         v.insert(QStringLiteral("jpgbs"), QStringLiteral("0"));
-        photoSet = QStringLiteral(", jpg=:jpg, jpgbs=:jpgbs");
     }
-
-    Sql::Transaction transaction(m_db);
     qint64 key = memberid;
     if (key == 0) {
         // The key view sees every key still in use or deleted, inside this transaction.
         key = Sql::scalar(m_db, QStringLiteral("select max(memberid) from t_member_id")).toLongLong() + 1;
         v.insert(QStringLiteral("memberid"), key);
+        v.insert(QStringLiteral("jdrq"), DateText::stored(today));
         // A new card has made no purchase or top-up and holds no points or money.
         for (const char *column : {"xfcs", "czcs", "jf", "ydjf", "dzqb"})
             v.insert(QLatin1String(column), 0);
@@ -176,14 +185,21 @@ PromotionResult MemberRecords::save(const MemberCard &c, qint64 memberid, const 
                   v)
             .finish();
     } else {
-        v.insert(QStringLiteral("memberid"), key);
-        Sql::exec(m_db,
-                  QStringLiteral("update t_member set hydj=:hydj, djzk=:djzk, card=:card, member=:member, pym=:pym, "
-                                 "sex=:sex, age=:age, csrq=:csrq, sfz=:sfz, sj=:sj, dh=:dh, address=:address, "
-                                 "jdrq=:jdrq, bz=:bz, ty=:ty%1 where memberid=:memberid")
-                      .arg(photoSet),
-                  v)
-            .finish();
+        // Only what differs from the card as shown: points, money and what
+        // another workstation changed meanwhile stay. An age shown is a
+        // stored whole number; one that is not reads 0 on both sides.
+        const QVariantMap was = shown ? cardColumns(*shown, int(TypedNumber::read(shown->ageText, 0, NumberLimits::age).value))
+                                      : QVariantMap();
+        bool found = false;
+        const QStringList written =
+            Sql::updateChanged(m_db, QStringLiteral("t_member"), QStringLiteral("memberid"), key, was, v, &found);
+        if (!found)
+            throw SqlError(QStringLiteral("会员卡已不存在"), QString());
+        // The file date is the day of the last edit.
+        if (!written.isEmpty())
+            Sql::exec(m_db, QStringLiteral("update t_member set jdrq=:d where memberid=:k"),
+                      {{QStringLiteral("d"), DateText::stored(today)}, {QStringLiteral("k"), key}})
+                .finish();
     }
     transaction.commit();
     if (saved)

@@ -67,9 +67,15 @@ public:
     // The card editor's save. memberid 0 makes a new card with the next member
     // key; otherwise that card is updated. Checks in order: card, level, a card
     // number another member holds, a whole-number age from 0 below
-    // NumberLimits::age (common/numbers.h; "年龄请输入整数", "年龄必须小于200").
-    // jdrq becomes `today`. *saved receives the card's key.
-    PromotionResult save(const MemberCard &card, qint64 memberid, const QDate &today, qint64 *saved = nullptr) const;
+    // NumberLimits::age (common/numbers.h; "年龄请输入整数", "年龄必须小于200"),
+    // all inside the one transaction that writes. An edit writes only the
+    // fields in which `card` differs from *shown (the card as the editor
+    // showed it; none: every field), so that points, stored value and what
+    // another workstation changed meanwhile stay; nothing changed writes
+    // nothing. jdrq becomes `today` when anything is written; a card that is
+    // gone throws SqlError. *saved receives the card's key.
+    PromotionResult save(const MemberCard &card, qint64 memberid, const QDate &today, qint64 *saved = nullptr,
+                         const MemberCard *shown = nullptr) const;
     // "清除图片" on a card being edited: jpg NULL, jpgbs "".
     void clearPhoto(qint64 memberid) const;
     // The stored photo: jpgbs "0" a JPEG, "1" a bitmap, anything else none.

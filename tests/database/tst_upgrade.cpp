@@ -7,6 +7,7 @@
 #include "platform/workstation.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
+#include "faults.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -203,6 +204,7 @@ private slots:
     void secondRunChangesNothing();
     void tableInOtherLetterCaseCountsAsPresent();
     void failedUpgradeLeavesTheStampOld();
+    void fullDiskIsNamedAtLogIn();
     void settingsWithoutRowRunsEveryTime();
     void isNeeded_data();
     void isNeeded();
@@ -324,6 +326,24 @@ void TestUpgrade::tableInOtherLetterCaseCountsAsPresent()
     t_dm->disconnectDatabase();
 }
 
+// A disk that fills during the upgrade at log-in is named to the operator
+// (the engine's English stays out); the stamp stays old for the next log-in.
+void TestUpgrade::fullDiskIsNamedAtLogIn()
+{
+    TestProgramFolder folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    makeOldFile(path);
+    QVERIFY(t_dm->connectDatabase(path));
+    Upgrade::ensureStampColumn(t_dm->connection());
+    failOn(QStringLiteral("update"), QStringLiteral("t_jbsz"), QStringLiteral("database or disk is full"));
+    Dialogs::Script script;
+    LoginRules::attempt(path, QStringLiteral("001"), QString(), QDate::currentDate());
+    QCOMPARE(script.texts(), QStringList{QStringLiteral("数据库连接失败\n磁盘空间不足")});
+    QCOMPARE(script.lastCaption(), QStringLiteral("温馨提示"));
+    QCOMPARE(stamp(), QString());
+    t_dm->disconnectDatabase();
+}
+
 void TestUpgrade::failedUpgradeLeavesTheStampOld()
 {
     TestProgramFolder folder;
@@ -338,7 +358,8 @@ void TestUpgrade::failedUpgradeLeavesTheStampOld()
         Dialogs::Script script;
         QVERIFY(!UpgradeDatabase(path));
         QCOMPARE(script.shown.size(), 1);
-        QCOMPARE(script.lastText(), QStringLiteral("数据库连接失败"));
+        // The reason in Chinese under the message, never the statement.
+        QCOMPARE(script.lastText(), QStringLiteral("数据库连接失败\n数据库操作出错"));
         QCOMPARE(script.lastCaption(), QStringLiteral("温馨提示"));
     }
     // The log-in goes on with the file connected and the stamp still empty,

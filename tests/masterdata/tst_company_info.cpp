@@ -26,6 +26,7 @@
 #include "platform/sqlexec.h"
 #include "faults.h"
 #include "formdriving.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 namespace {
@@ -169,6 +170,7 @@ private slots:
     void modifyToAnotherNameRefused();
     void saveFailureIsReported();
     void copyThroughTheEditor();
+    void editorKeepsWhatOthersChanged();
     void deletePartner_data();
     void deletePartner();
     void deleteFailureRollsBack();
@@ -551,6 +553,35 @@ void TestCompanyInfo::saveFailureIsReported()
     QCOMPARE(script.lastText(), QString("保存失败\n数据库文件是只读的，不能写入"));
     QCOMPARE(Sql::scalar("select companyinfo from t_company_info").toString(), QString("华联"));
     QVERIFY(editor.isVisible());
+}
+
+// 修改 while another workstation changes the partner and a posting its
+// balance: the save writes only the box changed here; then, with nothing
+// changed, nothing and no message.
+void TestCompanyInfo::editorKeepsWhatOthersChanged()
+{
+    PartnerShop tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addPartner(1, "华联");
+    Dialogs::Script script;
+    companyinfomode = 2;
+    Tt_company_info form;
+    form.show();
+    companywhmode = 2;
+    Tt_company_wh editor;
+    editor.show();
+    Sql::exec("update t_company_info set address='新街口', amountys=120, yswjs=120 where companyid=1");
+    editor.cxtxtdt3->setText("月结");
+    editor.btn1Click();
+    QCOMPARE(script.texts(), QStringList{"操作成功！"});
+    const QString row = "select companyinfo, address, bz, amountys, yswjs from t_company_info";
+    QCOMPARE(rowsText(row), QString("华联|新街口|月结|120|120"));
+    // The editor now shows the partner as stored.
+    QCOMPARE(editor.cxtxtdt2->text(), QString("新街口"));
+    Sql::exec("update t_company_info set bz='别处'");
+    editor.btn1Click();
+    QCOMPARE(script.texts(), QStringList{"操作成功！"});
+    QCOMPARE(rowsText(row), QString("华联|新街口|别处|120|120"));
 }
 
 void TestCompanyInfo::copyThroughTheEditor()

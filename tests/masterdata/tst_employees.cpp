@@ -32,6 +32,7 @@
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "formdriving.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 using Employees::EmployeeRules;
@@ -249,18 +250,20 @@ private slots:
         Sql::exec("update t_user_info set pass=:p where userid=6", {{"p", Passwords::hash("pw")}});
         EmployeeRules rules(tdb.db());
 
-        Outcome o = rules.modify(1, person("管理员", "admin"));
+        Employees::Employee shown;
+        QVERIFY(rules.load(6, &shown));
+        Outcome o = rules.modify(1, shown, person("管理员", "admin"));
         QCOMPARE(o.message, QString("【系统管理员】不能进行修改操作"));
-        o = rules.modify(6, person("系统管理员", "z01"));
+        o = rules.modify(6, shown, person("系统管理员", "z01"));
         QCOMPARE(o.message, QString("\"系统管理员\"是系统保留的名称,请重新输入"));
-        o = rules.modify(6, person("赵六", "w01 "));
+        o = rules.modify(6, shown, person("赵六", "w01 "));
         QCOMPARE(o.message, QString("编号\"w01\"已经被员工\"王五\"使用,请重新输入"));
         QCOMPARE(count("select count(*) from t_user_info where name='赵六' and userbh='z01'"), 1);
 
         // Another employee's name is accepted; the key and the password stay.
         Employees::Employee e = person("王五", "Z01");
         e.bz = "备注";
-        o = rules.modify(6, e);
+        o = rules.modify(6, shown, e);
         QVERIFY2(o.written, qPrintable(o.message));
         Dataset d;
         d.open("select * from t_user_info where userid=6");
@@ -269,6 +272,30 @@ private slots:
         QCOMPARE(d.asString("pym"), QString("ww"));
         QCOMPARE(d.asString("bz"), QString("备注"));
         QVERIFY(Passwords::verify(d.asString("pass"), "pw"));
+    }
+
+    // Another workstation changes the employee after this editor showed it:
+    // the save writes only what was changed here; nothing changed, nothing written.
+    void modifyKeepsWhatOthersChanged()
+    {
+        TestDatabase tdb;
+        addEmployee(6, "赵六", "z01");
+        EmployeeRules rules(tdb.db());
+        Employees::Employee shown;
+        QVERIFY(rules.load(6, &shown));
+        Sql::exec("update t_user_info set jbgz=3000.125, zw='店长', sfz='1101' where userid=6");
+        Employees::Employee edited = shown;
+        edited.bz = "新备注";
+        edited.jt = 200;
+        Outcome o = rules.modify(6, shown, edited);
+        QVERIFY2(o.written, qPrintable(o.message));
+        const QString row = "select name, userbh, zw, sfz, jbgz, jt, bz from t_user_info where userid=6";
+        QCOMPARE(rowsText(row), QString("赵六|z01|店长|1101|3000.125|200|新备注"));
+        Sql::exec("update t_user_info set bz='别处' where userid=6");
+        o = rules.modify(6, edited, edited);
+        QVERIFY(!o.written);
+        QVERIFY(o.message.isEmpty());
+        QCOMPARE(rowsText(row), QString("赵六|z01|店长|1101|3000.125|200|别处"));
     }
 
     void removeRefusals_data()
@@ -597,6 +624,51 @@ private slots:
         QCOMPARE(form.cxgrd1->viewRowCount(), 2);
         QCOMPARE(form.edt11->text(), QString("门店"));
         QCOMPARE(form.edt17->text(), QString("全部"));
+    }
+
+    // A contact row changed here keeps what another workstation changed in
+    // its other boxes meanwhile.
+    void contactChangeKeepsWhatOthersChanged()
+    {
+        TestDatabase tdb;
+        addEmployee(6, "赵六", "z01");
+        EmployeeRules rules(tdb.db());
+        Employees::Contact shown;
+        shown.userid = 6;
+        shown.name = "赵六";
+        shown.bgdh = "010-1";
+        const qint64 id = rules.addContact(shown);
+        Sql::exec("update t_user_fz set email='z@b.cn', bgdh='010-2' where ID=:id", {{"id", id}});
+        Employees::Contact edited = shown;
+        edited.yddh = " 139 ";
+        rules.modifyContact(id, shown, edited);
+        QCOMPARE(rowsText("select bgdh, yddh, email from t_user_fz"), QString("010-2|139|z@b.cn"));
+    }
+
+    // The editor in 修改 while another workstation changes the employee: the
+    // save writes only the box changed here, and a pay with more places than
+    // its box shows stays exact.
+    void editorKeepsWhatOthersChanged()
+    {
+        TestDatabase tdb;
+        Session::start(1, "系统管理员", tdb.path(), QString());
+        addEmployee(6, "赵六", "z01");
+        Sql::exec("update t_user_info set jbgz=2500.125, jt=100 where userid=6");
+        t_dm->qryuserinfo->open("select * from t_user_info where userid=6");
+        userwhmode = 2;
+        Tt_user_wh editor;
+        editor.show();
+        Sql::exec("update t_user_info set zw='店长', jt=150 where userid=6");
+        editor.cxtxtdt3->setText("新备注");
+        Dialogs::Script script;
+        editor.btn1->click();
+        QCOMPARE(script.texts(), QStringList());
+        const QString row = "select name, zw, jbgz, jt, bz from t_user_info where userid=6";
+        QCOMPARE(rowsText(row), QString("赵六|店长|2500.125|150|新备注"));
+        // Saved again untouched: nothing is written.
+        Sql::exec("update t_user_info set bz='别处' where userid=6");
+        editor.btn1->click();
+        QCOMPARE(rowsText(row), QString("赵六|店长|2500.125|150|别处"));
     }
 
     // The 部门 combo lists the departments, on a new install its root: Esc on

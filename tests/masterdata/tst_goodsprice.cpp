@@ -146,6 +146,7 @@ private slots:
     void addDuplicate();
     void modify_data();
     void modify();
+    void modifyKeepsAPriceChangedMeanwhile();
     void saveRefusals_data();
     void saveRefusals();
     void failedSaveReported();
@@ -355,6 +356,37 @@ void TestGoodsPrice::modify()
     // The list shows the change and stays on the changed row.
     QCOMPARE(t_dm->goodsprice->asString("jgcl"), QString("会员价"));
     QCOMPARE(t_dm->goodsprice->asFloat("price"), 4.25);
+}
+
+// The goods editor at another workstation raises the price while this
+// dialog shows it; the operator changes only the note: the new price stays.
+void TestGoodsPrice::modifyKeepsAPriceChangedMeanwhile()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addShop();
+    standOnGoods2();
+    goodspricemode = 1;
+    Tt_goods_price form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *grid = child<DataGrid>(&form, "cxgrd1");
+    clickRow(grid, viewRowOf(grid, "jgcl", "会员价"));
+
+    Dialogs::Script script;
+    ModalForms forms;
+    forms.then([&](QDialog *d) {
+        QCOMPARE(child<QLineEdit>(d, "cxclcdt1")->text(), QString("4.5"));
+        Sql::exec("update t_goods_price set price=5.5 where goodsid=2 and jgcl='会员价'");
+        child<QLineEdit>(d, "cxtxtdt2")->setText("周末");
+        child<QPushButton>(d, "btn5")->click();
+    });
+    child<QPushButton>(&form, "btn6")->click();
+    QCOMPARE(script.texts(), QStringList{"修改成功"});
+    QSqlQuery q = Sql::exec("select price, bz from t_goods_price where goodsid=2 and jgcl='会员价'");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 5.5);
+    QCOMPARE(q.value(1).toString(), QString("周末"));
 }
 
 void TestGoodsPrice::saveRefusals_data()

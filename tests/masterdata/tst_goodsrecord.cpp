@@ -4,6 +4,7 @@
 #include "masterdata/goodslist.h"
 #include "masterdata/goodsrecord.h"
 #include "platform/sqlexec.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 // The goods rules without a window: saving a goods with its strategy prices,
@@ -38,6 +39,7 @@ class TestGoodsRecord : public QObject
 private slots:
     void addNewCreatesStrategiesRecordAndPrices();
     void tradeUpPriceOnlyWhenTakingPart();
+    void modifyWritesOnlyTheChangedFields();
     void modifyUpdatesPricesAndKeepsTradeUpPrice();
     void failedSaveLeavesNothing();
     void loadReadsTradeUpPriceFromTheStrategy();
@@ -94,6 +96,9 @@ void TestGoodsRecord::modifyUpdatesPricesAndKeepsTradeUpPrice()
     d.photo = QImage(8, 6, QImage::Format_RGB32);
     d.photo.fill(Qt::green);
     d.goodsid = record.addNew(d);
+    GoodsRecordData loaded;
+    QVERIFY(record.load(d.goodsid, &loaded));
+    d = loaded;
     d.hg = false;
     d.hgprice = 9;
     d.retailPrice = 4;
@@ -101,19 +106,74 @@ void TestGoodsRecord::modifyUpdatesPricesAndKeepsTradeUpPrice()
     const QByteArray stored = Sql::scalar("select jpg from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toByteArray();
     QVERIFY(stored.startsWith("\xff\xd8"));  // JPEG
     d.photo = QImage();  // untouched: stays as stored
-    record.modify(d);
+    QVERIFY(record.modify(loaded, d));
     QCOMPARE(price(d.goodsid, "零售价").toDouble(), 4.0);
     QCOMPARE(price(d.goodsid, "换购价").toDouble(), 1.5);
+    QCOMPARE(Sql::scalar("select hgprice from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toDouble(), 9.0);
     QCOMPARE(Sql::scalar("select pym from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toString(), QStringLiteral("bskl"));
     QCOMPARE(Sql::scalar("select jpg from t_goods_info where goodsid=:g", {{"g", d.goodsid}}).toByteArray(), stored);
     QCOMPARE(count("t_goods_price"), 3);
-    // A goods without a member price row gets one appended.
+    // A member price typed where the goods has none gets its row appended.
     Sql::exec("delete from t_goods_price where jgcl='会员价'");
-    record.modify(d);
+    QVERIFY(record.load(d.goodsid, &loaded));
+    loaded.photo = QImage();
+    d = loaded;
+    d.memberPrice = 2.8;
+    QVERIFY(record.modify(loaded, d));
     QCOMPARE(price(d.goodsid, "会员价").toDouble(), 2.8);
-    // A goods that is gone is not silently "saved".
+    // Trade-up checked again with its price untouched: the shown price is stored.
+    Sql::exec("delete from t_goods_price where jgcl='换购价'");
+    QVERIFY(record.load(d.goodsid, &loaded));
+    loaded.photo = QImage();
+    d = loaded;
+    d.hg = true;
+    QVERIFY(record.modify(loaded, d));
+    QCOMPARE(price(d.goodsid, "换购价").toDouble(), 0.0);
+    // A goods that is gone is not silently "saved", changed or not.
     d.goodsid = 999;
-    QVERIFY_EXCEPTION_THROWN(record.modify(d), SqlError);
+    QVERIFY_EXCEPTION_THROWN(record.modify(loaded, d), SqlError);
+    QVERIFY_EXCEPTION_THROWN(record.modify(d, d), SqlError);
+}
+
+// Another workstation changes the goods after this editor read it: the save
+// writes only the fields changed here, so the other change stays; the pinyin
+// code changes only with the name; a save without a change writes nothing.
+void TestGoodsRecord::modifyWritesOnlyTheChangedFields()
+{
+    TestDatabase tdb;
+    GoodsRecord record(tdb.db());
+    const int key = record.addNew(sample());
+    GoodsRecordData loaded;
+    QVERIFY(record.load(key, &loaded));
+    loaded.photo = QImage();
+    const QString goods = "select goods, pym, spec, bz, kcsx, spjx from t_goods_info where goodsid=:g";
+    const QString prices = "select jgcl, price from t_goods_price where goodsid=:g order by jgcl";
+
+    // Meanwhile: new prices, spec and limit, and the pinyin code kept by hand.
+    Sql::exec("update t_goods_price set price=price+2 where goodsid=:g", {{"g", key}});
+    Sql::exec("update t_goods_info set spec='500ml', kcsx=50, pym='kl' where goodsid=:g", {{"g", key}});
+    const QString pricesMeanwhile = rowsText(prices, {{"g", key}});
+
+    GoodsRecordData edited = loaded;
+    edited.bz = QStringLiteral("新备注");
+    edited.spjx = true;
+    QVERIFY(record.modify(loaded, edited));
+    QCOMPARE(rowsText(goods, {{"g", key}}), QStringLiteral("可口可乐|kl|500ml|新备注|50|1"));
+    QCOMPARE(rowsText(prices, {{"g", key}}), pricesMeanwhile);
+
+    // Nothing changed: nothing written, whatever the record holds now.
+    Sql::exec("update t_goods_info set bz='别处' where goodsid=:g", {{"g", key}});
+    QVERIFY(!record.modify(edited, edited));
+    QCOMPARE(rowsText(goods, {{"g", key}}), QStringLiteral("可口可乐|kl|500ml|别处|50|1"));
+
+    // A new name brings its pinyin code; a price typed here is written.
+    GoodsRecordData renamed = edited;
+    renamed.goods = QStringLiteral("百事可乐");
+    renamed.retailPrice = 5.5;
+    QVERIFY(record.modify(edited, renamed));
+    QCOMPARE(rowsText(goods, {{"g", key}}), QStringLiteral("百事可乐|bskl|500ml|别处|50|1"));
+    QCOMPARE(price(key, "零售价").toDouble(), 5.5);
+    QCOMPARE(price(key, "会员价").toDouble(), 4.8);
 }
 
 void TestGoodsRecord::failedSaveLeavesNothing()

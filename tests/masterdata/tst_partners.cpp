@@ -2,6 +2,7 @@
 
 #include "masterdata/partners.h"
 #include "platform/sqlexec.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 namespace {
@@ -57,6 +58,7 @@ private slots:
     void duplicateNames();
     void modifyCarriesNameIntoOpenItems();
     void modifyOfVanishedPartnerFails();
+    void modifyKeepsWhatOthersChanged();
     void modifyRollsBackOnFailure();
     void deleteRefusals_data();
     void deleteRefusals();
@@ -124,7 +126,7 @@ void TestPartners::inputChecks()
     QCOMPARE(added.message, message);
     QCOMPARE(int(added.focus), focus);
     r.companyid = 1;
-    const PartnerOutcome changed = Partners(tdb.db()).modify(r);
+    const PartnerOutcome changed = Partners(tdb.db()).modify(Partners(tdb.db()).read(r.companyid), r);
     QVERIFY(!changed.written);
     QCOMPARE(changed.message, message);
     QCOMPARE(count("select count(*) from t_company_info"), 1);
@@ -167,7 +169,8 @@ void TestPartners::duplicateNames()
         o = Partners(tdb.db()).add(r);
     } else {
         r.companyid = 4;
-        o = Partners(tdb.db()).modify(r);
+        r.address = "新址";
+        o = Partners(tdb.db()).modify(Partners(tdb.db()).read(r.companyid), r);
     }
     QCOMPARE(o.written, accepted);
     const int rows = action == "add" && accepted ? 5 : 4;
@@ -196,7 +199,7 @@ void TestPartners::modifyCarriesNameIntoOpenItems()
     PartnerRecord r = Partners(tdb.db()).read(1);
     r.companyinfo = " 华联超市 ";
     r.address = "新街口";
-    QVERIFY(Partners(tdb.db()).modify(r).written);
+    QVERIFY(Partners(tdb.db()).modify(Partners(tdb.db()).read(r.companyid), r).written);
     QCOMPARE(Partners(tdb.db()).read(1).address, QString("新街口"));
     QCOMPARE(Sql::scalar("select pym from t_company_info where companyid=1").toString(), QString("hlcs"));
     for (const char *table : {"t_ysjs_detail", "t_yfjs_detail"}) {
@@ -208,10 +211,30 @@ void TestPartners::modifyCarriesNameIntoOpenItems()
     // The settlement journal keeps the name it was written with.
     QCOMPARE(Sql::scalar("select companyinfo from t_js_detail").toString(), QString("旧名"));
 
-    // Saved again without a change of name: the open items are rewritten all the same.
+    // Saved again without a change: nothing is written, not even the open items.
     Sql::exec("update t_ysjs_detail set companyinfo='x' where companyid=1");
-    QVERIFY(Partners(tdb.db()).modify(Partners(tdb.db()).read(1)).written);
-    QCOMPARE(Sql::scalar("select companyinfo from t_ysjs_detail where companyid=1").toString(), QString("华联超市"));
+    const PartnerRecord same = Partners(tdb.db()).read(1);
+    const PartnerOutcome unchanged = Partners(tdb.db()).modify(same, same);
+    QVERIFY(!unchanged.written);
+    QVERIFY(unchanged.message.isEmpty());
+    QCOMPARE(Sql::scalar("select companyinfo from t_ysjs_detail where companyid=1").toString(), QString("x"));
+}
+
+// Another workstation changes the partner, and a posting its balances,
+// after this editor showed it: the save writes only the fields changed here.
+void TestPartners::modifyKeepsWhatOthersChanged()
+{
+    PartnerShop tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addPartner(1, "华联");
+    const PartnerRecord shown = Partners(tdb.db()).read(1);
+    Sql::exec("update t_company_info set address='新街口', khh='工行', amountys=120, yswjs=120 where companyid=1");
+    PartnerRecord edited = shown;
+    edited.bz = "月结";
+    edited.sh = "9111";
+    QVERIFY(Partners(tdb.db()).modify(shown, edited).written);
+    QCOMPARE(rowsText("select companyinfo, address, khh, sh, bz, amountys, yswjs from t_company_info"),
+             QString("华联|新街口|工行|9111|月结|120|120"));
 }
 
 void TestPartners::modifyOfVanishedPartnerFails()
@@ -221,7 +244,7 @@ void TestPartners::modifyOfVanishedPartnerFails()
     Sql::exec("insert into t_ysjs_detail (bseqid, companyid, companyinfo) values (1, 9, '旧名')");
     PartnerRecord r = record("新名");
     r.companyid = 9;
-    QVERIFY_EXCEPTION_THROWN(Partners(tdb.db()).modify(r), SqlError);
+    QVERIFY_EXCEPTION_THROWN(Partners(tdb.db()).modify(Partners(tdb.db()).read(r.companyid), r), SqlError);
     QCOMPARE(Sql::scalar("select companyinfo from t_ysjs_detail").toString(), QString("旧名"));
 }
 
@@ -236,7 +259,7 @@ void TestPartners::modifyRollsBackOnFailure()
     Sql::exec("create trigger keep_item before update on t_yfjs_detail begin select raise(abort, 'locked'); end");
     PartnerRecord r = Partners(tdb.db()).read(1);
     r.companyinfo = "华联超市";
-    QVERIFY_EXCEPTION_THROWN(Partners(tdb.db()).modify(r), SqlError);
+    QVERIFY_EXCEPTION_THROWN(Partners(tdb.db()).modify(Partners(tdb.db()).read(r.companyid), r), SqlError);
     QCOMPARE(Partners(tdb.db()).read(1).companyinfo, QString("华联"));
     QCOMPARE(Sql::scalar("select companyinfo from t_ysjs_detail").toString(), QString("华联"));
 }
@@ -337,21 +360,27 @@ void TestPartners::contacts()
     QCOMPARE(stored.bgdh, QString("010-1"));
     QCOMPARE(stored.email, QString("a@b.cn"));
 
-    // A change keeps the partner and the name the row was added with.
+    // A change keeps the partner and the name the row was added with, and
+    // what another workstation changed meanwhile in the other boxes.
+    const PartnerContact shown = stored;
+    Sql::exec("update t_company_fz set email='new@b.cn', bgdh='010-2' where ID=:id", {{"id", id}});
     stored.companyid = 99;
     stored.company = "别的";
     stored.yddh = "139";
     stored.zw = " 经理 ";
-    rules.modifyContact(stored);
+    rules.modifyContact(shown, stored);
     const PartnerContact changed = rules.readContact(id);
     QCOMPARE(changed.companyid, 3);
     QCOMPARE(changed.company, QString("华联"));
     QCOMPARE(changed.yddh, QString("139"));
     QCOMPARE(changed.zw, QString("经理"));
+    QCOMPARE(changed.email, QString("new@b.cn"));
+    QCOMPARE(changed.bgdh, QString("010-2"));
 
     rules.removeContact(id);
     QCOMPARE(count("select count(*) from t_company_fz"), 0);
-    QVERIFY_EXCEPTION_THROWN(rules.modifyContact(changed), SqlError);
+    QVERIFY_EXCEPTION_THROWN(rules.modifyContact(shown, changed), SqlError);
+    QVERIFY_EXCEPTION_THROWN(rules.modifyContact(changed, changed), SqlError);
 }
 
 void TestPartners::search_data()

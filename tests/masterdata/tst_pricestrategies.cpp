@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "masterdata/pricestrategies.h"
 #include "platform/sqlexec.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 // The strategy and price rules on a real database, without any window.
@@ -63,6 +64,7 @@ private slots:
     void addGoodsPriceOfMissingStrategy();
     void addGoodsPriceIsOneTransaction();
     void changeGoodsPrice();
+    void changesKeepWhatOthersChanged();
     void changeAndDeleteOfVanishedRowThrow();
     void setGoodsPrice();
     void priceLookup();
@@ -152,7 +154,7 @@ void TestPriceStrategies::renameCarriesNameIntoPriceRows()
     addPrice(2, 4, "批发价", 4);
     addPrice(1, 5, "团购价", 2.5);
     PriceStrategies s(tdb.db());
-    const PriceResult r = s.rename(4, " 大客户价 ", "新备注");
+    const PriceResult r = s.rename(4, *s.byId(4), " 大客户价 ", "新备注");
     QVERIFY(r.written);
     QVERIFY(r.message.isEmpty());
     QCOMPARE(s.byId(4)->name, QString("大客户价"));
@@ -188,7 +190,7 @@ void TestPriceStrategies::renameRefusals()
     Sql::exec("insert into t_price_cl (jgclid, jgcl, bz) values (4, '批发价', '')");
     addGoods(1, "苹果");
     addPrice(1, 4, "批发价", 3);
-    const PriceResult r = PriceStrategies(tdb.db()).rename(id, newName, "备注");
+    const PriceResult r = PriceStrategies(tdb.db()).rename(id, PriceStrategies(tdb.db()).byId(id).value_or(PriceStrategy()), newName, "备注");
     QCOMPARE(r.message, message);
     QVERIFY(!r.written);
     QCOMPARE(strategyNames(), (QStringList{"零售价", "会员价", "换购价", "批发价"}));
@@ -200,7 +202,7 @@ void TestPriceStrategies::renameOfFixedStrategyMayChangeItsNote()
 {
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
-    const PriceResult r = PriceStrategies(tdb.db()).rename(3, "换购价", "满额换购");
+    const PriceResult r = PriceStrategies(tdb.db()).rename(3, *PriceStrategies(tdb.db()).byId(3), "换购价", "满额换购");
     QVERIFY(r.written);
     QCOMPARE(Sql::scalar("select bz from t_price_cl where jgclid=3").toString(), QString("满额换购"));
 }
@@ -214,7 +216,7 @@ void TestPriceStrategies::renameIsOneTransaction()
     addGoods(1, "苹果");
     addPrice(1, 4, "批发价", 3);
     failOn("update", "t_goods_price");
-    QVERIFY_EXCEPTION_THROWN(PriceStrategies(tdb.db()).rename(4, "大客户价", ""), SqlError);
+    QVERIFY_EXCEPTION_THROWN(PriceStrategies(tdb.db()).rename(4, *PriceStrategies(tdb.db()).byId(4), "大客户价", ""), SqlError);
     QCOMPARE(Sql::scalar("select jgcl from t_price_cl where jgclid=4").toString(), QString("批发价"));
     QCOMPARE(count("select count(*) from t_goods_price where jgcl='批发价'"), 1);
     // The connection is free again for the next write.
@@ -360,7 +362,7 @@ void TestPriceStrategies::changeGoodsPrice()
     addPrice(1, 3, "换购价", 6, "旧");
     addPrice(1, 1, "零售价", 10);
     const qint64 row = Sql::scalar("select ID from t_goods_price where jgcl='换购价'").toLongLong();
-    const PriceResult r = PriceStrategies(tdb.db()).changeGoodsPrice(row, "换购价", 4.25, " 新 ");
+    const PriceResult r = PriceStrategies(tdb.db()).changeGoodsPrice(row, 4.25, QString(" 新 "));
     QCOMPARE(r.message, QString("修改成功"));
     QSqlQuery q = Sql::exec("select price, bz from t_goods_price where ID=:id", {{"id", row}});
     QVERIFY(q.next());
@@ -370,12 +372,46 @@ void TestPriceStrategies::changeGoodsPrice()
     QCOMPARE(Sql::scalar("select price from t_goods_price where jgcl='零售价'").toDouble(), 10.0);
 }
 
+// The goods editor (or another workstation) changes a price, or a strategy,
+// after this editor showed it: a save writes only what was changed here.
+void TestPriceStrategies::changesKeepWhatOthersChanged()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    addGoods(1, "苹果", 9);
+    addPrice(1, 1, "零售价", 10, "旧");
+    PriceStrategies s(tdb.db());
+    const qint64 row = Sql::scalar("select ID from t_goods_price").toLongLong();
+    const QString stored = "select price, bz from t_goods_price where ID=:id";
+    Sql::exec("update t_goods_price set price=12.5 where ID=:id", {{"id", row}});
+    PriceResult r = s.changeGoodsPrice(row, std::nullopt, QString("新备注"));
+    QVERIFY(r.written);
+    QCOMPARE(rowsText(stored, {{"id", row}}), QString("12.5|新备注"));
+    Sql::exec("update t_goods_price set bz='别处' where ID=:id", {{"id", row}});
+    QVERIFY(s.changeGoodsPrice(row, 11.0, std::nullopt).written);
+    QCOMPARE(rowsText(stored, {{"id", row}}), QString("11|别处"));
+    r = s.changeGoodsPrice(row, std::nullopt, std::nullopt);
+    QVERIFY(!r.written);
+    QVERIFY(r.message.isEmpty());
+
+    // A strategy: a note changed here keeps another workstation's new name.
+    Sql::exec("insert into t_price_cl (jgclid, jgcl, bz) values (4, '批发价', '')");
+    addPrice(1, 4, "批发价", 8);
+    const PriceStrategy shown = *s.byId(4);
+    QVERIFY(s.rename(4, shown, "大客户价", "").written);
+    r = s.rename(4, shown, "批发价", "月结");
+    QVERIFY2(r.written, qPrintable(r.message));
+    QCOMPARE(rowsText("select jgcl, bz from t_price_cl where jgclid=4"), QString("大客户价|月结"));
+    QCOMPARE(s.priceOf(1, "大客户价").value_or(-1), 8.0);
+    QVERIFY(!s.rename(4, *s.byId(4), "大客户价", "月结").written);
+}
+
 void TestPriceStrategies::changeAndDeleteOfVanishedRowThrow()
 {
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     PriceStrategies s(tdb.db());
-    QVERIFY_EXCEPTION_THROWN(s.changeGoodsPrice(42, "零售价", 1, ""), SqlError);
+    QVERIFY_EXCEPTION_THROWN(s.changeGoodsPrice(42, 1.0, QString()), SqlError);
     QVERIFY_EXCEPTION_THROWN(s.deleteGoodsPrice(42), SqlError);
     addGoods(1, "苹果");
     addPrice(1, 1, "零售价", 10);

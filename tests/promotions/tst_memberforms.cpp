@@ -36,6 +36,7 @@
 #include "promotions/f_member_wh.h"
 #include "promotions/f_member_zp.h"
 #include "promotions/memberrecords.h"
+#include "rowstext.h"
 #include "testdatabase.h"
 
 #include <QSqlQuery>
@@ -392,6 +393,33 @@ private slots:
         QCOMPARE(op.opened, QStringList{"Tt_member_wh"});
         QCOMPARE(script.texts(), QStringList());
         QCOMPARE(Sql::scalar("select group_concat(age) from t_member where card='C300'").toString(), QString("199"));
+    }
+
+    // Another workstation changes the card, and a sale its points, while the
+    // editor shows it: the save writes only the box changed here (and the day
+    // of the edit); a save with nothing changed writes nothing.
+    void editKeepsWhatOthersChanged()
+    {
+        Sql::exec("update t_member set jdrq='2020-01-01 00:00:00' where card='C002'");
+        t_dm->member->open("select * from t_member where card='C002'");
+        memberwhmode = 2;
+        const QString card = "select member, sj, address, hydj, jf, bz, jdrq from t_member where card='C002'";
+        {
+            auto form = openForm<Tt_member_wh>();
+            Sql::exec("update t_member set sj='13911111111', address='新街口', hydj='金卡', jf=jf+50 where card='C002'");
+            QTest::mouseClick(form->btn2, Qt::LeftButton);
+            QVERIFY(!form->isVisible());
+        }
+        QCOMPARE(rowsText(card), QString("李四|13911111111|新街口|金卡|60|null|2020-01-01 00:00:00"));
+        t_dm->member->open("select * from t_member where card='C002'");
+        auto form = openForm<Tt_member_wh>();
+        Sql::exec("update t_member set address='鼓楼', jf=jf+5 where card='C002'");
+        typeText(form->cxtxtdt10, "老顾客");
+        Dialogs::Script script;
+        QTest::mouseClick(form->btn2, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(rowsText(card), QString("李四|13911111111|鼓楼|金卡|65|老顾客|%1 00:00:00")
+                                     .arg(QDate::currentDate().toString("yyyy-MM-dd")));
     }
 
     // Editing: the boxes show the row; an empty birth date stays empty; the card
