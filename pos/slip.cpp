@@ -137,12 +137,14 @@ Slip::Slip(const QSqlDatabase &db)
 
 int Slip::claimOrphanLines()
 {
+    Sql::Transaction t(m_db);
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_sale set workstation=:workstation where workstation is null "
                                                  "or workstation=''"),
                             WorkstationLines::params());
     const int claimed = q.numRowsAffected();
     q.finish();
     SpecialLimit::settleOpenSlip(m_db);
+    t.commit();
     return claimed;
 }
 
