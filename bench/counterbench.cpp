@@ -266,7 +266,7 @@ QVector<Sql::StatementLog::Entry> fillSlip(int run, bool sale)
         // Every tenth goods has a special price (1.5, no limit): its lines
         // are sold at it, so the sale counts them under their record.
         const QString price = sale && g % 10 == 0 ? QStringLiteral("1.5") : QStringLiteral("12.5");
-        const bool added = sale ? slip.addEntry(g, store, QStringLiteral("2"), price, &m)
+        const bool added = sale ? slip.addEntry({g, store, QStringLiteral("2"), price}, &m)
                                 : returns.add(g, store, QStringLiteral("1"), QStringLiteral("12.5"), &m);
         if (!added)
             throw SqlError(m, QStringLiteral("slip line"));

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <stdexcept>
+
 namespace PriceCascade {
 
 namespace {
@@ -70,13 +72,15 @@ QString inForceRecord(const QString &alsoWhere)
     // is no limit), then the one started last (one without a start counts as
     // the earliest); of equal starts, the one approved last. A used-up record
     // comes first only when every one is used up.
+    // A record whose count cannot be read comes before all: the counter
+    // refuses the goods, naming it, rather than count from a wrong figure.
     return QStringLiteral("select ID, price, total, xtotal, held from ("
-                          "select x.ID, x.price, x.total, x.xtotal, x.qstime, %2 as held from t_goods_cx_detail x "
-                          "where %1 and x.goodsid=:b and %3%5) "
-                          "order by coalesce(total, 0)<>0 and coalesce(total, 0)-coalesce(xtotal, 0)-held<%4, "
+                          "select x.ID, x.price, x.total, x.xtotal, x.qstime, %2 as held, %6 as readable "
+                          "from t_goods_cx_detail x where %1 and x.goodsid=:b and %3%5) "
+                          "order by readable, coalesce(total, 0)<>0 and coalesce(total, 0)-coalesce(xtotal, 0)-held<%4, "
                           "coalesce(qstime, '') desc, ID desc limit 1")
         .arg(inForceCondition(), SpecialLimit::heldOnSlip(), readableLimit(), QString::number(Unit, 'f', 7),
-             alsoWhere.isEmpty() ? QString() : QStringLiteral(" and ") + alsoWhere);
+             alsoWhere.isEmpty() ? QString() : QStringLiteral(" and ") + alsoWhere, SpecialLimit::readableCount());
 }
 
 std::optional<Special> special(const QSqlDatabase &db, int goodsid, const QDateTime &now)
@@ -90,12 +94,20 @@ std::optional<Special> special(const QSqlDatabase &db, int goodsid, const QDateT
     s.record = cx.value(0).toLongLong();
     s.price = cx.value(1).toDouble();
     const std::optional<double> limit = specialLimit(cx.value(2));
+    const QVariant count = cx.value(3);
+    const double held = cx.value(4).toDouble();
+    cx.finish();
+    if (!SpecialLimit::countReadable(count)) {
+        // Named as the record is read.
+        const std::optional<SpecialLimit::Record> r = SpecialLimit::read(db, s.record, now);
+        throw std::range_error((r ? r->countRefusal : QStringLiteral("特价已售数量不是数字")).toStdString());
+    }
     s.limited = !limit || *limit != 0;
     if (s.limited) {
         SpecialLimit::Record r;
         r.limit = limit;
-        r.sold = cx.value(3).toDouble();
-        s.left = r.left(cx.value(4).toDouble());
+        r.sold = count.toDouble();
+        s.left = r.left(held);
         s.usedUp = s.left < Unit;
     }
     return s;
@@ -187,17 +199,6 @@ double discountCents(const Result &r)
     return Cents::toAmount(Cents::percentOfAmount(r.retail, r.percent));
 }
 
-// Two decimals of a price: whole cents, half up (never the binary "%.2f").
-QString centsText(double price)
-{
-    return QString::number(RoundTo2(price), 'f', 2);
-}
-
-bool isDiscount(Source source)
-{
-    return source == Source::StoreWide || source == Source::ClassDiscount || source == Source::MemberLevel;
-}
-
 } // namespace
 
 double Result::scannerPrice() const
@@ -212,19 +213,12 @@ double Result::scannerPrice() const
 
 QString Result::entryText() const
 {
-    switch (source) {
-    case Source::UnlimitedSpecial:
-    case Source::LimitedSpecial:
-    case Source::LimitUsedUp:
-    case Source::OtherClass: return shortest(price);
-    case Source::MemberPrice:
-    case Source::Strategy:
-    case Source::Retail:
-        if (!rowFound)
-            return QStringLiteral("0");
-        return centsText(price);
-    default: return isDiscount(source) ? centsText(discountCents(*this)) : centsText(price);
-    }
+    // A missing price row is "0"; every other price as the scan charges it,
+    // with the places it has.
+    const bool rowPrice = source == Source::MemberPrice || source == Source::Strategy || source == Source::Retail;
+    if (rowPrice && !rowFound)
+        return QStringLiteral("0");
+    return figureText(scannerPrice(), 6, 2);
 }
 
 Result price(const QSqlDatabase &db, int goodsid, const QString &goodsClass, const QString &strategy,

@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,32 @@ QString sixthText()
     return QString::number(Sixth, 'f', 7);
 }
 
+// The count as stored: NULL is none sold; a number from 0 to below the
+// quantity bound; anything else is refused naming the record.
+double readCount(const QVariant &stored, const QString &what, QString *refusal)
+{
+    if (stored.isNull())
+        return 0;
+    const double value = Sql::figure(stored);
+    if (std::isnan(value)) {
+        *refusal = what + QStringLiteral("不是数字");
+        return 0;
+    }
+    if (!Figures::inRange(value, NumberLimits::quantity) || value < 0) {
+        *refusal = what + QStringLiteral("超出范围");
+        return 0;
+    }
+    return value;
+}
+
 } // namespace
+
+bool countReadable(const QVariant &stored)
+{
+    QString refusal;
+    readCount(stored, QString(), &refusal);
+    return refusal.isEmpty();
+}
 
 double Record::left(double held) const
 {
@@ -34,23 +60,66 @@ double Record::left(double held) const
     return std::max(0.0, RoundTo6(*limit - sold - held));
 }
 
+QString Record::remark() const
+{
+    return limited() ? QStringLiteral("限量特价") : QStringLiteral("不限量特价");
+}
+
 bool samePrice(double a, double b)
 {
     return std::fabs(a - b) < Sixth;
 }
 
-std::optional<Record> read(const QSqlDatabase &db, qint64 id)
+std::optional<Record> read(const QSqlDatabase &db, qint64 id, const QDateTime &now)
 {
-    QSqlQuery q = Sql::exec(db, QStringLiteral("select price, total, xtotal from t_goods_cx_detail where ID=:id"),
-                            {{QStringLiteral("id"), id}});
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("select price, total, xtotal, (%1), goodsid, (select goods from t_goods_info g "
+                                           "where g.goodsid=t_goods_cx_detail.goodsid) from t_goods_cx_detail where ID=:id")
+                                .arg(PriceCascade::inForceCondition()),
+                            {{QStringLiteral("id"), id}, {QStringLiteral("a"), DateText::stored(now)}});
     if (!q.next())
         return std::nullopt;
     Record r;
     r.id = id;
     r.price = q.value(0).toDouble();
     r.limit = PriceCascade::specialLimit(q.value(1));
-    r.sold = q.value(2).toDouble();
+    r.inForce = q.value(3).toInt() != 0;
+    r.goods = q.value(5).toString();
+    if (r.goods.isEmpty())
+        r.goods = QStringLiteral("代号") + q.value(4).toString();
+    r.sold = readCount(q.value(2), QStringLiteral("商品【%1】的特价【%2】的已售数量").arg(r.goods).arg(id), &r.countRefusal);
     return r;
+}
+
+QString readableCount()
+{
+    return QStringLiteral("(x.xtotal is null or (typeof(x.xtotal) in ('integer', 'real') and x.xtotal>=0 and x.xtotal<%1))")
+        .arg(NumberLimits::quantity, 0, 'f', 0);
+}
+
+Verdict mayPrice(const std::optional<Record> &record, double held, double quantity)
+{
+    Verdict v;
+    if (!record) {
+        v.kind = Verdict::Gone;
+        return v;
+    }
+    if (!record->countRefusal.isEmpty()) {
+        v.kind = Verdict::CountUnreadable;
+        v.countRefusal = record->countRefusal;
+        return v;
+    }
+    if (!record->inForce) {
+        v.kind = Verdict::Lapsed;
+        return v;
+    }
+    if (!record->limited())
+        return v;
+    v.left = record->left(held);
+    if (RoundTo6(quantity) <= v.left)
+        return v;
+    v.kind = v.left > 0 ? Verdict::LimitLeaves : Verdict::SoldOut;
+    return v;
 }
 
 QString heldOnSlip()
@@ -74,44 +143,24 @@ QString leftText(double left)
            + QStringLiteral("件");
 }
 
-QString quantityRefusal(const Record &record, double held, double quantity, const QString &whatToDo)
-{
-    if (!record.limited())
-        return QString();
-    const double left = record.left(held);
-    if (RoundTo6(quantity) <= left)
-        return QString();
-    if (left > 0)
-        return leftText(left);
-    return QStringLiteral("限量特价已售完") + whatToDo;
-}
-
-LineCheck checkLine(const QSqlDatabase &db, qint64 lineId, double quantity, std::optional<double> typedPrice)
-{
-    LineCheck check;
-    const qint64 id = Sql::scalar(db,
-                                  QStringLiteral("select cxid from t_sale where ID=:id and %1")
-                                      .arg(WorkstationLines::condition()),
-                                  WorkstationLines::params({{QStringLiteral("id"), lineId}}))
-                          .toLongLong();
-    if (id == 0)
-        return check;
-    const std::optional<Record> record = read(db, id);
-    if (typedPrice && (!record || !samePrice(RoundTo6(*typedPrice), record->price)))
-        return check;  // the cashier replaced the special's price
-    check.keepsSpecial = true;
-    if (!record) {
-        check.refusal = QStringLiteral("该商品的特价已不存在，请删除该商品后重新扫描");
-        return check;
-    }
-    check.refusal = quantityRefusal(*record, heldOnSlip(db, id, lineId), quantity,
-                                    QStringLiteral("，请删除该商品后重新扫描"));
-    return check;
-}
-
 bool isSpecialRemark(const QString &remark)
 {
     return remark == QStringLiteral("限量特价") || remark == QStringLiteral("不限量特价");
+}
+
+QString thresholdRemark()
+{
+    return QStringLiteral("惠:满");
+}
+
+bool isThresholdRemark(const QString &remark)
+{
+    return remark.startsWith(thresholdRemark());
+}
+
+bool keeps(const Record &r, double price, bool spread)
+{
+    return spread || samePrice(price, r.price);
 }
 
 qint64 recordAtPrice(const QSqlDatabase &db, int goodsid, double price, const QDateTime &now)
@@ -123,44 +172,115 @@ qint64 recordAtPrice(const QSqlDatabase &db, int goodsid, double price, const QD
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-qint64 olderLineRecord(const QSqlDatabase &db, int goodsid, double price, const QString &remark, const QDateTime &now)
+LineFacts settledLine(const QSqlDatabase &db, const LineFacts &line, const QDateTime &now)
 {
-    if (!isSpecialRemark(remark.trimmed()))
-        return 0;
-    return recordAtPrice(db, goodsid, price, now);
+    LineFacts settled = line;
+    if (line.record != 0) {
+        const std::optional<Record> r = read(db, line.record, now);
+        if (!r || keeps(*r, line.price, isThresholdRemark(line.remark.trimmed())))
+            return settled;
+        settled.record = 0;
+        if (isSpecialRemark(line.remark.trimmed()))
+            settled.remark.clear();
+        return settled;
+    }
+    if (isSpecialRemark(line.remark.trimmed()))
+        settled.record = recordAtPrice(db, line.goodsid, line.price, now);
+    return settled;
 }
 
-int adoptOlderLines(const QSqlDatabase &db, const QDateTime &now)
+int settleOpenSlip(const QSqlDatabase &db, const QDateTime &now)
 {
     QSqlQuery q = Sql::exec(db,
-                            QStringLiteral("select ID, goodsid, price, bz from t_sale where cxid is null and "
-                                           "bz in ('限量特价', '不限量特价') and %1 order by ID")
+                            QStringLiteral("select ID, goodsid, price, bz, cxid from t_sale where (cxid is not null or "
+                                           "bz in ('限量特价', '不限量特价')) and %1 order by ID")
                                 .arg(WorkstationLines::condition()),
                             WorkstationLines::params());
-    struct Older
-    {
-        qint64 id;
-        int goodsid;
-        double price;
-        QString remark;
-    };
-    QVector<Older> older;
+    QVector<QPair<qint64, LineFacts>> lines;
     while (q.next())
-        older << Older{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toString()};
+        lines.append({q.value(0).toLongLong(),
+                      LineFacts{q.value(1).toInt(), Sql::figure(q.value(2)), q.value(3).toString(),
+                                q.value(4).toLongLong()}});
     q.finish();
-    int adopted = 0;
-    for (const Older &l : older) {
+    int changed = 0;
+    for (const auto &l : qAsConst(lines)) {
         // One at a time: a line given its record counts on the slip before
-        // the next is matched.
-        const qint64 record = olderLineRecord(db, l.goodsid, l.price, l.remark, now);
-        if (record == 0)
+        // the next is settled.
+        const LineFacts s = settledLine(db, l.second, now);
+        if (s.record == l.second.record && s.remark == l.second.remark)
             continue;
-        Sql::exec(db, QStringLiteral("update t_sale set cxid=:x where ID=:id and cxid is null and %1")
-                          .arg(WorkstationLines::condition()),
-                  WorkstationLines::params({{QStringLiteral("x"), record}, {QStringLiteral("id"), l.id}}));
-        ++adopted;
+        Sql::exec(db, QStringLiteral("update t_sale set cxid=:x, bz=:bz where ID=:id and %1").arg(WorkstationLines::condition()),
+                  WorkstationLines::params({{QStringLiteral("x"), s.record ? QVariant(s.record) : QVariant()},
+                                            {QStringLiteral("bz"), s.remark},
+                                            {QStringLiteral("id"), l.first}}));
+        ++changed;
     }
-    return adopted;
+    return changed;
+}
+
+EntryDecision entryRecord(const QSqlDatabase &db, int goodsid, double price, double quantity, qint64 proposed,
+                          const QDateTime &now)
+{
+    EntryDecision d;
+    qint64 id = 0;
+    if (proposed != 0) {
+        const std::optional<Record> r = read(db, proposed, now);
+        if (r && r->inForce)
+            id = proposed;
+    }
+    // A price typed, proposed otherwise, or whose proposal no longer holds:
+    // a special's in force at that price is that special's.
+    if (id == 0)
+        id = recordAtPrice(db, goodsid, price, now);
+    if (id == 0) {
+        if (proposed != 0)
+            d.verdict.kind = Verdict::Lapsed;
+        return d;
+    }
+    const std::optional<Record> r = read(db, id, now);
+    d.verdict = mayPrice(r, heldOnSlip(db, id), quantity);
+    d.record = id;
+    if (r)
+        d.remark = r->remark();
+    return d;
+}
+
+LineCheck checkLine(const QSqlDatabase &db, qint64 lineId, double quantity, std::optional<double> typedPrice,
+                    const QDateTime &now)
+{
+    LineCheck check;
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("select cxid, price, bz, goods from t_sale where ID=:id and %1")
+                                .arg(WorkstationLines::condition()),
+                            WorkstationLines::params({{QStringLiteral("id"), lineId}}));
+    if (!q.next())
+        return check;
+    const qint64 id = q.value(0).toLongLong();
+    const double price = Sql::figure(q.value(1));
+    const QString remark = q.value(2).toString().trimmed(), goods = q.value(3).toString();
+    q.finish();
+    if (id == 0)
+        return check;
+    const std::optional<Record> record = read(db, id, now);
+    // A price typed is judged by its figure alone (over a record that is
+    // gone it replaces it); an untouched line as it stands.
+    if (typedPrice ? !record || !keeps(*record, RoundTo6(*typedPrice), false)
+                   : record && !keeps(*record, price, isThresholdRemark(remark)))
+        return check;  // the cashier replaced the special's price
+    check.keepsSpecial = true;
+    const Verdict v = mayPrice(record, heldOnSlip(db, id, lineId), quantity);
+    const QString rescan = QStringLiteral("，请删除该商品后重新扫描");
+    switch (v.kind) {
+    case Verdict::Gives: break;
+    case Verdict::Gone: check.refusal = QStringLiteral("该商品的特价已不存在") + rescan; break;
+    case Verdict::CountUnreadable: check.refusal = v.countRefusal; break;
+    case Verdict::Lapsed:
+        check.refusal = QStringLiteral("商品:") + goods + QStringLiteral("的特价已取消或已结束") + rescan;
+        break;
+    case Verdict::LimitLeaves: check.refusal = leftText(v.left); break;
+    case Verdict::SoldOut: check.refusal = QStringLiteral("限量特价已售完") + rescan; break;
+    }
+    return check;
 }
 
 } // namespace SpecialLimit

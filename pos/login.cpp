@@ -782,30 +782,54 @@ void TFrmLogin::btn4Click()
         cxtxtdt4->setFocus();
         return;
     }
-    storefbmode = 3;
+    pickStock(3);
+}
+
+void TFrmLogin::pickStock(int mode)
+{
+    // The picker leaves the record of a cashier's proposal on the price box;
+    // a row it did not write (the picker left, or a trade-up) brings none.
+    const auto row = [this] { return QStringList{lbl2->text(), lbl3->text(), cxclcdt2->text()}; };
+    const QStringList before = row();
+    cxclcdt2->setProperty(StorePicker::ProposedRecordProperty, QVariant());
+    storefbmode = mode;
     m_stockPicker.openModal(this);
+    const QVariant record = cxclcdt2->property(StorePicker::ProposedRecordProperty);
+    if (row() == before && !record.isValid())
+        return;
+    m_proposal.reset();
+    if (!lbl2->text().trimmed().isEmpty())
+        m_proposal = Proposal{lbl2->text().trimmed(), EntryProposal{cxclcdt2->text(), record.toLongLong()}};
 }
 
 void TFrmLogin::rzbtbtn7Click()
 {
-    QString message, refusedBox, nextPrice;
+    QString message;
+    EntryRefusal refusal;
     bool added = false;
-    const int goodsid = lbl2->text().trimmed().toInt();
-    if (!guarded([&] {
-            added = m_slip.addEntry(goodsid, lbl3->text(), cxclcdt1->text(), cxclcdt2->text(), &message, &refusedBox,
-                                    cxtxtdt3->text().trimmed(), cxtxtdt7->text(), &nextPrice);
-        }))
+    EntryRequest entry;
+    entry.goodsid = lbl2->text().trimmed().toInt();
+    entry.store = lbl3->text();
+    entry.quantityText = cxclcdt1->text();
+    entry.priceText = cxclcdt2->text();
+    entry.strategy = cxtxtdt3->text().trimmed();
+    entry.card = cxtxtdt7->text();
+    if (m_proposal && m_proposal->goods == lbl2->text().trimmed())
+        entry.proposal = m_proposal->price;
+    if (!guarded([&] { added = m_slip.addEntry(entry, &message, &refusal); }))
         return;
     if (!added) {
-        // A special sold out meanwhile: the row shows the price the goods
-        // sells at now, for the cashier to add again.
-        if (!nextPrice.isEmpty())
-            cxclcdt2->setText(nextPrice);
+        // A special sold out, cancelled or ended meanwhile: the row shows
+        // the price the goods sells at now, for the cashier to add again.
+        if (refusal.next) {
+            cxclcdt2->setText(refusal.next->shown);
+            m_proposal = Proposal{lbl2->text().trimmed(), *refusal.next};
+        }
         Dialogs::showMessage(message, this);
-        if (goodsid == 0)
+        if (entry.goodsid == 0)
             cxtxtdt4->setFocus();
-        else if (!refusedBox.isEmpty())
-            focusForTyping(findChild<QLineEdit *>(refusedBox));
+        else if (!refusal.box.isEmpty())
+            focusForTyping(findChild<QLineEdit *>(refusal.box));
         reloadSlip();
         return;
     }
@@ -816,6 +840,7 @@ void TFrmLogin::rzbtbtn7Click()
 
 void TFrmLogin::clearEntryRow()
 {
+    m_proposal.reset();
     cxclcdt1->clear();
     cxclcdt2->clear();
     for (QLabel *l : {lbl2, lbl3, lbl4}) {
@@ -924,8 +949,7 @@ void TFrmLogin::settle()
         return;
     }
     if (Dialogs::askYesNo(this, QStringLiteral("本次销售单据达到换购标准，是否换购？"), QStringLiteral("提示"))) {
-        storefbmode = 11;
-        m_stockPicker.openModal(this);
+        pickStock(11);
         return;
     }
     openSettlement();
@@ -944,8 +968,7 @@ void TFrmLogin::tradeUp()
         Dialogs::message(this, QStringLiteral("本次销售单据未达到换购标准，不能得到换购服务！"), QStringLiteral("提示"));
         return;
     }
-    storefbmode = 11;
-    m_stockPicker.openModal(this);
+    pickStock(11);
 }
 
 void TFrmLogin::openSettlement()

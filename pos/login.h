@@ -104,6 +104,9 @@ private:
     QList<QWidget *> colouredControls() const;
     QList<QWidget *> textColouredControls() const;
     bool openPicker(const QString &form);
+    // The stock picker in a mode that fills the entry row (3 the lookup, 11
+    // the trade-up); what it proposed into 单价 is kept for 加入零售单.
+    void pickStock(int mode);
     bool slipHasLines();
     void keepCurrentLine(qint64 current, int place);
     bool tradeUpOffered();
@@ -113,6 +116,14 @@ private:
     CounterKit::SlipKinds slipKinds() const;
 
     Slip m_slip;
+    // What the stock picker last proposed into the entry row, for its goods
+    // (lbl2); none once the row is cleared.
+    struct Proposal
+    {
+        QString goods;
+        EntryProposal price;
+    };
+    std::optional<Proposal> m_proposal;
     QSet<qint64> m_shownLines;  // the slip's line IDs at the last reading
     // The goods-from-stock picker of the lookups and the trade-up, kept
     // between openings: a lookup then costs its query, not a new window.

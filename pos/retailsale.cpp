@@ -56,46 +56,49 @@ QVector<qint64> sharesOfDue(const QVector<qint64> &amounts, int percent, qint64 
 }
 
 // The units of the slip under each special-price record (by its key, read
-// once): a line counts under the record it carries, whatever its price now
-// (a spend-threshold discount keeps it), and a line an older version left at
-// a special without its record under the one in force at its price. A
-// limited record must still leave them, beside what it has sold by now
-// (another counter may have sold since the slip was priced): otherwise
-// false, with the goods, what is left and what the cashier can do in
-// *message; so too for a record that is gone.
+// once): a line counts under the record SpecialLimit::settledLine gives it
+// as it stands (a spend-threshold discount keeps it; an older version's
+// line at a special counts under the one in force at its price). Each
+// record must still give its price to them now (another counter may have
+// sold since the slip was priced, the special may have been cancelled or
+// have ended): otherwise false, with the goods, what is wrong and what the
+// cashier can do in *message. A line whose special no longer holds is
+// refused whenever its units were added: the slip cannot tell which came
+// before the end, and none is sold at the special's price after it.
 bool specialCounts(const QSqlDatabase &db, const QVector<SlipLine> &lines, QMap<qint64, double> *counts,
                    QString *message)
 {
+    const QDateTime now = QDateTime::currentDateTime();
     QHash<qint64, std::optional<SpecialLimit::Record>> records;
     QHash<qint64, QString> goods;
+    const QString rescan = QStringLiteral("请在零售单中删除该商品后重新扫描，再结算");
     for (const SlipLine &l : lines) {
-        const qint64 id = l.special ? l.special : SpecialLimit::olderLineRecord(db, l.goodsid, l.price, l.bz);
+        const qint64 id = SpecialLimit::settledLine(db, {l.goodsid, l.price, l.bz, l.special}, now).record;
         if (id == 0)
             continue;
         auto r = records.find(id);
         if (r == records.end())
-            r = records.insert(id, SpecialLimit::read(db, id));
-        if (!*r) {
-            *message = QStringLiteral("商品:") + l.goods
-                       + QStringLiteral("的特价已不存在，请在零售单中删除该商品后重新扫描，再结算");
-            return false;
-        }
+            r = records.insert(id, SpecialLimit::read(db, id, now));
         (*counts)[id] += l.total;
         goods.insert(id, l.goods);
     }
     for (auto c = counts->cbegin(); c != counts->cend(); ++c) {
-        const SpecialLimit::Record &r = *records.value(c.key());
-        if (SpecialLimit::quantityRefusal(r, 0, c.value()).isEmpty())
-            continue;
+        const std::optional<SpecialLimit::Record> &r = records.value(c.key());
+        const SpecialLimit::Verdict v = SpecialLimit::mayPrice(r, 0, c.value());
         const QString held = QStringLiteral("，零售单中按限量特价计") + QString::number(RoundTo6(c.value()), 'g', 15)
                              + QStringLiteral("件，");
-        *message = QStringLiteral("商品:") + goods.value(c.key()) + QStringLiteral("的");
-        if (r.left() > 0)
-            *message += SpecialLimit::leftText(r.left()) + held
-                        + QStringLiteral("请在零售单中修改数量或删除后重新录入，再结算");
-        else
-            *message += QStringLiteral("限量特价已售完") + held
-                        + QStringLiteral("请在零售单中删除该商品后重新扫描，再结算");
+        const QString named = QStringLiteral("商品:") + goods.value(c.key()) + QStringLiteral("的");
+        switch (v.kind) {
+        case SpecialLimit::Verdict::Gives: continue;
+        case SpecialLimit::Verdict::Gone: *message = named + QStringLiteral("特价已不存在，") + rescan; break;
+        case SpecialLimit::Verdict::CountUnreadable: *message = v.countRefusal; break;
+        case SpecialLimit::Verdict::Lapsed: *message = named + QStringLiteral("特价已取消或已结束，") + rescan; break;
+        case SpecialLimit::Verdict::LimitLeaves:
+            *message = named + SpecialLimit::leftText(v.left) + held
+                       + QStringLiteral("请在零售单中修改数量或删除后重新录入，再结算");
+            break;
+        case SpecialLimit::Verdict::SoldOut: *message = named + QStringLiteral("限量特价已售完") + held + rescan; break;
+        }
         return false;
     }
     return true;

@@ -20,9 +20,6 @@ namespace {
 
 const QString Table = QStringLiteral("t_sale");
 
-// The remark a spend-threshold discount gives its lines begins so.
-const QString ThresholdRemark = QStringLiteral("惠:满");
-
 const char *const LineColumns = "goodsid, goods, spec, unit, company, color, store, price, total, amount, bqj, dpzk, bz, cxid";
 
 // Where each field of a slip line stands in a result ("select *" of the slip
@@ -140,12 +137,14 @@ Slip::Slip(const QSqlDatabase &db)
 
 int Slip::claimOrphanLines()
 {
+    Sql::Transaction t(m_db);
     QSqlQuery q = Sql::exec(m_db, QStringLiteral("update t_sale set workstation=:workstation where workstation is null "
                                                  "or workstation=''"),
                             WorkstationLines::params());
     const int claimed = q.numRowsAffected();
     q.finish();
-    SpecialLimit::adoptOlderLines(m_db);
+    SpecialLimit::settleOpenSlip(m_db);
+    t.commit();
     return claimed;
 }
 
@@ -190,7 +189,7 @@ qint64 Slip::lineCents(double amount)
 
 Figures::LineAmount Slip::amountMade(const SlipLine &line)
 {
-    return line.bz.startsWith(ThresholdRemark) ? Figures::LineAmount::PriceFromAmount : Figures::LineAmount::Product;
+    return SpecialLimit::isThresholdRemark(line.bz) ? Figures::LineAmount::PriceFromAmount : Figures::LineAmount::Product;
 }
 
 void Slip::append(const SlipLine &line)
@@ -251,12 +250,14 @@ bool Slip::scan(const QString &barcode, const QString &strategy, const QString &
     return true;
 }
 
-bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
-                    QString *message, QString *box, const QString &strategy, const QString &card,
-                    QString *nextPrice)
+bool Slip::addEntry(const EntryRequest &entry, QString *message, EntryRefusal *refusal)
 {
+    EntryRefusal ignored;
+    if (!refusal)
+        refusal = &ignored;
+    *refusal = EntryRefusal();
     QString qty, price;
-    if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
+    if (!readEntryRow(entry.goodsid, entry.quantityText, entry.priceText, &qty, &price, message))
         return false;
     // A sale line is goods sold: a quantity above 0 below a million, a price
     // from 0 to below 100 million, any number of places (the line keeps six),
@@ -272,8 +273,7 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
     for (const auto &b : boxes) {
         *message = numberRefusal(*b.text, QString::fromUtf8(b.caption), b.rule);
         if (!message->isEmpty()) {
-            if (box)
-                *box = QString::fromLatin1(b.box);
+            refusal->box = QString::fromLatin1(b.box);
             return false;
         }
         *b.text = asciiDigits(*b.text);
@@ -281,7 +281,7 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
     SlipLine l;
     bool forbidden = false;
     QString goodsClass;
-    if (!goodsRecord(m_db, goodsid, &l, &goodsClass, &forbidden)) {
+    if (!goodsRecord(m_db, entry.goodsid, &l, &goodsClass, &forbidden)) {
         *message = QStringLiteral("请检查商品信息后重新录入！");
         return false;
     }
@@ -289,44 +289,51 @@ bool Slip::addEntry(int goodsid, const QString &store, const QString &quantityTe
         *message = QStringLiteral("商品:") + l.goods + QStringLiteral("已禁销");
         return false;
     }
+    // The row as the picker proposed it (typed back included) is the
+    // proposal's figure and record; a price typed over it is the cashier's.
+    const bool proposed = entry.proposal && readsAsShown(entry.priceText, entry.proposal->shown);
     const double q = qty.toDouble();
-    const double p = price.toDouble();
+    const double p = proposed ? asciiDigits(entry.proposal->shown.trimmed()).toDouble() : price.toDouble();
     // A line whose amount the books cannot count is refused at the price box.
     *message = LineFigures::amountRefusal(q, p);
     if (!message->isEmpty()) {
-        if (box)
-            *box = QStringLiteral("cxclcdt2");
+        refusal->box = QStringLiteral("cxclcdt2");
         return false;
     }
     l.price = RoundTo6(p);
     l.total = RoundTo6(q);
     l.amount = LineFigures::amount(l.total, l.price);
-    l.bqj = PriceCascade::strategyPrice(m_db, goodsid, QStringLiteral("零售价"));
-    l.store = store;
+    l.bqj = PriceCascade::strategyPrice(m_db, entry.goodsid, QStringLiteral("零售价"));
+    l.store = entry.store;
     l.dpzk = 100;
-    // A price that is a special's in force (as the stock picker proposed it,
-    // however long ago) is that special's, used up or not: its units count
-    // under it as far as its limit leaves them.
-    if (const qint64 id = SpecialLimit::recordAtPrice(m_db, goodsid, l.price)) {
-        const std::optional<SpecialLimit::Record> record = SpecialLimit::read(m_db, id);
-        const double held = SpecialLimit::heldOnSlip(m_db, id);
-        if (record && record->limited() && RoundTo6(l.total) > record->left(held)) {
-            if (box)
-                *box = QStringLiteral("cxclcdt1");
-            if (record->left(held) > 0) {
-                *message = SpecialLimit::leftText(record->left(held));
-                return false;
-            }
-            // Nothing left: the row gets the price the goods sells at now,
-            // for the cashier to see before adding it.
-            const PriceCascade::Result next = PriceCascade::price(m_db, goodsid, goodsClass, strategy, card);
-            if (nextPrice)
-                *nextPrice = next.entryText();
-            *message = QStringLiteral("限量特价已售完，单价已改为") + next.entryText()
-                       + QStringLiteral("，请确认后重新加入零售单");
-            return false;
-        }
-        l.special = id;
+    const SpecialLimit::EntryDecision d = SpecialLimit::entryRecord(m_db, entry.goodsid, l.price, l.total,
+                                                                    proposed ? entry.proposal->record : 0);
+    // The price the goods sells at now, for the row to show instead.
+    const auto proposeAgain = [&](const QString &why) {
+        const PriceCascade::Result next = PriceCascade::price(m_db, entry.goodsid, goodsClass, entry.strategy, entry.card);
+        refusal->next = EntryProposal{next.entryText(), next.special};
+        *message = why + QStringLiteral("，单价已改为") + next.entryText() + QStringLiteral("，请确认后重新加入零售单");
+    };
+    switch (d.verdict.kind) {
+    case SpecialLimit::Verdict::Gives: break;
+    case SpecialLimit::Verdict::Gone:
+    case SpecialLimit::Verdict::Lapsed:
+        refusal->box = QStringLiteral("cxclcdt1");
+        proposeAgain(QStringLiteral("特价已取消或已结束"));
+        return false;
+    case SpecialLimit::Verdict::CountUnreadable: *message = d.verdict.countRefusal; return false;
+    case SpecialLimit::Verdict::LimitLeaves:
+        refusal->box = QStringLiteral("cxclcdt1");
+        *message = SpecialLimit::leftText(d.verdict.left);
+        return false;
+    case SpecialLimit::Verdict::SoldOut:
+        refusal->box = QStringLiteral("cxclcdt1");
+        proposeAgain(QStringLiteral("限量特价已售完"));
+        return false;
+    }
+    if (d.record != 0) {
+        l.special = d.record;
+        l.bz = d.remark;
     }
     append(l);
     return true;
@@ -347,8 +354,8 @@ bool Slip::makeGift(qint64 id, QString *message)
 {
     message->clear();
     QSqlQuery q = Sql::exec(m_db,
-                            QStringLiteral("select goods, (select zp from t_goods_info g where g.goodsid=t_sale.goodsid) "
-                                           "from t_sale where ID=:id and %1")
+                            QStringLiteral("select goods, (select zp from t_goods_info g where g.goodsid=t_sale.goodsid), cxid, "
+                                           "goodsid from t_sale where ID=:id and %1")
                                 .arg(WorkstationLines::condition()),
                             WorkstationLines::params({{QStringLiteral("id"), id}}));
     if (!q.next())
@@ -357,11 +364,15 @@ bool Slip::makeGift(qint64 id, QString *message)
         *message = q.value(0).toString() + QStringLiteral("不能设置为赠品");
         return false;
     }
+    const SpecialLimit::LineFacts line{q.value(3).toInt(), 0, QStringLiteral("赠品"), q.value(2).toLongLong()};
     q.finish();
+    const SpecialLimit::LineFacts gift = SpecialLimit::settledLine(m_db, line);
     Sql::exec(m_db,
-              QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz='赠品', cxid=null where ID=:id and %1")
+              QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz=:bz, cxid=:x where ID=:id and %1")
                   .arg(WorkstationLines::condition()),
-              WorkstationLines::params({{QStringLiteral("id"), id}}));
+              WorkstationLines::params({{QStringLiteral("id"), id},
+                                        {QStringLiteral("bz"), gift.remark},
+                                        {QStringLiteral("x"), gift.record ? QVariant(gift.record) : QVariant()}}));
     return true;
 }
 
@@ -462,10 +473,12 @@ MemberBoxes Slip::recall(const HeldSlip &slip)
     for (SlipLine l : heldLines(slip)) {
         // A held line that no box could have made (an older version's) stays held.
         Figures::requireLine(l.goods, l.total, l.price, l.amount);
-        // One an older version held at a special without its record counts
-        // under the record in force at its price.
-        if (l.special == 0)
-            l.special = SpecialLimit::olderLineRecord(m_db, l.goodsid, l.price, l.bz);
+        // Its record settled: an older version's line at a special gets the
+        // one in force at its price, one it gave away or priced otherwise
+        // loses the one it carries.
+        const SpecialLimit::LineFacts settled = SpecialLimit::settledLine(m_db, {l.goodsid, l.price, l.bz, l.special});
+        l.special = settled.record;
+        l.bz = settled.remark;
         append(l);
         taken << l.id;
     }
@@ -493,7 +506,7 @@ bool Slip::applyThreshold(double threshold, double reduction, const QString &thr
         *message = QStringLiteral("折让金额必须小于满额金额");
         return false;
     }
-    const QString remark = ThresholdRemark + thresholdText.trimmed() + QStringLiteral("元折")
+    const QString remark = SpecialLimit::thresholdRemark() + thresholdText.trimmed() + QStringLiteral("元折")
                            + reductionText.trimmed() + QStringLiteral("元");
     Sql::Transaction t(m_db);
     for (const SlipLine &l : lines()) {
@@ -519,9 +532,13 @@ bool Slip::applyThreshold(double threshold, double reduction, const QString &thr
             const double d = RoundToDecimals(price / s * 100, 0);
             dpzk = d > 100 || !std::isfinite(d) ? 100 : int(std::max(d, -1e9));
         }
-        Sql::exec(m_db, QStringLiteral("update t_sale set amount=:amount, price=:price, dpzk=:dpzk, bz=:bz where ID=:id"),
+        // The spread line keeps its record (its units still count).
+        const SpecialLimit::LineFacts spread = SpecialLimit::settledLine(m_db, {l.goodsid, price, remark, l.special});
+        Sql::exec(m_db, QStringLiteral("update t_sale set amount=:amount, price=:price, dpzk=:dpzk, bz=:bz, cxid=:x "
+                                       "where ID=:id"),
                   {{QStringLiteral("amount"), amount}, {QStringLiteral("price"), price},
-                   {QStringLiteral("dpzk"), dpzk}, {QStringLiteral("bz"), remark}, {QStringLiteral("id"), l.id}});
+                   {QStringLiteral("dpzk"), dpzk}, {QStringLiteral("bz"), spread.remark}, {QStringLiteral("id"), l.id},
+                   {QStringLiteral("x"), spread.record ? QVariant(spread.record) : QVariant()}});
     }
     t.commit();
     return true;

@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <optional>
+
 #include "common/numbers.h"
 
 // The open slip of the counter: its lines in t_sale, which survive a restart.
@@ -63,6 +65,37 @@ struct MemberBoxes
     QString djzk = QStringLiteral("0");
 };
 
+// What the stock picker proposed into the entry row's 单价: the text it
+// showed and the special-price record the price came from (0: none).
+struct EntryProposal
+{
+    QString shown;
+    qint64 record = 0;
+};
+
+// The entry row's "加入零售单" as the slip takes it: the goods and warehouse
+// the stock picker chose, the row's quantity and price texts, the strategy
+// and card the goods is priced under now (for a refusal that proposes the
+// price again), and the picker's proposal when it made one.
+struct EntryRequest
+{
+    int goodsid = 0;
+    QString store;
+    QString quantityText, priceText;
+    QString strategy, card;
+    std::optional<EntryProposal> proposal;
+};
+
+// Why an entry was refused, beside the message: the box to mend
+// (objectName, "cxclcdt1" 数量, "cxclcdt2" 单价; empty: none) and, where
+// the price the row showed no longer holds, the price proposed instead for
+// the row to show.
+struct EntryRefusal
+{
+    QString box;
+    std::optional<EntryProposal> next;
+};
+
 // The entry row's goods and texts as a new line (of the slip or the return
 // slip) takes them: without a goods chosen, false with "请重新选择商品信息！"
 // in *message; an empty price is "0", an empty or "0" quantity "1" (texts
@@ -80,9 +113,10 @@ public:
     // forms' scratch lines carry too), and each counter sees, settles, holds
     // and clears only its own, through WorkstationLines.
     // Lines from before workstations were told apart (no workstation) become
-    // this one's, so a slip left by an older version stays in sight; lines
-    // an older version priced at a special without keeping its record get
-    // the record in force at their price (SpecialLimit::adoptOlderLines).
+    // this one's, so a slip left by an older version stays in sight; and
+    // each line's record is settled (SpecialLimit::settleOpenSlip): an older
+    // version's line at a special gets the record in force at its price, a
+    // line it made a gift of or priced otherwise loses the one it carries.
     // Returns the lines claimed.
     int claimOrphanLines();
 
@@ -111,20 +145,19 @@ public:
     // to say).
     bool scan(const QString &barcode, const QString &strategy, const QString &card, QString *message,
               QString *displayPrice = nullptr);
-    // The entry row's "加入零售单": the goods and warehouse the stock picker
-    // chose, the quantity and price texts of the row. A quantity is a plain
-    // decimal above 0 and below a million, a price one from 0 to below 100
-    // million (full-width digits read as digits): anything else is refused
-    // with a message naming the box, whose objectName ("cxclcdt1" 数量,
-    // "cxclcdt2" 单价) goes to *box when given. *message on a refusal.
-    // A price that is a special's in force (as the stock picker proposed
-    // it, used up or not) puts the line under that record: a quantity beyond
-    // what a limited one leaves is refused, "限量特价仅剩N件" on 数量; with
-    // nothing left the refusal gives, in *nextPrice, the price the goods
-    // sells at now under `strategy` and `card` for the row to show.
-    bool addEntry(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
-                  QString *message, QString *box = nullptr, const QString &strategy = QString(),
-                  const QString &card = QString(), QString *nextPrice = nullptr);
+    // The entry row's "加入零售单". A quantity is a plain decimal above 0
+    // and below a million, a price one from 0 to below 100 million (full-width
+    // digits read as digits): anything else is refused with a message naming
+    // the box. *message on a refusal, and *refusal says more when given.
+    // A row that still shows the picker's proposal (readsAsShown) is added
+    // at the proposed figure; the line's record is the one the special-price
+    // rule gives it (SpecialLimit::entryRecord), with the special's remark: a
+    // quantity beyond what a limited one leaves is refused, "限量特价仅剩N件"
+    // on 数量; with nothing left, or a proposed special cancelled or ended
+    // since, the refusal proposes the price the goods sells at now under the
+    // request's strategy and card, for the row to show and the next 加入 to
+    // add ("限量特价已售完…" / "特价已取消或已结束…").
+    bool addEntry(const EntryRequest &entry, QString *message, EntryRefusal *refusal = nullptr);
     // Refusal of a goods marked not for sale, "商品:" + goods + "已禁销";
     // empty when it may be sold (or does not exist).
     QString saleBlocked(int goodsid) const;
@@ -133,7 +166,9 @@ public:
     void clear();
 
     // 设为赠品: line `id` (of this workstation) gets price, amount and
-    // discount 0, the remark "赠品" and no special's record when its goods is marked giftable
+    // discount 0, the remark "赠品" and the record SpecialLimit::settledLine
+    // leaves it (none: a gift gives its units back to the limit) when its
+    // goods is marked giftable
     // (t_goods_info.zp); otherwise false with the line's goods name +
     // "不能设置为赠品" in *message and the line as it was. A line that is gone
     // gives false and no message.
@@ -163,8 +198,8 @@ public:
     static QString heldLinesStatement();
     // The held lines (not slips) of this workstation.
     int heldLineCount() const;
-    // Appends the held lines after the current ones (an older version's
-    // line at a special gets its record, as claimOrphanLines gives it), deletes them from
+    // Appends the held lines after the current ones (each line's record
+    // settled as claimOrphanLines settles it), deletes them from
     // t_sale_gdqd and gives the member of the held card; one transaction.
     // Throws SqlError (nothing changed).
     MemberBoxes recall(const HeldSlip &slip);

@@ -427,6 +427,7 @@ void Tt_store_fb::pickForCashier()
     if (QWidget *price = caller(role.price)) {
         price->setEnabled(mayChangePrice);
         Pick::writeValue(price, o.price);
+        price->setProperty(StorePicker::ProposedRecordProperty, o.special);
     }
     close();
     QWidget *quantity = caller(role.quantity);

@@ -183,6 +183,7 @@ Outcome cashierPick(const QSqlDatabase &db, qint64 goodsId, const QString &wareh
     o.accepted = true;
     o.writesPrice = true;
     o.price = r.entryText();
+    o.special = r.special;
     o.status = PriceCascade::statusText(r.label, warehouse, rowGoods);
     return o;
 }
@@ -212,7 +213,7 @@ Outcome pick(const QSqlDatabase &db, int mode, qint64 goodsId, const QString &wa
         const bool found = strategyPrice(db, goodsId, QStringLiteral("换购价"), &price);
         o.accepted = true;
         o.writesPrice = true;
-        o.price = found ? twoDecimals(price) : QStringLiteral("0");
+        o.price = found ? figureText(price, 6, 2) : QStringLiteral("0");
         o.status = QStringLiteral("正在按") + Q + QStringLiteral("换购价") + Q + QStringLiteral("销售仓库[") + warehouse
                    + QStringLiteral("]的商品：") + rowGoods + QStringLiteral("...");
         return o;

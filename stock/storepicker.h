@@ -69,13 +69,20 @@ struct Outcome
     QString status;        // the status text
     bool writesPrice = false;
     QString price;         // the price text, when writesPrice
+    qint64 special = 0;    // mode 3: the special-price record the price came from, 0: none
 };
 Outcome pick(const QSqlDatabase &db, int mode, qint64 goodsId, const QString &warehouse, const QString &rowGoods,
              const CallerInput &input);
 
 // The cashier's pick (mode 3): the price by PriceCascade for the row's goods
-// and class under the cashier screen's strategy and member card, the status
-// text naming the rule. A goods marked not for sale is refused.
+// and class under the cashier screen's strategy and member card, as the scan
+// charges it with its places (PriceCascade::Result::entryText), the record
+// of the special it came from, the status text naming the rule. A goods
+// marked not for sale is refused.
+// The property of the cashier screen's price box in which the cashier's
+// pick leaves the special-price record of its proposal (Outcome::special),
+// beside the price text it writes there.
+constexpr const char *ProposedRecordProperty = "proposedRecord";
 Outcome cashierPick(const QSqlDatabase &db, qint64 goodsId, const QString &warehouse, const QString &rowGoods,
                     const QString &rowClass, const QString &strategy, const QString &card);
 

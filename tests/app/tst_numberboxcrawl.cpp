@@ -1198,6 +1198,8 @@ private slots:
     void everyNumberBox();
     void everyImportCell_data();
     void everyImportCell();
+    void counterEntryRow_data();
+    void counterEntryRow();
 
 private:
     struct Written
@@ -1954,6 +1956,162 @@ void TestNumberBoxCrawl::everyImportCell()
         qWarning("%s", qPrintable(o));
     QVERIFY2(offences.isEmpty() && unexplained.isEmpty(),
              qPrintable(QStringLiteral("%1 wrong values stored (listed above)").arg(offences.size() + unexplained.size())));
+}
+
+// The counter's entry row filled by its picker from figures of four to six
+// places (a retail, member and special price, the level, store-wide and
+// class discounts, a trade-up price), with a warehouse's average cost of
+// four places, stored as filled and with its price typed back as shown:
+// the line is charged the figure the books give (what the scan charges),
+// its sale books that price and the stock's own cost. A figure that moves
+// is listed, not only one cut; so is a store that writes nothing.
+void TestNumberBoxCrawl::counterEntryRow_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<bool>("tradeUp");
+    QTest::addColumn<double>("figure");  // the price the books give
+    const QString rule = QStringLiteral("update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='%1', ZHEKOU=%2, "
+                                        "ZHEKOULEIBIE='饮料'");
+    QTest::newRow("retail price") << QString() << QString() << QString() << false << 3.1635;
+    QTest::newRow("member price") << QString() << "C002" << "李四" << false << 2.9895;
+    QTest::newRow("member level 95 %, in cents") << QString() << "C001" << "张三" << false << 3.01;
+    QTest::newRow("store-wide 95 %") << rule.arg(1).arg(95) << QString() << QString() << false << 3.005325;
+    QTest::newRow("class 85 %") << rule.arg(2).arg(85) << QString() << QString() << false << 2.688975;
+    QTest::newRow("special") << QStringLiteral("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, "
+                                               "yx) values (1, 0.123456, 0, '2000-01-01 00:00:00', "
+                                               "'2999-01-01 00:00:00', 1)")
+                             << QString() << QString() << false << 0.123456;
+    QTest::newRow("trade-up price")
+        << QStringLiteral("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (1, 9, '换购价', 1.2555);"
+                          "update t_goods_info set hg=1, hgamount=0 where goodsid=1")
+        << QString() << QString() << true << 1.2555;
+}
+
+void TestNumberBoxCrawl::counterEntryRow()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, card);
+    QFETCH(QString, member);
+    QFETCH(bool, tradeUp);
+    QFETCH(double, figure);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const double quantity = 1.2555, cost = 0.0049;  // 10,000 units valued 49.00
+    m_form = QStringLiteral("TFrmLogin");
+    m_mode = 0;
+    m_tdb->folder().writeConfig(QStringLiteral("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=1\nPINTS=0\nKAIQIANXIANG=0\n"));
+    QStringList offences;
+    for (bool typedBack : {false, true}) {
+        const QString where = QStringLiteral("%1: %2").arg(tag, typedBack ? QStringLiteral("typed back as shown")
+                                                                             : QStringLiteral("as filled"));
+        fineFigures = true;
+        QString error;
+        QVERIFY2(freshShop(&error), qPrintable(error));
+        fineFigures = false;
+        QStringList rows = setup.split(';', Qt::SkipEmptyParts);
+        rows << QStringLiteral("update t_store set total=10000, amount=49, price=0.0049 where goodsid=1 and store='仓库A'")
+             << QStringLiteral("update t_stock set total=10000, amount=49, price=0.0049 where goodsid=1");
+        for (const QString &sql : rows)
+            Sql::exec(sql).finish();
+        if (tradeUp)
+            plantSlip();  // the trade-up needs a slip to reach its threshold
+        const Cells before = m_file.read();
+        Dialogs::Script script;
+        std::unique_ptr<QDialog> screen(open(m_form, nullptr, 0));
+        QVERIFY(screen);
+        auto *price = screen->findChild<QLineEdit *>(QStringLiteral("cxclcdt2"));
+        QVERIFY(price);
+        if (!card.isEmpty()) {
+            setChild<QLineEdit>(screen.get(), "cxtxtdt7", card);
+            setChild<QLineEdit>(screen.get(), "cxtxtdt1", member);
+        }
+        if (tradeUp) {
+            click(screen->findChild<QAbstractButton *>(QStringLiteral("rzbtbtn12")));
+        } else {
+            screen->findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(4);  // 按[商品代号]精确查询
+            setChild<QLineEdit>(screen.get(), "cxtxtdt4", QStringLiteral("1"));
+            click(screen->findChild<QAbstractButton *>(QStringLiteral("btn4")));
+        }
+        QCoreApplication::processEvents();
+        const QString shown = price->text();
+        if (typedBack)
+            typeOver(price, shown);
+        typeOver(screen->findChild<QLineEdit *>(QStringLiteral("cxclcdt1")), QString::number(quantity));
+        const qint64 lastLine = Sql::scalar(QStringLiteral("select coalesce(max(ID), 0) from t_sale")).toLongLong();
+        click(screen->findChild<QAbstractButton *>(QStringLiteral("rzbtbtn7")));
+        QCoreApplication::processEvents();
+        QSqlQuery line = Sql::exec(QStringLiteral("select price, total, amount from t_sale where ID>:id and goodsid=1"),
+                                   {{QStringLiteral("id"), lastLine}});
+        if (!line.next()) {
+            offences << QStringLiteral("%1: 加入零售单 (单价 \"%2\") stores nothing %3")
+                            .arg(where, shown, messagesSince(script, 0));
+            continue;
+        }
+        const double linePrice = line.value(0).toDouble(), lineAmount = line.value(2).toDouble();
+        line.finish();
+        const double amount = LineFigures::amount(quantity, figure);
+        if (!(std::fabs(linePrice - figure) < 1e-9) || !(std::fabs(lineAmount - amount) < 1e-9))
+            offences << QStringLiteral("%1: 单价 shown \"%2\": t_sale %3 × %4 = %5 where the books give %6 × %4 = %7")
+                            .arg(where, shown)
+                            .arg(linePrice, 0, 'g', 15)
+                            .arg(quantity, 0, 'g', 15)
+                            .arg(lineAmount, 0, 'g', 15)
+                            .arg(figure, 0, 'g', 15)
+                            .arg(amount, 0, 'g', 15);
+
+        // The sale of the slip (no trade-up offered at it).
+        Sql::exec(QStringLiteral("update t_goods_info set hg=0")).finish();
+        const int said = script.shown.size();
+        QTest::keyClick(screen->focusWidget() ? screen->focusWidget() : screen.get(), Qt::Key_F8);
+        QCoreApplication::processEvents();
+        // The line's price, amount and cost, and what the warehouse is
+        // valued at after every line of the goods the sale holds was sold at
+        // its cost.
+        QSqlQuery sold = Sql::exec(QStringLiteral("select d.price, d.amount, d.cb, s.amount, (select sum(total) from "
+                                                  "t_bill_detail x where x.bseqid=d.bseqid and x.goodsid=1) from t_bill_detail d, t_store s "
+                                                  "where d.goodsid=1 and d.total=:q and s.goodsid=1 and s.store='仓库A'"),
+                                   {{QStringLiteral("q"), quantity}});
+        if (!sold.next()) {
+            offences << QStringLiteral("%1: 零售结算 stores nothing %2").arg(where, messagesSince(script, said));
+            continue;
+        }
+        const double bookedPrice = sold.value(0).toDouble(), booked = sold.value(1).toDouble(),
+                     bookedCost = sold.value(2).toDouble(), stockValue = sold.value(3).toDouble(),
+                     soldUnits = sold.value(4).toDouble();
+        sold.finish();
+        const double lineCost = RoundTo6(quantity * cost);
+        const double valueLeft = RoundTo6(49 - RoundTo6(soldUnits * cost));
+        if (!(std::fabs(bookedPrice - figure) < 1e-9) || !(std::fabs(booked - amount) < 1e-9))
+            offences << QStringLiteral("%1: the sale books %2 × %3 = %4 where the books give %5 × %3 = %6")
+                            .arg(where)
+                            .arg(bookedPrice, 0, 'g', 15)
+                            .arg(quantity, 0, 'g', 15)
+                            .arg(booked, 0, 'g', 15)
+                            .arg(figure, 0, 'g', 15)
+                            .arg(amount, 0, 'g', 15);
+        if (!(std::fabs(bookedCost - lineCost) < 1e-9) || !(std::fabs(stockValue - valueLeft) < 1e-6))
+            offences << QStringLiteral("%1: the sale's cost %2 leaves 仓库A valued %3 where %4 units at %5 cost %6 "
+                                       "and leave %7")
+                            .arg(where)
+                            .arg(bookedCost, 0, 'g', 15)
+                            .arg(stockValue, 0, 'g', 15)
+                            .arg(quantity, 0, 'g', 15)
+                            .arg(cost, 0, 'g', 15)
+                            .arg(lineCost, 0, 'g', 15)
+                            .arg(valueLeft, 0, 'g', 15);
+        const Cells after = m_file.read();
+        const QString messages = messagesSince(script, 0);
+        for (const QString &o : scan(before, after, nullptr, Written(), where, messages) + cutFigures(before, after, where))
+            if (!offences.contains(o))
+                offences << o;
+        screen.reset();
+    }
+    QFile::remove(m_tdb->folder().filePath(QStringLiteral("config.ini")));
+    m_form.clear();
+    for (const QString &o : offences)
+        qWarning("%s", qPrintable(o));
+    QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("%1 offences (listed above)").arg(offences.size())));
 }
 
 int main(int argc, char **argv)

@@ -28,7 +28,7 @@ QString sellThree(bool counter)
     const QSqlDatabase db = Sql::connection();
     if (counter) {
         QString message;
-        if (!Slip(db).addEntry(3, "仓库A", "3", "10", &message))
+        if (!Slip(db).addEntry({3, "仓库A", "3", "10"}, &message))
             return message;
         RetailSaleInput in;
         in.pay = Settlement::opening("30.00");
@@ -173,8 +173,8 @@ void TestPostingSteps::oneGoodsFromTwoWarehouses()
     Sql::exec("update t_stock set total = 2000, amount = 15000, price = 7.5 where goodsid = 3").finish();
     const QSqlDatabase db = Sql::connection();
     QString message;
-    QVERIFY(Slip(db).addEntry(3, "仓库A", "3", "10", &message));
-    QVERIFY(Slip(db).addEntry(3, "仓库B", "2", "10", &message));
+    QVERIFY(Slip(db).addEntry({3, "仓库A", "3", "10"}, &message));
+    QVERIFY(Slip(db).addEntry({3, "仓库B", "2", "10"}, &message));
     RetailSaleInput in;
     in.pay = Settlement::opening("50.00");
     in.operatorId = 2;

@@ -419,7 +419,7 @@ private slots:
         tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=0\nKAIQIANXIANG=0\n");
         Workstation::setIdForTests("counter-2");
         QString m;
-        Slip(tdb.db()).addEntry(2, "仓库A", "1", "5", &m);
+        Slip(tdb.db()).addEntry({2, "仓库A", "1", "5"}, &m);
         Workstation::setIdForTests("counter-1");
 
         Dialogs::Script script;
@@ -451,13 +451,13 @@ private slots:
         tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "1", "3", &m);
+        slip.addEntry({1, "仓库A", "1", "3"}, &m);
         QVERIFY(slip.hold("", "零售价", "", QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
-        slip.addEntry(1, "仓库A", "1", "3", &m);
-        slip.addEntry(2, "仓库A", "1", "5", &m);
+        slip.addEntry({1, "仓库A", "1", "3"}, &m);
+        slip.addEntry({2, "仓库A", "1", "5"}, &m);
         QVERIFY(slip.hold("", "零售价", "", QDateTime(QDate(2024, 1, 1), QTime(9, 0))));
-        slip.addEntry(1, "仓库A", "1", "3", &m);
-        slip.addEntry(2, "仓库A", "2.5", "5", &m);
+        slip.addEntry({1, "仓库A", "1", "3"}, &m);
+        slip.addEntry({2, "仓库A", "2.5", "5"}, &m);
         // A line of an older version, before workstations were told apart.
         Sql::exec("insert into t_sale (goodsid, goods, price, total, amount, dpzk) values (1, '可乐', 3, 1, 3, 100)");
 
@@ -523,8 +523,8 @@ private slots:
         tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\nPINTS=0\nKAIQIANXIANG=0\n");
         Slip slip(tdb.db());
         QString m;
-        QVERIFY2(slip.addEntry(1, "仓库A", quantity, price, &m), qPrintable(m));
-        QVERIFY2(slip.addEntry(1, "仓库A", quantity, price, &m), qPrintable(m));
+        QVERIFY2(slip.addEntry({1, "仓库A", quantity, price}, &m), qPrintable(m));
+        QVERIFY2(slip.addEntry({1, "仓库A", quantity, price}, &m), qPrintable(m));
         Sql::exec("update t_sale set " + older);
         if (held)
             QVERIFY(slip.hold("", "零售价", ""));
@@ -564,10 +564,10 @@ private slots:
         tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "1", "3", &m);
+        slip.addEntry({1, "仓库A", "1", "3"}, &m);
         QVERIFY(slip.hold("", "零售价", "", QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
-        slip.addEntry(1, "仓库A", "1", "3", &m);
-        slip.addEntry(2, "仓库A", "1", "5", &m);
+        slip.addEntry({1, "仓库A", "1", "3"}, &m);
+        slip.addEntry({2, "仓库A", "1", "5"}, &m);
         QVERIFY(slip.hold("", "零售价", "", QDateTime(QDate(2024, 1, 1), QTime(9, 0))));
 
         Dialogs::Script script;
@@ -649,7 +649,7 @@ private slots:
             typeAndEnter(screen, "cxtxtdt4", "111");
             QCOMPARE(script.lastText(), QString("请选择准确的销售[价格策略]"));
             QString m;
-            Slip(tdb.db()).addEntry(1, "仓库A", "1", "3", &m);
+            Slip(tdb.db()).addEntry({1, "仓库A", "1", "3"}, &m);
             press(screen, Qt::Key_F8);
             QVERIFY(op.opened.isEmpty());
         }
@@ -962,15 +962,15 @@ private slots:
         control<QComboBox>(screen, "cbb1")->setCurrentIndex(2);
         op.steps["Tt_store_fb"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
         typeAndEnter(screen, "cxtxtdt4", "果汁");
-        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("3"));
+        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("3.00"));
         control<QComboBox>(screen, "cbb1")->setCurrentIndex(0);
         typeAndEnter(screen, "cxtxtdt4", "444");
         typeAndEnter(screen, "cxtxtdt4", "444");
         QCOMPARE(control<QLabel>(screen, "lbl2")->text(), QString("4"));
 
         control<QPushButton>(screen, "rzbtbtn7")->click();
-        QCOMPARE(script.lastText(), QString("限量特价已售完，单价已改为6，请确认后重新加入零售单"));
-        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("6"));
+        QCOMPARE(script.lastText(), QString("限量特价已售完，单价已改为6.00，请确认后重新加入零售单"));
+        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("6.00"));
         QCOMPARE(count("select count(*) from t_sale"), 2);
         control<QPushButton>(screen, "rzbtbtn7")->click();
         QCOMPARE(rowsText("select price, coalesce(cxid, 0)>0 from t_sale order by ID"), QString("3|1;3|1;6|0"));
@@ -1021,6 +1021,256 @@ private slots:
         settleSlip(screen, op);
         QCOMPARE(rowsText("select total, price from t_bill_detail"), QString("1|6"));
         QCOMPARE(rowsText("select xtotal from t_goods_cx_detail"), QString("3"));
+    }
+
+    // The entry row proposed 4.00 (果汁 R 6.00 at 4.00 limited to 3) to a
+    // cashier who may not change prices; the special is cancelled, or ends,
+    // before 加入零售单 of 5: refused with the price in force now proposed,
+    // nothing added; the next 加入 adds the 5 at 6.00, no record, and the
+    // sale counts nothing under the special.
+    void entryRowOfASpecialThatNoLongerHolds_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("ended") << false;
+    }
+    void entryRowOfASpecialThatNoLongerHolds()
+    {
+        QFETCH(bool, cancelled);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juiceAtASpecial(4, 3);
+        Sql::exec("delete from t_user_qx where qxmc='单价折扣调整'");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(2);
+        op.steps["Tt_store_fb"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        typeAndEnter(screen, "cxtxtdt4", "果汁");
+        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("4.00"));
+        QVERIFY(!box(screen, "cxclcdt2")->isEnabled());
+        if (cancelled)
+            SpecialPrices(Sql::connection()).cancel(Sql::scalar("select ID from t_goods_cx_detail").toLongLong(),
+                                                    QDateTime::currentDateTime());
+        else
+            Sql::exec("update t_goods_cx_detail set zztime=:e",
+                      {{"e", DateText::stored(QDateTime::currentDateTime().addSecs(-1))}});
+        box(screen, "cxclcdt1")->selectAll();
+        typeText(box(screen, "cxclcdt1"), "5");
+        control<QPushButton>(screen, "rzbtbtn7")->click();
+        QCOMPARE(script.lastText(), QString("特价已取消或已结束，单价已改为6.00，请确认后重新加入零售单"));
+        QCOMPARE(box(screen, "cxclcdt2")->text(), QString("6.00"));
+        QCOMPARE(count("select count(*) from t_sale"), 0);
+
+        control<QPushButton>(screen, "rzbtbtn7")->click();
+        QCOMPARE(rowsText("select total, price, amount, coalesce(cxid, 0) from t_sale"), QString("5|6|30|0"));
+        settleSlip(screen, op);
+        QCOMPARE(rowsText("select total, price, amount from t_bill_detail"), QString("5|6|30"));
+        QCOMPARE(rowsText("select xtotal from t_goods_cx_detail"), QString("0"));
+    }
+
+    // A line scanned at a special (果汁 R 6.00 at 0.50 without a limit, or
+    // 4.00 limited to 3) whose special no longer holds: cancelled while the
+    // line is on the slip, or ended while the slip was held and recalled
+    // after. F9 cannot raise the line (naming the goods), the sale refuses
+    // it, nothing is sold at the special's price; deleted and scanned
+    // again, the goods sells at 6.00.
+    void lineWhoseSpecialNoLongerHolds_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("cancelled on the slip") << 0.5 << 0.0 << false;
+        QTest::newRow("ended while held") << 4.0 << 3.0 << true;
+    }
+    void lineWhoseSpecialNoLongerHolds()
+    {
+        QFETCH(double, price);
+        QFETCH(double, limit);
+        QFETCH(bool, held);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juiceAtASpecial(price, limit);
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(0, "price, coalesce(cxid, 0)>0"), QString::number(price) + "|1");
+        if (held) {
+            press(screen, Qt::Key_F2);
+            Sql::exec("update t_goods_cx_detail set zztime=:e",
+                      {{"e", DateText::stored(QDateTime::currentDateTime().addSecs(-1))}});
+            op.steps["Tt_sale_gdqd"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+            press(screen, Qt::Key_F3);
+            QCOMPARE(count("select count(*) from t_sale"), 1);
+        } else {
+            SpecialPrices(Sql::connection()).cancel(Sql::scalar("select ID from t_goods_cx_detail").toLongLong(),
+                                                    QDateTime::currentDateTime());
+        }
+
+        f9Quantity(screen, op, held ? "4" : "100");
+        QCOMPARE(script.lastText(), QString("商品:果汁的特价已取消或已结束，请删除该商品后重新扫描"));
+        QCOMPARE(slipLine(0, "total"), QString("1"));
+        settleSlip(screen, op);
+        QCOMPARE(script.lastText(), QString("商品:果汁的特价已取消或已结束，请在零售单中删除该商品后重新扫描，再结算"));
+        QCOMPARE(count("select count(*) from t_bill_header"), 0);
+
+        press(screen, Qt::Key_F10);
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(0, "price, coalesce(cxid, 0)"), QString("6|0"));
+        settleSlip(screen, op);
+        QCOMPARE(rowsText("select total, price from t_bill_detail"), QString("1|6"));
+        QCOMPARE(rowsText("select coalesce(xtotal, 0) from t_goods_cx_detail"), QString("0"));
+    }
+
+    // A special's count that no form could have stored (果汁 at 4.00
+    // limited to 3, one unit on the slip): the scan, the stock picker, F9
+    // and the sale each refuse naming the record; nothing is added, sold or
+    // counted, and the count stays as it was.
+    void specialCountThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("text") << "'abc'" << "不是数字";
+        QTest::newRow("a number and text") << "'2abc'" << "不是数字";
+        QTest::newRow("negative") << "-1" << "超出范围";
+    }
+    void specialCountThatCannotBeRead()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, fault);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juiceAtASpecial(4, 3);
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QCOMPARE(slipLine(0, "price"), QString("4"));
+        Sql::exec("update t_goods_cx_detail set xtotal=" + planted);
+        const QString stored = Sql::scalar("select quote(xtotal) from t_goods_cx_detail").toString();
+        const QString refusal = "商品【果汁】的特价【" + Sql::scalar("select ID from t_goods_cx_detail").toString()
+                                + "】的已售数量" + fault;
+
+        typeAndEnter(screen, "cxtxtdt4", "444");
+        QVERIFY2(script.lastText().contains(refusal), qPrintable(script.lastText()));
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(2);
+        op.steps["Tt_store_fb"] = [](QDialog *d) {
+            d->findChild<QPushButton *>("btn1")->click();
+            d->reject();
+        };
+        typeAndEnter(screen, "cxtxtdt4", "果汁");
+        QVERIFY2(script.lastText().contains(refusal), qPrintable(script.lastText()));
+        QVERIFY(box(screen, "cxclcdt2")->text().isEmpty());
+        f9Quantity(screen, op, "2");
+        QVERIFY2(script.lastText().contains(refusal), qPrintable(script.lastText()));
+        settleSlip(screen, op);
+        QVERIFY2(script.lastText().contains(refusal), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select total from t_sale"), QString("1"));
+        QCOMPARE(count("select count(*) from t_bill_header"), 0);
+        QCOMPARE(Sql::scalar("select quote(xtotal) from t_goods_cx_detail").toString(), stored);
+    }
+
+    // Lines an older version left carrying a record (果汁 at 4.00 limited
+    // to 3, sold out) whose price is not the record's: one it made a gift
+    // of on the open slip, one it re-priced at 5.00 on a held slip. The
+    // screen opening and the recall take the record away (and the special's
+    // remark with it), so the sale goes through and counts nothing.
+    void olderLinesPricedOtherwiseLoseTheirRecord()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juiceAtASpecial(4, 3, 3);
+        const QVariantMap own{{"w", Workstation::id()},
+                              {"x", Sql::scalar("select ID from t_goods_cx_detail")}};
+        Sql::exec("insert into t_sale (goodsid, goods, unit, store, price, total, amount, bqj, dpzk, bz, cxid, "
+                  "workstation) values (4, '果汁', '瓶', '仓库A', 0, 1, 0, 6, 0, '赠品', :x, :w)",
+                  own);
+        Sql::exec("insert into t_sale_gdqd (fsrq, gdid, ywlx, goodsid, goods, unit, store, price, total, amount, bqj, "
+                  "dpzk, bz, cxid, jgcl, workstation) values ('2024-01-01 08:00:00', 1, '零售出库', 4, '果汁', '瓶', "
+                  "'仓库A', 5, 2, 10, 6, 83, '限量特价', :x, '零售价', :w)",
+                  own);
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        QCOMPARE(slipLine(0, "price, bz, coalesce(cxid, 0)"), QString("0|赠品|0"));
+        op.steps["Tt_sale_gdqd"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        press(screen, Qt::Key_F3);
+        QCOMPARE(slipLine(1, "price, bz, coalesce(cxid, 0)"), QString("5||0"));
+        settleSlip(screen, op);
+        QCOMPARE(count("select count(*) from t_sale"), 0);
+        QCOMPARE(rowsText("select total, price, amount from t_bill_detail order by ID"), QString("1|0|0;2|5|10"));
+        QCOMPARE(rowsText("select xtotal from t_goods_cx_detail"), QString("3"));
+    }
+
+    // The entry row proposes what the scan charges, with its places, and a
+    // line of 100 added there costs 100 times the scanned unit: 零售价
+    // 0.333333 (33.33, not 33.00), a member's level discount in cents, a
+    // store-wide 95 % of 3.33 (3.1635), a special at 0.1234.
+    void entryRowChargesWhatTheScanCharges_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("amounts");
+        const QString retail = "update t_goods_price set price=%1 where goodsid=1 and jgcl='零售价'";
+        QTest::newRow("retail price") << retail.arg("0.333333") << "" << "0.333333" << "33.33|0.33";
+        QTest::newRow("member level 90 % of 1.05") << retail.arg("1.05") << "8001" << "0.95" << "95|0.95";
+        QTest::newRow("store-wide 95 % of 3.33")
+            << retail.arg("3.33") + ";update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=95" << ""
+            << "3.1635" << "316.35|3.16";
+        QTest::newRow("special")
+            << "insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx) values "
+               "(1, 0.1234, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
+            << "" << "0.1234" << "12.34|0.12";
+    }
+    void entryRowChargesWhatTheScanCharges()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, card);
+        QFETCH(QString, shown);
+        QFETCH(QString, amounts);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        for (const QString &s : setup.split(';'))
+            Sql::exec(s);
+        Sql::exec("delete from t_user_qx where qxmc='单价折扣调整'");
+        tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
+        Dialogs::Script script;
+        ModalOperator op;
+        TFrmLogin screen;
+        activateWindow(&screen);
+        if (!card.isEmpty()) {
+            Pick::writeValue(box(screen, "cxtxtdt7"), card);
+            Pick::writeValue(box(screen, "cxtxtdt1"), "张三");
+        }
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(2);
+        op.steps["Tt_store_fb"] = [](QDialog *d) { d->findChild<QPushButton *>("btn1")->click(); };
+        typeAndEnter(screen, "cxtxtdt4", "可乐");
+        QCOMPARE(box(screen, "cxclcdt2")->text(), shown);
+        box(screen, "cxclcdt1")->selectAll();
+        typeText(box(screen, "cxclcdt1"), "100");
+        control<QPushButton>(screen, "rzbtbtn7")->click();
+        control<QComboBox>(screen, "cbb1")->setCurrentIndex(0);
+        typeAndEnter(screen, "cxtxtdt4", "111");
+        QCOMPARE(rowsText("select amount from t_sale order by ID"), amounts.replace('|', ';'));
+        const QVector<SlipLine> lines = Slip(tdb.db()).lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).price, lines.at(1).price);
+        QCOMPARE(lines.at(0).special, lines.at(1).special);
     }
 
     // F9 on a special line (5.00 of R 6.00) shows the line's own per cent,

@@ -68,7 +68,7 @@ void slipOfOneLine(const QSqlDatabase &db)
         Sql::exec("insert into t_stock (goodsid, total, amount, price) values (1, 10, 60, 6)");
     }
     QString message;
-    if (!Slip(db).addEntry(1, "仓库A", "1", "10", &message))
+    if (!Slip(db).addEntry({1, "仓库A", "1", "10"}, &message))
         QTest::qFail(qPrintable(message), __FILE__, __LINE__);
 }
 

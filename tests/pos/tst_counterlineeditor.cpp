@@ -235,7 +235,8 @@ private slots:
         QTest::keyClick(quantity, Qt::Key_Return);
         QTest::keyClick(box(&screen, "cxclcdt2"), Qt::Key_Return);
         QTest::keyClick(screen.findChild<QPushButton *>("rzbtbtn7"), Qt::Key_Return);
-        QCOMPARE(slipLine(), QString("1|1.255|1.26|100"));
+        // The picker's proposal as the scan charges it: 95 % of 1.05.
+        QCOMPARE(slipLine(), QString("0.9975|1.255|1.25|100"));
 
         QString shown;
         f9(c, [&](QDialog *d) {

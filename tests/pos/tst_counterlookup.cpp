@@ -360,7 +360,7 @@ private slots:
         tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\nQIYONGHUANGOU=0\n");
         Dialogs::Script script;
         QString refusal;
-        QVERIFY2(Slip(Sql::connection()).addEntry(12, QStringLiteral("仓库A"), QStringLiteral("1"), QStringLiteral("3"), &refusal),
+        QVERIFY2(Slip(Sql::connection()).addEntry({12, QStringLiteral("仓库A"), QStringLiteral("1"), QStringLiteral("3")}, &refusal),
                  qPrintable(refusal));
         TFrmLogin screen;
         activateWindow(&screen);

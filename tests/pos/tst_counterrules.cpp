@@ -114,7 +114,7 @@ private slots:
             << "8001" << 9.5 << "会员95折扣" << "9.50";
         QTest::newRow("special without a start applies")
             << future + "(1, 7.5, 0, 0, NULL, '2999-12-31 00:00:00', 1)" << 1 << "饮料" << "批发价" << "" << 7.5
-            << "不限量特价" << "7.5";
+            << "不限量特价" << "7.50";
         QTest::newRow("special ended") << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2001-01-01 00:00:00', 1)"
                                        << 1 << "饮料" << "批发价" << "" << 9.0 << "批发价" << "9.00";
         QTest::newRow("special inactive") << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 0)"
@@ -123,7 +123,7 @@ private slots:
                                          << 1 << "饮料" << "批发价" << "" << 7.25 << "限量特价" << "7.25";
         QTest::newRow("limit used up: R, no member rule")
             << future + "(1, 7.25, 10, 10, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
-            << "批发价" << "8001" << 10.0 << "" << "10";
+            << "批发价" << "8001" << 10.0 << "" << "10.00";
         // Of the specials in force, the one started last whose limit is not
         // used up; of equal starts, the one approved last.
         QTest::newRow("equal starts: the one approved last")
@@ -133,15 +133,15 @@ private slots:
         QTest::newRow("later special used up: the earlier one")
             << future + "(1, 7.5, 10, 4, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
                         "(1, 7.25, 3, 3, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
-            << 1 << "饮料" << "批发价" << "8001" << 7.5 << "限量特价" << "7.5";
+            << 1 << "饮料" << "批发价" << "8001" << 7.5 << "限量特价" << "7.50";
         QTest::newRow("later of equal starts used up: the earlier one")
             << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
                         "(1, 7.25, 3, 5, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
-            << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.5";
+            << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.50";
         QTest::newRow("every special used up: R")
             << future + "(1, 7.5, 2, 2, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
                         "(1, 7.25, 3, 3, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
-            << 1 << "饮料" << "批发价" << "8001" << 10.0 << "" << "10";
+            << 1 << "饮料" << "批发价" << "8001" << 10.0 << "" << "10.00";
         QTest::newRow("later special without a limit: no limit")
             << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
                         "(1, 7.25, NULL, 5, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)"
@@ -158,7 +158,7 @@ private slots:
         for (const QString &limit : unreadable) {
             const QString later = QString("(1, 7.25, %1, 0, '2001-01-01 00:00:00', '2999-01-01 00:00:00', 1)").arg(limit);
             QTest::newRow(qPrintable("later limit " + limit + ": the running special"))
-                << running + later << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.5";
+                << running + later << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.50";
             QTest::newRow(qPrintable("limit " + limit + " alone: the store-wide discount"))
                 << future + later + "; update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=80" << 1 << "饮料"
                 << "批发价" << "" << 8.0 << "全场折扣" << "8.00";
@@ -166,7 +166,7 @@ private slots:
         // A limited special is charged while its limit leaves a whole unit.
         QTest::newRow("half a unit left: R")
             << future + "(1, 7.25, 10, 9.5, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)" << 1 << "饮料"
-            << "批发价" << "" << 10.0 << "" << "10";
+            << "批发价" << "" << 10.0 << "" << "10.00";
         QTest::newRow("store-wide before member")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=85" << 1 << "饮料" << "批发价" << "8001"
             << 8.5 << "全场折扣" << "8.50";
@@ -175,11 +175,11 @@ private slots:
                                         << 1 << "饮料" << "批发价" << "" << 8.5 << "分类折扣" << "8.50";
         QTest::newRow("other class: R even for a member")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='2', ZHEKOU=85, ZHEKOULEIBIE='饮'" << 1 << "饮料"
-            << "批发价" << "8001" << 10.0 << "零售价" << "10";
+            << "批发价" << "8001" << 10.0 << "零售价" << "10.00";
         QTest::newRow("special before store-wide")
             << future + "(1, 7.5, 0, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1);"
                         "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=50"
-            << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.5";
+            << 1 << "饮料" << "批发价" << "" << 7.5 << "不限量特价" << "7.50";
         // A discount switched on without a known type discounts nothing.
         QTest::newRow("store-wide on, no type: the member rule")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING=NULL, ZHEKOU=NULL" << 1 << "饮料" << "批发价" << "8002"
@@ -209,7 +209,7 @@ private slots:
         QTest::newRow("store-wide rounds to six decimals")
             << "update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=33; "
                "update t_goods_price set price=0.0101 where goodsid=2 and jgcl='零售价'"
-            << 2 << "食品" << "批发价" << "" << 0.003333 << "全场折扣" << "0.00";
+            << 2 << "食品" << "批发价" << "" << 0.003333 << "全场折扣" << "0.003333";
         // Half a cent rounds up, as every amount does: 90 % of 1.05 is 0.95
         // (the binary 0.945 would print 0.94), 90 % of 1.15 is 1.04.
         const QString r105 = "update t_goods_price set price=1.05 where goodsid=1 and jgcl='零售价'; "
@@ -220,9 +220,9 @@ private slots:
             << "update t_goods_price set price=1.15 where goodsid=1 and jgcl='零售价'; "
                "update t_member_dj set djzk=90 where hydj='金卡'"
             << 1 << "饮料" << "批发价" << "8001" << 1.04 << "会员90折扣" << "1.04";
-        QTest::newRow("store-wide 90 % of 1.05: six places scanned, cents typed")
+        QTest::newRow("store-wide 90 % of 1.05: six places, scanned and proposed")
             << r105 + "; update t_jbsz set QUANCHANGZHEKOU=1, ZHEKOULEIXING='1', ZHEKOU=90" << 1 << "饮料" << "批发价"
-            << "" << 0.945 << "全场折扣" << "0.95";
+            << "" << 0.945 << "全场折扣" << "0.945";
     }
     void cascade()
     {
@@ -334,14 +334,14 @@ private slots:
         shop();
         Slip slip(tdb.db());
         QString message;
-        QVERIFY(!slip.addEntry(0, "仓库A", "1", "1", &message));
+        QVERIFY(!slip.addEntry({0, "仓库A", "1", "1"}, &message));
         QCOMPARE(message, QString("请重新选择商品信息！"));
-        QVERIFY(!slip.addEntry(77, "仓库A", "1", "1", &message));
+        QVERIFY(!slip.addEntry({77, "仓库A", "1", "1"}, &message));
         QCOMPARE(message, QString("请检查商品信息后重新录入！"));
-        QVERIFY(!slip.addEntry(3, "仓库A", "1", "1", &message));
+        QVERIFY(!slip.addEntry({3, "仓库A", "1", "1"}, &message));
         QCOMPARE(message, QString("商品:禁售品已禁销"));
-        QVERIFY(slip.addEntry(1, "仓库B", "0", "", &message));
-        QVERIFY(slip.addEntry(1, "仓库A", "2.5", "3.3333333", &message));
+        QVERIFY(slip.addEntry({1, "仓库B", "0", ""}, &message));
+        QVERIFY(slip.addEntry({1, "仓库A", "2.5", "3.3333333"}, &message));
         const QVector<SlipLine> lines = slip.lines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0].total, 1.0);
@@ -385,7 +385,7 @@ private slots:
         Slip slip(tdb.db());
         QString m;
         Workstation::setIdForTests(lineOf);
-        QVERIFY2(slip.addEntry(goodsid, "仓库A", "2", "9", &m), qPrintable(m));
+        QVERIFY2(slip.addEntry({goodsid, "仓库A", "2", "9"}, &m), qPrintable(m));
         const qint64 id = value("select max(ID) from t_sale").toLongLong();
         if (!setup.isEmpty())
             Sql::exec(setup);
@@ -467,14 +467,14 @@ private slots:
 
         QString m;
         const QDateTime moment(QDate(2024, 5, 6), QTime(7, 8, 9, 500));
-        slip.addEntry(1, "仓库A", "2", "9", &m);
+        slip.addEntry({1, "仓库A", "2", "9"}, &m);
         QVERIFY(slip.hold(" 8001 ", "批发价", "李四", moment));
         // Two more holds in the same second, alike in card, strategy and
         // salesman: three slips, each with its own number.
-        slip.addEntry(2, "仓库A", "1", "5", &m);
+        slip.addEntry({2, "仓库A", "1", "5"}, &m);
         QVERIFY(slip.hold("", "零售价", "", moment));
-        slip.addEntry(1, "仓库A", "4", "9", &m);
-        slip.addEntry(2, "仓库A", "6", "5", &m);
+        slip.addEntry({1, "仓库A", "4", "9"}, &m);
+        slip.addEntry({2, "仓库A", "6", "5"}, &m);
         QVERIFY(slip.hold("", "零售价", "", moment));
         QVERIFY(slip.isEmpty());
         QVector<HeldSlip> held = slip.heldSlips();
@@ -487,7 +487,7 @@ private slots:
 
         // A slip with a line of its own takes the held lines after it: exactly
         // the recalled slip's, the others stay held.
-        slip.addEntry(2, "仓库B", "3", "5", &m);
+        slip.addEntry({2, "仓库B", "3", "5"}, &m);
         const MemberBoxes boxes = slip.recall(held[0]);
         QVERIFY(boxes.found);
         QCOMPARE(boxes.member, QString("张三"));
@@ -536,8 +536,8 @@ private slots:
         shop();
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "1", "9", &m);
-        slip.addEntry(2, "仓库A", "1", "5", &m);
+        slip.addEntry({1, "仓库A", "1", "9"}, &m);
+        slip.addEntry({2, "仓库A", "1", "5"}, &m);
         Sql::exec("create trigger fail_second before insert on t_sale_gdqd when new.goodsid=2 "
                   "begin select raise(abort, 'disk full'); end");
         QVERIFY_EXCEPTION_THROWN(slip.hold("", "零售价", ""), SqlError);
@@ -556,11 +556,11 @@ private slots:
         QString m;
         const QDateTime moment(QDate(2024, 5, 6), QTime(7, 8, 9));
         Workstation::setIdForTests("A");
-        slip.addEntry(1, "仓库A", "2", "9", &m);
+        slip.addEntry({1, "仓库A", "2", "9"}, &m);
         QVERIFY(slip.hold("", "零售价", "", moment));
         Workstation::setIdForTests("B");
-        slip.addEntry(2, "仓库A", "1", "5", &m);
-        slip.addEntry(1, "仓库A", "1", "9", &m);
+        slip.addEntry({2, "仓库A", "1", "5"}, &m);
+        slip.addEntry({1, "仓库A", "1", "9"}, &m);
         QVERIFY(slip.hold("", "零售价", "", moment));
 
         QCOMPARE(slip.heldLineCount(), 2);
@@ -604,10 +604,10 @@ private slots:
         shop();
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "2", "125", &m);    // 250: twice 100
-        slip.addEntry(2, "仓库A", "1", "99.99", &m);  // below X
-        slip.addEntry(2, "仓库A", "1", "100", &m);    // exactly X, no 批发价 row
-        slip.addEntry(1, "仓库A", "1", "300", &m);
+        slip.addEntry({1, "仓库A", "2", "125"}, &m);    // 250: twice 100
+        slip.addEntry({2, "仓库A", "1", "99.99"}, &m);  // below X
+        slip.addEntry({2, "仓库A", "1", "100"}, &m);    // exactly X, no 批发价 row
+        slip.addEntry({1, "仓库A", "1", "300"}, &m);
         Sql::exec("update t_sale set total=0 where ID=(select max(ID) from t_sale)");  // quantity 0
         const QVector<SlipLine> before = slip.lines();
         const bool ok = slip.applyThreshold(x, y, QString::number(x), QString::number(y), "批发价", &m);
@@ -640,7 +640,7 @@ private slots:
         shop();
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "1", "10", &m);
+        slip.addEntry({1, "仓库A", "1", "10"}, &m);
         QVERIFY(slip.applyThreshold(10, 2, "10", "2", "批发价", &m));
         QCOMPARE(slip.lines()[0].price, 8.0);
         QCOMPARE(slip.lines()[0].dpzk, 89);  // 8 / 9
@@ -835,8 +835,8 @@ private slots:
                   "(2, 4, 10, 1, '2999-01-01 00:00:00', 1)");
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "2", "10", &m);  // 20
-        slip.addEntry(2, "仓库C", "1", "5", &m);   // 5, from a warehouse without a stock row
+        slip.addEntry({1, "仓库A", "2", "10"}, &m);  // 20
+        slip.addEntry({2, "仓库C", "1", "5"}, &m);   // 5, from a warehouse without a stock row
 
         RetailSaleInput in;
         in.pay = Settlement::opening("25.00");
@@ -1049,14 +1049,15 @@ private slots:
         Sql::exec("insert into t_goods_cx_detail (ID, goodsid, price, total, qstime, zztime, yx) values "
                   "(7, 1, 7.25, 3, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
         Slip slip(tdb.db());
-        QString m, box;
+        QString m;
+        EntryRefusal refusal;
         // The entry row at the special: no more than the limit leaves.
-        QVERIFY(!slip.addEntry(1, "仓库A", "5", "7.25", &m, &box));
+        QVERIFY(!slip.addEntry({1, "仓库A", "5", "7.25"}, &m, &refusal));
         QCOMPARE(m, QString("限量特价仅剩3件"));
-        QCOMPARE(box, QString("cxclcdt1"));
+        QCOMPARE(refusal.box, QString("cxclcdt1"));
         QVERIFY(slip.isEmpty());
-        QVERIFY2(slip.addEntry(1, "仓库A", "2", "7.25", &m, &box), qPrintable(m));
-        QVERIFY2(slip.addEntry(1, "仓库A", "5", "9", &m, &box), qPrintable(m));  // typed: no special
+        QVERIFY2(slip.addEntry({1, "仓库A", "2", "7.25"}, &m), qPrintable(m));
+        QVERIFY2(slip.addEntry({1, "仓库A", "5", "9"}, &m), qPrintable(m));  // typed: no special
         QVERIFY2(slip.scan("111", "批发价", "", &m), qPrintable(m));   // the last unit
         QVERIFY2(slip.scan("111", "批发价", "", &m), qPrintable(m));   // used up: R
         const QString lines = "select total, price, coalesce(cxid, 0) from t_sale order by ID";
@@ -1112,7 +1113,8 @@ private slots:
         Sql::exec("insert into t_goods_cx_detail (ID, goodsid, price, total, qstime, zztime, yx) values "
                   "(7, 1, 7.25, 3, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
         Slip slip(tdb.db());
-        QString m, box, next;
+        QString m;
+        EntryRefusal refusal;
         const QString lines = "select total, price, coalesce(cxid, 0), bz from t_sale order by ID";
         QVERIFY2(slip.scan("111", "零售价", "", &m), qPrintable(m));
         QVERIFY2(slip.scan("111", "零售价", "", &m), qPrintable(m));
@@ -1127,21 +1129,20 @@ private slots:
         QCOMPARE(SpecialLimit::lineRefusal(tdb.db(), l[0].id, 8, 7.24), QString());  // a typed price replaces it
 
         // The entry row at the special's price: nothing left, the row gets R.
-        QVERIFY(!slip.addEntry(1, "仓库A", "1", "7.25", &m, &box, "零售价", "", &next));
-        QCOMPARE(m, QString("限量特价已售完，单价已改为10，请确认后重新加入零售单"));
-        QCOMPARE(next, QString("10"));
-        QCOMPARE(box, QString("cxclcdt1"));
+        QVERIFY(!slip.addEntry({1, "仓库A", "1", "7.25", "零售价"}, &m, &refusal));
+        QCOMPARE(m, QString("限量特价已售完，单价已改为10.00，请确认后重新加入零售单"));
+        QCOMPARE(refusal.next->shown, QString("10.00"));
+        QCOMPARE(refusal.box, QString("cxclcdt1"));
         QCOMPARE(slip.lines().size(), 4);
 
         // A gift takes its line out from under the special: one unit again.
         Sql::exec("update t_goods_info set zp=1 where goodsid=1");
         QVERIFY(slip.makeGift(l[2].id, &m));
         QCOMPARE(rowsText("select coalesce(cxid, 0), bz from t_sale where ID=" + QString::number(l[2].id)), QString("0|赠品"));
-        next.clear();
-        QVERIFY(!slip.addEntry(1, "仓库A", "2", "7.25", &m, &box, "零售价", "", &next));
+        QVERIFY(!slip.addEntry({1, "仓库A", "2", "7.25", "零售价"}, &m, &refusal));
         QCOMPARE(m, QString("限量特价仅剩1件"));
-        QVERIFY(next.isEmpty());
-        QVERIFY2(slip.addEntry(1, "仓库A", "1", "7.25", &m, &box, "零售价", "", &next), qPrintable(m));
+        QVERIFY(!refusal.next);
+        QVERIFY2(slip.addEntry({1, "仓库A", "1", "7.25", "零售价"}, &m, &refusal), qPrintable(m));
 
         RetailSaleInput in;
         in.pay = Settlement::opening(slip.totals().amountText());
@@ -1205,6 +1206,46 @@ private slots:
         QCOMPARE(value("select count(*) from t_bill_header").toInt(), 0);
     }
 
+    // The one decision of a line's record, as the scan, the entry row, a
+    // gift, 满额, the recall, the screen opening and the sale ask it:
+    // 可乐 at 7.25 (record 7, in force) and at 6.00 (record 8, ended).
+    void lineRecordDecision_data()
+    {
+        QTest::addColumn<qint64>("record");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<qint64>("settled");
+        QTest::addColumn<QString>("settledRemark");
+        QTest::newRow("at its record's price") << qint64(7) << 7.25 << "限量特价" << qint64(7) << "限量特价";
+        QTest::newRow("spread by 满额") << qint64(7) << 7.2 << "惠:满10元折0.05元" << qint64(7) << "惠:满10元折0.05元";
+        QTest::newRow("made a gift") << qint64(7) << 0.0 << "赠品" << qint64(0) << "赠品";
+        QTest::newRow("priced otherwise") << qint64(7) << 7.0 << "限量特价" << qint64(0) << "";
+        QTest::newRow("record ended: kept for the sale to refuse") << qint64(8) << 6.0 << "不限量特价" << qint64(8)
+                                                                  << "不限量特价";
+        QTest::newRow("record gone: kept for the sale to name") << qint64(99) << 5.0 << "限量特价" << qint64(99)
+                                                               << "限量特价";
+        QTest::newRow("older line at a special in force") << qint64(0) << 7.25 << "限量特价" << qint64(7) << "限量特价";
+        QTest::newRow("older line at a special ended") << qint64(0) << 6.0 << "不限量特价" << qint64(0) << "不限量特价";
+        QTest::newRow("older line at the price, another remark") << qint64(0) << 7.25 << "" << qint64(0) << "";
+    }
+    void lineRecordDecision()
+    {
+        QFETCH(qint64, record);
+        QFETCH(double, price);
+        QFETCH(QString, remark);
+        QFETCH(qint64, settled);
+        QFETCH(QString, settledRemark);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("insert into t_goods_cx_detail (ID, goodsid, price, total, qstime, zztime, yx) values "
+                  "(7, 1, 7.25, 3, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1), "
+                  "(8, 1, 6, 0, '2000-01-01 00:00:00', '2001-01-01 00:00:00', 1)");
+        const SpecialLimit::LineFacts s = SpecialLimit::settledLine(tdb.db(), {1, price, remark, record});
+        QCOMPARE(s.record, settled);
+        QCOMPARE(s.remark, settledRemark);
+    }
+
     void wholeOrderPoints_data()
     {
         QTest::addColumn<double>("yuanPerPoint");
@@ -1223,8 +1264,8 @@ private slots:
         Sql::exec("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=:j, ZHENGDANBEISHU=1, DANPIN=0", {{"j", yuanPerPoint}});
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "1", "95", &m);
-        slip.addEntry(2, "仓库A", "1", "50", &m);  // earns no points
+        slip.addEntry({1, "仓库A", "1", "95"}, &m);
+        slip.addEntry({2, "仓库A", "1", "50"}, &m);  // earns no points
         RetailSaleInput in;
         in.pay = Settlement::opening("145.00");
         in.card = "8002";
@@ -1256,8 +1297,8 @@ private slots:
         shop();
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "1", "10", &m);
-        slip.addEntry(2, "仓库A", "1", "5", &m);
+        slip.addEntry({1, "仓库A", "1", "10"}, &m);
+        slip.addEntry({2, "仓库A", "1", "5"}, &m);
         RetailSaleInput in;
         in.pay = Settlement::opening("15.00");
         in.card = "8001";
@@ -1293,8 +1334,8 @@ private slots:
                   "YEWEITWO='', YEWEITHREE='', YEWEIFOUR='', ZOUZHI='1'");
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "2", "10", &m);
-        slip.addEntry(2, "仓库A", "1.5", "4", &m);
+        slip.addEntry({1, "仓库A", "2", "10"}, &m);
+        slip.addEntry({2, "仓库A", "1.5", "4"}, &m);
         RetailSaleInput in;
         in.pay = Settlement::opening("26.00");
         in.pay.discount = "95";
@@ -1361,7 +1402,7 @@ private slots:
         Slip slip(tdb.db());
         QString m;
         for (int i = 0; i < 3; ++i)
-            QVERIFY2(slip.addEntry(1, "仓库A", "3", "1.05", &m), qPrintable(m));
+            QVERIFY2(slip.addEntry({1, "仓库A", "3", "1.05"}, &m), qPrintable(m));
         RetailSaleInput in;
         in.pay = Settlement::opening(slip.totals().amountText());
         QCOMPARE(in.pay.total, QString("9.45"));
@@ -1435,7 +1476,7 @@ private slots:
         shop();
         const bool sale = kind == "sale";
         QString m;
-        QVERIFY2(sale ? Slip(tdb.db()).addEntry(1, "仓库A", "1", "10", &m)
+        QVERIFY2(sale ? Slip(tdb.db()).addEntry({1, "仓库A", "1", "10"}, &m)
                       : ReturnSlip(tdb.db()).add(1, "仓库A", "1", "10", &m),
                  qPrintable(m));
         QStringList otherWrites;
@@ -1506,7 +1547,7 @@ private slots:
         const QString table = sale ? "t_sale" : "t_sale_ls_th";
         auto addLine = [&](int goodsid, const QString &price) {
             QString m;
-            const bool added = sale ? Slip(tdb.db()).addEntry(goodsid, "仓库A", "1", price, &m)
+            const bool added = sale ? Slip(tdb.db()).addEntry({goodsid, "仓库A", "1", price}, &m)
                                     : ReturnSlip(tdb.db()).add(goodsid, "仓库A", "1", price, &m);
             QVERIFY2(added, qPrintable(m));
         };

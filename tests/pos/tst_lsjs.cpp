@@ -45,7 +45,7 @@ void openOnHundred(Tt_lsjs &form, const QString &card = QString())
 {
     Slip slip(Sql::connection());
     QString m;
-    QVERIFY2(slip.addEntry(1, "仓库A", "1", "100", &m), qPrintable(m));
+    QVERIFY2(slip.addEntry({1, "仓库A", "1", "100"}, &m), qPrintable(m));
     SaleScreen screen;
     screen.total = slip.totals().amountText();
     screen.card = card;
@@ -158,8 +158,8 @@ private slots:
         Sql::exec("insert into t_user_qx (userid, qxmc) values (6, '整单打折')");
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "2", "20", &m);
-        slip.addEntry(2, "仓库A", "1", "36.30", &m);
+        slip.addEntry({1, "仓库A", "2", "20"}, &m);
+        slip.addEntry({2, "仓库A", "1", "36.30"}, &m);
 
         Tt_lsjs form;
         SaleScreen screen;
@@ -215,7 +215,7 @@ private slots:
         shop();
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "1", "20", &m);
+        slip.addEntry({1, "仓库A", "1", "20"}, &m);
         Tt_lsjs form;
         SaleScreen screen;
         screen.total = "20.00";
@@ -368,7 +368,7 @@ private slots:
         const QString port = receiptPrinter(tdb, "COM3=" + display.portPath() + "\n");
         QVERIFY(CounterDisplay::open("COM3", "9600"));
         QString m;
-        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "29", &m));
+        QVERIFY(Slip(tdb.db()).addEntry({1, "仓库A", "2", "29"}, &m));
 
         Tt_lsjs form;
         openOnSlip(form, "8001", true);
@@ -503,7 +503,7 @@ private slots:
         const QString port = receiptPrinter(tdb, "COM3=" + display.portPath() + "\n");
         QVERIFY(CounterDisplay::open("COM3", "9600"));
         QString m;
-        QVERIFY2(Slip(tdb.db()).addEntry(1, "仓库A", "1", price, &m), qPrintable(m));
+        QVERIFY2(Slip(tdb.db()).addEntry({1, "仓库A", "1", price}, &m), qPrintable(m));
 
         Tt_lsjs form;
         openOnSlip(form, "8001", true);
@@ -541,9 +541,9 @@ private slots:
         const QString port = receiptPrinter(tdb);
         Slip slip(tdb.db());
         QString m;
-        QVERIFY(slip.addEntry(1, "仓库A", "1", "3.15", &m));
-        QVERIFY(slip.addEntry(2, "仓库A", "1", "4.95", &m));
-        QVERIFY(slip.addEntry(2, "仓库A", "1", "4.95", &m));
+        QVERIFY(slip.addEntry({1, "仓库A", "1", "3.15"}, &m));
+        QVERIFY(slip.addEntry({2, "仓库A", "1", "4.95"}, &m));
+        QVERIFY(slip.addEntry({2, "仓库A", "1", "4.95"}, &m));
         Tt_lsjs form;
         openOnSlip(form, "8001", true);
         settle(form);
@@ -583,7 +583,7 @@ private slots:
                   "ZHERANG=1, BSEQID=1, YEWEIONE='谢谢惠顾', YEWEITWO='', YEWEITHREE='', YEWEIFOUR='', ZOUZHI='1'");
         Slip slip(tdb.db());
         QString m;
-        QVERIFY(slip.addEntry(1, "仓库A", "2", "10.25", &m));
+        QVERIFY(slip.addEntry({1, "仓库A", "2", "10.25"}, &m));
         Tt_lsjs form;
         SaleScreen screen;
         screen.total = slip.totals().amountText();
@@ -628,7 +628,7 @@ private slots:
         Sql::exec("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=1, ZHENGDANBEISHU=1, DANPIN=0");
         const QString port = receiptPrinter(tdb);
         QString m;
-        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "29.05", &m));
+        QVERIFY(Slip(tdb.db()).addEntry({1, "仓库A", "2", "29.05"}, &m));
         Tt_lsjs form;
         openOnSlip(form, "8001", true);
         retype(form, "cxclcdt4", "0.1");
@@ -644,7 +644,7 @@ private slots:
                               "实收:   60.00:找零:   2.00", "会员:    张三:积分:     58", "李收银     单号:" + number}));
 
         // The member buys again: 116 points now.
-        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "29.05", &m));
+        QVERIFY(Slip(tdb.db()).addEntry({1, "仓库A", "2", "29.05"}, &m));
         Tt_lsjs next;
         openOnSlip(next, "8001", false);
         settle(next);

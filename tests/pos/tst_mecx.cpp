@@ -81,7 +81,7 @@ private slots:
         shop(true);
         Slip slip(tdb.db());
         QString m;
-        slip.addEntry(1, "仓库A", "2", "125", &m);
+        slip.addEntry({1, "仓库A", "2", "125"}, &m);
 
         Dialog d;
         QCOMPARE(d.form.focusWidget(), d.x);
@@ -123,7 +123,7 @@ private slots:
         shop(false);
         tdb.folder().writeConfig("[SALE]\nJIAGECELUE=零售价\n");
         QString m;
-        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "100", &m));
+        QVERIFY(Slip(tdb.db()).addEntry({1, "仓库A", "2", "100"}, &m));
         Dialogs::Script script;
         ModalOperator op;
         op.steps["Tt_mecx"] = [](QDialog *dialog) {
@@ -184,7 +184,7 @@ private slots:
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop(true);
         QString m;
-        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "125", &m));
+        QVERIFY(Slip(tdb.db()).addEntry({1, "仓库A", "2", "125"}, &m));
         Dialog d;
         Dialog::fill(d.x, "100");
         Dialog::fill(d.y, "10");
@@ -210,7 +210,7 @@ private slots:
         QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
         shop(true);
         QString m;
-        QVERIFY(Slip(tdb.db()).addEntry(1, "仓库A", "2", "125", &m));
+        QVERIFY(Slip(tdb.db()).addEntry({1, "仓库A", "2", "125"}, &m));
         Dialog d;
         Dialog::fill(d.x, fullWidthDigits("100"));
         Dialog::fill(d.y, fullWidthDigits("30"));
@@ -245,8 +245,8 @@ private slots:
         shop(true);
         QString m;
         Slip slip(tdb.db());
-        QVERIFY(slip.addEntry(1, "仓库A", "2", "100", &m));
-        QVERIFY(slip.addEntry(1, "仓库A", "2", "125", &m));
+        QVERIFY(slip.addEntry({1, "仓库A", "2", "100"}, &m));
+        QVERIFY(slip.addEntry({1, "仓库A", "2", "125"}, &m));
         Sql::exec("update t_sale set total=-2, price=-125 where ID=(select max(ID) from t_sale)");
         Dialog d;
         Dialog::fill(d.x, x);

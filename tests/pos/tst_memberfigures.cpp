@@ -50,7 +50,7 @@ bool post(Counter counter, const QString &quantity, const QString &price, const 
 {
     const QSqlDatabase db = Sql::connection();
     if (counter == Counter::Sale) {
-        if (!Slip(db).addEntry(1, "仓库A", quantity, price, message))
+        if (!Slip(db).addEntry({1, "仓库A", quantity, price}, message))
             return false;
         RetailSaleInput in;
         in.pay = Settlement::opening(Slip(db).totals().amountText());
@@ -151,7 +151,7 @@ void TestMemberFigures::outsideThePointsBound()
     const Counter c = Counter(counter);
     const QSqlDatabase db = Sql::connection();
     if (c == Counter::Sale)
-        QVERIFY2(Slip(db).addEntry(1, "仓库A", quantity, price, &message), qPrintable(message));
+        QVERIFY2(Slip(db).addEntry({1, "仓库A", quantity, price}, &message), qPrintable(message));
     else
         QVERIFY2(ReturnSlip(db).add(1, "仓库A", quantity, price, &message), qPrintable(message));
     const QString before = books();
@@ -213,7 +213,7 @@ void TestMemberFigures::walletInWholeCents()
     shop("2", "0.1", "0.3");
     const QSqlDatabase db = Sql::connection();
     QString message;
-    QVERIFY2(Slip(db).addEntry(1, "仓库A", "1", "0.1", &message), qPrintable(message));
+    QVERIFY2(Slip(db).addEntry({1, "仓库A", "1", "0.1"}, &message), qPrintable(message));
     RetailSaleInput in;
     in.pay = Settlement::opening("0.10");
     in.pay.storedValue = "0.1";

@@ -78,8 +78,8 @@ private slots:
             table = "t_sale_ls_th";
         } else {
             Slip slip(db);
-            QVERIFY2(slip.addEntry(1, "仓库A", "2", "5", &message), qPrintable(message));
-            QVERIFY2(slip.addEntry(3, "仓库A", "1", "6", &message), qPrintable(message));
+            QVERIFY2(slip.addEntry({1, "仓库A", "2", "5"}, &message), qPrintable(message));
+            QVERIFY2(slip.addEntry({3, "仓库A", "1", "6"}, &message), qPrintable(message));
             table = "t_sale";
             if (Counter(counter) == Counter::Recall) {
                 QVERIFY(slip.hold(QString(), "零售价", QString()));
@@ -171,8 +171,8 @@ private slots:
         const bool sale = Counter(counter) == Counter::Sale;
         if (sale) {
             Slip slip(db);
-            QVERIFY2(slip.addEntry(1, "仓库A", "2", "5", &message), qPrintable(message));
-            QVERIFY2(slip.addEntry(3, "仓库A", "1", "6", &message), qPrintable(message));
+            QVERIFY2(slip.addEntry({1, "仓库A", "2", "5"}, &message), qPrintable(message));
+            QVERIFY2(slip.addEntry({3, "仓库A", "1", "6"}, &message), qPrintable(message));
         } else {
             ReturnSlip slip(db);
             QVERIFY2(slip.add(1, "仓库A", "2", "5", &message), qPrintable(message));
@@ -253,7 +253,7 @@ private slots:
         bool posted = false;
         if (Counter(counter) == Counter::Sale) {
             Slip slip(db);
-            QVERIFY2(slip.addEntry(1, "仓库A", quantity, price, &message), qPrintable(message));
+            QVERIFY2(slip.addEntry({1, "仓库A", quantity, price}, &message), qPrintable(message));
             if (!threshold.isEmpty())
                 QVERIFY2(slip.applyThreshold(threshold.toDouble(), 1, threshold, "1", "零售价", &message),
                          qPrintable(message));

@@ -115,11 +115,11 @@ int holdRounds(int child, int rounds)
     QString message;
     for (int r = 0; r < rounds; ++r) {
         const double first = child * 1000 + r * 10 + 1, second = first + 1;
-        slip.addEntry(1, QStringLiteral("仓库A"), QStringLiteral("1"), QString::number(first), &message);
+        slip.addEntry({1, QStringLiteral("仓库A"), QStringLiteral("1"), QString::number(first)}, &message);
         Workstations::awaitRelease();
         slip.hold(QString(), QStringLiteral("零售价"), QString(), HoldMoment);
-        slip.addEntry(2, QStringLiteral("仓库A"), QStringLiteral("1"), QString::number(second), &message);
-        slip.addEntry(1, QStringLiteral("仓库A"), QStringLiteral("2"), QString::number(second), &message);
+        slip.addEntry({2, QStringLiteral("仓库A"), QStringLiteral("1"), QString::number(second)}, &message);
+        slip.addEntry({1, QStringLiteral("仓库A"), QStringLiteral("2"), QString::number(second)}, &message);
         slip.hold(QString(), QStringLiteral("零售价"), QString(), HoldMoment);
     }
     for (const HeldSlip &held : slip.heldSlips()) {
@@ -163,7 +163,7 @@ void fillSpecialSlip(Slip &slip)
     QString m;
     slip.scan(QStringLiteral("333"), QStringLiteral("零售价"), QString(), &m);
     slip.scan(QStringLiteral("333"), QStringLiteral("零售价"), QString(), &m);
-    slip.addEntry(3, QStringLiteral("仓库A"), QStringLiteral("1"), QStringLiteral("8"), &m);
+    slip.addEntry({3, QStringLiteral("仓库A"), QStringLiteral("1"), QStringLiteral("8")}, &m);
 }
 
 // As the workstation `id`: after the release fills its slip with `fill`
@@ -207,13 +207,17 @@ int settleRace(const QString &id, const std::function<void(Slip &)> &fill, bool 
 // the price the goods sells at now adds them at that.
 void addFromTheEntryRow(Slip &slip)
 {
-    QString m, box, next;
-    if (slip.addEntry(3, QStringLiteral("仓库A"), QStringLiteral("2"), QStringLiteral("5"), &m, &box,
-                      QStringLiteral("零售价"), QString(), &next))
+    QString m;
+    EntryRefusal refusal;
+    EntryRequest entry{3, QStringLiteral("仓库A"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("零售价")};
+    if (slip.addEntry(entry, &m, &refusal))
         return;
     say(QStringLiteral("entry ") + m);
-    if (next.isEmpty() || !slip.addEntry(3, QStringLiteral("仓库A"), QStringLiteral("2"), next, &m, &box,
-                                         QStringLiteral("零售价"), QString(), &next))
+    if (!refusal.next)
+        return say(QStringLiteral("err entry ") + m);
+    entry.priceText = refusal.next->shown;
+    entry.proposal = refusal.next;
+    if (!slip.addEntry(entry, &m, &refusal))
         say(QStringLiteral("err entry ") + m);
 }
 

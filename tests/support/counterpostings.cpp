@@ -38,7 +38,7 @@ int refused(const QString &what, const QString &message)
 
 bool addLine(Slip &slip, const Line &l, QString *message)
 {
-    return slip.addEntry(l.goodsid, l.store, number(l.quantity), number(l.price), message);
+    return slip.addEntry({l.goodsid, l.store, number(l.quantity), number(l.price)}, message);
 }
 
 bool addLine(ReturnSlip &slip, const Line &l, QString *message)
