@@ -66,8 +66,10 @@ void Tt_yh_wh::FormShow()
     Dataset *accounts = t_dm->yhdetail;
     if (m_mode == 2 && accounts->isActive() && !accounts->isEmpty() && !accounts->eof()) {
         cxtxtdt3->setText(accounts->asString(QStringLiteral("yhname")));
-        // Shown with its cents; the stored amount stays exact unless changed.
-        cxclcdt3->setText(figureText(accounts->asFloat(QStringLiteral("qcje")), 2));
+        // Shown with the places it has (an older 1234.555 as such), so that
+        // any other amount typed, 1234.56 included, is a change; a box left
+        // as shown keeps the stored amount.
+        cxclcdt3->setText(figureText(accounts->asFloat(QStringLiteral("qcje")), 6));
         m_openingShown = cxclcdt3->text();
         mmo1->setPlainText(accounts->asString(QStringLiteral("bz")));
     } else if (m_mode == 1) {

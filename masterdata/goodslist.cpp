@@ -2,6 +2,7 @@
 #include "platform/sqllike.h"
 
 #include "common/datetext.h"
+#include "common/numbers.h"
 #include "common/sharedroutines.h"
 #include "masterdata/pricecascade.h"
 #include "platform/sqlexec.h"
@@ -289,7 +290,7 @@ QString unitCostText(const QSqlDatabase &db, int goodsid, int costKind, const QS
     if (costKind == 0) {
         QSqlQuery q = Sql::exec(db, QStringLiteral("select price from t_store where store=:a and goodsid=:b"),
                                 {{QStringLiteral("a"), warehouse.trimmed()}, {QStringLiteral("b"), goodsid}});
-        return q.next() ? DisplayFormat::number(q.value(0).toDouble(), QStringLiteral("0.00")) : QStringLiteral("0");
+        return q.next() ? figureText(q.value(0).toDouble(), 6) : QStringLiteral("0");
     }
     if (costKind == 1) {
         QSqlQuery q = Sql::exec(db, QStringLiteral("select zjjj from t_packno where goodsid=:a"),

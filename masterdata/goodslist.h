@@ -104,7 +104,8 @@ QString strategyPriceText(const QSqlDatabase &db, int goodsid, const QString &st
 // return slip's price): a "会员价" missing or 0 gives the retail price.
 QString chargedPriceText(const QSqlDatabase &db, int goodsid, const QString &strategy);
 // The unit cost the other stock-in form takes: costKind 0 the warehouse's
-// average cost ("0.00"), 1 the latest purchase price, any other "0".
+// average cost with its places (up to six, as the stock keeps it), 1 the
+// latest purchase price, any other "0".
 QString unitCostText(const QSqlDatabase &db, int goodsid, int costKind, const QString &warehouse);
 // The name of the bundle goods made from a goods: the name itself for a
 // bundle goods, else the name followed by "(促)".

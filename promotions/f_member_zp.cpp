@@ -7,6 +7,7 @@
 #include "app/pick.h"
 #include "app/rights.h"
 #include "app/session.h"
+#include "common/numbers.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
@@ -87,7 +88,7 @@ Tt_member_zp::Tt_member_zp(QWidget *parent) : Tt_base_1(parent)
     // Points, pieces and cost: number boxes, full-width digits read as digits.
     cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"), nullptr, 2);
     cxclcdt4 = numberEdit(QStringLiteral("cxclcdt4"), nullptr, 0);
-    cxclcdt5 = numberEdit(QStringLiteral("cxclcdt5"), nullptr, 2);
+    cxclcdt5 = numberEdit(QStringLiteral("cxclcdt5"), nullptr, 6);  // the gift's cost, with its places
     cxclcdt3->setText(QStringLiteral("0"));
     cxclcdt4->setText(QStringLiteral("1"));
     cxclcdt5->setText(QStringLiteral("0"));
@@ -374,7 +375,8 @@ Tt_zp_wh::Tt_zp_wh(QWidget *parent) : Tt_base_1(parent)
     m_mode = zpwhmode;
     cxtxtdt3 = named(new QLineEdit, QStringLiteral("cxtxtdt3"));
     cxclcdt3 = numberEdit(QStringLiteral("cxclcdt3"), nullptr, 2);
-    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"), nullptr, 2);
+    // A cost, as a price: up to six places, so that 5.1635 typed stays 5.1635.
+    cxclcdt1 = numberEdit(QStringLiteral("cxclcdt1"), nullptr, 6);
     cxclcdt3->setText(QStringLiteral("0"));
     cxclcdt1->setText(QStringLiteral("0"));
     auto *g = new QGridLayout;
@@ -409,7 +411,7 @@ void Tt_zp_wh::showEvent(QShowEvent *event)
         m_id = d->asInteger(QStringLiteral("ID"));
         cxtxtdt3->setText(d->asString(QStringLiteral("zpmc")));
         cxclcdt3->setText(MemberNumbers::text(d->asFloat(QStringLiteral("xfjf"))));
-        cxclcdt1->setText(MemberNumbers::text(d->asFloat(QStringLiteral("cb"))));
+        cxclcdt1->setText(figureText(d->asFloat(QStringLiteral("cb")), 6));
     } else {
         cxtxtdt3->clear();
     }

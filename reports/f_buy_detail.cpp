@@ -14,6 +14,7 @@
 #include "app/formkit.h"
 #include "app/formregistry.h"
 #include "app/pick.h"
+#include "common/numbers.h"
 #include "database/f_dm.h"
 #include "platform/datagrid.h"
 #include "platform/dataset.h"
@@ -216,8 +217,9 @@ void Tt_buy_detail::btn1Click()
     Pick::writeValue(Pick::findControl(Host, QStringLiteral("lbl4")),
                      QStringLiteral("正在调整仓库[") + store + QStringLiteral("]的商品：") +
                          d->asString(QStringLiteral("goods")) + QStringLiteral("..."));
+    // The quantity received, with its places (a weighed 1.255 stays 1.255).
     Pick::writeValue(Pick::findControl(Host, QStringLiteral("cxclcdt1")),
-                     QString::asprintf("%.2f", d->asFloat(QStringLiteral("total"))));
+                     figureText(d->asFloat(QStringLiteral("total")), 6));
     close();
     Pick::focus(Host, QStringLiteral("cxclcdt2"));
 }

@@ -270,11 +270,12 @@ Outcome pick(const QSqlDatabase &db, int mode, qint64 goodsId, const QString &wa
         o.writesPrice = true;
         o.price = QStringLiteral("0");
         if (input.strategyIndex == 0) {
-            // The average cost of the warehouse the goods leave from.
+            // The average cost of the warehouse the goods leave from, as the
+            // stock keeps it (six places): the line moves the stock's own value.
             QSqlQuery q = Sql::exec(db, QStringLiteral("select price from t_store where goodsid=:b and store=:c"),
                                     {{"b", goodsId}, {"c", warehouse}});
             if (q.next())
-                o.price = twoDecimals(q.value(0).toDouble());
+                o.price = figureText(q.value(0).toDouble(), 6);  // the cost with its places
         } else if (input.strategyIndex == 1 && latestPurchasePrice(db, goodsId, &price)) {
             o.price = generalText(price);
         }

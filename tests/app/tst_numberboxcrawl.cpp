@@ -18,6 +18,15 @@
 // shop whose prices, quantities, goods figures and lines have four to six
 // places (and an account's opening amount its cents): nothing it writes may
 // be such a figure cut to the places a box showed.
+//
+// The document forms are also saved as their pickers fill them, on books
+// whose average costs, latest purchase prices, strategy prices (the member
+// price, a discount price, included) and received quantities have four to
+// six places: each figure a picker takes from the books must reach the box,
+// the line and the posted document as it stands there, and a movement at
+// the average cost must leave the average where it was (an emptied
+// warehouse with no value). A figure that moves is listed, not only one
+// that is cut; so is a save that writes nothing.
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
@@ -1200,6 +1209,8 @@ private slots:
     void everyImportCell();
     void counterEntryRow_data();
     void counterEntryRow();
+    void everyDocumentFilledByPicker_data();
+    void everyDocumentFilledByPicker();
 
 private:
     struct Written
@@ -2112,6 +2123,212 @@ void TestNumberBoxCrawl::counterEntryRow()
     for (const QString &o : offences)
         qWarning("%s", qPrintable(o));
     QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("%1 offences (listed above)").arg(offences.size())));
+// The books a document's picker takes its figures from, with four to six
+// places: goods 1 holds 10,000 units valued 49.00 in 仓库A (an average cost
+// of 0.0049), was last bought at 4.2525, and came in on a receipt line of
+// 1.2555 units (the price adjustment's picker lists it).
+void plantFineBooks()
+{
+    const QStringList rows = {
+        "update t_store set total=10000, amount=49, price=0.0049 where goodsid=1 and store='仓库A'",
+        "update t_stock set total=(select sum(total) from t_store where goodsid=1), "
+        "amount=(select sum(amount) from t_store where goodsid=1), price=0.0049 where goodsid=1",
+        "update t_packno set zjjj=4.2525 where goodsid=1",
+        "insert into t_bill_detail (bseqid, ywlx, fsrq, czrq, goodsid, companyid, price, total, amount, store, userid, "
+        "jbrid) values (900, '购进入库', '2024-01-02 00:00:00', '2024-01-02 10:00:00', 1, 2, 5.1635, 1.2555, 6.48, "
+        "'仓库A', 1, 2)",
+    };
+    for (const QString &sql : rows)
+        Sql::exec(sql).finish();
+}
+
+// What is said of a figure: its shortest text.
+QString figureSaid(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+// One document form, its picker's strategy, the figure the pick takes from
+// the books (a statement on the fine books) and where it lands: the box,
+// the line's column; the quantity typed, or the price where the pick
+// writes the quantity; whether the line moves stock at its average cost.
+void TestNumberBoxCrawl::everyDocumentFilledByPicker_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("strategy");  // the strategy combo's item; "默认最后一次进价": that box ticked
+    QTest::addColumn<QString>("books");     // the figure the pick takes
+    QTest::addColumn<QString>("box");       // the box it fills
+    QTest::addColumn<QString>("column");    // the line's column it fills
+    QTest::addColumn<QString>("typed");     // typed into the other of quantity and price
+    QTest::addColumn<bool>("atCost");       // the line moves goods 1 of 仓库A at its average cost
+    const QString average = QStringLiteral("select price from t_store where goodsid=1 and store='仓库A'");
+    const QString latest = QStringLiteral("select zjjj from t_packno where goodsid=1");
+    const QString retail = QStringLiteral("select price from t_goods_price where goodsid=1 and jgcl='零售价'");
+    const QString member = QStringLiteral("select price from t_goods_price where goodsid=1 and jgcl='会员价'");
+    const QString received = QStringLiteral("select total from t_bill_detail where goodsid=1 and ywlx='购进入库'");
+    QTest::newRow("Tt_yd_ck 平均成本价, the whole stock")
+        << "Tt_yd_ck" << "平均成本价" << average << "cxclcdt2" << "price" << "10000" << true;
+    QTest::newRow("Tt_yd_ck 最近进价") << "Tt_yd_ck" << "最近进价" << latest << "cxclcdt2" << "price" << "3" << false;
+    QTest::newRow("Tt_yd_rk 平均成本价, the stock again")
+        << "Tt_yd_rk" << "平均成本价" << average << "cxclcdt2" << "price" << "10000" << true;
+    QTest::newRow("Tt_yd_rk 最近进价") << "Tt_yd_rk" << "最近进价" << latest << "cxclcdt2" << "price" << "3" << false;
+    QTest::newRow("Tt_sale_ck 零售价") << "Tt_sale_ck" << "零售价" << retail << "cxclcdt2" << "price" << "3" << false;
+    QTest::newRow("Tt_sale_ck 会员价") << "Tt_sale_ck" << "会员价" << member << "cxclcdt2" << "price" << "3" << false;
+    QTest::newRow("Tt_sale_th 零售价") << "Tt_sale_th" << "零售价" << retail << "cxclcdt2" << "price" << "3" << false;
+    QTest::newRow("Tt_sale_th 会员价") << "Tt_sale_th" << "会员价" << member << "cxclcdt2" << "price" << "3" << false;
+    QTest::newRow("Tt_buy_th 默认最后一次进价")
+        << "Tt_buy_th" << "默认最后一次进价" << latest << "cxclcdt2" << "price" << "3" << false;
+    QTest::newRow("Tt_bill_zk received quantity")
+        << "Tt_bill_zk" << "" << received << "cxclcdt1" << "total" << "0.5" << false;
+}
+
+void TestNumberBoxCrawl::everyDocumentFilledByPicker()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, strategy);
+    QFETCH(QString, books);
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, atCost);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    m_form.clear();  // no stage of the box crawl: the pickers fill the form
+    m_box.clear();
+    fineFigures = true;
+    QString error;
+    const bool fresh = freshShop(&error);
+    fineFigures = false;
+    QVERIFY2(fresh, qPrintable(error));
+    plantFineBooks();
+    const double figure = Sql::scalar(books).toDouble();
+    const QString shown = figureSaid(figure);
+    const auto stockOf = [](const QString &table) {
+        QSqlQuery q = Sql::exec(QStringLiteral("select total, amount, price from %1 where goodsid=1%2")
+                                    .arg(table, table == QLatin1String("t_store") ? QStringLiteral(" and store='仓库A'")
+                                                                                  : QString()));
+        return q.next() ? QVector<double>{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()}
+                        : QVector<double>{0, 0, 0};
+    };
+    const QVector<double> storeBefore = stockOf(QStringLiteral("t_store"));
+    const Cells before = m_file.read();
+    const qint64 linesBefore = Sql::scalar(QStringLiteral("select count(*) from t_bill_detail")).toLongLong();
+    Dialogs::Script script;
+    m_modalLoops.clear();
+    const bool keep = keepNumberBoxes;
+    keepNumberBoxes = true;  // the header's fill leaves the boxes the pick filled
+    extraNumberBoxes.clear();
+    std::unique_ptr<QDialog> dialog(open(form, nullptr, 0));
+    QVERIFY(dialog);
+    QStringList offences;
+    auto said = [&script](int from) { return messagesSince(script, from); };
+
+    // The operator names the warehouse and the strategy and fills the
+    // header as an operator fills it (pickers pick their first row), then
+    // looks the goods up by its code: the picker's first row is goods 1 in
+    // 仓库A.
+    if (auto *warehouse = dialog->findChild<QComboBox *>(QStringLiteral("cbb1")))
+        warehouse->setEditText(QStringLiteral("仓库A"));
+    if (strategy == QStringLiteral("默认最后一次进价")) {
+        if (auto *tick = dialog->findChild<QCheckBox *>(QStringLiteral("cxchckbx2")))
+            tick->setChecked(true);
+    } else if (!strategy.isEmpty()) {
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("cbb2"));
+        QVERIFY2(combo, "no strategy combo");
+        const int item = combo->findText(strategy);
+        combo->setCurrentIndex(item);
+        if (item < 0)
+            combo->setEditText(strategy);
+    }
+    int serial = 0;
+    fillAroundBox(dialog.get(), NumberBox(), &serial, true);
+    keepNumberBoxes = keep;
+    dialog->findChild<QComboBox *>(QStringLiteral("cbb3"))->setCurrentIndex(DocumentForms::GoodsKeyMode);
+    QLineEdit *code = dialog->findChild<QLineEdit *>(QStringLiteral("cxtxtdt4"));
+    code->setFocus();
+    code->selectAll();
+    typeKeys(code, QStringLiteral("1"));
+    QTest::keyClick(code, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QLineEdit *filled = dialog->findChild<QLineEdit *>(box);
+    QVERIFY(filled);
+    const TypedNumber inBox = TypedNumber::read(filled->text(), 12, Cents::largestAmount);
+    if (!inBox.ok() || inBox.value != RoundTo6(figure))
+        offences << QStringLiteral("%1: the pick shows \"%2\" in %3 for the books' %4 %5")
+                        .arg(tag, filled->text(), box, shown, said(0));
+
+    // The other figure typed, the line added and the document approved.
+    QLineEdit *other = dialog->findChild<QLineEdit *>(box == QLatin1String("cxclcdt1") ? QStringLiteral("cxclcdt2")
+                                                                                        : QStringLiteral("cxclcdt1"));
+    typeOver(other, typed);
+    const QString scratch = DocumentForms::info(form)->scratch;
+    int from = script.shown.size();
+    for (QAbstractButton *b : storingButtonsSaying(dialog.get(), {QStringLiteral("加入")}))
+        click(b);
+    QCoreApplication::processEvents();
+    QSqlQuery line = Sql::exec(QStringLiteral("select %1 from %2 where goodsid=1").arg(column, scratch));
+    if (!line.next()) {
+        offences << QStringLiteral("%1: adding the line wrote nothing %2").arg(tag, said(from));
+    } else if (line.value(0).toDouble() != RoundTo6(figure)) {
+        offences << QStringLiteral("%1: the line's %2 is %3 for the books' %4")
+                        .arg(tag, column, figureSaid(line.value(0).toDouble()), shown);
+    }
+    line.finish();
+    const QString typedColumn = column == QLatin1String("price") ? QStringLiteral("total") : QStringLiteral("price");
+    const QVariant typedStored =
+        Sql::scalar(QStringLiteral("select %1 from %2 where goodsid=1").arg(typedColumn, scratch));
+    if (typedStored.isValid() && typedStored.toDouble() != typed.toDouble())
+        offences << QStringLiteral("%1: the line's %2 is %3 where %4 was typed")
+                        .arg(tag, typedColumn, figureSaid(typedStored.toDouble()), typed);
+    from = script.shown.size();
+    for (QAbstractButton *b : storingButtonsSaying(dialog.get(), {QStringLiteral("审核")}))
+        if (dialog->isVisible() && b->isEnabled())
+            click(b);
+    QCoreApplication::processEvents();
+    const QString messages = said(from);
+    QSqlQuery posted = Sql::exec(QStringLiteral("select abs(%1) from t_bill_detail where goodsid=1 and ID>%2 "
+                                                "and ywlx<>'购进入库'")
+                                     .arg(column)
+                                     .arg(linesBefore));
+    if (!posted.next()) {
+        offences << QStringLiteral("%1: the approval wrote nothing %2").arg(tag, messages);
+    } else if (posted.value(0).toDouble() != RoundTo6(figure)) {
+        offences << QStringLiteral("%1: the posted line's %2 is %3 for the books' %4 %5")
+                        .arg(tag, column, figureSaid(posted.value(0).toDouble()), shown, messages);
+    }
+    posted.finish();
+
+    // At the average cost the stock's own value moves: the average stays,
+    // and a warehouse emptied holds no value.
+    QStringList emptied;
+    if (atCost) {
+        for (const QString &table : {QStringLiteral("t_store"), QStringLiteral("t_stock")}) {
+            const QVector<double> now = stockOf(table);
+            if (now.at(0) == 0)
+                emptied << table;
+            if (now.at(0) == 0 ? now.at(1) != 0 : now.at(2) != storeBefore.at(2))
+                offences << QStringLiteral("%1: %2 of goods 1 moved from %3 units valued %4 at %5 to %6 valued %7 at %8 %9")
+                                .arg(tag, table, figureSaid(storeBefore.at(0)), figureSaid(storeBefore.at(1)),
+                                     figureSaid(storeBefore.at(2)), figureSaid(now.at(0)), figureSaid(now.at(1)),
+                                     figureSaid(now.at(2)), messages);
+        }
+    }
+    const QString where = tag + QStringLiteral(": saved as its picker filled it");
+    const Cells after = m_file.read();
+    for (const QString &o : scan(before, after, nullptr, Written(), where, messages) + cutFigures(before, after, where)) {
+        // The unit cost an emptied row keeps is the posting's own rule, held
+        // by its tests; here the row's quantity and value are checked.
+        bool emptiedCost = false;
+        for (const QString &table : emptied)
+            emptiedCost = emptiedCost || o.startsWith(where + QStringLiteral(": ") + table + QStringLiteral(".price "));
+        if (!emptiedCost && !offences.contains(o))
+            offences << o;
+    }
+    dialog.reset();
+    QVERIFY2(m_modalLoops.isEmpty(), qPrintable(QStringLiteral("modal loops: ") + m_modalLoops.join(", ")));
+    for (const QString &o : offences)
+        qWarning("%s", qPrintable(o));
+    QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("%1 figures moved or saves that wrote nothing (listed above)")
+                                                .arg(offences.size())));
 }
 
 int main(int argc, char **argv)

@@ -303,6 +303,12 @@ void TestAccounts::editAccount_data()
     QTest::newRow("99.60 typed back as 99.6")
         << "update t_yh_detail set qcje=99.6, amount=249.6 where yhname='工行'" << "99.60" << "99.6"
         << "建行|99.6|200|50|249.6|新摘要";
+    // An older amount with more places than cents is shown with them: left
+    // as shown it stays, and the cents it shows can be typed as a change.
+    const QString older = "update t_yh_detail set qcje=1234.555, amount=1384.555 where yhname='工行'";
+    QTest::newRow("older opening untouched") << older << "1234.555" << "" << "建行|1234.555|200|50|1384.555|新摘要";
+    QTest::newRow("older opening set to the cents shown before")
+        << older << "1234.555" << "1234.56" << "建行|1234.56|200|50|1384.56|新摘要";
     QTest::newRow("opening 1000 raised to 1050") << "" << "1000.00" << "1050" << "建行|1050|200|50|1200|新摘要";
     QTest::newRow("opening lowered to 0 by an empty box") << "" << "1000.00" << " " << "建行|0|200|50|150|新摘要";
 }

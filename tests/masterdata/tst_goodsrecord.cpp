@@ -213,7 +213,7 @@ void TestGoodsRecord::pickValues()
     QCOMPARE(GoodsList::strategyPriceText(db, 1, "零售价"), QStringLiteral("0"));
     Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('一号仓', 1, 3, 10, 3.3333333)");
     Sql::exec("insert into t_packno (goodsid, packno, zjjj) values (1, 2, 3.25)");
-    QCOMPARE(GoodsList::unitCostText(db, 1, 0, " 一号仓 "), QStringLiteral("3.33"));
+    QCOMPARE(GoodsList::unitCostText(db, 1, 0, " 一号仓 "), QStringLiteral("3.333333"));
     QCOMPARE(GoodsList::unitCostText(db, 1, 0, "二号仓"), QStringLiteral("0"));
     QCOMPARE(GoodsList::unitCostText(db, 1, 1, ""), QStringLiteral("3.25"));
     QCOMPARE(GoodsList::unitCostText(db, 2, 1, ""), QStringLiteral("0"));

@@ -906,6 +906,45 @@ private slots:
         QCOMPARE(script.lastText(), QString("确定删除赠品:雨伞吗？"));
         QCOMPARE(number("select count(*) from t_zp_detail"), 1.0);
     }
+
+    // 修改赠品 shows the gift's cost with its places; typed back as shown it
+    // stays, and a cost of six places typed is stored as typed.
+    void giftCostTypedBack_data()
+    {
+        QTest::addColumn<QString>("typed");  // "": left as shown
+        QTest::addColumn<double>("stored");
+        QTest::newRow("untouched") << "" << 5.1635;
+        QTest::newRow("typed back as shown") << "5.1635" << 5.1635;
+        QTest::newRow("six places typed") << "3.123456" << 3.123456;
+        QTest::newRow("cents typed") << "5.16" << 5.16;
+    }
+    void giftCostTypedBack()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        Sql::exec("insert into t_zp_detail (zpmc, xfjf, cb) values ('水杯', 100, 5.1635)").finish();
+        grant(2, "会员管理");
+        zpdetailmode = 1;
+        auto gifts = openForm<Tt_zp_detail>();
+        ModalOperator op;
+        Dialogs::Script script;
+        QString shown;
+        op.steps["Tt_zp_wh"] = [&](QDialog *d) {
+            auto *editor = static_cast<Tt_zp_wh *>(d);
+            shown = editor->cxclcdt1->text();
+            if (!typed.isEmpty()) {
+                editor->cxclcdt1->setFocus();
+                editor->cxclcdt1->selectAll();
+                QTest::keyClicks(editor->cxclcdt1, typed);
+            }
+            QTest::mouseClick(editor->btn1, Qt::LeftButton);
+        };
+        QTest::mouseClick(gifts->btn7, Qt::LeftButton);
+        QCOMPARE(op.opened, QStringList{"Tt_zp_wh"});
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(shown, QStringLiteral("5.1635"));
+        QCOMPARE(number("select cb from t_zp_detail where zpmc='水杯'"), stored);
+    }
 };
 
 QTEST_MAIN(TestMemberForms)

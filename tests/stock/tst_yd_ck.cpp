@@ -172,6 +172,55 @@ private slots:
                  QStringLiteral("-17|-12|-5"));
     }
 
+    // At 平均成本价 the picker writes the warehouse's average cost with its
+    // places, and the whole stock taken out at it leaves the warehouse and
+    // the goods with no units and no value.
+    void emptiedAtAverageCost_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("line");  // price, quantity, amount posted
+        QTest::newRow("10,000 valued 49.00") << "10000" << 49.0 << 0.0049 << "0.0049" << "0.0049|-10000|-49";
+        QTest::newRow("8 valued 1.00") << "8" << 1.0 << 0.125 << "0.125" << "0.125|-8|-1";
+        QTest::newRow("2 valued 10.33") << "2" << 10.33 << 5.165 << "5.165" << "5.165|-2|-10.33";
+    }
+    void emptiedAtAverageCost()
+    {
+        QFETCH(QString, units);
+        QFETCH(double, value);
+        QFETCH(double, cost);
+        QFETCH(QString, shown);
+        QFETCH(QString, line);
+        TestDatabase tdb;
+        loadPostingFixture();
+        const QVariantMap stock{{"t", units.toDouble()}, {"a", value}, {"p", cost}};
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (2, :t, :a, :p)", stock);
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 2, :t, :a, :p)", stock);
+        Session::start(2, "张三", tdb.path(), QString());
+        Pickers pickers;
+        Dialogs::Script script;
+        auto form = openForm();
+        form->cxtxtdt1->setText("供应商甲");
+        form->cxtxtdt3->setText("张三");
+        form->cbb2->setCurrentIndex(0);  // 平均成本价
+        pickers.pickStore = "仓库A";
+        form->cbb3->setCurrentIndex(4);  // 按[商品代号]精确查询
+        form->cxtxtdt4->setFocus();
+        QTest::keyClicks(form->cxtxtdt4, "2");
+        enter(form->cxtxtdt4);
+        QCOMPARE(form->cxclcdt2->text(), shown);
+        QTest::keyClicks(form->cxclcdt1, units);
+        form->btn11Click();
+        form->cxclcdt3->setText("0");
+        QTest::keyClick(form->cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select price, total, amount from t_bill_detail where goodsid=2"), line);
+        QCOMPARE(rowsText("select total, amount from t_store where goodsid=2"), QStringLiteral("0|0"));
+        QCOMPARE(rowsText("select total, amount from t_stock where goodsid=2"), QStringLiteral("0|0"));
+    }
+
     // The stock-out's own checks: each names its box and writes nothing.
     void checks_data()
     {

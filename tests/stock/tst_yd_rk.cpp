@@ -143,6 +143,63 @@ private slots:
         QCOMPARE(rowsText("select amount from t_yh_detail where yhname='工行'"), QStringLiteral("990"));
     }
 
+    // At 平均成本价 the real goods picker writes the warehouse's average cost
+    // with its places: as many units again brought in at it double the value
+    // and leave the average as it was.
+    void doubledAtAverageCost_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stock");  // total, amount, price after
+        QTest::newRow("10,000 valued 49.00") << "10000" << 49.0 << 0.0049 << "0.0049" << "20000|98|0.0049";
+        QTest::newRow("8 valued 1.00") << "8" << 1.0 << 0.125 << "0.125" << "16|2|0.125";
+        QTest::newRow("2 valued 10.33") << "2" << 10.33 << 5.165 << "5.165" << "4|20.66|5.165";
+    }
+    void doubledAtAverageCost()
+    {
+        QFETCH(QString, units);
+        QFETCH(double, value);
+        QFETCH(double, cost);
+        QFETCH(QString, shown);
+        QFETCH(QString, stock);
+        TestDatabase tdb;
+        loadPostingFixture();
+        const QVariantMap planted{{"t", units.toDouble()}, {"a", value}, {"p", cost}};
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (2, :t, :a, :p)", planted);
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 2, :t, :a, :p)", planted);
+        Session::start(2, "张三", tdb.path(), QString());
+        FormRegistry::setModalRunner([](QDialog *d) {
+            auto *picker = static_cast<Tt_goods_info *>(d);
+            picker->show();
+            if (t_dm->goodsinfo->recordCount() == 1)
+                picker->btn21Click();
+        });
+        Dialogs::Script script;
+        auto form = openForm();
+        form->cxtxtdt1->setText("供应商甲");
+        form->cxtxtdt3->setText("张三");
+        form->cbb1->setEditText("仓库A");
+        form->cbb2->setCurrentIndex(0);  // 平均成本价
+        form->cbb3->setCurrentIndex(4);  // 按[商品代号]精确查询
+        form->cxtxtdt4->setFocus();
+        QTest::keyClicks(form->cxtxtdt4, "2");
+        enter(form->cxtxtdt4);
+        FormRegistry::setModalRunner(nullptr);
+        QCOMPARE(form->cxclcdt2->text(), shown);
+        QCOMPARE(form->focusWidget(), form->cxclcdt1);
+        QTest::keyClicks(form->cxclcdt1, units);
+        form->btn11Click();
+        form->cxclcdt3->setText("0");
+        QTest::keyClick(form->cxtxtdt4, Qt::Key_F8);
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        QCOMPARE(rowsText("select price, total from t_bill_detail where goodsid=2"),
+                 QString::number(cost) + '|' + units);
+        QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=2"), stock);
+        QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=2"), stock);
+    }
+
     // The strategy is remembered in config.ini and chosen again at the next opening.
     void strategyRemembered()
     {
