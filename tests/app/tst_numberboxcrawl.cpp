@@ -2123,6 +2123,8 @@ void TestNumberBoxCrawl::counterEntryRow()
     for (const QString &o : offences)
         qWarning("%s", qPrintable(o));
     QVERIFY2(offences.isEmpty(), qPrintable(QStringLiteral("%1 offences (listed above)").arg(offences.size())));
+}
+
 // The books a document's picker takes its figures from, with four to six
 // places: goods 1 holds 10,000 units valued 49.00 in 仓库A (an average cost
 // of 0.0049), was last bought at 4.2525, and came in on a receipt line of
