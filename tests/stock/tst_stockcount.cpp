@@ -334,6 +334,39 @@ private slots:
                  QStringLiteral("库存报溢|1|22|仓库B|2"));
     }
 
+    // Approving with the strategy box emptied (a missing config.ini, a
+    // remembered text that is neither strategy) is refused as the look-up is:
+    // nothing posts at a price of 0.
+    void approvalWithoutStrategy_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("盈亏审核") << "Tt_check_ck" << "请选择一种盘点成本价格策略";
+        QTest::newRow("报溢审核") << "Tt_check_rk" << "请选择一种报溢成本价格策略";
+    }
+    void approvalWithoutStrategy()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        shop(tdb);
+        Pickers pickers(form);
+        Dialogs::Script script;
+        auto f = openForm(form);
+        fillHeader(*f, 0);
+        f->cbb3->setCurrentIndex(4);
+        addLine(*f, pickers, 1, "1", "3");
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        const QString stock = rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid");
+        f->cbb2->setCurrentIndex(-1);
+        f->btn8->click();
+        QCOMPARE(script.texts(), QStringList({message}));
+        QCOMPARE(focusName(f.get()), QStringLiteral("cbb2"));
+        QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid"), stock);
+        QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
+        QCOMPARE(rowsText("select count(*) from " + scratchTable(form)), QStringLiteral("1"));
+    }
+
     // The look-up needs the warehouse and the strategy first; Enter in an
     // empty strategy box says so too. No picker opens.
     void lookupRefusals_data()
