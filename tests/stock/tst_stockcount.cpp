@@ -214,11 +214,12 @@ private slots:
                                << "1|8|40|5;3|5|45|9" << "1|-2|-10|8|40;3|1|15|1|15"
                                << "1|-2|10|5|-10|仓库A;3|-2|2|6|-12|仓库A;3|3|2|9|27|仓库B"
                                << "盘点盈亏|1|5||月末盘点|2|2" << "1|5;3|9";
-        // The warehouse row's value becomes C × the latest price, its price stays.
-        QTest::newRow("最近进价") << 1 << "仓库A|1|8|40|5;仓库A|3|0|0|6;仓库B|3|5|35|9"
-                              << "1|8|40|5;3|5|37|7.4" << "1|-2|-10|8|40;3|1|7|1|7"
-                              << "1|-2|10|5|-10|仓库A;3|-2|2|7|-14|仓库A;3|3|2|7|21|仓库B"
-                              << "盘点盈亏|1|-3||月末盘点|2|2" << "1|5;3|7.4";
+        // The difference at the latest price moves both rows, whose prices
+        // are then the moving average; a count of 0 takes what the row held.
+        QTest::newRow("最近进价") << 1 << "仓库A|1|8|40|5;仓库A|3|0|0|6;仓库B|3|5|39|7.8"
+                              << "1|8|40|5;3|5|39|7.8" << "1|-2|-10|8|40;3|1|9|1|9"
+                              << "1|-2|10|5|-10|仓库A;3|-2|2|7|-12|仓库A;3|3|2|7|21|仓库B"
+                              << "盘点盈亏|1|-1||月末盘点|2|2" << "1|5;3|7.8";
     }
     void stocktaking()
     {
@@ -320,12 +321,12 @@ private slots:
         form->btn8->click();
         QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
         QCOMPARE(rowsText("select count(*) from t_check_rk"), QStringLiteral("0"));
-        // Goods 1: a new row in 仓库B with the quantity and no value; S 3 at 5.
-        // Goods 3: 仓库B 2 / 18 / 9 plus S 1 at 7; prices are never recomputed.
+        // Goods 1: a new row in 仓库B valued S 3 at 5.
+        // Goods 3: 仓库B 2 / 18 / 9 plus S 1 at 7; both prices the moving average.
         QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid"),
-                 QStringLiteral("仓库A|1|10|50|5;仓库A|3|2|12|6;仓库B|1|3|0|5;仓库B|3|3|25|9"));
+                 QStringLiteral("仓库A|1|10|50|5;仓库A|3|2|12|6;仓库B|1|3|15|5;仓库B|3|3|25|8.333333"));
         QCOMPARE(rowsText("select goodsid, total, amount, price from t_stock order by goodsid"),
-                 QStringLiteral("1|13|65|5;3|5|37|7.5"));
+                 QStringLiteral("1|13|65|5;3|5|37|7.4"));
         QCOMPARE(rowsText("select goodsid, totalby, amountby, total, amount from t_jxc order by goodsid"),
                  QStringLiteral("1|3|15|13|65;3|1|7|1|7"));
         QCOMPARE(rowsText("select goodsid, total, byqtotal, price, amount, store, companyid from t_bill_detail order by ID"),
