@@ -52,6 +52,7 @@ struct Pickers
             } else if (cls == "Tt_store_fb") {
                 modes << storefbmode;
                 listed.clear();
+                d->show();
                 for (int row = 0; row < t_dm->storedetail->recordCount(); ++row) {
                     t_dm->storedetail->moveTo(row);
                     listed << t_dm->storedetail->asString("store") + ":" + t_dm->storedetail->asString("goodsid");
