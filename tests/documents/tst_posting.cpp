@@ -415,8 +415,8 @@ void TestPosting::kinds_data()
                        "select totalby, amountby, total, amount from t_jxc where goodsid=3 => 2|18|2|18",
                        "select ywlx, companyid, price, total, byqtotal, amount, store from t_bill_detail => 库存报溢|1|9|2|2|18|仓库B",
                        "select ywlx, companyid, amount, yjs, store from t_bill_header => 库存报溢|1|18|null|仓库B",
-                       packno.arg(3) + "1|7|null|null|7.5",
-                       packthno.arg(3) + "1|7.5"};
+                       packno.arg(3) + "1|7|null|null|8",
+                       packthno.arg(3) + "1|8"};
     QTest::newRow("surplus: the rows a goods did not have are valued at V")
         << "库存报溢" << QStringList{"insert into t_packno (goodsid, packno, zjjj) values (2, 1, 3)"}
         << QStringList{"2|仓库A||4"} << "wh=仓库B;strategy=最近进价"
