@@ -14,8 +14,6 @@
 #include <utility>
 #include <stdexcept>
 
-double LineCost(double quantity, double warehousePrice) { return quantity * warehousePrice; }
-
 double CostValue(const StockFigures &row, double quantity, double unitCost)
 {
     if (row.exists && RoundTo6(row.total + quantity) == 0)

@@ -46,10 +46,6 @@ struct JxcChange
     double delta;
 };
 
-// The cost of an outgoing line: its quantity at the warehouse's unit cost read
-// before the line, unrounded (the stock tables take it as it is, the document
-// line stores RoundTo6 of it).
-double LineCost(double quantity, double warehousePrice);
 // Every stock movement keeps the warehouse rows (t_store) adding up to the
 // goods' row (t_stock) in quantity and value: a line moves each table by one
 // value, the one its warehouse row gives.
