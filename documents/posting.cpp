@@ -67,6 +67,7 @@ struct LineState
     double book = 0;            // B: the warehouse quantity before the line
     double quantity = 0;        // what the line adds to the warehouse and t_stock (negative out of them)
     double value = 0;           // the value it adds to each stock table (the transfer: the value it moves)
+    StockFigures store;         // the warehouse row as it stood before the line
     StockFigures stockAfter;    // the t_stock row as the line left it
     double contribution = 0;    // what the line adds to the document total
 };
@@ -361,7 +362,8 @@ void Posting::valueLine(LineState &st)
     const ScratchLine &l = st.line;
     if (k.stockSign == StockSign::None || k.stockSign == StockSign::Transfer)
         return;
-    const StockFigures row = steps.storeRow(st.warehouse, l.goodsid);
+    st.store = steps.storeRow(st.warehouse, l.goodsid);
+    const StockFigures &row = st.store;
     st.book = row.exists ? row.total : 0;
     switch (k.stockSign) {
     case StockSign::Plus:
@@ -407,7 +409,8 @@ double Posting::lineCost(const LineState &st) const
 
 void Posting::postStore(LineState &st)
 {
-    StockFigures row = steps.storeRow(st.warehouse, st.line.goodsid);
+    // The row valueLine read: no step before this one writes t_store.
+    StockFigures row = st.store;
     MoveStock(row, st.quantity, st.value, st.warehousePrice);
     steps.saveStore(st.warehouse, st.line.goodsid, row);
 }
