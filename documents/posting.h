@@ -88,7 +88,6 @@ enum class ValueBasis {
     OutPrice,          // transfer: quantity × the out-warehouse's unit cost
 };
 
-
 // The warehouse a line posts to.
 enum class WarehouseRule {
     None,              // orders: store ''
