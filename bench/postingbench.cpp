@@ -38,12 +38,17 @@ QVector<Sql::StatementLog::Entry> fillScratch(const QString &table, int run)
     const QSqlDatabase db = Sql::connection();
     Sql::StatementLog log(db);
     Sql::Transaction t(db);
+    // A transfer's lines leave every warehouse but the one they go into (仓库2).
+    const bool transfer = table == QLatin1String("t_store_yd");
     for (int l = 0; l < LinesPerDocument; ++l) {
         const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
+        int store = 1 + l % BenchData::Stores;
+        if (transfer && store == 2)
+            store = 1;
         Sql::exec(db,
                   QStringLiteral("insert into %1 (goodsid, goods, store, price, total, amount, bz, workstation) "
                                  "values (:g, :n, :s, 12.5, 3, 37.5, '', :workstation)").arg(table),
-                  WorkstationLines::params({{QStringLiteral("s"), BenchData::storeName(1 + l % BenchData::Stores)},
+                  WorkstationLines::params({{QStringLiteral("s"), BenchData::storeName(store)},
                                             {QStringLiteral("g"), g},
                                             {QStringLiteral("n"), QStringLiteral("商品%1").arg(g, 5, 10, QLatin1Char('0'))}}))
             .finish();

@@ -18,15 +18,6 @@ namespace {
 
 const char *const Ywlx = "期初入库";
 
-// An existing stock row of the opening entry: quantity added, value kept to
-// whole cents, the average cost recomputed.
-void accumulate(StockFigures &row, double quantity, double value)
-{
-    row.total += quantity;
-    row.amount = RoundTo2(row.amount + value);
-    row.price = MovingAverageCost(row.amount, row.total);
-}
-
 QString outOfRange()
 {
     return QStringLiteral("库存数量、初始进价或金额超出范围");
@@ -42,7 +33,7 @@ void requireInRange(const OpeningStockEntry &e)
 }
 
 // Steps A to F of one entry, inside the caller's transaction. Returns the document number.
-int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool newGoods, int companyid)
+int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, int companyid)
 {
     const double value = e.price * e.quantity;
     // The stock keeps the value at six places; the document, the journal and
@@ -57,18 +48,12 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
     int bseqid = 0;
     if (e.quantity != 0) {
         // A: t_stock and B: t_store, each found by key before a row is appended.
+        // Both by the same value at six places, as every movement of stock.
         StockFigures stock = steps.stockRow(goodsid);
-        if (stock.exists) {
-            accumulate(stock, e.quantity, value);
-        } else {
-            stock = {false, RoundTo6(e.quantity), RoundTo6(value), RoundTo6(e.price)};
-        }
+        MoveStock(stock, e.quantity, RoundTo6(value), e.price);
         steps.saveStock(goodsid, stock);
         StockFigures store = steps.storeRow(e.warehouse, goodsid);
-        if (store.exists)
-            accumulate(store, e.quantity, value);
-        else
-            store = {false, RoundTo6(e.quantity), RoundTo6(value), RoundTo6(e.price)};
+        MoveStock(store, e.quantity, RoundTo6(value), e.price);
         steps.saveStore(e.warehouse, goodsid, store);
 
         // C: the opening columns of the statistics.
@@ -88,17 +73,10 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, bool
             double total = steps.requireJxcFigure(stored[1], goodsid, "total");
             double amountqc = steps.requireJxcFigure(stored[2], goodsid, "amountqc");
             double amount = steps.requireJxcFigure(stored[3], goodsid, "amount");
-            if (newGoods) {
-                totalqc += RoundTo6(e.quantity);
-                total += RoundTo6(e.quantity);
-                amountqc += RoundTo6(value);
-                amount += RoundTo6(value);
-            } else {
-                totalqc += e.quantity;
-                total += e.quantity;
-                amountqc = RoundTo2(amountqc + value);
-                amount = RoundTo2(amount + value);
-            }
+            totalqc = RoundTo6(totalqc + e.quantity);
+            total = RoundTo6(total + e.quantity);
+            amountqc = RoundTo6(amountqc + value);
+            amount = RoundTo6(amount + value);
             // The running statistics, as the entry itself, within the books' bound.
             for (double v : {totalqc, total, amountqc, amount})
                 Figures::requireAmount(v, outOfRange());
@@ -199,7 +177,7 @@ OpeningStockResult postNewGoods(const OpeningStockEntry &entry, const std::funct
         const int goodsid = NextGoodsId();
         if (writeGoods)
             writeGoods(goodsid);
-        const int bseqid = postEntry(steps, goodsid, e, true, companyid);
+        const int bseqid = postEntry(steps, goodsid, e, companyid);
         transaction.commit();
         OpeningStockResult r;
         r.outcome = OpeningStockResult::Saved;
@@ -226,7 +204,7 @@ OpeningStockResult postToGoods(const OpeningStockEntry &entry)
         requireInRange(e);
         const int companyid = steps.ensurePartner(QString::fromUtf8(PartnerName), QString::fromUtf8(PartnerName),
                                                   QStringLiteral("期初账号"));
-        const int bseqid = postEntry(steps, e.goodsid, e, false, companyid);
+        const int bseqid = postEntry(steps, e.goodsid, e, companyid);
         transaction.commit();
         OpeningStockResult r;
         r.outcome = OpeningStockResult::Saved;

@@ -63,10 +63,11 @@ struct LineState
     QString warehouse;        // the line's warehouse (the transfer's out-warehouse)
     int packno = 0;
     int packthno = 0;
-    double warehousePrice = 0;  // P: the warehouse row's price before the line (strategy price of the counts)
-    double stockPrice = 0;      // S: the t_stock price before the line
+    double warehousePrice = 0;  // P: the unit cost the line moves at (the strategy price of the counts)
     double book = 0;            // B: the warehouse quantity before the line
-    double value = 0;           // V: the value of a count or surplus line
+    double quantity = 0;        // what the line adds to the warehouse and t_stock (negative out of them)
+    double value = 0;           // the value it adds to each stock table (the transfer: the value it moves)
+    StockFigures store;         // the warehouse row as it stood before the line
     StockFigures stockAfter;    // the t_stock row as the line left it
     double contribution = 0;    // what the line adds to the document total
 };
@@ -112,11 +113,11 @@ private:
     double strategyPrice(int goodsid, const StockFigures &store);
     void post(Sql::Transaction &transaction);
     void printVoucher();
+    void valueLine(LineState &st);
+    double lineCost(const LineState &st) const;
     void postLine(LineState &st, LineStep step);
     void postStock(LineState &st);
     void postStore(LineState &st);
-    void moveQuantity(StockFigures &row, const ScratchLine &l, double costPrice) const;
-    void addValue(StockFigures &row, const ScratchLine &l) const;
     void postJxc(LineState &st);
     void postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
                         double total, double amount);
@@ -263,6 +264,15 @@ bool Posting::runChecks()
             if (h.warehouse.trimmed() == h.inWarehouse.trimmed())
                 return refuse(c);
             break;
+        case CheckKind::LineIntoItsOwn:
+            for (const ScratchLine &l : qAsConst(lines))
+                if (lineWarehouse(l) == h.inWarehouse.trimmed())
+                    return refuse(c, c.message.arg(l.goods, h.inWarehouse.trimmed()));
+            break;
+        case CheckKind::PriceStrategy:
+            if (h.priceStrategy.trimmed() != QStringLiteral("平均成本价") && h.priceStrategy.trimmed() != QStringLiteral("最近进价"))
+                return refuse(c);
+            break;
         case CheckKind::Partner: {
             const QString name = h.partner.trimmed();
             companyid = name.isEmpty() ? 0 : steps.partnerId(name);
@@ -334,137 +344,82 @@ bool Posting::runChecks()
     return true;
 }
 
-// P of the stocktaking and the surplus: the warehouse's average cost or the
-// latest purchase price, as the strategy says; 0 for any other text.
+// P of the stocktaking and the surplus: the warehouse's average cost (as
+// every movement at cost takes it) or the latest purchase price. The checks
+// refuse any other text before a line posts.
 double Posting::strategyPrice(int goodsid, const StockFigures &store)
 {
-    const QString strategy = h.priceStrategy.trimmed();
-    if (strategy == QStringLiteral("平均成本价"))
-        return store.exists ? store.price : 0;
-    if (strategy == QStringLiteral("最近进价"))
-        return steps.latestPurchasePrice(goodsid);
-    return 0;
+    if (h.priceStrategy.trimmed() == QStringLiteral("平均成本价"))
+        return steps.unitCost(store, goodsid);
+    return steps.latestPurchasePrice(goodsid);
 }
 
-// A line of a kind that moves quantity into (Plus) or out of (Minus) a stock
-// row. A new row takes the line (or nothing, as the kind says); an existing
-// one takes the line's amount or its quantity at costPrice, and a new average.
-void Posting::moveQuantity(StockFigures &row, const ScratchLine &l, double costPrice) const
-{
-    const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
-    if (!row.exists) {
-        row.total = sign * l.total;
-        row.price = k.newRowPrice == NewRowPrice::LinePrice ? l.price : 0;
-        row.amount = k.newRowPrice == NewRowPrice::LinePrice ? sign * l.value : 0;
-        return;
-    }
-    row.total += sign * l.total;
-    if (k.valueBasis == ValueBasis::LineAmount)
-        row.amount += sign * l.value;
-    else
-        row.amount = RoundTo6(row.amount + sign * LineCost(l.total, costPrice));
-    row.price = MovingAverageCost(row.amount, row.total);
-}
-
-// A line that changes the value only: the amount is added, the quantity stays.
-void Posting::addValue(StockFigures &row, const ScratchLine &l) const
-{
-    if (!row.exists) {
-        row.total = 0;
-        row.amount = l.value;
-        row.price = l.price;
-        return;
-    }
-    row.amount += l.value;
-    row.price = MovingAverageCost(row.amount, row.total);
-}
-
-void Posting::postStore(LineState &st)
+// The quantity and value the line moves, from its warehouse row as it stands
+// before the line. Every stock table then moves by these two figures, so the
+// warehouse rows keep adding up to t_stock.
+void Posting::valueLine(LineState &st)
 {
     const ScratchLine &l = st.line;
-    StockFigures row = steps.storeRow(st.warehouse, l.goodsid);
-    st.warehousePrice = row.exists ? row.price : 0;
+    if (k.stockSign == StockSign::None || k.stockSign == StockSign::Transfer)
+        return;
+    st.store = steps.storeRow(st.warehouse, l.goodsid);
+    const StockFigures &row = st.store;
     st.book = row.exists ? row.total : 0;
     switch (k.stockSign) {
     case StockSign::Plus:
     case StockSign::Minus:
-        moveQuantity(row, l, st.warehousePrice);
-        break;
-    case StockSign::ValueOnly:
-        addValue(row, l);
-        break;
-    case StockSign::SetToCount: {
-        const double p = strategyPrice(l.goodsid, row);
-        st.warehousePrice = p;
-        st.value = RoundTo6((l.total - st.book) * p);
-        if (!row.exists)
-            row.price = p;
-        row.total = l.total;
-        row.amount = RoundTo6(l.total * p);
-        break;
-    }
-    case StockSign::AddSurplus: {
-        const double p = strategyPrice(l.goodsid, row);
-        st.warehousePrice = p;
-        st.value = RoundTo6(l.total * p);
-        if (!row.exists) {
-            row.price = p;
-            row.total = l.total;
-            row.amount = 0;  // a new warehouse row takes the quantity without value
+        st.quantity = k.stockSign == StockSign::Plus ? l.total : -l.total;
+        if (k.valueBasis == ValueBasis::LineAmount) {
+            // Bought goods come in at what they cost; going back, a line that
+            // empties the warehouse takes what it holds.
+            st.warehousePrice = l.price;
+            st.value = k.stockSign == StockSign::Plus ? l.value : CostValue(row, st.quantity, l.price);
         } else {
-            row.total += l.total;
-            row.amount = RoundTo6(row.amount + st.value);
+            // Sold and returned goods at the warehouse's own cost.
+            st.warehousePrice = steps.unitCost(row, l.goodsid);
+            st.value = CostValue(row, st.quantity, st.warehousePrice);
         }
         break;
-    }
+    case StockSign::ValueOnly:
+        // The stock takes the cents the line books.
+        st.warehousePrice = l.price;
+        st.value = l.amount;
+        break;
+    case StockSign::SetToCount:
+        st.warehousePrice = strategyPrice(l.goodsid, row);
+        st.quantity = RoundTo6(l.total - st.book);
+        st.value = CostValue(row, st.quantity, st.warehousePrice);
+        break;
+    case StockSign::AddSurplus:
+        st.warehousePrice = strategyPrice(l.goodsid, row);
+        st.quantity = l.total;
+        st.value = RoundTo6(l.total * st.warehousePrice);
+        break;
     case StockSign::None:
     case StockSign::Transfer:
-        return;
+        break;
     }
-    steps.saveStore(st.warehouse, l.goodsid, row);
+}
+
+// The cost of a sold or returned line: the value it moved, as a positive figure.
+double Posting::lineCost(const LineState &st) const
+{
+    return k.stockSign == StockSign::Minus ? -st.value : st.value;
+}
+
+void Posting::postStore(LineState &st)
+{
+    // The row valueLine read: no step before this one writes t_store.
+    StockFigures row = st.store;
+    MoveStock(row, st.quantity, st.value, st.warehousePrice);
+    steps.saveStore(st.warehouse, st.line.goodsid, row);
 }
 
 void Posting::postStock(LineState &st)
 {
-    const ScratchLine &l = st.line;
-    StockFigures row = steps.stockRow(l.goodsid);
-    st.stockPrice = row.exists ? row.price : 0;
-    switch (k.stockSign) {
-    case StockSign::Plus:
-    case StockSign::Minus:
-        // A return at cost values the quantity at the t_stock price, every
-        // other cost basis at the warehouse price.
-        moveQuantity(row, l, k.valueBasis == ValueBasis::ReturnCost ? st.stockPrice : st.warehousePrice);
-        break;
-    case StockSign::ValueOnly:
-        addValue(row, l);
-        break;
-    case StockSign::SetToCount:
-        if (!row.exists) {
-            row.price = st.warehousePrice;
-            row.total = l.total;
-            row.amount = RoundTo6(l.total * st.warehousePrice);
-        } else {
-            row.total = row.total - st.book + l.total;
-            row.amount = RoundTo6(row.amount + st.value);
-            row.price = MovingAverageCost(row.amount, row.total);
-        }
-        break;
-    case StockSign::AddSurplus:
-        if (!row.exists) {
-            row.price = 0;
-            row.total = l.total;
-            row.amount = 0;
-        } else {
-            row.total += l.total;
-            row.amount = RoundTo6(row.amount + st.value);
-        }
-        break;
-    case StockSign::None:
-    case StockSign::Transfer:
-        return;
-    }
-    steps.saveStock(l.goodsid, row);
+    StockFigures row = steps.stockRow(st.line.goodsid);
+    MoveStock(row, st.quantity, st.value, st.warehousePrice);
+    steps.saveStock(st.line.goodsid, row);
     st.stockAfter = row;
 }
 
@@ -475,32 +430,21 @@ void Posting::postJxc(LineState &st)
     QVector<JxcChange> changes;
     switch (k.stockSign) {
     case StockSign::Plus:
-    case StockSign::Minus: {
-        const double sign = k.stockSign == StockSign::Plus ? 1 : -1;
+    case StockSign::Minus:
         changes.append({pairTotal, k.jxcSign * l.total});
         // Bought goods count at their value; sold goods at the sale's money and their cost.
         changes.append({pairAmount, k.jxcSign * (k.valueBasis == ValueBasis::LineAmount ? l.value : l.amount)});
-        changes.append({"total", sign * l.total});
-        if (k.valueBasis == ValueBasis::LineAmount) {
-            changes.append({"amount", sign * l.value});
-        } else {
-            const double cost = LineCost(l.total, st.warehousePrice);
-            changes.append({"amount", sign * cost});
-            changes.append({"ml", k.jxcSign * (l.amount - cost)});
-        }
+        changes.append({"total", st.quantity});
+        changes.append({"amount", st.value});
+        if (k.valueBasis != ValueBasis::LineAmount)
+            changes.append({"ml", k.jxcSign * (l.amount - lineCost(st))});
         break;
-    }
     case StockSign::ValueOnly:
-        changes = {{pairTotal, l.total}, {pairAmount, l.value}, {"amount", l.value}};
+        changes = {{pairTotal, l.total}, {pairAmount, st.value}, {"amount", st.value}};
         break;
     case StockSign::SetToCount:
-        changes = {{pairTotal, l.total - st.book},
-                   {pairAmount, st.value},
-                   {"total", l.total - st.book},
-                   {"amount", st.value}};
-        break;
     case StockSign::AddSurplus:
-        changes = {{pairTotal, l.total}, {pairAmount, st.value}, {"total", l.total}, {"amount", st.value}};
+        changes = {{pairTotal, st.quantity}, {pairAmount, st.value}, {"total", st.quantity}, {"amount", st.value}};
         break;
     case StockSign::None:
     case StockSign::Transfer:
@@ -518,7 +462,7 @@ void Posting::postBillDetail(LineState &st, int bseqid, const QString &ywlx, con
     QVector<QVariant> values{bseqid, st.line.goodsid, ywlx, companyid, price, total, amount, h.operatorId,
                              jbrid, store, tjyf, fsrq, czrq, st.bz};
     if (k.detailMargin) {
-        const double cost = LineCost(st.line.total, st.warehousePrice);
+        const double cost = lineCost(st);
         const double ml = RoundTo6(st.line.amount - cost);
         values << RoundTo6(cost) << ml << MarginRate(ml, amount);
     }
@@ -555,7 +499,7 @@ void Posting::postLine(LineState &st, LineStep step)
         double price = l.price, total = l.total, amount = l.amount;
         if (k.stockSign == StockSign::SetToCount || k.stockSign == StockSign::AddSurplus) {
             price = st.warehousePrice;
-            total = k.stockSign == StockSign::SetToCount ? l.total - st.book : l.total;
+            total = st.quantity;
             amount = st.value;
         } else if (k.detailNegated) {
             total = -total;
@@ -576,42 +520,26 @@ void Posting::postLine(LineState &st, LineStep step)
         steps.postPackThNo(l.goodsid, st.packthno, k.batch == Batch::CostAndReturnCost, st.stockAfter.price);
         break;
     case LineStep::PostStoreOut: {
+        // Out of the warehouse at its own cost; the same value comes in.
         StockFigures row = steps.storeRow(st.warehouse, l.goodsid);
-        st.warehousePrice = row.exists ? row.price : 0;
-        if (!row.exists) {
-            row.total = -l.total;
-            row.amount = 0;
-            row.price = 0;
-        } else {
-            row.total -= l.total;
-            row.amount -= l.total * st.warehousePrice;
-            row.price = MovingAverageCost(row.amount, row.total);
-        }
+        st.warehousePrice = steps.unitCost(row, l.goodsid);
+        st.value = -CostValue(row, -l.total, st.warehousePrice);
+        MoveStock(row, -l.total, -st.value, st.warehousePrice);
         steps.saveStore(st.warehouse, l.goodsid, row);
         break;
     }
     case LineStep::PostStoreIn: {
         const QString in = h.inWarehouse.trimmed();
         StockFigures row = steps.storeRow(in, l.goodsid);
-        if (!row.exists) {
-            row.total = l.total;
-            row.amount = RoundTo6(l.total * st.warehousePrice);
-            row.price = st.warehousePrice;
-        } else {
-            row.total += l.total;
-            row.amount += l.total * st.warehousePrice;
-            row.price = MovingAverageCost(row.amount, row.total);
-        }
+        MoveStock(row, l.total, st.value, st.warehousePrice);
         steps.saveStore(in, l.goodsid, row);
         break;
     }
     case LineStep::PostBillDetailOut:
-        postBillDetail(st, number, k.ywlx, st.warehouse, st.warehousePrice, -l.total,
-                       -RoundTo6(l.total * st.warehousePrice));
+        postBillDetail(st, number, k.ywlx, st.warehouse, st.warehousePrice, -l.total, -st.value);
         break;
     case LineStep::PostBillDetailIn:
-        postBillDetail(st, number + 1, k.ywlxIn, h.inWarehouse.trimmed(), st.warehousePrice, l.total,
-                       RoundTo6(l.total * st.warehousePrice));
+        postBillDetail(st, number + 1, k.ywlxIn, h.inWarehouse.trimmed(), st.warehousePrice, l.total, st.value);
         break;
     }
 }
@@ -749,13 +677,14 @@ void Posting::post(Sql::Transaction &transaction)
             throw SqlError(QStringLiteral("商品不存在"), QString::number(line.goodsid));
         st.bz = line.goodsRemark;
         st.warehouse = lineWarehouse(line);
+        valueLine(st);
         for (LineStep step : k.lineSteps)
             postLine(st, step);
         switch (k.documentTotal) {
         case DocumentTotal::PostedAmounts:
         case DocumentTotal::RoundedLineAmounts: total = RoundTo2(total + line.amount); break;
         case DocumentTotal::LineValues:
-            total += k.stockSign == StockSign::Transfer ? line.total * st.warehousePrice : st.value;
+            total += st.value;
             break;
         }
         wait(QString());

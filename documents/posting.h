@@ -30,6 +30,8 @@ enum class CheckKind {
     Warehouse,          // the document warehouse is named and in t_store_info
     InWarehouse,        // the transfer's in-warehouse is named and in t_store_info
     SameWarehouses,     // the transfer's out- and in-warehouse differ
+    LineIntoItsOwn,     // no transfer line leaves the warehouse it would go into
+    PriceStrategy,      // the stocktaking's or surplus's strategy is one of the two it knows
     Partner,            // the partner is named and in t_company_info
     Handler,            // the handler is named and in t_user_info_detail
     HandlerExists,      // as Handler, with message2 when the name is not found
@@ -70,22 +72,21 @@ enum class StockSign {
     Plus,         // += line quantity and value
     Minus,        // -= line quantity and value
     ValueOnly,    // price adjustment: amount += value, quantity unchanged
-    SetToCount,   // stocktaking: the warehouse row becomes the count, t_stock moves by count − book
-    AddSurplus,   // surplus: += surplus quantity, value V, prices kept
+    SetToCount,   // stocktaking: the warehouse row becomes the count; it and t_stock move by count − book and V
+    AddSurplus,   // surplus: += surplus quantity and value V
     Transfer,     // − on the out-warehouse row, + on the in-warehouse row; t_store only
 };
 
-// The value that moves the stock and statistics amounts.
+// The value that moves the stock and statistics amounts: one value per line,
+// the same in every table (t_store, t_stock, t_jxc, the line's cost). A line
+// that leaves its warehouse at 0 units moves all the value it held.
 enum class ValueBasis {
-    LineAmount,        // the line's amount
-    WarehouseCost,     // quantity × P, P the warehouse price before the line (LineCost)
-    ReturnCost,        // quantity × S on t_stock, quantity × P on t_store and t_jxc
+    LineAmount,        // the line's quantity × price (the price adjustment: its amount in cents)
+    WarehouseCost,     // quantity × P, P the warehouse's unit cost before the line (PostingSteps::unitCost)
+    ReturnCost,        // quantity × P, as WarehouseCost
     StrategyValue,     // V of the stocktaking and the surplus, priced by the strategy
-    OutPrice,          // transfer: quantity × the out-warehouse price
+    OutPrice,          // transfer: quantity × the out-warehouse's unit cost
 };
-
-// The price of a stock row that the line creates.
-enum class NewRowPrice { NotUsed, LinePrice, Zero, StrategyPrice, OutPrice };
 
 // The warehouse a line posts to.
 enum class WarehouseRule {
@@ -142,7 +143,6 @@ struct PostingKind
     LineRule lineRule = LineRule::Priced;
     StockSign stockSign = StockSign::None;
     ValueBasis valueBasis = ValueBasis::LineAmount;
-    NewRowPrice newRowPrice = NewRowPrice::NotUsed;
     WarehouseRule lineWarehouse = WarehouseRule::None;
     // t_jxc pair moved besides total/amount, its sign, and whether the running
     // margin ml/mll is kept.

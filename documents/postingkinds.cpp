@@ -64,7 +64,6 @@ QList<PostingKind> makeKinds()
         k.lineSteps = purchaseSteps;
         k.stockSign = StockSign::Plus;
         k.valueBasis = ValueBasis::LineAmount;
-        k.newRowPrice = NewRowPrice::LinePrice;
         k.lineWarehouse = WarehouseRule::LineElseDocument;
         k.jxcTotal = QStringLiteral("totalcg");
         k.jxcAmount = QStringLiteral("amountcg");
@@ -93,7 +92,6 @@ QList<PostingKind> makeKinds()
         k.lineSteps = returnSteps;
         k.stockSign = StockSign::Minus;
         k.valueBasis = ValueBasis::LineAmount;
-        k.newRowPrice = NewRowPrice::LinePrice;
         k.lineWarehouse = WarehouseRule::LineElseDocument;
         k.jxcTotal = QStringLiteral("totalcg");
         k.jxcAmount = QStringLiteral("amountcg");
@@ -123,7 +121,6 @@ QList<PostingKind> makeKinds()
                        LineStep::PostBillDetail, LineStep::PostPackNo, LineStep::PostPackThNo};
         k.stockSign = StockSign::Minus;
         k.valueBasis = ValueBasis::WarehouseCost;
-        k.newRowPrice = NewRowPrice::Zero;
         k.lineWarehouse = WarehouseRule::LineElseDocument;
         k.jxcTotal = QStringLiteral("totalxs");
         k.jxcAmount = QStringLiteral("amountxs");
@@ -155,7 +152,6 @@ QList<PostingKind> makeKinds()
         k.lineSteps = returnSteps;
         k.stockSign = StockSign::Plus;
         k.valueBasis = ValueBasis::ReturnCost;
-        k.newRowPrice = NewRowPrice::LinePrice;
         k.lineWarehouse = WarehouseRule::LineElseDocument;
         k.jxcTotal = QStringLiteral("totalxs");
         k.jxcAmount = QStringLiteral("amountxs");
@@ -205,7 +201,6 @@ QList<PostingKind> makeKinds()
         k.lineSteps = purchaseSteps;
         k.stockSign = StockSign::ValueOnly;
         k.valueBasis = ValueBasis::LineAmount;
-        k.newRowPrice = NewRowPrice::LinePrice;
         k.lineWarehouse = WarehouseRule::LineUnchecked;
         k.jxcTotal = QStringLiteral("totaltj");
         k.jxcAmount = QStringLiteral("amounttj");
@@ -234,7 +229,6 @@ QList<PostingKind> makeKinds()
         k.lineSteps = purchaseSteps;
         k.stockSign = StockSign::Plus;
         k.valueBasis = ValueBasis::LineAmount;
-        k.newRowPrice = NewRowPrice::LinePrice;
         k.lineWarehouse = WarehouseRule::LineElseDocument;
         k.jxcTotal = QStringLiteral("totalyd");
         k.jxcAmount = QStringLiteral("amountyd");
@@ -262,7 +256,6 @@ QList<PostingKind> makeKinds()
         k.lineSteps = returnSteps;
         k.stockSign = StockSign::Minus;
         k.valueBasis = ValueBasis::LineAmount;
-        k.newRowPrice = NewRowPrice::LinePrice;
         k.lineWarehouse = WarehouseRule::LineElseDocument;
         k.jxcTotal = QStringLiteral("totalyd");
         k.jxcAmount = QStringLiteral("amountyd");
@@ -289,6 +282,8 @@ QList<PostingKind> makeKinds()
                           QStringLiteral("cxtxtdt2")),
                     handler(),
                     check(CheckKind::FallbackWarehouse, QStringLiteral("请选择有效【调出仓库】"), QStringLiteral("cxtxtdt1")),
+                    check(CheckKind::LineIntoItsOwn,
+                          QStringLiteral("商品【%1】的调出仓库就是调入仓库【%2】,无需做移库调拨"), QStringLiteral("cxgrd1")),
                     goodsExist(QStringLiteral("cxgrd1"))};
         k.partner = PartnerRule::Fixed;
         k.fixedPartner = QStringLiteral("临时往来单位");
@@ -299,7 +294,6 @@ QList<PostingKind> makeKinds()
         k.lineRule = LineRule::Quantity;
         k.stockSign = StockSign::Transfer;
         k.valueBasis = ValueBasis::OutPrice;
-        k.newRowPrice = NewRowPrice::OutPrice;
         k.lineWarehouse = WarehouseRule::TransferHalves;
         k.documentTotal = DocumentTotal::LineValues;
         k.headerStore = HeaderStore::InWarehouse;
@@ -318,6 +312,7 @@ QList<PostingKind> makeKinds()
         k.checks = {check(CheckKind::HandlerExists, QStringLiteral("请选择有效【经办人】"), QStringLiteral("cxtxtdt3"),
                           QStringLiteral("不存在该经办人，请重新选择有效【经办人】")),
                     check(CheckKind::FallbackWarehouse, QStringLiteral("请选择有效【盈亏仓库】"), QStringLiteral("cxtxtdt1")),
+                    check(CheckKind::PriceStrategy, QStringLiteral("请选择一种盘点成本价格策略"), QStringLiteral("cbb2")),
                     goodsExist()};
         k.partner = PartnerRule::None;
         k.wait = QStringLiteral("正在处理报溢商品：");
@@ -326,7 +321,6 @@ QList<PostingKind> makeKinds()
         k.stockSign = StockSign::SetToCount;
         k.lineRule = LineRule::Count;
         k.valueBasis = ValueBasis::StrategyValue;
-        k.newRowPrice = NewRowPrice::StrategyPrice;
         k.lineWarehouse = WarehouseRule::LineElseDocument;
         k.jxcTotal = QStringLiteral("totalyk");
         k.jxcAmount = QStringLiteral("amountyk");
@@ -348,7 +342,9 @@ QList<PostingKind> makeKinds()
         k.dataset = QStringLiteral("checkrk");
         k.grid = Grid;
         k.checks = {check(CheckKind::Warehouse, QStringLiteral("请选择有效【报溢仓库】"), QStringLiteral("cxtxtdt1")),
-                    handler(), goodsExist()};
+                    handler(),
+                    check(CheckKind::PriceStrategy, QStringLiteral("请选择一种报溢成本价格策略"), QStringLiteral("cbb2")),
+                    goodsExist()};
         k.partner = PartnerRule::None;
         k.wait = QStringLiteral("正在处理报溢商品：");
         k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStore, LineStep::PostStock, LineStep::PostJxc,
@@ -356,7 +352,6 @@ QList<PostingKind> makeKinds()
         k.stockSign = StockSign::AddSurplus;
         k.lineRule = LineRule::Quantity;
         k.valueBasis = ValueBasis::StrategyValue;
-        k.newRowPrice = NewRowPrice::StrategyPrice;
         k.lineWarehouse = WarehouseRule::Document;
         k.jxcTotal = QStringLiteral("totalby");
         k.jxcAmount = QStringLiteral("amountby");

@@ -14,7 +14,23 @@
 #include <utility>
 #include <stdexcept>
 
-double LineCost(double quantity, double warehousePrice) { return quantity * warehousePrice; }
+double CostValue(const StockFigures &row, double quantity, double unitCost)
+{
+    if (row.exists && RoundTo6(row.total + quantity) == 0)
+        return -row.amount;
+    return RoundTo6(quantity * unitCost);
+}
+
+void MoveStock(StockFigures &row, double quantity, double value, double unitCost)
+{
+    const double before = row.exists ? row.price : 0;
+    row.total = RoundTo6((row.exists ? row.total : 0) + quantity);
+    row.amount = RoundTo6((row.exists ? row.amount : 0) + value);
+    if (row.total != 0)
+        row.price = MovingAverageCost(row.amount, row.total);
+    else
+        row.price = before != 0 ? before : RoundTo6(unitCost);
+}
 
 double MarginRate(double profit, double sales)
 {
@@ -81,6 +97,16 @@ double PostingSteps::latestPurchasePrice(int goodsid) const
 {
     Sql::Rows r(m_db, QStringLiteral("select zjjj from t_packno where goodsid=?"), {goodsid});
     return r.next() ? r.row().real(0) : 0;
+}
+
+double PostingSteps::unitCost(const StockFigures &store, int goodsid) const
+{
+    if (store.exists && (store.total != 0 || store.price != 0))
+        return store.price;
+    const StockFigures stock = stockRow(goodsid);
+    if (stock.exists && stock.price != 0)
+        return stock.price;
+    return latestPurchasePrice(goodsid);
 }
 
 namespace {

@@ -46,10 +46,20 @@ struct JxcChange
     double delta;
 };
 
-// The cost of an outgoing line: its quantity at the warehouse's unit cost read
-// before the line, unrounded (the stock tables take it as it is, the document
-// line stores RoundTo6 of it).
-double LineCost(double quantity, double warehousePrice);
+// Every stock movement keeps the warehouse rows (t_store) adding up to the
+// goods' row (t_stock) in quantity and value: a line moves each table by one
+// value, the one its warehouse row gives.
+//
+// The value a line moves into a row (quantity signed, negative out of it) at
+// unitCost: quantity × unitCost at six places, or minus all the row holds
+// when the line leaves it at 0 units, so that an emptied row holds no value.
+double CostValue(const StockFigures &row, double quantity, double unitCost);
+// Moves a row by quantity and value (both signed; a new row starts from 0).
+// The price becomes the moving average; a row left at 0 units keeps its last
+// average as the cost of what comes back (a new or never priced one takes
+// unitCost).
+void MoveStock(StockFigures &row, double quantity, double value, double unitCost);
+
 // Margin rate in per cent of a profit over a sales amount, decided by exact
 // tests: profit / sales × 100 (RoundTo6) when both are not 0; 0 when the profit
 // is 0; 100 when the sales amount is 0 and the profit is not.
@@ -70,6 +80,11 @@ public:
     bool accountExists(const QString &name) const;
     // zjjj of the goods' cost record; 0 without a row or with an empty zjjj.
     double latestPurchasePrice(int goodsid) const;
+    // The unit cost of goods leaving or coming back to a warehouse row: the
+    // row's own average, kept when it reached 0 units. A row that has none
+    // (no row, or one that never held a priced unit) takes the goods' overall
+    // average, else its last purchase cost (t_packno.zjjj).
+    double unitCost(const StockFigures &store, int goodsid) const;
     // The goods' next receipt and return numbers, as NextPackNo and
     // NextPackReturnNo (database/keyalloc.h) give them: the counter of
     // t_packno / t_packthno plus one, 1 without a row; read through a

@@ -101,33 +101,19 @@ Customer customer(PostingSteps &steps, const QString &salesman, const QString &c
 
 StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, double quantity, const StepTeller &step)
 {
+    // One value at the warehouse's unit cost moves the warehouse row and t_stock.
     step("PostStore");
     StockFigures storeRow = steps.storeRow(store, goodsid);
-    const double v = storeRow.exists ? storeRow.price : 0.0;
-    if (storeRow.exists) {
-        storeRow.total += quantity;
-        storeRow.amount = RoundTo6(storeRow.amount + quantity * v);
-        storeRow.price = MovingAverageCost(storeRow.amount, storeRow.total);
-    } else {
-        storeRow.price = 0;
-        storeRow.total = quantity;
-        storeRow.amount = 0;
-    }
+    const double v = steps.unitCost(storeRow, goodsid);
+    const double value = CostValue(storeRow, quantity, v);
+    MoveStock(storeRow, quantity, value, v);
     steps.saveStore(store, goodsid, storeRow);
 
     step("PostStock");
     StockFigures stock = steps.stockRowAfterSaveStore(goodsid);
-    if (stock.exists) {
-        stock.total += quantity;
-        stock.amount = RoundTo6(stock.amount + quantity * v);
-        stock.price = MovingAverageCost(stock.amount, stock.total);
-    } else {
-        stock.price = v;
-        stock.total = quantity;
-        stock.amount = 0;
-    }
+    MoveStock(stock, quantity, value, v);
     steps.saveStock(goodsid, stock);
-    return {v, stock.price};
+    return {v, stock.price, value};
 }
 
 namespace {

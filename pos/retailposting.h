@@ -137,12 +137,15 @@ struct Customer
 Customer customer(PostingSteps &steps, const QString &salesman, const QString &card, const StepTeller &step);
 
 // Moves `quantity` (negative: out) of the goods at the warehouse and in the
-// overall stock, valued at the warehouse's cost. Gives that cost and the
-// overall average cost after the move.
+// overall stock, both by one value at the warehouse's unit cost
+// (PostingSteps::unitCost; a sale that empties the warehouse takes all it
+// held). Gives that cost, the overall average cost after the move and the
+// value moved (negative out of stock): the line's cost.
 struct StockMove
 {
     double warehouseCost = 0;
     double averageCost = 0;
+    double value = 0;
 };
 StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, double quantity, const StepTeller &step);
 

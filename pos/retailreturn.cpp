@@ -210,12 +210,11 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             const int returnNo = steps.nextPackReturnNo(l.goodsid);
 
             const StockMove moved = moveStock(steps, store, l.goodsid, q, step);
-            const double v = moved.warehouseCost;
+            const double cost = moved.value;
 
             step("PostJxc");
             steps.addToJxc(l.goodsid,
-                           {{"totalls", -q}, {"amountls", -m}, {"total", q}, {"amount", q * v},
-                            {"lsml", -(m - q * v)}},
+                           {{"totalls", -q}, {"amountls", -m}, {"total", q}, {"amount", cost}, {"lsml", -(m - cost)}},
                            PostingSteps::JxcMargin{"lsml", "amountls", "lsmll"});
 
             step("PostBillDetail");
@@ -228,8 +227,8 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             detail.price = RoundTo2(l.price);
             detail.total = -q;
             detail.amount = -m;
-            detail.cost = -RoundTo6(q * v);
-            detail.margin = -RoundTo6(m - q * v);
+            detail.cost = -cost;
+            detail.margin = -RoundTo6(m - cost);
             detail.commission = -RoundTo6(f.commission * q);
             insertDetail(steps, number, Kind, who, in.operatorId, stamp, detail);
 

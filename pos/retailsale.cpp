@@ -182,12 +182,11 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             const int returnNo = steps.nextPackReturnNo(l.goodsid);
 
             const StockMove moved = moveStock(steps, l.store, l.goodsid, -q, step);
-            const double v = moved.warehouseCost;
+            const double cost = -moved.value;
 
             step("PostJxc");
             steps.addToJxc(l.goodsid,
-                           {{"totalls", q}, {"amountls", a}, {"total", -q}, {"amount", -LineCost(q, v)},
-                            {"lsml", a - LineCost(q, v)}},
+                           {{"totalls", q}, {"amountls", a}, {"total", -q}, {"amount", -cost}, {"lsml", a - cost}},
                            PostingSteps::JxcMargin{"lsml", "amountls", "lsmll"});
 
             step("PostBillDetail");
@@ -200,8 +199,8 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             detail.price = d * l.price / 100;
             detail.total = q;
             detail.amount = a;
-            detail.cost = RoundTo6(LineCost(q, v));
-            detail.margin = RoundTo6(a - LineCost(q, v));
+            detail.cost = cost;
+            detail.margin = RoundTo6(a - cost);
             detail.commission = RoundTo6(q * f.commission);
             insertDetail(steps, number, Kind, who, in.operatorId, stamp, detail);
 

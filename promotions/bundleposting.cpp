@@ -250,22 +250,17 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
             const double q = n * c.perBundle;
             // Read again: an earlier line of the same goods and warehouse moved it.
             StockFigures store = steps.storeRow(c.store, c.goodsid);
-            const double f = store.price;
-            store.total = RoundTo6(store.total - q);
-            store.amount = RoundTo6(store.amount - f * q);
-            store.price = MovingAverageCost(store.amount, store.total);
+            const double f = steps.unitCost(store, c.goodsid);
+            const double out = -CostValue(store, -q, f);  // one value for the warehouse, t_stock and t_jxc
+            MoveStock(store, -q, -out, f);
             steps.saveStore(c.store, c.goodsid, store);
 
             StockFigures stock = steps.stockRow(c.goodsid);
-            if (stock.exists) {
-                stock.total = RoundTo6(stock.total - q);
-                stock.amount = RoundTo6(stock.amount - q * f);
-                stock.price = MovingAverageCost(stock.amount, stock.total);
-                steps.saveStock(c.goodsid, stock);
-            }
-            steps.addToJxc(c.goodsid, {{"totalkb", q}, {"amountkb", q * f},
-                                       {"total", -q}, {"amount", -q * f}});
-            line(c.goodsid, f, RoundTo6(-q), RoundTo6(-q * f), c.store);
+            MoveStock(stock, -q, -out, f);
+            steps.saveStock(c.goodsid, stock);
+            steps.addToJxc(c.goodsid, {{"totalkb", q}, {"amountkb", out},
+                                       {"total", -q}, {"amount", -out}});
+            line(c.goodsid, f, RoundTo6(-q), -out, c.store);
             cost += RoundTo6(c.perBundle * f);
             wait(QString());
         }
@@ -273,27 +268,15 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
         // The bundle goods into W at C.
         const double value = RoundTo6(n * cost);
         StockFigures stock = accumulate ? steps.stockRow(target) : StockFigures();
-        if (stock.exists) {
-            stock.total += n;
-            stock.amount = RoundTo6(stock.amount + n * cost);
-            stock.price = MovingAverageCost(stock.amount, stock.total);
-        } else {
-            stock = {false, n, value, cost};
-        }
+        MoveStock(stock, n, value, cost);
         steps.saveStock(target, stock);
         const double costAfter = stock.price;
 
         StockFigures store = accumulate ? steps.storeRow(w, target) : StockFigures();
-        if (store.exists) {
-            store.total += n;
-            store.amount = RoundTo6(store.amount + n * cost);
-            store.price = MovingAverageCost(store.amount, store.total);
-        } else {
-            store = {false, n, value, cost};
-        }
+        MoveStock(store, n, value, cost);
         steps.saveStore(w, target, store);
-        steps.addToJxc(target, {{"totalkb", n}, {"amountkb", n * cost},
-                                {"total", n}, {"amount", n * cost}});
+        steps.addToJxc(target, {{"totalkb", n}, {"amountkb", value},
+                                {"total", n}, {"amount", value}});
         steps.insertRow(QStringLiteral("t_goods_kb_detail"),
                         {{QStringLiteral("goodsid"), target}, {QStringLiteral("price"), cost},
                          {QStringLiteral("total"), n},        {QStringLiteral("amount"), value},
@@ -484,24 +467,12 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
             const double back = share(-c.total, b.split, b.split + q, b.made);
             const double value = share(-c.total * c.price, b.split, b.split + q, b.made);
             StockFigures stock = steps.stockRow(c.goodsid);
-            if (stock.exists) {
-                stock.total = RoundTo6(stock.total + back);
-                stock.amount = RoundTo6(stock.amount + value);
-                stock.price = MovingAverageCost(stock.amount, stock.total);
-            } else {
-                stock = {false, back, value, c.price};
-            }
+            MoveStock(stock, back, value, c.price);
             steps.saveStock(c.goodsid, stock);
 
             StockFigures store = steps.storeRow(w, c.goodsid);
             const double previousCost = store.exists ? store.price : 0;
-            if (store.exists) {
-                store.total = RoundTo6(store.total + back);
-                store.amount = RoundTo6(store.amount + value);
-                store.price = MovingAverageCost(store.amount, store.total);
-            } else {
-                store = {false, back, value, c.price};
-            }
+            MoveStock(store, back, value, c.price);
             steps.saveStore(w, c.goodsid, store);
             steps.addToJxc(c.goodsid, {{"totalcf", back}, {"total", back},
                                        {"amountcf", value}, {"amount", value}});
@@ -517,25 +488,18 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
             }
         }
 
-        // Q of the bundle goods out of the record's warehouse at its cost.
-        const double pb = b.price;
-        const double value = RoundTo6(q * pb);
+        // Q of the bundle goods out of the record's warehouse at that
+        // warehouse's average now (bundles made at other costs share it).
+        const double pb = steps.unitCost(bundleStore, goodsid);
+        const double value = -CostValue(bundleStore, -q, pb);
         StockFigures stock = steps.stockRow(goodsid);
-        if (stock.exists) {
-            stock.total = RoundTo6(stock.total - q);
-            stock.amount = RoundTo6(stock.amount - q * pb);
-            stock.price = MovingAverageCost(stock.amount, stock.total);
-        } else {
-            stock = {false, -q, -value, pb};
-        }
+        MoveStock(stock, -q, -value, pb);
         steps.saveStock(goodsid, stock);
         StockFigures store = bundleStore;
-        store.total = RoundTo6(store.total - q);
-        store.amount = RoundTo6(store.amount - q * pb);
-        store.price = MovingAverageCost(store.amount, store.total);
+        MoveStock(store, -q, -value, pb);
         steps.saveStore(b.store, goodsid, store);
         steps.addToJxc(goodsid, {{"totalkb", -q}, {"total", -q},
-                                 {"amountkb", -q * pb}, {"amount", -q * pb}});
+                                 {"amountkb", -value}, {"amount", -value}});
         line(goodsid, pb, -q, -value, b.store);
         steps.insertRow(QStringLiteral("t_goods_cf"),
                         {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("price"), pb},

@@ -86,10 +86,11 @@ public:
     // the record's own warehouse. Then, in one transaction: every component
     // the record's document consumed comes back into W in proportion Q ÷ (the
     // bundle goods the record made), at its unit cost on that document; Q of
-    // the bundle goods leaves the record's warehouse at the record's cost (left
-    // empty by an older file: the cost of the bundle goods' own line on the
-    // record's document, the same figure); one "拆分" document and one split
-    // record. A failure: "拆分失败", nothing written.
+    // the bundle goods leaves the record's warehouse at that warehouse's
+    // average cost now (bundles made at other costs share it; all its value
+    // when it leaves 0 units), the same value in t_store, t_stock and t_jxc;
+    // one "拆分" document and one split record. A failure: "拆分失败",
+    // nothing written.
     PromotionResult split(const SplitRequest &request) const;
 
 private:

@@ -281,9 +281,12 @@ void Tt_store_fb::openPickerList()
     setTradeUpColumnsVisible(false);
     cxlbl5->setText(QStringLiteral("商品信息"));
     pnl7->setVisible(m_mode == 5);
-    const QString warehouse = m_mode == 9 ? textOf(caller(QStringLiteral("cxtxtdt1"))).trimmed() : QString();
+    // The count lists its warehouse's rows; the transfer those of its
+    // 调出仓库 once one is chosen (lines then leave from it).
+    const QString warehouse = m_mode == 9 || m_mode == 7 ? textOf(caller(QStringLiteral("cxtxtdt1"))).trimmed() : QString();
+    const bool byWarehouse = m_mode == 9 || (m_mode == 7 && !warehouse.isEmpty());
     const StorePicker::Statement s = StorePicker::listStatement(
-        indexOf(caller(role.searchField)), textOf(caller(role.searchText)), m_mode == 9, warehouse);
+        indexOf(caller(role.searchField)), textOf(caller(role.searchText)), byWarehouse, warehouse);
     if (s.runs) {
         list(s.sql, s.params);
     } else {

@@ -54,7 +54,8 @@ const QDate Day(2026, 3, 10);
 // One document of the kind on `date`, handled by 张三, in 仓库A.
 bool post(const QString &ywlx, const QDate &date, const QString &partner, const QString &line, QString *error)
 {
-    return postDocument(ywlx, partner, "张三", date.daysTo(QDate::currentDate()), {line}, error) != 0;
+    // The counts value their lines at the warehouse's average cost.
+    return postDocument(ywlx, partner, "张三", date.daysTo(QDate::currentDate()), {line}, error, QString(), "平均成本价") != 0;
 }
 
 // A shop with a little of everything: goods, partners, four users (the

@@ -84,23 +84,28 @@ void TestFractionalCosts::cancellingQuantities_data()
 {
     QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<QString>("stockAfter");  // t_stock total|amount|price
+    QTest::addColumn<QString>("nextSale");    // cb|ml of one more unit sold at 9
 
+    // A purchase return that empties the stock takes what it held, whatever its price.
     QTest::newRow("receipts 0.1 and 0.2, purchase return 0.3")
-        << QList<Step>{{"购进入库", 0.1, 3}, {"购进入库", 0.2, 3.3}, {"购进退货", 0.3, 4}} << "0|-0.24|0";
+        << QList<Step>{{"购进入库", 0.1, 3}, {"购进入库", 0.2, 3.3}, {"购进退货", 0.3, 4}} << "0|0|3.2" << "3.2|5.8";
     QTest::newRow("receipt 0.3, sales of 0.1 and 0.2")
-        << QList<Step>{{"购进入库", 0.3, 3}, {"销售出库", 0.1, 9}, {"销售出库", 0.2, 9}} << "0|0|0";
+        << QList<Step>{{"购进入库", 0.3, 3}, {"销售出库", 0.1, 9}, {"销售出库", 0.2, 9}} << "0|0|3" << "3|6";
     QTest::newRow("receipts 0.7 and 0.1, sale of 0.8")
-        << QList<Step>{{"购进入库", 0.7, 2.1}, {"购进入库", 0.1, 2.2}, {"销售出库", 0.8, 5}} << "0|0|0";
+        << QList<Step>{{"购进入库", 0.7, 2.1}, {"购进入库", 0.1, 2.2}, {"销售出库", 0.8, 5}} << "0|0|2.1125"
+        << "2.1125|6.8875";
     QTest::newRow("receipt 1.1, sale 0.2, sales return 0.1, sale 1")
-        << QList<Step>{{"购进入库", 1.1, 3}, {"销售出库", 0.2, 5}, {"销售退回", 0.1, 5}, {"销售出库", 1, 5}} << "0|0|0";
+        << QList<Step>{{"购进入库", 1.1, 3}, {"销售出库", 0.2, 5}, {"销售退回", 0.1, 5}, {"销售出库", 1, 5}} << "0|0|3"
+        << "3|6";
 }
 
-// The stock of goods 2 returns to exactly 0 and its price to 0; the next sale
-// then costs nothing instead of the residue's absurd price.
+// The stock of goods 2 returns to exactly 0 units and 0 value and keeps its
+// last average; the next sale costs that, not the residue's absurd price.
 void TestFractionalCosts::cancellingQuantities()
 {
     QFETCH(QList<Step>, steps);
     QFETCH(QString, stockAfter);
+    QFETCH(QString, nextSale);
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     loadPostingFixture();
@@ -111,10 +116,10 @@ void TestFractionalCosts::cancellingQuantities()
     QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=2"), stockAfter);
     QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=2"), stockAfter);
     QCOMPARE(rowsText("select total from t_jxc where goodsid=2"), QStringLiteral("0"));
-    QCOMPARE(rowsText("select pjcb from t_packno where goodsid=2"), QStringLiteral("0"));
+    QCOMPARE(rowsText("select pjcb from t_packno where goodsid=2"), stockAfter.section('|', 2));
 
     QVERIFY2(post({"销售出库", 1, 9}, &error), qPrintable(error));
-    QCOMPARE(rowsText("select cb, ml from t_bill_detail order by ID desc limit 1"), QStringLiteral("0|9"));
+    QCOMPARE(rowsText("select cb, ml from t_bill_detail order by ID desc limit 1"), nextSale);
     QCOMPARE(rowsText("select total from t_stock where goodsid=2"), QStringLiteral("-1"));
 }
 
@@ -130,9 +135,9 @@ void TestFractionalCosts::randomSequences_data()
 // The stock never goes below zero, so after every posting the stock total is
 // exactly the decimal sum, and while goods are in stock the average price
 // lies between the lowest and the highest price paid (give or take a cent
-// for the six-decimal rounding of prices). A return goes back at the current
-// average cost, which an empty stock row does not have, so the sequences
-// return goods only while some are in stock.
+// for the six-decimal rounding of prices), also once it is sold out: an empty
+// row holds no value and keeps its last average. The sequences return goods
+// only while some are in stock.
 void TestFractionalCosts::randomSequences()
 {
     QFETCH(int, seed);
@@ -179,9 +184,9 @@ void TestFractionalCosts::randomSequences()
             QVERIFY2(total == RoundTo6(stock / 1000.0),
                      qPrintable(QStringLiteral("%1: %2 total %3").arg(where, table).arg(total, 0, 'g', 17)));
             if (stock == 0)
-                QVERIFY2(price == 0, qPrintable(QStringLiteral("%1: %2 price %3 of an empty stock").arg(where, table).arg(price)));
-            else
-                QVERIFY2(price >= lowest - Tolerance && price <= highest + Tolerance,
+                QVERIFY2(number(sql.arg("amount")) == 0,
+                         qPrintable(QStringLiteral("%1: %2 value %3 of an empty stock").arg(where, table).arg(number(sql.arg("amount")))));
+            QVERIFY2(price >= lowest - Tolerance && price <= highest + Tolerance,
                          qPrintable(QStringLiteral("%1: %2 price %3 outside %4..%5").arg(where, table).arg(price).arg(lowest).arg(highest)));
         }
         if (step.ywlx == QStringLiteral("销售出库")) {

@@ -242,47 +242,49 @@ void TestPosting::kinds_data()
                        settle + "应收|销售出库|1|3|客户乙|16|10|2|12|4|1",
                        income + "收入|收销售款|1|10|现金|16|2|null",
                        cash + "现金|10|null|10"};
+    // No cost of its own: the goods' overall average.
     QTest::newRow("delivery: from a warehouse that never held the goods")
         << "销售出库" << QStringList{} << QStringList{"1|仓库B|8|2"} << "wh=仓库A;partner=客户乙"
-        << QStringList{store.arg(1).arg("仓库B") + "-2|0|0",
-                       stock.arg(1) + "8|50|6.25",
-                       saleLine + "8|2|16|0|16|100|仓库B",
-                       jxcSales.arg(1) + "2|16|8|50|16|100",
+        << QStringList{store.arg(1).arg("仓库B") + "-2|-10|5",
+                       stock.arg(1) + "8|40|5",
+                       saleLine + "8|2|16|10|6|37.5|仓库B",
+                       jxcSales.arg(1) + "2|16|8|40|6|37.5",
                        "select count(*) from t_js_detail => 0",
                        cash + "现金|0|null|0"};
     QTest::newRow("delivery: the second line costs at the price the first left")
         << "销售出库" << QStringList{} << QStringList{"3|仓库A|10|2", "3|仓库A|10|1"} << "wh=仓库A;partner=客户乙"
-        << QStringList{saleLine + "10|2|20|12|8|40|仓库A;10|1|10|0|10|100|仓库A",
-                       store.arg(3).arg("仓库A") + "-1|0|0",
-                       stock.arg(3) + "1|18|18",
-                       jxcSales.arg(3) + "3|30|-3|-12|18|60"};
+        << QStringList{saleLine + "10|2|20|12|8|40|仓库A;10|1|10|6|4|40|仓库A",
+                       store.arg(3).arg("仓库A") + "-1|-6|6",
+                       stock.arg(3) + "1|12|12",
+                       jxcSales.arg(3) + "3|30|-3|-18|12|40"};
     QTest::newRow("delivery: a line priced 0 at a cost")
         << "销售出库" << QStringList{} << QStringList{"1|仓库A|0|2"} << "wh=仓库A;partner=客户乙"
         << QStringList{saleLine + "0|2|0|10|-10|100|仓库A", "select count(*) from t_ysjs_detail => 0"};
     QTest::newRow("delivery: a cost at a tie rounds away from zero")
         << "销售出库" << QStringList{"update t_store set price=0.333333 where goodsid=1 and store='仓库A'"}
         << QStringList{"1|仓库A|1|0.5"} << "wh=仓库A;partner=客户乙"
-        << QStringList{"select cb, ml, mll from t_bill_detail => 0.166667|0.333334|66.6668",
-                       "select amount from t_store where goodsid=1 and store='仓库A' => 49.833334"};
+        << QStringList{"select cb, ml, mll from t_bill_detail => 0.166667|0.333333|66.6666",
+                       "select amount from t_store where goodsid=1 and store='仓库A' => 49.833333"};
 
-    QTest::newRow("sales return: t_stock at its own price, the warehouse at its own")
+    QTest::newRow("sales return: every table at the warehouse's cost")
         << "销售退回" << QStringList{} << QStringList{"3|仓库A|10|2"} << "wh=仓库A;partner=客户乙;settled=20"
-        << QStringList{stock.arg(3) + "6|45|7.5",
+        << QStringList{stock.arg(3) + "6|42|7",
                        store.arg(3).arg("仓库A") + "4|24|6",
                        jxcSales.arg(3) + "-2|-20|2|12|-8|40",
                        saleLine + "10|-2|-20|12|8|-40|仓库A",
-                       packno.arg(3) + "1|7|null|null|7.5",
-                       packthno.arg(3) + "1|7.5",
+                       packno.arg(3) + "1|7|null|null|7",
+                       packthno.arg(3) + "1|7",
                        hdr + "1|销售退回|3|-20|-20|0|0|",
                        receivable + "-20|-20|0",
                        "select count(*) from t_ysjs_detail => 0",
                        settle + "应收|销售退回|1|3|客户乙|-20|-20|0|-20|0|1",
                        expense + "支出|付退回款|1|20|现金|-20|0|null",
                        cash + "现金|null|20|-20"};
-    QTest::newRow("sales return: a goods without stock rows")
+    // At a cost, never at the sale price: this goods has none yet.
+    QTest::newRow("sales return: a goods without stock rows or cost")
         << "销售退回" << QStringList{} << QStringList{"2|仓库B|5|3"} << "wh=仓库B;partner=客户乙"
-        << QStringList{stock.arg(2) + "3|15|5",
-                       store.arg(2).arg("仓库B") + "3|15|5",
+        << QStringList{stock.arg(2) + "3|0|0",
+                       store.arg(2).arg("仓库B") + "3|0|0",
                        saleLine + "5|-3|-15|0|15|-100|仓库B",
                        jxcSales.arg(2) + "-3|-15|3|0|-15|100",
                        openRec + "销售退回|1|3|客户乙|-15|0|0|-15|"};
@@ -368,8 +370,9 @@ void TestPosting::kinds_data()
                        "select khmc, parentname, IsBase from t_kh_class where khmc='期初新增' => 期初新增|全部|0",
                        noMoney};
     QTest::newRow("transfer: out of a warehouse without a row, lines leave their own warehouses")
-        << "异动移出" << QStringList{} << QStringList{"2|仓库A||2", "3|仓库B||1"} << "wh=;in=仓库A"
-        << QStringList{store.arg(2).arg("仓库A") + "0|0|0",
+        << "异动移出" << QStringList{} << QStringList{"2|仓库B||2", "3|仓库B||1"} << "wh=;in=仓库A"
+        << QStringList{store.arg(2).arg("仓库B") + "-2|0|0",
+                       store.arg(2).arg("仓库A") + "2|0|0",
                        store.arg(3).arg("仓库B") + "1|9|9",
                        store.arg(3).arg("仓库A") + "3|21|7",
                        "select amount from t_bill_header order by bseqid => -9;9"};
@@ -398,27 +401,27 @@ void TestPosting::kinds_data()
                        "select totalyk, amountyk, total, amount from t_jxc where goodsid=2 => 3|0|3|0",
                        packno.arg(2) + "0|null|null|null|0",
                        packthno.arg(2) + "1|0"};
-    QTest::newRow("stocktaking: the latest price replaces the warehouse value, not its price")
+    QTest::newRow("stocktaking: the latest price values the gain, the average follows")
         << "盘点盈亏" << QStringList{} << QStringList{"3|仓库A||3"} << "strategy=最近进价"
-        << QStringList{store.arg(3).arg("仓库A") + "3|21|6",
+        << QStringList{store.arg(3).arg("仓库A") + "3|19|6.333333",
                        stock.arg(3) + "5|37|7.4",
                        "select price, total, amount from t_bill_detail => 7|1|7"};
 
-    QTest::newRow("surplus: at average cost, prices kept")
+    QTest::newRow("surplus: at average cost, both prices the moving average")
         << "库存报溢" << QStringList{} << QStringList{"3|仓库A||2"} << "wh=仓库B;strategy=平均成本价"
         << QStringList{store.arg(3).arg("仓库B") + "4|36|9",
                        store.arg(3).arg("仓库A") + "2|12|6",
-                       stock.arg(3) + "6|48|7.5",
+                       stock.arg(3) + "6|48|8",
                        "select totalby, amountby, total, amount from t_jxc where goodsid=3 => 2|18|2|18",
                        "select ywlx, companyid, price, total, byqtotal, amount, store from t_bill_detail => 库存报溢|1|9|2|2|18|仓库B",
                        "select ywlx, companyid, amount, yjs, store from t_bill_header => 库存报溢|1|18|null|仓库B",
-                       packno.arg(3) + "1|7|null|null|7.5",
-                       packthno.arg(3) + "1|7.5"};
-    QTest::newRow("surplus: a goods without rows takes the quantity without value")
+                       packno.arg(3) + "1|7|null|null|8",
+                       packthno.arg(3) + "1|8"};
+    QTest::newRow("surplus: the rows a goods did not have are valued at V")
         << "库存报溢" << QStringList{"insert into t_packno (goodsid, packno, zjjj) values (2, 1, 3)"}
         << QStringList{"2|仓库A||4"} << "wh=仓库B;strategy=最近进价"
-        << QStringList{store.arg(2).arg("仓库B") + "4|0|3",
-                       stock.arg(2) + "4|0|0",
+        << QStringList{store.arg(2).arg("仓库B") + "4|12|3",
+                       stock.arg(2) + "4|12|3",
                        "select totalby, amountby, total, amount from t_jxc where goodsid=2 => 4|12|4|12",
                        "select amount from t_bill_header => 12"};
 }
@@ -596,7 +599,7 @@ void TestPosting::numbering()
     addLines(receipt, {"1|仓库A|5|1"});
     QCOMPARE(PostDocument(receipt, header("wh=仓库A;partner=供应商甲;settled=5")).bseqid, 43);
     const PostingKind &transfer = kindOf("异动移出");
-    addLines(transfer, {"1|仓库A||1", "3|仓库B||1"});
+    addLines(transfer, {"1|仓库A||1", "3|仓库A||1"});
     QCOMPARE(PostDocument(transfer, header("wh=仓库A;in=仓库B")).bseqid, 45);
 
     QCOMPARE(rowsText("select bseqid, count(*) from t_bill_detail group by bseqid order by bseqid"),
@@ -622,7 +625,7 @@ void TestPosting::failureAtEveryStep_data()
     QTest::newRow("购进调价") << "购进调价" << QStringList{"1|仓库A|-10|3"} << "partner=供应商甲;settled=20";
     QTest::newRow("异动入库") << "异动入库" << QStringList{"2||4|5"} << "wh=仓库A;partner=供应商甲;settled=2";
     QTest::newRow("异动出库") << "异动出库" << QStringList{"2|仓库B|4|2"} << "wh=;partner=供应商甲;settled=8";
-    QTest::newRow("异动移出") << "异动移出" << QStringList{"1|仓库A||3", "3|仓库B||1"} << "wh=仓库A;in=仓库B";
+    QTest::newRow("异动移出") << "异动移出" << QStringList{"1|仓库A||3", "3|仓库A||1"} << "wh=仓库A;in=仓库B";
     QTest::newRow("盘点盈亏") << "盘点盈亏" << QStringList{"1|仓库A||12", "2|仓库A||1"} << "strategy=平均成本价";
     QTest::newRow("库存报溢") << "库存报溢" << QStringList{"1|仓库A||3"} << "wh=仓库A;strategy=平均成本价";
 }
@@ -683,8 +686,9 @@ void TestPosting::movingAverageThroughZero()
 
     addLines(receipt, {"2|仓库A|4|5"});
     QVERIFY(PostDocument(receipt, header("wh=仓库A;partner=供应商甲")).posted());
-    QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=2"), QStringLiteral("0|20|0"));
-    QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=2"), QStringLiteral("0|20|0"));
+    // Sold before any was received, at no cost: what comes in stays as value.
+    QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=2"), QStringLiteral("0|20|4"));
+    QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=2"), QStringLiteral("0|20|4"));
     QCOMPARE(rowsText("select packno, zjjj, pjcb from t_packno where goodsid=2"), QStringLiteral("1|4|0"));
 
     addLines(receipt, {"2|仓库A|3|2"});
@@ -730,7 +734,7 @@ void TestPosting::voucherAndWaitText()
                                  "正在处理入库商品：商品丙，请稍候...", ""}));
 
     const PostingKind &transfer = kindOf("异动移出");
-    addLines(transfer, {"1|仓库A||1", "3|仓库B||1"});
+    addLines(transfer, {"1|仓库A||1", "3|仓库A||1"});
     h = header("wh=仓库A;in=仓库B");
     h.print = true;
     QVERIFY(PostDocument(transfer, h, hooks).posted());

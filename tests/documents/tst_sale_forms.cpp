@@ -255,7 +255,7 @@ private slots:
                                 "2|仓库A|1|5|5|0|5|100|备注乙;"
                                 "3|仓库B|2|12|24|18|6|25|"));
         QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid"),
-                 QStringLiteral("仓库A|1|6|30|5;仓库A|2|-1|0|0;仓库A|3|2|12|6;仓库B|3|0|0|0"));
+                 QStringLiteral("仓库A|1|6|30|5;仓库A|2|-1|0|0;仓库A|3|2|12|6;仓库B|3|0|0|9"));
         QCOMPARE(rowsText("select goodsid, total, amount, price from t_stock order by goodsid"),
                  QStringLiteral("1|6|30|5;2|-1|0|0;3|2|12|6"));
         QCOMPARE(rowsText("select goodsid, totalxs, amountxs, total, amount, ml, mll from t_jxc order by goodsid"),
@@ -329,14 +329,15 @@ private slots:
         QCOMPARE(rowsText("select ywlx, companyid, amount, yjs, wjs, yhje from t_bill_header"),
                  QStringLiteral("销售退回|3|-28|-28|0|0"));
         QCOMPARE(rowsText("select goodsid, store, total, price, amount, cb, ml, mll from t_bill_detail order by goodsid"),
-                 QStringLiteral("1|仓库B|-1|8|-8|0|8|-100;3|仓库A|-2|10|-20|12|8|-40"));
-        // t_stock at its own price S, the warehouse at its own P; a new row at the return's price.
+                 QStringLiteral("1|仓库B|-1|8|-8|5|3|-37.5;3|仓库A|-2|10|-20|12|8|-40"));
+        // Every table at the warehouse's cost P; a warehouse without a row at
+        // the goods' overall average, never at the return's price.
         QCOMPARE(rowsText("select goodsid, total, amount, price from t_stock order by goodsid"),
-                 QStringLiteral("1|11|55|5;3|6|45|7.5"));
+                 QStringLiteral("1|11|55|5;3|6|42|7"));
         QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid"),
-                 QStringLiteral("仓库A|1|10|50|5;仓库A|3|4|24|6;仓库B|1|1|8|8;仓库B|3|2|18|9"));
+                 QStringLiteral("仓库A|1|10|50|5;仓库A|3|4|24|6;仓库B|1|1|5|5;仓库B|3|2|18|9"));
         QCOMPARE(rowsText("select goodsid, totalxs, amountxs, total, amount, ml, mll from t_jxc order by goodsid"),
-                 QStringLiteral("1|-1|-8|11|50|-8|100;3|-2|-20|2|12|-8|40"));
+                 QStringLiteral("1|-1|-8|11|55|-3|37.5;3|-2|-20|2|12|-8|40"));
         QCOMPARE(rowsText("select amountys, ysyjs, yswjs from t_company_info where companyinfo='客户乙'"),
                  QStringLiteral("-28|-28|0"));
         QCOMPARE(rowsText("select count(*) from t_ysjs_detail"), QStringLiteral("0"));

@@ -289,8 +289,9 @@ void TestWholeCents::plantedLineRounded_data()
     QTest::newRow("delivery") << "销售出库" << "3|仓库B|3.3335|3" << 10.0005 << "10;10|10|0"
                               << "1|3|27|-17" << "select s.total, s.amount, d.cb, d.ml from t_stock s, "
                                                   "t_bill_detail d where s.goodsid=3";
+    // The stock moves by the cents the line books.
     QTest::newRow("price adjustment down") << "购进调价" << "1|仓库A|-0.4115|3" << -1.2345 << "-1.23;-1.23|-1.23|0"
-                                           << "48.7655;-1.2345" << "select amount from t_stock where goodsid=1 union all "
+                                           << "48.77;-1.23" << "select amount from t_stock where goodsid=1 union all "
                                                                "select amounttj from t_jxc where goodsid=1";
     QTest::newRow("stock-out") << "异动出库" << "1|仓库A|0.0015|3" << 0.0045 << "0;0|0|0"
                                << "7|49.9955" << "select total, amount from t_stock where goodsid=1";

@@ -133,11 +133,11 @@ void TestOpeningStock::accumulateOnExistingGoods()
              QStringLiteral("仓库A|20|50|2.5;仓库B|-5|-20|4"));
     QCOMPARE(rowsText("select total, amount, price from t_stock"), QStringLiteral("15|30|2"));
 
-    // Back to exactly 0: the average cost is 0.
+    // Back to exactly 0 units and value: the last average cost stays.
     more = entry(2, -15, "仓库A");
     more.goodsid = key;
     QVERIFY(OpeningStock::addToGoods(more).saved());
-    QCOMPARE(rowsText("select total, amount, price from t_stock"), QStringLiteral("0|0|0"));
+    QCOMPARE(rowsText("select total, amount, price from t_stock"), QStringLiteral("0|0|2"));
     QCOMPARE(rowsText("select pjcb from t_packno"), QStringLiteral("0"));
     QCOMPARE(rowsText("select count(*) from t_stock"), QStringLiteral("1"));
     QCOMPARE(rowsText("select store, total, amount from t_store order by store"), QStringLiteral("仓库A|5|20;仓库B|-5|-20"));
@@ -162,6 +162,14 @@ void TestOpeningStock::moneyInWholeCents()
     QCOMPARE(rowsText("select qcje, amount from t_yh_detail where yhname='现金'"), QStringLiteral("30.02|-30.02"));
     QCOMPARE(rowsText("select goodsid, total, amount from t_stock order by goodsid"),
              QStringLiteral("1|3|30.015;2|3|0.003"));
+
+    // Into goods that already have stock: six places there too, in every table.
+    OpeningStockEntry more = entry(0.001, 3, "仓库A");
+    more.goodsid = 2;
+    QVERIFY(OpeningStock::addToGoods(more).saved());
+    QCOMPARE(rowsText("select total, amount from t_stock where goodsid=2"), QStringLiteral("6|0.006"));
+    QCOMPARE(rowsText("select total, amount from t_store where goodsid=2"), QStringLiteral("6|0.006"));
+    QCOMPARE(rowsText("select amountqc, amount from t_jxc where goodsid=2"), QStringLiteral("0.006|0.006"));
 }
 
 void TestOpeningStock::refusals()

@@ -869,11 +869,12 @@ private slots:
         QVERIFY(drawer);
         QVERIFY(slip.isEmpty());
 
-        // Stock: 仓库A at cost 6, a new row for 仓库C.
+        // Stock: 仓库A at cost 6; a new row for 仓库C at the goods' overall average 2.
         QCOMPARE(value("select total from t_store where store='仓库A' and goodsid=1").toDouble(), 8.0);
         QCOMPARE(value("select amount from t_store where store='仓库A' and goodsid=1").toDouble(), 48.0);
         QCOMPARE(value("select total from t_store where store='仓库C' and goodsid=2").toDouble(), -1.0);
-        QCOMPARE(value("select price from t_store where store='仓库C' and goodsid=2").toDouble(), 0.0);
+        QCOMPARE(value("select price from t_store where store='仓库C' and goodsid=2").toDouble(), 2.0);
+        QCOMPARE(value("select amount from t_store where store='仓库C' and goodsid=2").toDouble(), -2.0);
         QCOMPARE(value("select total from t_stock where goodsid=1").toDouble(), 8.0);
         QCOMPARE(value("select total from t_stock where goodsid=2").toDouble(), 7.0);
         // Statistics: retail columns only, margin rate over the row.
@@ -882,8 +883,8 @@ private slots:
         QCOMPARE(value("select lsml from t_jxc where goodsid=1").toDouble(), 10.0);
         QCOMPARE(value("select lsmll from t_jxc where goodsid=1").toDouble(), RoundTo6(10.0 / 28 * 100));
         QCOMPARE(value("select amountxs from t_jxc where goodsid=1").toDouble(), 20.0);
-        QCOMPARE(value("select lsml from t_jxc where goodsid=2").toDouble(), 4.5);
-        QCOMPARE(value("select lsmll from t_jxc where goodsid=2").toDouble(), 100.0);
+        QCOMPARE(value("select lsml from t_jxc where goodsid=2").toDouble(), 2.5);
+        QCOMPARE(value("select lsmll from t_jxc where goodsid=2").toDouble(), RoundTo6(2.5 / 4.5 * 100));
         // Lines and header share one number.
         const int n = r.bseqid;
         QCOMPARE(value("select count(*) from t_bill_detail where bseqid=:n and ywlx='零售出库'", {{"n", n}}).toInt(), 2);
@@ -900,8 +901,8 @@ private slots:
         QCOMPARE(d.value(7).toDouble(), 12.0);  // 3 × 2 × 2
         QCOMPARE(d.value(8).toInt(), 1);
         QVERIFY(d.next());
-        QCOMPARE(d.value(2).toDouble(), 0.0);
-        QCOMPARE(d.value(3).toDouble(), 4.5);
+        QCOMPARE(d.value(2).toDouble(), 2.0);
+        QCOMPARE(d.value(3).toDouble(), 2.5);
         QVERIFY(d.value(7).isNull());
         QCOMPARE(d.value(8).toInt(), 0);
         QSqlQuery h = Sql::exec("select amount, zdzk, zkje, card, mlje, xjje, ylje, czje, ssje, zlje, jbrid, jfamount, "

@@ -31,7 +31,7 @@ bool postDocuments(QString *error)
     return postDocument("购进入库", "供应商甲", "张三", 0, {"1|仓库A|20|10"}, error)
         && postDocument("销售出库", "客户乙", "张三", 0, {"1|仓库A|25|4", "3|仓库A|10|10"}, error)
         && postDocument("销售退回", "客户乙", "张三", 0, {"1|仓库A|25|1"}, error)
-        && postDocument("库存报溢", "", "张三", 0, {"2|仓库A|4|2"}, error);
+        && postDocument("库存报溢", "", "张三", 0, {"2|仓库A|4|2"}, error, QString(), "平均成本价");
 }
 
 void choose(Tt_reportbase &form, int field, bool exact, const QString &text)

@@ -214,11 +214,12 @@ private slots:
                                << "1|8|40|5;3|5|45|9" << "1|-2|-10|8|40;3|1|15|1|15"
                                << "1|-2|10|5|-10|仓库A;3|-2|2|6|-12|仓库A;3|3|2|9|27|仓库B"
                                << "盘点盈亏|1|5||月末盘点|2|2" << "1|5;3|9";
-        // The warehouse row's value becomes C × the latest price, its price stays.
-        QTest::newRow("最近进价") << 1 << "仓库A|1|8|40|5;仓库A|3|0|0|6;仓库B|3|5|35|9"
-                              << "1|8|40|5;3|5|37|7.4" << "1|-2|-10|8|40;3|1|7|1|7"
-                              << "1|-2|10|5|-10|仓库A;3|-2|2|7|-14|仓库A;3|3|2|7|21|仓库B"
-                              << "盘点盈亏|1|-3||月末盘点|2|2" << "1|5;3|7.4";
+        // The difference at the latest price moves both rows, whose prices
+        // are then the moving average; a count of 0 takes what the row held.
+        QTest::newRow("最近进价") << 1 << "仓库A|1|8|40|5;仓库A|3|0|0|6;仓库B|3|5|39|7.8"
+                              << "1|8|40|5;3|5|39|7.8" << "1|-2|-10|8|40;3|1|9|1|9"
+                              << "1|-2|10|5|-10|仓库A;3|-2|2|7|-12|仓库A;3|3|2|7|21|仓库B"
+                              << "盘点盈亏|1|-1||月末盘点|2|2" << "1|5;3|7.8";
     }
     void stocktaking()
     {
@@ -320,18 +321,51 @@ private slots:
         form->btn8->click();
         QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
         QCOMPARE(rowsText("select count(*) from t_check_rk"), QStringLiteral("0"));
-        // Goods 1: a new row in 仓库B with the quantity and no value; S 3 at 5.
-        // Goods 3: 仓库B 2 / 18 / 9 plus S 1 at 7; prices are never recomputed.
+        // Goods 1: a new row in 仓库B valued S 3 at 5.
+        // Goods 3: 仓库B 2 / 18 / 9 plus S 1 at 7; both prices the moving average.
         QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid"),
-                 QStringLiteral("仓库A|1|10|50|5;仓库A|3|2|12|6;仓库B|1|3|0|5;仓库B|3|3|25|9"));
+                 QStringLiteral("仓库A|1|10|50|5;仓库A|3|2|12|6;仓库B|1|3|15|5;仓库B|3|3|25|8.333333"));
         QCOMPARE(rowsText("select goodsid, total, amount, price from t_stock order by goodsid"),
-                 QStringLiteral("1|13|65|5;3|5|37|7.5"));
+                 QStringLiteral("1|13|65|5;3|5|37|7.4"));
         QCOMPARE(rowsText("select goodsid, totalby, amountby, total, amount from t_jxc order by goodsid"),
                  QStringLiteral("1|3|15|13|65;3|1|7|1|7"));
         QCOMPARE(rowsText("select goodsid, total, byqtotal, price, amount, store, companyid from t_bill_detail order by ID"),
                  QStringLiteral("1|3|0|5|15|仓库B|1;3|1|2|7|7|仓库B|1"));
         QCOMPARE(rowsText("select ywlx, companyid, amount, store, jbrid from t_bill_header"),
                  QStringLiteral("库存报溢|1|22|仓库B|2"));
+    }
+
+    // Approving with the strategy box emptied (a missing config.ini, a
+    // remembered text that is neither strategy) is refused as the look-up is:
+    // nothing posts at a price of 0.
+    void approvalWithoutStrategy_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("盈亏审核") << "Tt_check_ck" << "请选择一种盘点成本价格策略";
+        QTest::newRow("报溢审核") << "Tt_check_rk" << "请选择一种报溢成本价格策略";
+    }
+    void approvalWithoutStrategy()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        shop(tdb);
+        Pickers pickers(form);
+        Dialogs::Script script;
+        auto f = openForm(form);
+        fillHeader(*f, 0);
+        f->cbb3->setCurrentIndex(4);
+        addLine(*f, pickers, 1, "1", "3");
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        const QString stock = rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid");
+        f->cbb2->setCurrentIndex(-1);
+        f->btn8->click();
+        QCOMPARE(script.texts(), QStringList({message}));
+        QCOMPARE(focusName(f.get()), QStringLiteral("cbb2"));
+        QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid"), stock);
+        QCOMPARE(rowsText("select count(*) from t_bill_header"), QStringLiteral("0"));
+        QCOMPARE(rowsText("select count(*) from " + scratchTable(form)), QStringLiteral("1"));
     }
 
     // The look-up needs the warehouse and the strategy first; Enter in an

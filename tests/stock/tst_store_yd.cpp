@@ -33,6 +33,7 @@ struct Pickers
     QStringList opened;
     QList<int> modes;
     QString pickStore = "仓库A";
+    QStringList listed;  // the stock picker's rows as store:goodsid, as it last opened
 
     Pickers()
     {
@@ -50,6 +51,12 @@ struct Pickers
                 Pick::deliver({"Tt_store_yd", "cxtxtdt3", "cxtxtdt4"}, "张三");
             } else if (cls == "Tt_store_fb") {
                 modes << storefbmode;
+                listed.clear();
+                d->show();
+                for (int row = 0; row < t_dm->storedetail->recordCount(); ++row) {
+                    t_dm->storedetail->moveTo(row);
+                    listed << t_dm->storedetail->asString("store") + ":" + t_dm->storedetail->asString("goodsid");
+                }
                 if (!pickWarehouseRow(d, pickStore))
                     QFAIL("the warehouse's row is not listed");
             }
@@ -107,8 +114,8 @@ class TestStoreYd : public QObject
 private slots:
     void cleanup() { Session::clear(); }
 
-    // From an empty scratch table to the two posted halves: goods 1 out of
-    // 仓库A (10 at 5) and goods 3 out of 仓库B (2 at 9), both into 仓库C.
+    // From an empty scratch table to the two posted halves: goods 1 (10 at
+    // 5) and goods 3 (2 at 6) out of 仓库A, both into 仓库C.
     void enterAndApprove()
     {
         TestDatabase tdb;
@@ -139,10 +146,11 @@ private slots:
         QCOMPARE(pickers.modes.last(), 7);
         QVERIFY(form->lbl2->text().isEmpty());
         QVERIFY(form->lbl3->text().isEmpty());
-        addLine(form.get(), pickers, "3", "仓库B", "");  // the picker's quantity 1 stays
+        addLine(form.get(), pickers, "3", "仓库A", "");  // the picker's quantity 1 stays
+        QCOMPARE(pickers.listed, QStringList({"仓库A:3"}));  // the 调出仓库's row only
         QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
         QCOMPARE(rowsText("select goodsid, goods, store, total from t_store_yd order by ID"),
-                 QStringLiteral("1|商品甲|仓库A|3;3|商品丙|仓库B|1"));
+                 QStringLiteral("1|商品甲|仓库A|3;3|商品丙|仓库A|1"));
         QCOMPARE(form->cxgrd1->footerText("total"), QStringLiteral("4.00"));
         const int first = Sql::scalar("select coalesce(max(bseqid), 0) + 1 from t_bill_header").toInt();
 
@@ -155,7 +163,7 @@ private slots:
 
         // Each line leaves its own warehouse at that warehouse's cost.
         QCOMPARE(rowsText("select store, goodsid, total, amount, price from t_store order by store, goodsid"),
-                 QStringLiteral("仓库A|1|7|35|5;仓库A|3|2|12|6;仓库B|3|1|9|9;仓库C|1|3|15|5;仓库C|3|1|9|9"));
+                 QStringLiteral("仓库A|1|7|35|5;仓库A|3|1|6|6;仓库B|3|2|18|9;仓库C|1|3|15|5;仓库C|3|1|6|6"));
         QCOMPARE(rowsText("select goodsid, total, amount from t_stock order by goodsid"),
                  QStringLiteral("1|10|50;3|4|30"));
         QCOMPARE(rowsText("select goodsid, total, amount, totalyd from t_jxc order by goodsid"),
@@ -166,11 +174,11 @@ private slots:
         QCOMPARE(rowsText("select khmc from t_company_info where companyinfo='临时往来单位'"), QStringLiteral("期初新增"));
         QCOMPARE(rowsText(QString("select bseqid - %1, ywlx, companyid = %2, amount, yjs, wjs, store, bz "
                                   "from t_bill_header order by bseqid").arg(first).arg(partner)),
-                 QStringLiteral("0|异动移出|1|-24|-24|0||仓库C;1|异动移入|1|24|24|0|仓库C|仓库A"));
+                 QStringLiteral("0|异动移出|1|-21|-21|0||仓库C;1|异动移入|1|21|21|0|仓库C|仓库A"));
         QCOMPARE(rowsText(QString("select bseqid - %1, ywlx, goodsid, price, total, amount, store, jbrid "
                                   "from t_bill_detail order by bseqid, goodsid").arg(first)),
-                 QStringLiteral("0|异动移出|1|5|-3|-15|仓库A|2;0|异动移出|3|9|-1|-9|仓库B|2;"
-                                "1|异动移入|1|5|3|15|仓库C|2;1|异动移入|3|9|1|9|仓库C|2"));
+                 QStringLiteral("0|异动移出|1|5|-3|-15|仓库A|2;0|异动移出|3|6|-1|-6|仓库A|2;"
+                                "1|异动移入|1|5|3|15|仓库C|2;1|异动移入|3|6|1|6|仓库C|2"));
         // No money moves.
         QCOMPARE(rowsText("select (select count(*) from t_yfjs_detail) + (select count(*) from t_sz_detail)"),
                  QStringLiteral("0"));
@@ -203,6 +211,9 @@ private slots:
         QTest::newRow("line's warehouse gone, no out-warehouse")
             << "" << "仓库C" << "张三" << "仓库Z" << "请选择有效【调出仓库】" << "cxtxtdt1";
         QTest::newRow("empty out-warehouse, line from its own") << "" << "仓库C" << "张三" << "仓库A" << "" << "";
+        QTest::newRow("a line out of the in-warehouse") << "" << "仓库A" << "张三" << "仓库A"
+                                                       << "商品【商品甲】的调出仓库就是调入仓库【仓库A】,无需做移库调拨"
+                                                       << "cxgrd1";
     }
     void checks()
     {
@@ -233,6 +244,30 @@ private slots:
         // The fixed partner of a new database stays the only one of its name.
         QCOMPARE(rowsText("select count(*) from t_company_info where companyinfo='临时往来单位'"), QStringLiteral("1"));
         QCOMPARE(rowsText("select count(*) from t_store_yd"), QStringLiteral("1"));
+    }
+
+    // The stock picker lists the 调出仓库's rows once one is chosen, every
+    // warehouse's while it is empty: a pick cannot leave from elsewhere.
+    void pickerListsTheOutWarehouse_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("仓库B") << "仓库B" << QStringList{"仓库B:3"};
+        QTest::newRow("none chosen") << "" << QStringList{"仓库A:3", "仓库B:3"};
+    }
+    void pickerListsTheOutWarehouse()
+    {
+        QFETCH(QString, out);
+        QFETCH(QStringList, listed);
+        TestDatabase tdb;
+        setUpShop(tdb);
+        Pickers pickers;
+        Dialogs::Script script;
+        auto form = openForm();
+        form->cxtxtdt1->setText(out);
+        addLine(form.get(), pickers, "3", "仓库B", "1");
+        QCOMPARE(pickers.listed, listed);
+        QCOMPARE(rowsText("select goodsid, store, total from t_store_yd"), QStringLiteral("3|仓库B|1"));
     }
 
     // F8 without lines does nothing; the warehouse boxes take no typing.

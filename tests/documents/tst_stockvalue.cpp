@@ -1,0 +1,394 @@
+#include "common/numbers.h"
+#include "documents/posting.h"
+#include "masterdata/openingstock.h"
+#include "platform/sqlexec.h"
+#include "platform/workstation.h"
+#include "promotions/bundleposting.h"
+#include "counterpostings.h"
+#include "postingfixture.h"
+#include "rowstext.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+// The stock's value in a shop of two warehouses whose goods carry averages of
+// four to six places, made by ordinary receipts at different prices. After
+// every posting that moves stock the warehouse rows add up to the goods' row
+// in quantity and value, and no row at 0 units holds a value; the shop's
+// stock can then be sold or counted out to nothing.
+
+namespace {
+
+// goods 11 at 10.007 in 一号仓, 12 at 3.163347 in 二号仓 (and 2 at 10.01 in
+// 一号仓: its latest purchase price is 10.01), 13 at 0.0049 in 一号仓, 14 at
+// 1.2555 in 二号仓.
+const char *const Receipts[] = {
+    "11|一号仓|10.01|5", "11|一号仓|10.004|5", "12|二号仓|3.160041|1", "12|二号仓|3.165|2", "12|一号仓|10.01|2",
+    "13|一号仓|0.0046|5000", "13|一号仓|0.0052|5000", "14|二号仓|1.25|2", "14|二号仓|1.261|2",
+};
+
+// key=value;... of the header; the handler is 张三 unless named.
+PostingHeader header(const QString &text)
+{
+    PostingHeader h;
+    h.handler = QStringLiteral("张三");
+    h.operatorId = 1;
+    for (const QString &pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
+        if (key == "wh")
+            h.warehouse = value;
+        else if (key == "in")
+            h.inWarehouse = value;
+        else if (key == "partner")
+            h.partner = value;
+        else if (key == "strategy")
+            h.priceStrategy = value;
+    }
+    return h;
+}
+
+// Posts the lines "goodsid|store|price|quantity" as the kind; the refusal or failure, else empty.
+QString post(const QString &ywlx, const QStringList &lines, const QString &head)
+{
+    const PostingKind *kind = postingKind(ywlx);
+    for (const QString &line : lines)
+        addScratchLine(kind->scratch, line);
+    const PostingResult r = PostDocument(*kind, header(head));
+    return r.posted() ? QString() : r.message + QLatin1Char(' ') + r.error;
+}
+
+// Where the stock tables part: each goods whose warehouse rows do not add up
+// to its t_stock row (quantity exactly, value to the cent), and each row at 0
+// units that holds a value.
+QString stockParts()
+{
+    QStringList faults;
+    const QString sums =
+        "select g.goodsid, coalesce(s.total, 0), coalesce(s.amount, 0), "
+        "coalesce((select sum(total) from t_store w where w.goodsid=g.goodsid), 0), "
+        "coalesce((select sum(amount) from t_store w where w.goodsid=g.goodsid), 0) "
+        "from (select goodsid from t_stock union select goodsid from t_store) g left join t_stock s on s.goodsid=g.goodsid";
+    QSqlQuery q = Sql::exec(sums);
+    while (q.next()) {
+        const double total = q.value(1).toDouble(), amount = q.value(2).toDouble();
+        const double storeTotal = q.value(3).toDouble(), storeAmount = q.value(4).toDouble();
+        if (RoundTo6(total - storeTotal) != 0 || Cents::fromAmount(amount) != Cents::fromAmount(storeAmount))
+            faults << QStringLiteral("goods %1: t_stock %2/%3, warehouses %4/%5")
+                          .arg(q.value(0).toInt())
+                          .arg(total, 0, 'g', 12)
+                          .arg(amount, 0, 'g', 12)
+                          .arg(storeTotal, 0, 'g', 12)
+                          .arg(storeAmount, 0, 'g', 12);
+    }
+    QSqlQuery empty = Sql::exec("select 't_stock', goodsid, amount from t_stock where total=0 and round(amount, 2)<>0 "
+                                "union all select store, goodsid, amount from t_store where total=0 and round(amount, 2)<>0");
+    while (empty.next())
+        faults << QStringLiteral("%1 goods %2: 0 units valued %3")
+                      .arg(empty.value(0).toString())
+                      .arg(empty.value(1).toInt())
+                      .arg(empty.value(2).toDouble(), 0, 'g', 12);
+    return faults.join(QLatin1String("; "));
+}
+
+#define REQUIRE_STOCK_ADDS_UP(where)                                                                                   \
+    do {                                                                                                               \
+        const QString parts = stockParts();                                                                            \
+        QVERIFY2(parts.isEmpty(), qPrintable(QStringLiteral("after %1: %2").arg(where, parts)));                      \
+    } while (false)
+
+#define POSTS(ywlx, lines, head)                                                                                       \
+    do {                                                                                                               \
+        const QString refusal = post(ywlx, lines, head);                                                               \
+        QVERIFY2(refusal.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(ywlx, refusal)));                         \
+        REQUIRE_STOCK_ADDS_UP(ywlx);                                                                                   \
+    } while (false)
+
+void loadShop()
+{
+    loadPostingFixture();
+    for (const char *sql :
+         {"insert into t_store_info (store, parentname, IsBase) values ('一号仓', '全部', 0), ('二号仓', '全部', 0)",
+          "insert into t_goods_info (goodsid, goods, bz) values (11, '甲', ''), (12, '乙', ''), (13, '丙', ''), "
+          "(14, '丁', '')"})
+        Sql::exec(QString::fromUtf8(sql)).finish();
+    for (const char *line : Receipts)
+        QVERIFY(post("购进入库", {QString::fromUtf8(line)}, "wh=一号仓;partner=供应商甲").isEmpty());
+}
+
+QString row(const QString &table, int goodsid, const QString &store = QString())
+{
+    return store.isEmpty() ? rowsText(QStringLiteral("select total, amount, price from %1 where goodsid=%2").arg(table).arg(goodsid))
+                           : rowsText(QStringLiteral("select total, amount, price from t_store where goodsid=%1 and store='%2'")
+                                          .arg(goodsid)
+                                          .arg(store));
+}
+
+} // namespace
+
+class TestStockValue : public QObject
+{
+    Q_OBJECT
+private slots:
+    void theShop();
+    void everyMovementAddsUp_data();
+    void everyMovementAddsUp();
+    void countAndSurplusValues_data();
+    void countAndSurplusValues();
+    void returnIntoASoldOutWarehouse_data();
+    void returnIntoASoldOutWarehouse();
+    void refusals_data();
+    void refusals();
+};
+
+void TestStockValue::theShop()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    QCOMPARE(row("t_store", 11, "一号仓"), QStringLiteral("10|100.07|10.007"));
+    QCOMPARE(row("t_store", 12, "二号仓"), QStringLiteral("3|9.490041|3.163347"));
+    QCOMPARE(row("t_store", 13, "一号仓"), QStringLiteral("10000|49|0.0049"));
+    QCOMPARE(row("t_store", 14, "二号仓"), QStringLiteral("4|5.022|1.2555"));
+    REQUIRE_STOCK_ADDS_UP("the receipts");
+}
+
+void TestStockValue::everyMovementAddsUp_data()
+{
+    QTest::addColumn<QString>("ywlx");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("head");
+
+    QTest::newRow("盘点盈亏 gain at 最近进价") << "盘点盈亏" << QStringList{"12|二号仓||9"} << "wh=二号仓;strategy=最近进价";
+    QTest::newRow("盘点盈亏 loss at 最近进价") << "盘点盈亏" << QStringList{"12|二号仓||1"} << "wh=二号仓;strategy=最近进价";
+    QTest::newRow("盘点盈亏 gain at 平均成本价") << "盘点盈亏" << QStringList{"14|二号仓||7"} << "wh=二号仓;strategy=平均成本价";
+    QTest::newRow("盘点盈亏 into a warehouse without a row")
+        << "盘点盈亏" << QStringList{"14|一号仓||3"} << "wh=一号仓;strategy=平均成本价";
+    QTest::newRow("库存报溢 at 最近进价") << "库存报溢" << QStringList{"12|二号仓||5"} << "wh=二号仓;strategy=最近进价";
+    QTest::newRow("库存报溢 at 平均成本价") << "库存报溢" << QStringList{"11|一号仓||3"} << "wh=一号仓;strategy=平均成本价";
+    QTest::newRow("库存报溢 into a warehouse without a row")
+        << "库存报溢" << QStringList{"13|二号仓||7"} << "wh=二号仓;strategy=最近进价";
+    QTest::newRow("销售退回 into a warehouse at another cost")
+        << "销售退回" << QStringList{"12|二号仓|12|2"} << "wh=二号仓;partner=客户乙";
+    QTest::newRow("销售退回 into a warehouse without a row")
+        << "销售退回" << QStringList{"11|二号仓|12|2"} << "wh=二号仓;partner=客户乙";
+    QTest::newRow("采购入库") << "购进入库" << QStringList{"12|二号仓|3.17|3"} << "wh=二号仓;partner=供应商甲";
+    QTest::newRow("购进退货 of all at another price") << "购进退货" << QStringList{"11|一号仓|10.5|10"} << "wh=一号仓;partner=供应商甲";
+    QTest::newRow("销售出库 of part") << "销售出库" << QStringList{"12|二号仓|5|1"} << "wh=二号仓;partner=客户乙";
+    QTest::newRow("移库调拨 of all") << "异动移出" << QStringList{"12|二号仓||3"} << "wh=二号仓;in=一号仓";
+    QTest::newRow("移库调拨 of part") << "异动移出" << QStringList{"13|一号仓||3333"} << "wh=一号仓;in=二号仓";
+    QTest::newRow("其它入库") << "异动入库" << QStringList{"13|一号仓|0.0051|10000"} << "wh=一号仓;partner=供应商甲";
+    QTest::newRow("其它出库 of all at 0") << "异动出库" << QStringList{"13|一号仓|0|10000"} << "wh=一号仓;partner=供应商甲";
+    QTest::newRow("采购调价") << "购进调价" << QStringList{"14|二号仓|0.0555|3"} << "partner=供应商甲";
+    QTest::newRow("counter sale") << "counter sale" << QStringList{"12|二号仓|5|2"} << "";
+    QTest::newRow("counter return") << "counter return" << QStringList{"12|二号仓|5|2"} << "";
+    QTest::newRow("期初 into goods with stock") << "期初" << QStringList{"14|一号仓|1.333333|3"} << "";
+    QTest::newRow("bundle and split") << "bundle" << QStringList{"13|一号仓||3", "14|二号仓||1"} << "";
+}
+
+// Each movement, then the whole shop counted out to nothing.
+void TestStockValue::everyMovementAddsUp()
+{
+    QFETCH(QString, ywlx);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, head);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+
+    const QStringList f = lines.value(0).split(QLatin1Char('|'));
+    const int goodsid = f.value(0).toInt();
+    const QString store = f.value(1);
+    const double price = f.value(2).toDouble(), quantity = f.value(3).toDouble();
+    if (ywlx == "counter sale" || ywlx == "counter return") {
+        CounterPostings::Visit at;
+        if (ywlx == "counter sale")
+            QVERIFY(CounterPostings::sell(at, {{goodsid, store, quantity, price}}));
+        else
+            QVERIFY(CounterPostings::takeBack(at, {{goodsid, store, quantity, price}}));
+        REQUIRE_STOCK_ADDS_UP(ywlx);
+    } else if (ywlx == "期初") {
+        OpeningStockEntry e;
+        e.goodsid = goodsid;
+        e.price = price;
+        e.quantity = quantity;
+        e.warehouse = store;
+        e.operatorId = 1;
+        const OpeningStockResult r = OpeningStock::addToGoods(e);
+        QVERIFY2(r.outcome == OpeningStockResult::Saved, qPrintable(r.message + r.error));
+        REQUIRE_STOCK_ADDS_UP(ywlx);
+    } else if (ywlx == "bundle") {
+        // Two bundles of the same name at two costs, then a split of the first.
+        BundlePosting bundles(Sql::connection());
+        BundleRequest request;
+        request.name = "礼盒";
+        request.quantityText = "3";
+        request.priceText = "9.9";
+        request.warehouse = "二号仓";
+        request.handler = "张三";
+        request.operatorId = 1;
+        QVERIFY(bundles.addComponent("13", "一号仓", "3", QString()).done());
+        const PromotionResult first = bundles.approve(request);
+        QVERIFY2(first.done(), qPrintable(first.message + first.error));
+        REQUIRE_STOCK_ADDS_UP("the first bundle");
+        QVERIFY(bundles.addComponent("14", "二号仓", "1", QString()).done());
+        BundleHooks more;
+        more.addToExisting = [] { return true; };
+        const PromotionResult second = bundles.approve(request, more);
+        QVERIFY2(second.done(), qPrintable(second.message + second.error));
+        REQUIRE_STOCK_ADDS_UP("the second bundle");
+        SplitRequest split;
+        split.bundleGoods = QString::number(first.goodsid);
+        split.bundleNumber = QString::number(first.bseqid);
+        split.quantityText = "3";
+        split.warehouse = "一号仓";
+        split.handler = "张三";
+        split.operatorId = 1;
+        const PromotionResult r = bundles.split(split);
+        QVERIFY2(r.done(), qPrintable(r.message + r.error));
+        REQUIRE_STOCK_ADDS_UP("the split");
+    } else {
+        POSTS(ywlx, lines, head);
+    }
+
+    // Everything sold out of one warehouse, then every row counted to 0.
+    QStringList sales, counts;
+    QSqlQuery q = Sql::exec("select goodsid, store, total from t_store where store='二号仓' and total>0");
+    while (q.next())
+        sales << QStringLiteral("%1|二号仓|20|%2").arg(q.value(0).toInt()).arg(q.value(2).toDouble(), 0, 'g', 12);
+    if (!sales.isEmpty())
+        POSTS("销售出库", sales, "wh=二号仓;partner=客户乙");
+    QSqlQuery all = Sql::exec("select goodsid, store from t_store");
+    while (all.next())
+        counts << QStringLiteral("%1|%2||0").arg(all.value(0).toInt()).arg(all.value(1).toString());
+    POSTS("盘点盈亏", counts, "wh=一号仓;strategy=最近进价");
+    QCOMPARE(rowsText("select count(*) from t_store where total<>0 or amount<>0"), QStringLiteral("0"));
+    QCOMPARE(rowsText("select count(*) from t_stock where total<>0 or amount<>0"), QStringLiteral("0"));
+}
+
+void TestStockValue::countAndSurplusValues_data()
+{
+    QTest::addColumn<QString>("ywlx");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("strategy");
+    QTest::addColumn<QString>("warehouseAfter");
+    QTest::addColumn<QString>("detail");  // price|total|amount of the line
+
+    // 二号仓 3 @ 3.163347 (9.490041), latest price 10.01.
+    QTest::newRow("count gain at 最近进价: both rows by V, the moving average")
+        << "盘点盈亏" << "12|二号仓||9" << "最近进价" << "9|69.550041|7.727782" << "10.01|6|60.06";
+    QTest::newRow("count loss at 最近进价") << "盘点盈亏" << "12|二号仓||1" << "最近进价" << "1|-10.529959|-10.529959"
+                                        << "10.01|-2|-20.02";
+    QTest::newRow("count to 0 takes what the warehouse held")
+        << "盘点盈亏" << "12|二号仓||0" << "最近进价" << "0|0|3.163347" << "10.01|-3|-9.490041";
+    QTest::newRow("count gain at 平均成本价") << "盘点盈亏" << "12|二号仓||5" << "平均成本价" << "5|15.816735|3.163347"
+                                          << "3.163347|2|6.326694";
+    QTest::newRow("surplus at 最近进价: the moving average")
+        << "库存报溢" << "12|二号仓||5" << "最近进价" << "8|59.540041|7.442505" << "10.01|5|50.05";
+    QTest::newRow("surplus into a warehouse without a row is valued")
+        << "库存报溢" << "11|二号仓||2" << "平均成本价" << "2|20.014|10.007" << "10.007|2|20.014";
+}
+
+void TestStockValue::countAndSurplusValues()
+{
+    QFETCH(QString, ywlx);
+    QFETCH(QString, line);
+    QFETCH(QString, strategy);
+    QFETCH(QString, warehouseAfter);
+    QFETCH(QString, detail);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    const int goodsid = line.section('|', 0, 0).toInt();
+    const double stockBefore = Sql::scalar(QStringLiteral("select amount from t_stock where goodsid=%1").arg(goodsid)).toDouble();
+    POSTS(ywlx, {line}, "wh=二号仓;strategy=" + strategy);
+    QCOMPARE(row("t_store", goodsid, "二号仓"), warehouseAfter);
+    QCOMPARE(rowsText("select price, total, amount from t_bill_detail where ywlx='" + ywlx + "'"), detail);
+    // t_stock moves by the line's value; its price is the moving average.
+    const double v = detail.section('|', 2).toDouble();
+    QCOMPARE(Sql::scalar(QStringLiteral("select amount from t_stock where goodsid=%1").arg(goodsid)).toDouble(),
+             RoundTo6(stockBefore + v));
+    QSqlQuery stock = Sql::exec(QStringLiteral("select total, amount, price from t_stock where goodsid=%1").arg(goodsid));
+    QVERIFY(stock.next());
+    QCOMPARE(stock.value(2).toDouble(), MovingAverageCost(stock.value(1).toDouble(), stock.value(0).toDouble()));
+}
+
+void TestStockValue::returnIntoASoldOutWarehouse_data()
+{
+    QTest::addColumn<bool>("counter");
+    QTest::newRow("销售退回") << false;
+    QTest::newRow("the counter's return") << true;
+}
+
+// 一号仓's 10 @ 10.007 sold out at 12, then 2 brought back at 12: they come
+// back at the cost they left at, and the margin taken back is what was made.
+void TestStockValue::returnIntoASoldOutWarehouse()
+{
+    QFETCH(bool, counter);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    CounterPostings::Visit at;
+    if (counter)
+        QVERIFY(CounterPostings::sell(at, {{11, "一号仓", 10, 12}}));
+    else
+        POSTS("销售出库", {"11|一号仓|12|10"}, "wh=一号仓;partner=客户乙");
+    REQUIRE_STOCK_ADDS_UP("the sale");
+    QCOMPARE(row("t_store", 11, "一号仓"), QStringLiteral("0|0|10.007"));
+    QCOMPARE(row("t_stock", 11), QStringLiteral("0|0|10.007"));
+
+    if (counter)
+        QVERIFY(CounterPostings::takeBack(at, {{11, "一号仓", 2, 12}}));
+    else
+        POSTS("销售退回", {"11|一号仓|12|2"}, "wh=一号仓;partner=客户乙");
+    REQUIRE_STOCK_ADDS_UP("the return");
+    QCOMPARE(row("t_store", 11, "一号仓"), QStringLiteral("2|20.014|10.007"));
+    QCOMPARE(row("t_stock", 11), QStringLiteral("2|20.014|10.007"));
+    QCOMPARE(rowsText("select abs(cb), abs(ml) from t_bill_detail where goodsid=11 and total<0 and ywlx<>'购进入库'"),
+             QStringLiteral("20.014|3.986"));
+    QCOMPARE(rowsText("select amount from t_jxc where goodsid=11"), QStringLiteral("20.014"));
+}
+
+void TestStockValue::refusals_data()
+{
+    QTest::addColumn<QString>("ywlx");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("count without a strategy") << "盘点盈亏" << "12|二号仓||9" << "wh=二号仓;strategy="
+                                             << "请选择一种盘点成本价格策略" << "cbb2";
+    QTest::newRow("count with a remembered text that is no strategy")
+        << "盘点盈亏" << "12|二号仓||9" << "wh=二号仓;strategy=零售价" << "请选择一种盘点成本价格策略" << "cbb2";
+    QTest::newRow("surplus without a strategy") << "库存报溢" << "12|二号仓||9" << "wh=二号仓;strategy="
+                                               << "请选择一种报溢成本价格策略" << "cbb2";
+    QTest::newRow("a transfer line out of the in-warehouse")
+        << "异动移出" << "11|一号仓||2" << "wh=二号仓;in=一号仓" << "商品【甲】的调出仓库就是调入仓库【一号仓】,无需做移库调拨"
+        << "cxgrd1";
+    QTest::newRow("a transfer line falling back to the in-warehouse")
+        << "异动移出" << "11|||2" << "wh=一号仓;in=一号仓" << "【调出仓库】与【调入仓库】相同仓库,无需做移库调拨" << "cxtxtdt2";
+}
+
+// Refused before anything is written.
+void TestStockValue::refusals()
+{
+    QFETCH(QString, ywlx);
+    QFETCH(QString, line);
+    QFETCH(QString, head);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    const QString before = rowsText("select store, goodsid, total, amount from t_store order by store, goodsid");
+    const PostingKind *kind = postingKind(ywlx);
+    addScratchLine(kind->scratch, line);
+    const PostingResult r = PostDocument(*kind, header(head));
+    QCOMPARE(r.outcome, PostingResult::Refused);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.focus, focus);
+    QCOMPARE(rowsText("select store, goodsid, total, amount from t_store order by store, goodsid"), before);
+}
+
+QTEST_MAIN(TestStockValue)
+#include "tst_stockvalue.moc"
