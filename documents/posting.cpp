@@ -370,10 +370,13 @@ void Posting::valueLine(LineState &st)
     case StockSign::Minus:
         st.quantity = k.stockSign == StockSign::Plus ? l.total : -l.total;
         if (k.valueBasis == ValueBasis::LineAmount) {
-            // Bought goods come in at what they cost; going back, a line that
-            // empties the warehouse takes what it holds.
+            // Bought goods come in at what they cost; a line that leaves the
+            // warehouse at 0 units (going back, or filling a row sold below
+            // 0) moves what it holds, so that no value stays on no stock.
             st.warehousePrice = l.price;
-            st.value = k.stockSign == StockSign::Plus ? l.value : CostValue(row, st.quantity, l.price);
+            st.value = k.stockSign == StockSign::Plus && !EmptiesRow(row, st.quantity)
+                           ? l.value
+                           : CostValue(row, st.quantity, l.price);
         } else {
             // Sold and returned goods at the warehouse's own cost.
             st.warehousePrice = steps.unitCost(row, l.goodsid);
@@ -381,9 +384,16 @@ void Posting::valueLine(LineState &st)
         }
         break;
     case StockSign::ValueOnly:
-        // The stock takes the cents the line books.
-        st.warehousePrice = l.price;
-        st.value = l.amount;
+        // The stock takes the cents the line books, while the warehouse holds
+        // the goods; a price adjustment of goods no longer there changes what
+        // was owed, not the value of stock that has none.
+        if (row.exists && RoundTo6(row.total) != 0) {
+            st.warehousePrice = l.price;
+            st.value = l.amount;
+        } else {
+            st.warehousePrice = steps.unitCost(row, l.goodsid);
+            st.value = 0;
+        }
         break;
     case StockSign::SetToCount:
         st.warehousePrice = strategyPrice(l.goodsid, row);
@@ -440,7 +450,8 @@ void Posting::postJxc(LineState &st)
             changes.append({"ml", k.jxcSign * (l.amount - lineCost(st))});
         break;
     case StockSign::ValueOnly:
-        changes = {{pairTotal, l.total}, {pairAmount, st.value}, {"amount", st.value}};
+        // The adjustment's own cents; the stock's value by what it moved.
+        changes = {{pairTotal, l.total}, {pairAmount, l.amount}, {"amount", st.value}};
         break;
     case StockSign::SetToCount:
     case StockSign::AddSurplus:

@@ -14,9 +14,14 @@
 #include <utility>
 #include <stdexcept>
 
+bool EmptiesRow(const StockFigures &row, double quantity)
+{
+    return row.exists && RoundTo6(row.total + quantity) == 0;
+}
+
 double CostValue(const StockFigures &row, double quantity, double unitCost)
 {
-    if (row.exists && RoundTo6(row.total + quantity) == 0)
+    if (EmptiesRow(row, quantity))
         return -row.amount;
     return RoundTo6(quantity * unitCost);
 }

@@ -54,6 +54,8 @@ struct JxcChange
 // unitCost: quantity × unitCost at six places, or minus all the row holds
 // when the line leaves it at 0 units, so that an emptied row holds no value.
 double CostValue(const StockFigures &row, double quantity, double unitCost);
+// Whether a line of `quantity` (signed) leaves the existing row at 0 units.
+bool EmptiesRow(const StockFigures &row, double quantity);
 // Moves a row by quantity and value (both signed; a new row starts from 0).
 // The price becomes the moving average; a row left at 0 units keeps its last
 // average as the cost of what comes back (a new or never priced one takes

@@ -216,8 +216,8 @@ private slots:
         // line's value and the difference as price; nothing paid.
         QTest::newRow("raise goods without stock, unpaid")
             << 2 << "仓库A" << "4" << "2" << "8.00" << "" << "" << "0" << ""
-            << QStringList{stock.arg(2) + "0|8|2", store.arg(2) + "仓库A|0|8|2",
-                           jxc.arg(2) + "null|8|4|8|null", packno.arg(2) + "1|null|null|null|2",
+            << QStringList{stock.arg(2) + "0|0|0", store.arg(2) + "仓库A|0|0|0",
+                           jxc.arg(2) + "null|0|4|8|null", packno.arg(2) + "1|null|null|null|0",
                            header + "1|购进调价|2|8|0|8|0|", partner + "8|0|8",
                            open + "购进调价|1|供应商甲|8|0|0|8", settle, journal,
                            accounts + "工行|0|1000;现金|0|0"};

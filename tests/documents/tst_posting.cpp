@@ -328,10 +328,10 @@ void TestPosting::kinds_data()
         << QStringList{"select count(*) from t_yfjs_detail => 0", hdr + "1|购进调价|2|-30|-30|0|0|"};
     QTest::newRow("price adjustment: a goods without stock rows")
         << "购进调价" << QStringList{} << QStringList{"2|仓库B|2|4"} << "partner=供应商甲"
-        << QStringList{stock.arg(2) + "0|8|2",
-                       store.arg(2).arg("仓库B") + "0|8|2",
-                       "select totaltj, amounttj, total, amount from t_jxc where goodsid=2 => 4|8|null|8",
-                       packno.arg(2) + "1|null|null|null|2"};
+        << QStringList{stock.arg(2) + "0|0|0",
+                       store.arg(2).arg("仓库B") + "0|0|0",
+                       "select totaltj, amounttj, total, amount from t_jxc where goodsid=2 => 4|8|null|0",
+                       packno.arg(2) + "1|null|null|null|0"};
 
     QTest::newRow("other stock-in: the reason is the remark")
         << "异动入库" << QStringList{} << QStringList{"2||4|5"} << "wh=仓库A;partner=供应商甲;settled=20;account=工行;remark=捐赠"
@@ -686,21 +686,22 @@ void TestPosting::movingAverageThroughZero()
 
     addLines(receipt, {"2|仓库A|4|5"});
     QVERIFY(PostDocument(receipt, header("wh=仓库A;partner=供应商甲")).posted());
-    // Sold before any was received, at no cost: what comes in stays as value.
-    QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=2"), QStringLiteral("0|20|4"));
-    QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=2"), QStringLiteral("0|20|4"));
+    // Sold before any was received, at no cost: what comes in brings the
+    // stock back to 0 units, which hold no value.
+    QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=2"), QStringLiteral("0|0|4"));
+    QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=2"), QStringLiteral("0|0|4"));
     QCOMPARE(rowsText("select packno, zjjj, pjcb from t_packno where goodsid=2"), QStringLiteral("1|4|0"));
 
     addLines(receipt, {"2|仓库A|3|2"});
     QVERIFY(PostDocument(receipt, header("wh=仓库A;partner=供应商甲")).posted());
-    QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=2"), QStringLiteral("2|26|13"));
-    QCOMPARE(rowsText("select packno, zjjj, zdjj, zgjj, pjcb from t_packno where goodsid=2"), QStringLiteral("2|3|3|4|13"));
+    QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid=2"), QStringLiteral("2|6|3"));
+    QCOMPARE(rowsText("select packno, zjjj, zdjj, zgjj, pjcb from t_packno where goodsid=2"), QStringLiteral("2|3|3|4|3"));
 
     // Out again below zero at the warehouse's average cost.
     addLines(delivery, {"2|仓库A|9|3"});
     QVERIFY(PostDocument(delivery, header("wh=;partner=客户乙")).posted());
-    QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=2"), QStringLiteral("-1|-13|13"));
-    QCOMPARE(rowsText("select cb from t_bill_detail where bseqid=4"), QStringLiteral("39"));
+    QCOMPARE(rowsText("select total, amount, price from t_store where goodsid=2"), QStringLiteral("-1|-3|3"));
+    QCOMPARE(rowsText("select cb from t_bill_detail where bseqid=4"), QStringLiteral("9"));
 }
 
 // The voucher is printed after the commit over the document's lines, the

@@ -138,6 +138,8 @@ private slots:
     void returnIntoASoldOutWarehouse();
     void refusals_data();
     void refusals();
+    void stockBelowZeroBroughtBack_data();
+    void stockBelowZeroBroughtBack();
 };
 
 void TestStockValue::theShop()
@@ -388,6 +390,44 @@ void TestStockValue::refusals()
     QCOMPARE(r.message, message);
     QCOMPARE(r.focus, focus);
     QCOMPARE(rowsText("select store, goodsid, total, amount from t_store order by store, goodsid"), before);
+}
+
+// A warehouse sold below 0 (or sold out) and then brought back to 0 units by
+// a receipt at another cost, or given a price adjustment after its goods were
+// sold: the value has no stock to stay on, while the document books its own
+// figures.
+void TestStockValue::stockBelowZeroBroughtBack_data()
+{
+    QTest::addColumn<QStringList>("sales");  // 销售出库 lines of 客户乙
+    QTest::addColumn<QString>("ywlx");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("booked");  // total|amount of the posted line
+
+    // goods 14: 二号仓 4 @ 1.2555 (5.022); 一号仓 has no row.
+    QTest::newRow("a receipt fills a row sold below 0")
+        << QStringList{"14|一号仓|2|2"} << "购进入库" << "14|一号仓|1.3|2" << "wh=一号仓;partner=供应商甲" << "2|2.6";
+    QTest::newRow("a price adjustment of goods sold out")
+        << QStringList{"14|二号仓|2|4"} << "购进调价" << "14|二号仓|0.0555|3" << "partner=供应商甲" << "3|0.17";
+}
+
+void TestStockValue::stockBelowZeroBroughtBack()
+{
+    QFETCH(QStringList, sales);
+    QFETCH(QString, ywlx);
+    QFETCH(QString, line);
+    QFETCH(QString, head);
+    QFETCH(QString, booked);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    POSTS("销售出库", sales, "wh=二号仓;partner=客户乙");
+    POSTS(ywlx, QStringList{line}, head);
+    const QStringList f = line.split(QLatin1Char('|'));
+    QCOMPARE(rowsText(QStringLiteral("select total, amount from t_store where goodsid=14 and store='%1'").arg(f.value(1))),
+             QStringLiteral("0|0"));
+    QCOMPARE(rowsText(QStringLiteral("select total, amount from t_bill_detail where goodsid=14 and ywlx='%1' order by ID desc limit 1").arg(ywlx)),
+             booked);
 }
 
 QTEST_MAIN(TestStockValue)
