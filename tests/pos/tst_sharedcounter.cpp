@@ -9,6 +9,7 @@
 #include "pos/drawerhandover.h"
 #include "pos/retailsale.h"
 #include "pos/slip.h"
+#include "promotions/specialprices.h"
 #include "counterpostings.h"
 #include "rowstext.h"
 #include "testdatabase.h"
@@ -229,6 +230,16 @@ void scanTwice(Slip &slip)
             say(QStringLiteral("err scan ") + m);
 }
 
+// After the release, the shop switches the special off at the office.
+int cancelSpecial()
+{
+    Workstations::awaitRelease();
+    const qint64 record = Sql::scalar(QStringLiteral("select ID from t_goods_cx_detail where yx=1")).toLongLong();
+    SpecialPrices(Sql::connection()).cancel(record, QDateTime::currentDateTime());
+    say(QStringLiteral("cancelled"));
+    return 0;
+}
+
 int runChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -255,6 +266,8 @@ int runChild(int argc, char **argv)
             return settleRace(args.value(2), addFromTheEntryRow, false);
         if (role == QLatin1String("scan-sale"))
             return settleRace(args.value(2), scanTwice, false);
+        if (role == QLatin1String("cancel"))
+            return cancelSpecial();
     } catch (const SqlError &e) {
         say(QStringLiteral("err ") + e.message());
         return 1;
@@ -498,6 +511,54 @@ private slots:
             QCOMPARE(value("select coalesce(sum(total), 0) from t_bill_detail where goodsid=3").toDouble(),
                      4.0 * (r + 1));
         }
+        QCOMPARE(value("select count(*) from t_sale").toInt(), 0);
+    }
+
+    // 果汁 (R 8) at 4.00 without a limit, two on the counter's slip; the
+    // office cancels the special while the counter settles, round after
+    // round. Either the sale comes first and sells 4.00, 4.00 and 8.00,
+    // counted under the special, or the cancel does and the sale is turned
+    // away naming the goods, the slip priced again selling everything at R:
+    // no unit is sold at the special's price once it is off.
+    void specialCancelledWhileTheCounterSettles()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        juice();
+        QStringList seen;
+        for (int r = 0; r < Rounds; ++r) {
+            Sql::exec("delete from t_goods_cx_detail");
+            Sql::exec("insert into t_goods_cx_detail (goodsid, price, total, qstime, zztime, yx) values "
+                      "(3, 4, 0, '2000-01-01 00:00:00', '2999-01-01 00:00:00', 1)");
+            Workstation::setIdForTests("counter-one");
+            {
+                Slip slip(tdb.db());
+                fillSpecialSlip(slip);
+            }
+            Workstation::setIdForTests(QString());
+            const double soldBefore = value("select coalesce(sum(total), 0) from t_bill_detail where goodsid=3").toDouble();
+            Counter counter({"special", tdb.path(), "counter-one"});
+            Counter office({"cancel", tdb.path()});
+            QVERIFY(Workstations::releaseTogether({counter.process.get(), office.process.get()}));
+            QVERIFY(counter.finished());
+            QVERIFY(office.finished());
+            QCOMPARE(Workstations::outputLines(office.process.get()), QStringList{"cancelled"});
+            const QStringList said = Workstations::outputLines(counter.process.get());
+            const double atSpecial = said == QStringList{"sold 4,4,8"} ? 2 : 0;
+            if (atSpecial == 0) {
+                QCOMPARE(said.size(), 2);
+                QCOMPARE(said.at(0), QString("refused 商品:果汁的特价已取消或已结束，请在零售单中删除该商品后重新扫描，再结算"));
+                QCOMPARE(said.at(1), QString("sold 8,8,8"));
+            }
+            seen << said.constLast();
+            QCOMPARE(value("select coalesce(xtotal, 0) from t_goods_cx_detail").toDouble(), atSpecial);
+            QCOMPARE(value("select yx from t_goods_cx_detail").toInt(), 0);
+            QCOMPARE(value("select coalesce(sum(total), 0) from t_bill_detail where goodsid=3").toDouble() - soldBefore, 3.0);
+        }
+        qInfo("the sales of the rounds: %s", qPrintable(seen.join(QLatin1String("; "))));
+        QCOMPARE(value("select coalesce(sum(total), 0) from t_bill_detail where goodsid=3 and price=4").toDouble(),
+                 2.0 * seen.count("sold 4,4,8"));
         QCOMPARE(value("select count(*) from t_sale").toInt(), 0);
     }
 };
