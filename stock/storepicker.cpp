@@ -193,12 +193,6 @@ QString generalText(double value)
     return QString::number(value, 'g', 15);
 }
 
-// A stored price shown with two places, rounded half up as money is.
-QString twoDecimals(double value)
-{
-    return QString::number(RoundTo2(value), 'f', 2);
-}
-
 Outcome pick(const QSqlDatabase &db, int mode, qint64 goodsId, const QString &warehouse, const QString &rowGoods,
              const CallerInput &input)
 {
@@ -213,7 +207,7 @@ Outcome pick(const QSqlDatabase &db, int mode, qint64 goodsId, const QString &wa
         const bool found = strategyPrice(db, goodsId, QStringLiteral("换购价"), &price);
         o.accepted = true;
         o.writesPrice = true;
-        o.price = found ? figureText(price, 6, 2) : QStringLiteral("0");
+        o.price = found ? figureText(price, 6) : QStringLiteral("0");
         o.status = QStringLiteral("正在按") + Q + QStringLiteral("换购价") + Q + QStringLiteral("销售仓库[") + warehouse
                    + QStringLiteral("]的商品：") + rowGoods + QStringLiteral("...");
         return o;
