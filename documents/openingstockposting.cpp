@@ -47,13 +47,17 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, int 
 
     int bseqid = 0;
     if (e.quantity != 0) {
-        // A: t_stock and B: t_store, each found by key before a row is appended.
-        // Both by the same value at six places, as every movement of stock.
+        // A: t_stock and B: t_store, each found by key before a row is
+        // appended, both by the value the valuation step gives the
+        // warehouse row (a row short of the goods is filled at its carrying
+        // price; the entry keeps its own value in the opening columns).
+        const StockFigures row = steps.storeRow(e.warehouse, goodsid);
+        const StockMovement mv =
+            StockValuation::move(row, e.quantity, e.price, steps.carryingCost(e.warehouse, row, goodsid));
         StockFigures stock = steps.stockRow(goodsid);
-        MoveStock(stock, e.quantity, RoundTo6(value), e.price);
+        MoveOverall(stock, e.quantity, mv.value, e.price);
         steps.saveStock(goodsid, stock);
-        StockFigures store = steps.storeRow(e.warehouse, goodsid);
-        MoveStock(store, e.quantity, RoundTo6(value), e.price);
+        StockFigures store = mv.after;
         steps.saveStore(e.warehouse, goodsid, store);
 
         // C: the opening columns of the statistics.
@@ -65,7 +69,7 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, int 
                                                       {QStringLiteral("totalqc"), RoundTo6(e.quantity)},
                                                       {QStringLiteral("total"), RoundTo6(e.quantity)},
                                                       {QStringLiteral("amountqc"), RoundTo6(value)},
-                                                      {QStringLiteral("amount"), RoundTo6(value)}});
+                                                      {QStringLiteral("amount"), mv.value}});
         } else {
             const QVariant stored[] = {jxc.value(0), jxc.value(1), jxc.value(2), jxc.value(3)};
             jxc.finish();
@@ -76,7 +80,7 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, int 
             totalqc = RoundTo6(totalqc + e.quantity);
             total = RoundTo6(total + e.quantity);
             amountqc = RoundTo6(amountqc + value);
-            amount = RoundTo6(amount + value);
+            amount = RoundTo6(amount + mv.value);
             // The running statistics, as the entry itself, within the books' bound.
             for (double v : {totalqc, total, amountqc, amount})
                 Figures::requireAmount(v, outOfRange());
@@ -115,7 +119,8 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, int 
                         {{QStringLiteral("bseqid"), bseqid}, {QStringLiteral("goodsid"), goodsid},
                          {QStringLiteral("ywlx"), QString::fromUtf8(Ywlx)}, {QStringLiteral("companyid"), companyid},
                          {QStringLiteral("price"), RoundTo6(e.price)}, {QStringLiteral("total"), RoundTo6(e.quantity)},
-                         {QStringLiteral("amount"), money}, {QStringLiteral("userid"), e.operatorId},
+                         {QStringLiteral("amount"), money}, {QStringLiteral("cb"), mv.value},
+                         {QStringLiteral("userid"), e.operatorId},
                          {QStringLiteral("jbrid"), e.operatorId}, {QStringLiteral("store"), e.warehouse},
                          {QStringLiteral("fsrq"), day}, {QStringLiteral("czrq"), czrq},
                          {QStringLiteral("tjyf"), DateText::month(stamp.date())}, {QStringLiteral("bz"), e.remark}});

@@ -66,7 +66,10 @@ struct LineState
     double warehousePrice = 0;  // P: the unit cost the line moves at (the strategy price of the counts)
     double book = 0;            // B: the warehouse quantity before the line
     double quantity = 0;        // what the line adds to the warehouse and t_stock (negative out of them)
-    double value = 0;           // the value it adds to each stock table (the transfer: the value it moves)
+    double value = 0;           // the value it adds to each stock table (the transfer: the value it moves out)
+    double own = 0;             // the line's own value, as its document and its kind's statistics book it
+    double inValue = 0;         // transfer: the value the in-warehouse row takes
+    StockFigures storeAfter;    // the warehouse row as the line leaves it
     StockFigures store;         // the warehouse row as it stood before the line
     StockFigures stockAfter;    // the t_stock row as the line left it
     double contribution = 0;    // what the line adds to the document total
@@ -110,7 +113,7 @@ private:
     bool runChecks();
     bool storeKnown(const QString &store);
     QString lineWarehouse(const ScratchLine &line);
-    double strategyPrice(int goodsid, const StockFigures &store);
+    double strategyPrice(const QString &store, int goodsid, const StockFigures &row);
     void post(Sql::Transaction &transaction);
     void printVoucher();
     void valueLine(LineState &st);
@@ -120,7 +123,7 @@ private:
     void postStore(LineState &st);
     void postJxc(LineState &st);
     void postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
-                        double total, double amount);
+                        double total, double amount, double stockValue);
     QStringList detailColumns() const;
     void postMoney(int bseqid, double total);
     void begin(const char *step)
@@ -344,19 +347,20 @@ bool Posting::runChecks()
     return true;
 }
 
-// P of the stocktaking and the surplus: the warehouse's average cost (as
-// every movement at cost takes it) or the latest purchase price. The checks
-// refuse any other text before a line posts.
-double Posting::strategyPrice(int goodsid, const StockFigures &store)
+// P of the units a count or a surplus finds: the warehouse's average cost
+// (as every movement at cost takes it) or the latest purchase price. The
+// checks refuse any other text before a line posts.
+double Posting::strategyPrice(const QString &store, int goodsid, const StockFigures &row)
 {
     if (h.priceStrategy.trimmed() == QStringLiteral("平均成本价"))
-        return steps.unitCost(store, goodsid);
+        return steps.carryingCost(store, row, goodsid);
     return steps.latestPurchasePrice(goodsid);
 }
 
 // The quantity and value the line moves, from its warehouse row as it stands
-// before the line. Every stock table then moves by these two figures, so the
-// warehouse rows keep adding up to t_stock.
+// before the line, by the one valuation step (StockValuation). Every stock
+// table then moves by these two figures, so the warehouse rows keep adding
+// up to t_stock.
 void Posting::valueLine(LineState &st)
 {
     const ScratchLine &l = st.line;
@@ -365,50 +369,55 @@ void Posting::valueLine(LineState &st)
     st.store = steps.storeRow(st.warehouse, l.goodsid);
     const StockFigures &row = st.store;
     st.book = row.exists ? row.total : 0;
+    const double carrying = steps.carryingCost(st.warehouse, row, l.goodsid);
+    StockMovement mv;
     switch (k.stockSign) {
     case StockSign::Plus:
-    case StockSign::Minus:
-        st.quantity = k.stockSign == StockSign::Plus ? l.total : -l.total;
-        if (k.valueBasis == ValueBasis::LineAmount) {
-            // Bought goods come in at what they cost; a line that leaves the
-            // warehouse at 0 units (going back, or filling a row sold below
-            // 0) moves what it holds, so that no value stays on no stock.
-            st.warehousePrice = l.price;
-            st.value = k.stockSign == StockSign::Plus && !EmptiesRow(row, st.quantity)
-                           ? l.value
-                           : CostValue(row, st.quantity, l.price);
+    case StockSign::Minus: {
+        // Bought goods come in at what they cost, returned goods at the
+        // warehouse's own cost. Every outflow leaves at the carrying cost; a
+        // purchase return or 其它出库 keeps its own amount for the partner
+        // and its statistics. (A line of the other sign moves the other way.)
+        const double quantity = k.stockSign == StockSign::Plus ? l.total : -l.total;
+        const bool ownCost = k.valueBasis == ValueBasis::LineAmount;
+        if (quantity < 0) {
+            mv = StockValuation::outflow(row, -quantity, carrying);
+            st.warehousePrice = carrying;
         } else {
-            // Sold and returned goods at the warehouse's own cost.
-            st.warehousePrice = steps.unitCost(row, l.goodsid);
-            st.value = CostValue(row, st.quantity, st.warehousePrice);
+            mv = StockValuation::inflow(row, quantity, ownCost ? std::fabs(l.value) : RoundTo6(quantity * carrying),
+                                        carrying);
+            st.warehousePrice = ownCost ? l.price : carrying;
         }
         break;
+    }
     case StockSign::ValueOnly:
-        // The stock takes the cents the line books, while the warehouse holds
-        // the goods; a price adjustment of goods no longer there changes what
-        // was owed, not the value of stock that has none.
-        if (row.exists && RoundTo6(row.total) != 0) {
-            st.warehousePrice = l.price;
-            st.value = l.amount;
-        } else {
-            st.warehousePrice = steps.unitCost(row, l.goodsid);
-            st.value = 0;
-        }
+        // The adjusted units still held take their share; what was sold
+        // changes what was owed, not the value of stock.
+        mv = StockValuation::adjustment(row, l.total, l.amount);
+        st.warehousePrice = l.price;
         break;
     case StockSign::SetToCount:
-        st.warehousePrice = strategyPrice(l.goodsid, row);
-        st.quantity = RoundTo6(l.total - st.book);
-        st.value = CostValue(row, st.quantity, st.warehousePrice);
+    case StockSign::AddSurplus: {
+        // Missing units leave at their carrying cost whatever the strategy;
+        // the strategy prices the units found.
+        const double quantity = k.stockSign == StockSign::SetToCount ? RoundTo6(l.total - st.book) : l.total;
+        if (quantity < 0) {
+            mv = StockValuation::outflow(row, -quantity, carrying);
+            st.warehousePrice = carrying;
+        } else {
+            st.warehousePrice = strategyPrice(st.warehouse, l.goodsid, row);
+            mv = StockValuation::inflow(row, quantity, RoundTo6(quantity * st.warehousePrice), carrying);
+        }
         break;
-    case StockSign::AddSurplus:
-        st.warehousePrice = strategyPrice(l.goodsid, row);
-        st.quantity = l.total;
-        st.value = RoundTo6(l.total * st.warehousePrice);
-        break;
+    }
     case StockSign::None:
     case StockSign::Transfer:
         break;
     }
+    st.quantity = mv.quantity;
+    st.value = mv.value;
+    st.own = mv.own;
+    st.storeAfter = mv.after;
 }
 
 // The cost of a sold or returned line: the value it moved, as a positive figure.
@@ -419,16 +428,14 @@ double Posting::lineCost(const LineState &st) const
 
 void Posting::postStore(LineState &st)
 {
-    // The row valueLine read: no step before this one writes t_store.
-    StockFigures row = st.store;
-    MoveStock(row, st.quantity, st.value, st.warehousePrice);
-    steps.saveStore(st.warehouse, st.line.goodsid, row);
+    // The row valueLine read and valued: no step before this one writes t_store.
+    steps.saveStore(st.warehouse, st.line.goodsid, st.storeAfter);
 }
 
 void Posting::postStock(LineState &st)
 {
     StockFigures row = steps.stockRow(st.line.goodsid);
-    MoveStock(row, st.quantity, st.value, st.warehousePrice);
+    MoveOverall(row, st.quantity, st.value, st.warehousePrice);
     steps.saveStock(st.line.goodsid, row);
     st.stockAfter = row;
 }
@@ -455,7 +462,7 @@ void Posting::postJxc(LineState &st)
         break;
     case StockSign::SetToCount:
     case StockSign::AddSurplus:
-        changes = {{pairTotal, st.quantity}, {pairAmount, st.value}, {"total", st.quantity}, {"amount", st.value}};
+        changes = {{pairTotal, st.quantity}, {pairAmount, st.own}, {"total", st.quantity}, {"amount", st.value}};
         break;
     case StockSign::None:
     case StockSign::Transfer:
@@ -465,7 +472,7 @@ void Posting::postJxc(LineState &st)
 }
 
 void Posting::postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
-                             double total, double amount)
+                             double total, double amount, double stockValue)
 {
     // One statement for every line of the kind, its columns in detailColumns' order.
     if (detailInsert.isEmpty())
@@ -476,6 +483,9 @@ void Posting::postBillDetail(LineState &st, int bseqid, const QString &ywlx, con
         const double cost = lineCost(st);
         const double ml = RoundTo6(st.line.amount - cost);
         values << RoundTo6(cost) << ml << MarginRate(ml, amount);
+    } else if (k.stockSign != StockSign::None) {
+        // What the line moved on the stock's value, beside its own amount.
+        values << RoundTo6(stockValue);
     }
     if (!k.detailBookColumn.isEmpty())
         values << st.book;
@@ -491,6 +501,8 @@ QStringList Posting::detailColumns() const
                         QStringLiteral("czrq"), QStringLiteral("bz")};
     if (k.detailMargin)
         columns << QStringLiteral("cb") << QStringLiteral("ml") << QStringLiteral("mll");
+    else if (k.stockSign != StockSign::None)
+        columns << QStringLiteral("cb");
     if (!k.detailBookColumn.isEmpty())
         columns << k.detailBookColumn;
     return columns;
@@ -511,12 +523,12 @@ void Posting::postLine(LineState &st, LineStep step)
         if (k.stockSign == StockSign::SetToCount || k.stockSign == StockSign::AddSurplus) {
             price = st.warehousePrice;
             total = st.quantity;
-            amount = st.value;
+            amount = st.own;
         } else if (k.detailNegated) {
             total = -total;
             amount = -amount;
         }
-        postBillDetail(st, number, k.ywlx, st.warehouse, price, total, amount);
+        postBillDetail(st, number, k.ywlx, st.warehouse, price, total, amount, st.value);
         break;
     }
     case LineStep::PostPackNo: {
@@ -531,26 +543,41 @@ void Posting::postLine(LineState &st, LineStep step)
         steps.postPackThNo(l.goodsid, st.packthno, k.batch == Batch::CostAndReturnCost, st.stockAfter.price);
         break;
     case LineStep::PostStoreOut: {
-        // Out of the warehouse at its own cost; the same value comes in.
-        StockFigures row = steps.storeRow(st.warehouse, l.goodsid);
-        st.warehousePrice = steps.unitCost(row, l.goodsid);
-        st.value = -CostValue(row, -l.total, st.warehousePrice);
-        MoveStock(row, -l.total, -st.value, st.warehousePrice);
-        steps.saveStore(st.warehouse, l.goodsid, row);
+        // Out of the warehouse at its carrying cost; what left comes in.
+        const StockFigures row = steps.storeRow(st.warehouse, l.goodsid);
+        const StockMovement out = StockValuation::outflow(row, l.total, steps.carryingCost(st.warehouse, row, l.goodsid));
+        st.warehousePrice = out.unitCost;
+        st.value = -out.value;
+        st.own = st.value;
+        StockFigures after = out.after;
+        steps.saveStore(st.warehouse, l.goodsid, after);
         break;
     }
     case LineStep::PostStoreIn: {
+        // Into a warehouse short of the goods, the filled units take its
+        // carrying price: the difference leaves the goods' value, on t_stock
+        // and the statistics as on the rows.
         const QString in = h.inWarehouse.trimmed();
-        StockFigures row = steps.storeRow(in, l.goodsid);
-        MoveStock(row, l.total, st.value, st.warehousePrice);
-        steps.saveStore(in, l.goodsid, row);
+        const StockFigures row = steps.storeRow(in, l.goodsid);
+        const StockMovement into = StockValuation::inflow(row, l.total, st.value, steps.carryingCost(in, row, l.goodsid));
+        st.inValue = into.value;
+        StockFigures after = into.after;
+        steps.saveStore(in, l.goodsid, after);
+        const double change = RoundTo6(into.value - st.value);
+        if (change != 0) {
+            StockFigures stock = steps.stockRowAfterSaveStore(l.goodsid);
+            MoveOverall(stock, 0, change, st.warehousePrice);
+            steps.saveStock(l.goodsid, stock);
+            steps.addToJxc(l.goodsid, {{"amount", change}});
+        }
         break;
     }
     case LineStep::PostBillDetailOut:
-        postBillDetail(st, number, k.ywlx, st.warehouse, st.warehousePrice, -l.total, -st.value);
+        postBillDetail(st, number, k.ywlx, st.warehouse, st.warehousePrice, -l.total, -st.value, -st.value);
         break;
     case LineStep::PostBillDetailIn:
-        postBillDetail(st, number + 1, k.ywlxIn, h.inWarehouse.trimmed(), st.warehousePrice, l.total, st.value);
+        postBillDetail(st, number + 1, k.ywlxIn, h.inWarehouse.trimmed(), st.warehousePrice, l.total, st.value,
+                       st.inValue);
         break;
     }
 }
@@ -695,7 +722,7 @@ void Posting::post(Sql::Transaction &transaction)
         case DocumentTotal::PostedAmounts:
         case DocumentTotal::RoundedLineAmounts: total = RoundTo2(total + line.amount); break;
         case DocumentTotal::LineValues:
-            total += st.value;
+            total += st.own;
             break;
         }
         wait(QString());

@@ -78,14 +78,16 @@ enum class StockSign {
 };
 
 // The value that moves the stock and statistics amounts: one value per line,
-// the same in every table (t_store, t_stock, t_jxc, the line's cost). A line
-// that leaves its warehouse at 0 units moves all the value it held.
+// the same in every stock table (t_store, t_stock, t_jxc.amount, the line's
+// cost), given by the valuation step (StockValuation in
+// documents/postingsteps.h) from the line's warehouse row. Every outflow
+// leaves at the row's carrying cost; the basis says what an inflow brings.
 enum class ValueBasis {
-    LineAmount,        // the line's quantity × price (the price adjustment: its amount in cents)
-    WarehouseCost,     // quantity × P, P the warehouse's unit cost before the line (PostingSteps::unitCost)
-    ReturnCost,        // quantity × P, as WarehouseCost
-    StrategyValue,     // V of the stocktaking and the surplus, priced by the strategy
-    OutPrice,          // transfer: quantity × the out-warehouse's unit cost
+    LineAmount,        // in: the line's quantity × price (its own amount stays the document's either way)
+    WarehouseCost,     // in: at the warehouse's carrying cost (PostingSteps::carryingCost)
+    ReturnCost,        // as WarehouseCost
+    StrategyValue,     // found units at the strategy's price; missing units at the carrying cost
+    OutPrice,          // transfer: in at what left the out-warehouse
 };
 
 // The warehouse a line posts to.

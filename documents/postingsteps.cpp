@@ -14,19 +14,102 @@
 #include <utility>
 #include <stdexcept>
 
-bool EmptiesRow(const StockFigures &row, double quantity)
+namespace {
+
+// The row's value as the rule has it before a movement: a value on 0 units,
+// or one of the other sign than the units (left by an older version), is
+// none; a row below 0 with such a value is carried at its price.
+double carriedValue(const StockFigures &row, double carrying)
 {
-    return row.exists && RoundTo6(row.total + quantity) == 0;
+    if (!row.exists || row.total == 0)
+        return 0;
+    if (row.total > 0)
+        return row.amount < 0 ? 0 : row.amount;
+    return row.amount > 0 ? RoundTo6(row.total * carrying) : row.amount;
 }
 
-double CostValue(const StockFigures &row, double quantity, double unitCost)
+StockMovement movement(const StockFigures &row, double quantity, double after, double price)
 {
-    if (EmptiesRow(row, quantity))
-        return -row.amount;
-    return RoundTo6(quantity * unitCost);
+    StockMovement m;
+    m.quantity = quantity;
+    m.after = row;
+    m.after.total = RoundTo6((row.exists ? row.total : 0) + quantity);
+    m.after.amount = m.after.total == 0 ? 0 : RoundTo6(after);
+    m.after.price = m.after.total > 0 ? MovingAverageCost(m.after.amount, m.after.total) : RoundTo6(price);
+    m.value = RoundTo6(m.after.amount - (row.exists ? row.amount : 0));
+    return m;
 }
 
-void MoveStock(StockFigures &row, double quantity, double value, double unitCost)
+} // namespace
+
+namespace StockValuation {
+
+StockMovement outflow(const StockFigures &row, double units, double carrying)
+{
+    const double held = row.exists ? row.total : 0;
+    const double base = carriedValue(row, carrying);
+    const double left = RoundTo6(held - units);
+    double after = 0;
+    if (left > 0) {
+        // Part of what the row holds, at its average; never below nothing.
+        after = qMax(0.0, RoundTo6(base - RoundTo6(units * carrying)));
+    } else if (left < 0) {
+        // Below 0: what it held goes, and the units sold past 0 are carried
+        // at its last price.
+        after = held > 0 ? RoundTo6(left * carrying) : RoundTo6(base - RoundTo6(units * carrying));
+    }
+    StockMovement m = movement(row, -units, after, carrying);
+    m.own = m.value;
+    m.unitCost = carrying;
+    return m;
+}
+
+StockMovement inflow(const StockFigures &row, double units, double ownValue, double carrying)
+{
+    const double held = row.exists ? row.total : 0;
+    const double base = carriedValue(row, carrying);
+    const double left = RoundTo6(held + units);
+    double after = 0;
+    if (held >= 0) {
+        after = RoundTo6(base + ownValue);
+    } else if (left < 0) {
+        // Only fills the shortfall, at the carrying price: the share of the
+        // carried value that is still short.
+        after = RoundTo6(base * left / held);
+    } else if (left > 0) {
+        // The shortfall filled; the units above 0 at the inflow's own cost.
+        after = RoundTo6(ownValue * left / units);
+    }
+    StockMovement m = movement(row, units, after, held < 0 && left <= 0 ? carrying : RoundTo6(units != 0 ? ownValue / units : carrying));
+    m.own = RoundTo6(ownValue);
+    m.unitCost = units != 0 ? RoundTo6(ownValue / units) : carrying;
+    return m;
+}
+
+StockMovement move(const StockFigures &row, double quantity, double unitCost, double carrying)
+{
+    if (quantity < 0)
+        return outflow(row, -quantity, carrying);
+    return inflow(row, quantity, RoundTo6(quantity * unitCost), carrying);
+}
+
+StockMovement adjustment(const StockFigures &row, double adjustedUnits, double amount)
+{
+    const double held = row.exists ? row.total : 0;
+    const double size = std::fabs(adjustedUnits);
+    double after = row.exists ? row.amount : 0;
+    if (held > 0 && size > 0) {
+        const double share = held >= size ? amount : amount * held / size;
+        after = qMax(0.0, RoundTo6(carriedValue(row, row.price) + share));
+    }
+    StockMovement m = movement(row, 0, after, row.price);
+    m.own = amount;
+    return m;
+}
+
+} // namespace StockValuation
+
+void MoveOverall(StockFigures &row, double quantity, double value, double unitCost)
 {
     const double before = row.exists ? row.price : 0;
     row.total = RoundTo6((row.exists ? row.total : 0) + quantity);
@@ -51,6 +134,12 @@ PostingSteps::PostingSteps(const QSqlDatabase &db) : m_db(db) {}
 bool PostingSteps::anyRow(const QString &statement, const QVariant &value) const
 {
     Sql::Rows r(m_db, statement, {value});
+    return r.next();
+}
+
+bool PostingSteps::anyRow2(const QString &statement, const QVariant &first, const QVariant &second) const
+{
+    Sql::Rows r(m_db, statement, {first, second});
     return r.next();
 }
 
@@ -104,14 +193,20 @@ double PostingSteps::latestPurchasePrice(int goodsid) const
     return r.next() ? r.row().real(0) : 0;
 }
 
-double PostingSteps::unitCost(const StockFigures &store, int goodsid) const
+double PostingSteps::carryingCost(const QString &store, const StockFigures &row, int goodsid) const
 {
-    if (store.exists && (store.total != 0 || store.price != 0))
-        return store.price;
+    if (row.exists && (row.total > 0 ? row.price >= 0 : row.price > 0))
+        return row.price;
+    // 0 on no stock: a price when goods were once received into the warehouse at it.
+    if (row.exists && row.price == 0
+        && anyRow2(QStringLiteral("select 1 from t_bill_detail where goodsid=? and store=? and total>0 "
+                                  "and ywlx in ('购进入库', '异动入库', '期初入库') limit 1"),
+                   goodsid, store))
+        return 0;
     const StockFigures stock = stockRow(goodsid);
-    if (stock.exists && stock.price != 0)
+    if (stock.exists && stock.price > 0)
         return stock.price;
-    return latestPurchasePrice(goodsid);
+    return qMax(0.0, latestPurchasePrice(goodsid));
 }
 
 namespace {

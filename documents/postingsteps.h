@@ -46,21 +46,55 @@ struct JxcChange
     double delta;
 };
 
-// Every stock movement keeps the warehouse rows (t_store) adding up to the
-// goods' row (t_stock) in quantity and value: a line moves each table by one
-// value, the one its warehouse row gives.
+// The one valuation step. Every posting that moves stock (the documents, the
+// counter, bundles and splits, the opening stock) asks it what a movement
+// does to the warehouse row, writes the row it gives, and moves the goods'
+// row (t_stock), the statistics' stock value (t_jxc.amount) and the line's
+// cost by the same value, so the warehouse rows keep adding up to t_stock.
 //
-// The value a line moves into a row (quantity signed, negative out of it) at
-// unitCost: quantity × unitCost at six places, or minus all the row holds
-// when the line leaves it at 0 units, so that an emptied row holds no value.
-double CostValue(const StockFigures &row, double quantity, double unitCost);
-// Whether a line of `quantity` (signed) leaves the existing row at 0 units.
-bool EmptiesRow(const StockFigures &row, double quantity);
-// Moves a row by quantity and value (both signed; a new row starts from 0).
-// The price becomes the moving average; a row left at 0 units keeps its last
-// average as the cost of what comes back (a new or never priced one takes
-// unitCost).
-void MoveStock(StockFigures &row, double quantity, double value, double unitCost);
+// The rule, for a row at, below and past 0 units:
+// - an outflow (a sale, a delivery, a purchase return, 其它出库, a transfer
+//   out, a component, a count loss) leaves at the row's carrying cost, and
+//   takes all the row holds when it empties it; units sold past 0 are
+//   carried at the row's last price;
+// - a row below 0 is carried at its price: units × price, the sign of its
+//   units;
+// - an inflow fills a shortfall at that carrying price; only the units
+//   above 0 take the inflow's own cost. A row brought to exactly 0 holds
+//   nothing. What the filled units cost beyond what they were carried at
+//   leaves the stock's value: the line's document keeps its own amount, and
+//   the line's cost (t_bill_detail.cb) holds what it moved on the stock;
+// - a row's price is the moving average of what it holds; at or below 0 it
+//   is the carrying price, kept as the cost of what comes back;
+// - a price adjustment moves the value of the adjusted units still held
+//   (min(adjusted, held) of them), never below 0.
+// A row an older version left inconsistent is put right by its next
+// movement: a value on 0 units, or of the other sign than its units, leaves
+// with it.
+struct StockMovement
+{
+    double quantity = 0;  // what the row gains, negative out of it
+    double value = 0;     // what the row's value moves by; every stock table moves by it
+    double own = 0;       // the movement's own value: an inflow's cost as its document has it, an outflow's value
+    double unitCost = 0;  // the price it moves at: the carrying cost out, the own unit cost in
+    StockFigures after;   // the warehouse row after the movement
+};
+
+namespace StockValuation {
+// `units` (above 0) leaving the row at its carrying cost.
+StockMovement outflow(const StockFigures &row, double units, double carrying);
+// `units` (0 or above) coming into the row at `ownValue` for all of them.
+StockMovement inflow(const StockFigures &row, double units, double ownValue, double carrying);
+// A signed quantity: out at the carrying cost, or in at `unitCost` each.
+StockMovement move(const StockFigures &row, double quantity, double unitCost, double carrying);
+// A price adjustment of `adjustedUnits` (either sign) by `amount` in all.
+StockMovement adjustment(const StockFigures &row, double adjustedUnits, double amount);
+}
+
+// Moves the goods' row (t_stock) by a movement's quantity and value. Its
+// price is the moving average; at 0 units it keeps its last one (a new row
+// takes unitCost).
+void MoveOverall(StockFigures &stock, double quantity, double value, double unitCost);
 
 // Margin rate in per cent of a profit over a sales amount, decided by exact
 // tests: profit / sales × 100 (RoundTo6) when both are not 0; 0 when the profit
@@ -82,11 +116,14 @@ public:
     bool accountExists(const QString &name) const;
     // zjjj of the goods' cost record; 0 without a row or with an empty zjjj.
     double latestPurchasePrice(int goodsid) const;
-    // The unit cost of goods leaving or coming back to a warehouse row: the
-    // row's own average, kept when it reached 0 units. A row that has none
-    // (no row, or one that never held a priced unit) takes the goods' overall
-    // average, else its last purchase cost (t_packno.zjjj).
-    double unitCost(const StockFigures &store, int goodsid) const;
+    // The carrying cost of a warehouse row: the price outflows leave at and
+    // a shortfall is filled at (StockValuation). A row holding units costs
+    // at its average; a row at or below 0 at its last price. A row whose
+    // price was never set by a priced unit (no row; or price 0 on no stock
+    // and never a receipt into the warehouse: a receipt at 0.00 is a price)
+    // costs at the goods' overall average when that is above 0, else its
+    // last purchase price (t_packno.zjjj).
+    double carryingCost(const QString &store, const StockFigures &row, int goodsid) const;
     // The goods' next receipt and return numbers, as NextPackNo and
     // NextPackReturnNo (database/keyalloc.h) give them: the counter of
     // t_packno / t_packthno plus one, 1 without a row; read through a
@@ -174,6 +211,7 @@ public:
 private:
     // Whether the select with one value finds a row.
     bool anyRow(const QString &statement, const QVariant &value) const;
+    bool anyRow2(const QString &statement, const QVariant &first, const QVariant &second) const;
     // The goods' name (its key when gone).
     QString goodsName(int goodsid) const;
     // The refusal of a goods' figures, naming the goods (its key when gone).

@@ -101,19 +101,20 @@ Customer customer(PostingSteps &steps, const QString &salesman, const QString &c
 
 StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, double quantity, const StepTeller &step)
 {
-    // One value at the warehouse's unit cost moves the warehouse row and t_stock.
+    // Sold goods leave and returned goods come back at the warehouse's
+    // carrying cost; the one value moves the warehouse row and t_stock.
     step("PostStore");
-    StockFigures storeRow = steps.storeRow(store, goodsid);
-    const double v = steps.unitCost(storeRow, goodsid);
-    const double value = CostValue(storeRow, quantity, v);
-    MoveStock(storeRow, quantity, value, v);
-    steps.saveStore(store, goodsid, storeRow);
+    const StockFigures storeRow = steps.storeRow(store, goodsid);
+    const double v = steps.carryingCost(store, storeRow, goodsid);
+    const StockMovement mv = StockValuation::move(storeRow, quantity, v, v);
+    StockFigures after = mv.after;
+    steps.saveStore(store, goodsid, after);
 
     step("PostStock");
     StockFigures stock = steps.stockRowAfterSaveStore(goodsid);
-    MoveStock(stock, quantity, value, v);
+    MoveOverall(stock, quantity, mv.value, v);
     steps.saveStock(goodsid, stock);
-    return {v, stock.price, value};
+    return {v, stock.price, mv.value};
 }
 
 namespace {

@@ -137,9 +137,9 @@ struct Customer
 Customer customer(PostingSteps &steps, const QString &salesman, const QString &card, const StepTeller &step);
 
 // Moves `quantity` (negative: out) of the goods at the warehouse and in the
-// overall stock, both by one value at the warehouse's unit cost
-// (PostingSteps::unitCost; a sale that empties the warehouse takes all it
-// held). Gives that cost, the overall average cost after the move and the
+// overall stock, both by one value at the warehouse's carrying cost
+// (PostingSteps::carryingCost, valued by StockValuation: a sale that empties
+// the warehouse takes all it held). Gives that cost, the overall average cost after the move and the
 // value moved (negative out of stock): the line's cost.
 struct StockMove
 {

@@ -231,12 +231,14 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
         prices.setGoodsPrice(target, PriceStrategies::retail(), p);
         prices.setGoodsPrice(target, PriceStrategies::member(), p);
 
-        auto line = [&](int goodsid, double price, double total, double amount, const QString &store) {
+        // cb: what the line moved on the stock's value, beside its own amount.
+        auto line = [&](int goodsid, double price, double total, double amount, double stockValue, const QString &store) {
             steps.insertRow(QStringLiteral("t_bill_detail"),
                             {{QStringLiteral("bseqid"), number},      {QStringLiteral("goodsid"), goodsid},
                              {QStringLiteral("ywlx"), l(BundleKind)},  {QStringLiteral("companyid"), companyid},
                              {QStringLiteral("price"), price},         {QStringLiteral("total"), total},
-                             {QStringLiteral("amount"), amount},       {QStringLiteral("userid"), r.operatorId},
+                             {QStringLiteral("amount"), amount},       {QStringLiteral("cb"), RoundTo6(stockValue)},
+                             {QStringLiteral("userid"), r.operatorId},
                              {QStringLiteral("jbrid"), jbrid},         {QStringLiteral("store"), store},
                              {QStringLiteral("tjyf"), when.tjyf},      {QStringLiteral("fsrq"), when.fsrq},
                              {QStringLiteral("czrq"), when.czrq},      {QStringLiteral("kb"), 1},
@@ -249,34 +251,37 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
             wait(QStringLiteral("正在处理捆绑商品：") + c.goods + QStringLiteral("，请稍候..."));
             const double q = n * c.perBundle;
             // Read again: an earlier line of the same goods and warehouse moved it.
-            StockFigures store = steps.storeRow(c.store, c.goodsid);
-            const double f = steps.unitCost(store, c.goodsid);
-            const double out = -CostValue(store, -q, f);  // one value for the warehouse, t_stock and t_jxc
-            MoveStock(store, -q, -out, f);
+            const StockFigures row = steps.storeRow(c.store, c.goodsid);
+            const double f = steps.carryingCost(c.store, row, c.goodsid);
+            const StockMovement mv = StockValuation::outflow(row, q, f);
+            const double out = -mv.value;  // one value for the warehouse, t_stock and t_jxc
+            StockFigures store = mv.after;
             steps.saveStore(c.store, c.goodsid, store);
 
             StockFigures stock = steps.stockRow(c.goodsid);
-            MoveStock(stock, -q, -out, f);
+            MoveOverall(stock, -q, -out, f);
             steps.saveStock(c.goodsid, stock);
             steps.addToJxc(c.goodsid, {{"totalkb", q}, {"amountkb", out},
                                        {"total", -q}, {"amount", -out}});
-            line(c.goodsid, f, RoundTo6(-q), -out, c.store);
+            line(c.goodsid, f, RoundTo6(-q), -out, -out, c.store);
             cost += RoundTo6(c.perBundle * f);
             wait(QString());
         }
 
-        // The bundle goods into W at C.
+        // The bundle goods into W at C (a row of W short of them filled at its carrying price).
         const double value = RoundTo6(n * cost);
+        const StockFigures row = accumulate ? steps.storeRow(w, target) : StockFigures();
+        const StockMovement in =
+            StockValuation::inflow(row, n, value, accumulate ? steps.carryingCost(w, row, target) : cost);
         StockFigures stock = accumulate ? steps.stockRow(target) : StockFigures();
-        MoveStock(stock, n, value, cost);
+        MoveOverall(stock, n, in.value, cost);
         steps.saveStock(target, stock);
         const double costAfter = stock.price;
 
-        StockFigures store = accumulate ? steps.storeRow(w, target) : StockFigures();
-        MoveStock(store, n, value, cost);
+        StockFigures store = in.after;
         steps.saveStore(w, target, store);
         steps.addToJxc(target, {{"totalkb", n}, {"amountkb", value},
-                                {"total", n}, {"amount", value}});
+                                {"total", n}, {"amount", in.value}});
         steps.insertRow(QStringLiteral("t_goods_kb_detail"),
                         {{QStringLiteral("goodsid"), target}, {QStringLiteral("price"), cost},
                          {QStringLiteral("total"), n},        {QStringLiteral("amount"), value},
@@ -284,7 +289,7 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
                          {QStringLiteral("czrq"), when.czrq}, {QStringLiteral("bseqid"), number}});
         // The selling price, not the cost, fills the purchase price figures.
         steps.postPackNoPurchase(target, NextPackNo(target), price6, costAfter);
-        line(target, cost, RoundTo6(n), value, w);
+        line(target, cost, RoundTo6(n), value, in.value, w);
 
         steps.insertRow(QStringLiteral("t_bill_header"),
                         {{QStringLiteral("bseqid"), number},     {QStringLiteral("ywlx"), l(BundleKind)},
@@ -451,12 +456,14 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         // Drawn once: the transaction holds the write lock, so no other copy
         // of the program can take the number before the header is written.
         const int number = NextBillSeqId();
-        auto line = [&](int g, double price, double total, double amount, const QString &store) {
+        // cb: what the line moved on the stock's value, beside its own amount.
+        auto line = [&](int g, double price, double total, double amount, double stockValue, const QString &store) {
             steps.insertRow(QStringLiteral("t_bill_detail"),
                             {{QStringLiteral("bseqid"), number}, {QStringLiteral("goodsid"), g},
                              {QStringLiteral("ywlx"), l(SplitKind)}, {QStringLiteral("companyid"), companyid},
                              {QStringLiteral("price"), price},   {QStringLiteral("total"), total},
-                             {QStringLiteral("amount"), amount}, {QStringLiteral("userid"), r.operatorId},
+                             {QStringLiteral("amount"), amount}, {QStringLiteral("cb"), RoundTo6(stockValue)},
+                             {QStringLiteral("userid"), r.operatorId},
                              {QStringLiteral("jbrid"), jbrid},   {QStringLiteral("store"), store},
                              {QStringLiteral("tjyf"), when.tjyf}, {QStringLiteral("fsrq"), when.fsrq},
                              {QStringLiteral("czrq"), when.czrq}, {QStringLiteral("cf"), 1}});
@@ -466,17 +473,19 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
         for (const Consumed &c : qAsConst(consumed)) {
             const double back = share(-c.total, b.split, b.split + q, b.made);
             const double value = share(-c.total * c.price, b.split, b.split + q, b.made);
+            // Into a row of W short of them: filled at its carrying price.
+            const StockFigures row = steps.storeRow(w, c.goodsid);
+            const double previousCost = row.exists ? row.price : 0;
+            const StockMovement in = StockValuation::inflow(row, back, value, steps.carryingCost(w, row, c.goodsid));
             StockFigures stock = steps.stockRow(c.goodsid);
-            MoveStock(stock, back, value, c.price);
+            MoveOverall(stock, back, in.value, c.price);
             steps.saveStock(c.goodsid, stock);
 
-            StockFigures store = steps.storeRow(w, c.goodsid);
-            const double previousCost = store.exists ? store.price : 0;
-            MoveStock(store, back, value, c.price);
+            StockFigures store = in.after;
             steps.saveStore(w, c.goodsid, store);
             steps.addToJxc(c.goodsid, {{"totalcf", back}, {"total", back},
-                                       {"amountcf", value}, {"amount", value}});
-            line(c.goodsid, c.price, back, value, w);
+                                       {"amountcf", value}, {"amount", in.value}});
+            line(c.goodsid, c.price, back, value, in.value, w);
             // A component that never had a cost record gets one from its bundle cost.
             if (!Sql::scalar(m_db, QStringLiteral("select 1 from t_packno where goodsid=:a"),
                              {{QStringLiteral("a"), c.goodsid}}).isValid()) {
@@ -490,17 +499,17 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
 
         // Q of the bundle goods out of the record's warehouse at that
         // warehouse's average now (bundles made at other costs share it).
-        const double pb = steps.unitCost(bundleStore, goodsid);
-        const double value = -CostValue(bundleStore, -q, pb);
+        const double pb = steps.carryingCost(b.store, bundleStore, goodsid);
+        const StockMovement out = StockValuation::outflow(bundleStore, q, pb);
+        const double value = -out.value;
         StockFigures stock = steps.stockRow(goodsid);
-        MoveStock(stock, -q, -value, pb);
+        MoveOverall(stock, -q, -value, pb);
         steps.saveStock(goodsid, stock);
-        StockFigures store = bundleStore;
-        MoveStock(store, -q, -value, pb);
+        StockFigures store = out.after;
         steps.saveStore(b.store, goodsid, store);
         steps.addToJxc(goodsid, {{"totalkb", -q}, {"total", -q},
                                  {"amountkb", -value}, {"amount", -value}});
-        line(goodsid, pb, -q, -value, b.store);
+        line(goodsid, pb, -q, -value, -value, b.store);
         steps.insertRow(QStringLiteral("t_goods_cf"),
                         {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("price"), pb},
                          {QStringLiteral("total"), q},         {QStringLiteral("amount"), value},

@@ -432,7 +432,10 @@ const QSet<QString> &neverNull()
 // "amount", "…je" (金额), "yjs"/"wjs" (已/未结算) and "sr"/"zc" (收入/支出)
 // name money, which is booked in whole cents. Cost and margin ("cb…",
 // "ml…") and the value of the stock (t_stock, t_store, t_jxc and the bundle
-// records, at cost) follow the moving average at six places.
+// records, at cost) are at six places, as the one valuation step gives them
+// (documents/postingsteps.h): outflows at the warehouse's carrying cost, an
+// inflow filling a shortfall at the carrying price and the units above 0 at
+// its own cost.
 enum class Figure { Other, Money, Points, Balance };
 Figure figureOf(const QString &table, const QString &column, const QString &type)
 {

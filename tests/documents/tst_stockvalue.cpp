@@ -12,10 +12,14 @@
 #include <QtTest>
 
 // The stock's value in a shop of two warehouses whose goods carry averages of
-// four to six places, made by ordinary receipts at different prices. After
-// every posting that moves stock the warehouse rows add up to the goods' row
-// in quantity and value, and no row at 0 units holds a value; the shop's
-// stock can then be sold or counted out to nothing.
+// four to six places, made by ordinary receipts at different prices, and
+// sold below 0. After every posting that moves stock the warehouse rows add
+// up to the goods' row in quantity and value (and the statistics' stock
+// value with them), no warehouse row at 0 units holds a value and none has
+// a value of the other sign than its units; the shop's stock can then be
+// sold or counted out to nothing. (The goods' own row is the sum of rows at
+// different costs: with one warehouse below 0 and another above it may hold
+// a value on 0 units.)
 
 namespace {
 
@@ -58,35 +62,42 @@ QString post(const QString &ywlx, const QStringList &lines, const QString &head)
 }
 
 // Where the stock tables part: each goods whose warehouse rows do not add up
-// to its t_stock row (quantity exactly, value to the cent), and each row at 0
-// units that holds a value.
+// to its t_stock row (quantity exactly, value to the cent) or whose
+// statistics' stock value is not t_stock's (the shop's goods, from 11 on:
+// the posting fixture's own goods start without statistics), each warehouse row at 0 units
+// that holds a value, and each whose value has the other sign than its units.
 QString stockParts()
 {
     QStringList faults;
     const QString sums =
         "select g.goodsid, coalesce(s.total, 0), coalesce(s.amount, 0), "
         "coalesce((select sum(total) from t_store w where w.goodsid=g.goodsid), 0), "
-        "coalesce((select sum(amount) from t_store w where w.goodsid=g.goodsid), 0) "
+        "coalesce((select sum(amount) from t_store w where w.goodsid=g.goodsid), 0), "
+        "case when g.goodsid>10 then (select amount from t_jxc j where j.goodsid=g.goodsid) else s.amount end "
         "from (select goodsid from t_stock union select goodsid from t_store) g left join t_stock s on s.goodsid=g.goodsid";
     QSqlQuery q = Sql::exec(sums);
     while (q.next()) {
         const double total = q.value(1).toDouble(), amount = q.value(2).toDouble();
         const double storeTotal = q.value(3).toDouble(), storeAmount = q.value(4).toDouble();
-        if (RoundTo6(total - storeTotal) != 0 || Cents::fromAmount(amount) != Cents::fromAmount(storeAmount))
-            faults << QStringLiteral("goods %1: t_stock %2/%3, warehouses %4/%5")
+        const double statistics = q.value(5).isNull() ? 0 : q.value(5).toDouble();
+        if (RoundTo6(total - storeTotal) != 0 || Cents::fromAmount(amount) != Cents::fromAmount(storeAmount)
+            || Cents::fromAmount(amount) != Cents::fromAmount(statistics))
+            faults << QStringLiteral("goods %1: t_stock %2/%3, warehouses %4/%5, t_jxc %6")
                           .arg(q.value(0).toInt())
                           .arg(total, 0, 'g', 12)
                           .arg(amount, 0, 'g', 12)
                           .arg(storeTotal, 0, 'g', 12)
-                          .arg(storeAmount, 0, 'g', 12);
+                          .arg(storeAmount, 0, 'g', 12)
+                          .arg(statistics, 0, 'g', 12);
     }
-    QSqlQuery empty = Sql::exec("select 't_stock', goodsid, amount from t_stock where total=0 and round(amount, 2)<>0 "
-                                "union all select store, goodsid, amount from t_store where total=0 and round(amount, 2)<>0");
-    while (empty.next())
-        faults << QStringLiteral("%1 goods %2: 0 units valued %3")
-                      .arg(empty.value(0).toString())
-                      .arg(empty.value(1).toInt())
-                      .arg(empty.value(2).toDouble(), 0, 'g', 12);
+    QSqlQuery wrong = Sql::exec("select store, goodsid, total, amount from t_store where (total=0 and round(amount, 2)<>0) "
+                                "or (total>0 and round(amount, 2)<0) or (total<0 and round(amount, 2)>0)");
+    while (wrong.next())
+        faults << QStringLiteral("%1 goods %2: %3 units valued %4")
+                      .arg(wrong.value(0).toString())
+                      .arg(wrong.value(1).toInt())
+                      .arg(wrong.value(2).toDouble(), 0, 'g', 12)
+                      .arg(wrong.value(3).toDouble(), 0, 'g', 12);
     return faults.join(QLatin1String("; "));
 }
 
@@ -140,6 +151,15 @@ private slots:
     void refusals();
     void stockBelowZeroBroughtBack_data();
     void stockBelowZeroBroughtBack();
+    void inflowIntoARowSoldBelowZero_data();
+    void inflowIntoARowSoldBelowZero();
+    void bundleAndSplitIntoRowsBelowZero();
+    void outflowsAtCarryingCost_data();
+    void outflowsAtCarryingCost();
+    void adjustmentOfPartlySoldGoods_data();
+    void adjustmentOfPartlySoldGoods();
+    void rowNeverPricedCostsAtTheGoodsCost_data();
+    void rowNeverPricedCostsAtTheGoodsCost();
 };
 
 void TestStockValue::theShop()
@@ -278,10 +298,12 @@ void TestStockValue::countAndSurplusValues_data()
     // 二号仓 3 @ 3.163347 (9.490041), latest price 10.01.
     QTest::newRow("count gain at 最近进价: both rows by V, the moving average")
         << "盘点盈亏" << "12|二号仓||9" << "最近进价" << "9|69.550041|7.727782" << "10.01|6|60.06";
-    QTest::newRow("count loss at 最近进价") << "盘点盈亏" << "12|二号仓||1" << "最近进价" << "1|-10.529959|-10.529959"
-                                        << "10.01|-2|-20.02";
+    QTest::newRow("count loss at 最近进价: the missing units at their carrying cost")
+        << "盘点盈亏" << "12|二号仓||1" << "最近进价" << "1|3.163347|3.163347" << "3.163347|-2|-6.326694";
+    QTest::newRow("count loss at 平均成本价") << "盘点盈亏" << "12|二号仓||2" << "平均成本价" << "2|6.326694|3.163347"
+                                          << "3.163347|-1|-3.163347";
     QTest::newRow("count to 0 takes what the warehouse held")
-        << "盘点盈亏" << "12|二号仓||0" << "最近进价" << "0|0|3.163347" << "10.01|-3|-9.490041";
+        << "盘点盈亏" << "12|二号仓||0" << "最近进价" << "0|0|3.163347" << "3.163347|-3|-9.490041";
     QTest::newRow("count gain at 平均成本价") << "盘点盈亏" << "12|二号仓||5" << "平均成本价" << "5|15.816735|3.163347"
                                           << "3.163347|2|6.326694";
     QTest::newRow("surplus at 最近进价: the moving average")
@@ -428,6 +450,259 @@ void TestStockValue::stockBelowZeroBroughtBack()
              QStringLiteral("0|0"));
     QCOMPARE(rowsText(QStringLiteral("select total, amount from t_bill_detail where goodsid=14 and ywlx='%1' order by ID desc limit 1").arg(ywlx)),
              booked);
+}
+
+// 二号仓's 3 units of goods 12 (3.163347 each) sold to -2, carried at
+// -6.326694; then units come in at another cost by every kind of inflow: 1
+// leaves the row below 0, 2 bring it to 0, 6 pass 0. The filled units take
+// the carrying price and only those above 0 their own cost; the line keeps
+// its own amount and its cost (cb) says what it moved on the stock.
+void TestStockValue::inflowIntoARowSoldBelowZero_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<QString>("warehouseAfter");
+    QTest::addColumn<bool>("lineCost");  // the line's cb is the value the row took
+
+    const struct
+    {
+        const char *kind;
+        const char *passed;  // the 4 units above 0 of 6 at the inflow's own cost
+        bool lineCost;
+    } kinds[] = {
+        {"购进入库 at 10.01", "4|40.04|10.01", true},
+        {"其它入库 at 10.01", "4|40.04|10.01", true},
+        {"移库调拨 from 一号仓 at 10.01", "4|40.04|10.01", true},
+        {"库存报溢 at 最近进价 10.01", "4|40.04|10.01", true},
+        {"库存报溢 at 平均成本价", "4|12.653388|3.163347", true},
+        {"盘点盈亏 at 最近进价 10.01", "4|40.04|10.01", true},
+        {"销售退回 at cost", "4|12.653388|3.163347", true},
+        {"the counter's return at cost", "4|12.653388|3.163347", false},
+        {"期初 at 10.00", "4|40|10", true},
+    };
+    for (const auto &k : kinds) {
+        QTest::addRow("%s, stays below 0", k.kind) << k.kind << 1 << "-1|-3.163347|3.163347" << k.lineCost;
+        QTest::addRow("%s, to 0", k.kind) << k.kind << 2 << "0|0|3.163347" << k.lineCost;
+        QTest::addRow("%s, past 0", k.kind) << k.kind << 6 << k.passed << k.lineCost;
+    }
+}
+
+void TestStockValue::inflowIntoARowSoldBelowZero()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, units);
+    QFETCH(QString, warehouseAfter);
+    QFETCH(bool, lineCost);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    POSTS("销售出库", {"12|二号仓|20|5"}, "wh=二号仓;partner=客户乙");
+    QCOMPARE(row("t_store", 12, "二号仓"), QStringLiteral("-2|-6.326694|3.163347"));
+    QCOMPARE(rowsText("select cb from t_bill_detail where ywlx='销售出库'"), QStringLiteral("15.816735"));
+
+    const QString n = QString::number(units);
+    const QString word = kind.section(' ', 0, 0);
+    if (word == "购进入库")
+        POSTS("购进入库", {"12|二号仓|10.01|" + n}, "wh=二号仓;partner=供应商甲");
+    else if (word == "其它入库")
+        POSTS("异动入库", {"12|二号仓|10.01|" + n}, "wh=二号仓;partner=供应商甲");
+    else if (word == "移库调拨")
+        POSTS("异动移出", {"12|一号仓||" + n}, "wh=一号仓;in=二号仓");
+    else if (word == "库存报溢")
+        POSTS("库存报溢", {"12|二号仓||" + n}, "wh=二号仓;strategy=" + kind.section(' ', 2, 2));
+    else if (word == "盘点盈亏")
+        POSTS("盘点盈亏", {"12|二号仓||" + QString::number(units - 2)}, "wh=二号仓;strategy=最近进价");
+    else if (word == "销售退回")
+        POSTS("销售退回", {"12|二号仓|20|" + n}, "wh=二号仓;partner=客户乙");
+    else if (word == "期初") {
+        OpeningStockEntry e;
+        e.goodsid = 12;
+        e.price = 10;
+        e.quantity = units;
+        e.warehouse = "二号仓";
+        e.operatorId = 1;
+        const OpeningStockResult r = OpeningStock::addToGoods(e);
+        QVERIFY2(r.outcome == OpeningStockResult::Saved, qPrintable(r.message + r.error));
+        REQUIRE_STOCK_ADDS_UP(kind);
+    } else {
+        CounterPostings::Visit at;
+        QVERIFY(CounterPostings::takeBack(at, {{12, "二号仓", double(units), 20}}));
+        REQUIRE_STOCK_ADDS_UP(kind);
+    }
+    QCOMPARE(row("t_store", 12, "二号仓"), warehouseAfter);
+    if (lineCost) {
+        const double took = RoundTo6(warehouseAfter.section('|', 1, 1).toDouble() + 6.326694);
+        QCOMPARE(Sql::scalar("select cb from t_bill_detail where goodsid=12 and store='二号仓' order by ID desc limit 1")
+                     .toDouble(),
+                 took);
+    }
+
+    // What the row holds sells at what it carries; it counts out to nothing.
+    if (units == 6) {
+        POSTS("销售出库", {"12|二号仓|20|4"}, "wh=二号仓;partner=客户乙");
+        QCOMPARE(Sql::scalar("select cb from t_bill_detail where ywlx='销售出库' order by ID desc limit 1").toDouble(),
+                 warehouseAfter.section('|', 1, 1).toDouble());
+    }
+    POSTS("盘点盈亏", (QStringList{"12|二号仓||0", "12|一号仓||0"}), "wh=二号仓;strategy=最近进价");
+    QCOMPARE(rowsText("select count(*) from t_store where goodsid=12 and (total<>0 or amount<>0)"), QStringLiteral("0"));
+    QCOMPARE(rowsText("select total, amount from t_stock where goodsid=12"), QStringLiteral("0|0"));
+}
+
+// A bundle made into a warehouse where its goods were sold below 0, and a
+// split returning components into a warehouse short of them: the filled
+// units at the row's carrying price, the rest at the document's cost.
+void TestStockValue::bundleAndSplitIntoRowsBelowZero()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    BundlePosting bundles(Sql::connection());
+    BundleRequest request;
+    request.name = "礼盒";
+    request.quantityText = "2";
+    request.priceText = "30";
+    request.warehouse = "二号仓";
+    request.handler = "张三";
+    request.operatorId = 1;
+    // Each 礼盒 is one 甲 of 一号仓 (10.007).
+    QVERIFY(bundles.addComponent("11", "一号仓", "1", QString()).done());
+    const PromotionResult first = bundles.approve(request);
+    QVERIFY2(first.done(), qPrintable(first.message + first.error));
+    REQUIRE_STOCK_ADDS_UP("the first bundle");
+    const int box = first.goodsid;
+    QCOMPARE(row("t_store", box, "二号仓"), QStringLiteral("2|20.014|10.007"));
+
+    // 5 sold: 礼盒 in 二号仓 at -3, carried at 10.007. A receipt of 甲 into
+    // 一号仓 at 13 raises the component's cost, and 4 more bundles fill the
+    // 3 short at 10.007; the one above 0 takes the new cost.
+    POSTS("销售出库", {QStringLiteral("%1|二号仓|30|5").arg(box)}, "wh=二号仓;partner=客户乙");
+    QCOMPARE(row("t_store", box, "二号仓"), QStringLiteral("-3|-30.021|10.007"));
+    POSTS("购进入库", {"11|一号仓|13|2"}, "wh=一号仓;partner=供应商甲");
+    QCOMPARE(row("t_store", 11, "一号仓"), QStringLiteral("10|106.056|10.6056"));
+    request.quantityText = "4";
+    QVERIFY(bundles.addComponent("11", "一号仓", "1", QString()).done());
+    BundleHooks more;
+    more.addToExisting = [] { return true; };
+    const PromotionResult second = bundles.approve(request, more);
+    QVERIFY2(second.done(), qPrintable(second.message + second.error));
+    REQUIRE_STOCK_ADDS_UP("the second bundle");
+    QCOMPARE(row("t_store", box, "二号仓"), QStringLiteral("1|10.6056|10.6056"));
+
+    // 甲 sold below 0 in 二号仓 (no receipt there: carried at the goods'
+    // average), then the first bundle split back into 二号仓: 2 of 甲 at the
+    // bundle's cost fill the 2 short.
+    POSTS("销售出库", {"11|二号仓|20|3"}, "wh=二号仓;partner=客户乙");
+    const QString carried = row("t_store", 11, "二号仓");
+    QCOMPARE(carried.section('|', 0, 0), QStringLiteral("-3"));
+    const double price = carried.section('|', 2, 2).toDouble();
+    QVERIFY(price > 0);
+    SplitRequest split;
+    split.bundleGoods = QString::number(box);
+    split.bundleNumber = QString::number(first.bseqid);
+    split.quantityText = "1";
+    split.warehouse = "二号仓";
+    split.handler = "张三";
+    split.operatorId = 1;
+    const PromotionResult r = bundles.split(split);
+    QVERIFY2(r.done(), qPrintable(r.message + r.error));
+    REQUIRE_STOCK_ADDS_UP("the split");
+    QCOMPARE(row("t_store", 11, "二号仓").section('|', 0, 1),
+             QStringLiteral("-2|%1").arg(RoundTo6(RoundTo6(-3 * price) * 2 / 3), 0, 'g', 12));
+    QCOMPARE(row("t_store", box, "二号仓"), QStringLiteral("0|0|10.6056"));
+}
+
+// Every outflow leaves at the warehouse's carrying cost: a purchase return
+// or 其它出库 at a price above the average keeps its own amount for the
+// supplier and its statistics, and the units left sell at what they cost.
+void TestStockValue::outflowsAtCarryingCost_data()
+{
+    QTest::addColumn<QString>("ywlx");
+    QTest::addColumn<QString>("jxcAmount");
+    QTest::newRow("购进退货 at the latest price") << "购进退货" << "amountcg";
+    QTest::newRow("其它出库 at a typed price") << "异动出库" << "amountyd";
+}
+
+void TestStockValue::outflowsAtCarryingCost()
+{
+    QFETCH(QString, ywlx);
+    QFETCH(QString, jxcAmount);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    const double kindBefore =
+        Sql::scalar(QStringLiteral("select coalesce(%1, 0) from t_jxc where goodsid=12").arg(jxcAmount)).toDouble();
+    POSTS(ywlx, {"12|二号仓|10.01|1"}, "wh=二号仓;partner=供应商甲");
+    QCOMPARE(row("t_store", 12, "二号仓"), QStringLiteral("2|6.326694|3.163347"));
+    QCOMPARE(rowsText("select total, amount, cb from t_bill_detail where ywlx='" + ywlx + "'"),
+             QStringLiteral("-1|-10.01|-3.163347"));
+    QCOMPARE(Sql::scalar(QStringLiteral("select %1 from t_jxc where goodsid=12").arg(jxcAmount)).toDouble(),
+             RoundTo6(kindBefore - 10.01));
+    QCOMPARE(rowsText("select amount from t_bill_header where ywlx='" + ywlx + "'"), QStringLiteral("-10.01"));
+    POSTS("销售出库", {"12|二号仓|12|2"}, "wh=二号仓;partner=客户乙");
+    QCOMPARE(rowsText("select cb, ml from t_bill_detail where ywlx='销售出库'"), QStringLiteral("6.326694|17.673306"));
+}
+
+// 二号仓 received 2 @ 3.165 of its 3 units of goods 12, then sold 2: the
+// adjustment of those 2 moves the stock's value by the share still held (1
+// of 2), never below nothing; the supplier and 调价金额 take it all.
+void TestStockValue::adjustmentOfPartlySoldGoods_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("warehouseAfter");
+    QTest::addColumn<QString>("booked");  // amount|cb of the line
+    QTest::newRow("-1.00 each") << "12|二号仓|-1|2" << "1|2.163347|2.163347" << "-2|-1";
+    QTest::newRow("-3.00 each") << "12|二号仓|-3|2" << "1|0.163347|0.163347" << "-6|-3";
+    QTest::newRow("-5.00 each: no value below nothing") << "12|二号仓|-5|2" << "1|0|0" << "-10|-3.163347";
+    QTest::newRow("+0.50 each") << "12|二号仓|0.5|2" << "1|3.663347|3.663347" << "1|0.5";
+    QTest::newRow("1 of the 2 adjusted: all of it held") << "12|二号仓|-1|1" << "1|2.163347|2.163347" << "-1|-1";
+}
+
+void TestStockValue::adjustmentOfPartlySoldGoods()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, warehouseAfter);
+    QFETCH(QString, booked);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    POSTS("销售出库", {"12|二号仓|20|2"}, "wh=二号仓;partner=客户乙");
+    QCOMPARE(row("t_store", 12, "二号仓"), QStringLiteral("1|3.163347|3.163347"));
+    const double tj = Sql::scalar("select coalesce(amounttj, 0) from t_jxc where goodsid=12").toDouble();
+    POSTS("购进调价", {line}, "partner=供应商甲");
+    QCOMPARE(row("t_store", 12, "二号仓"), warehouseAfter);
+    QCOMPARE(rowsText("select amount, cb from t_bill_detail where ywlx='购进调价'"), booked);
+    QCOMPARE(Sql::scalar("select amounttj from t_jxc where goodsid=12").toDouble(),
+             RoundTo6(tj + booked.section('|', 0, 0).toDouble()));
+}
+
+// A row sold below 0 while the goods had no cost yet costs its later sales
+// at the goods' cost once it has one; a row received at 0.00 keeps 0.
+void TestStockValue::rowNeverPricedCostsAtTheGoodsCost_data()
+{
+    QTest::addColumn<bool>("receivedAtZero");
+    QTest::addColumn<bool>("costsAtGoodsCost");
+    QTest::newRow("never priced") << false << true;
+    QTest::newRow("received at 0.00") << true << false;
+}
+
+void TestStockValue::rowNeverPricedCostsAtTheGoodsCost()
+{
+    QFETCH(bool, receivedAtZero);
+    QFETCH(bool, costsAtGoodsCost);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    Sql::exec("insert into t_goods_info (goodsid, goods, bz) values (15, '戊', '')").finish();
+    if (receivedAtZero)
+        POSTS("购进入库", {"15|二号仓|0|1"}, "wh=二号仓;partner=供应商甲");
+    POSTS("销售出库", {"15|二号仓|5|3"}, "wh=二号仓;partner=客户乙");
+    QCOMPARE(row("t_store", 15, "二号仓").section('|', 0, 1), receivedAtZero ? QStringLiteral("-2|0") : QStringLiteral("-3|0"));
+    POSTS("购进入库", {"15|一号仓|4|10"}, "wh=一号仓;partner=供应商甲");
+    const double goodsCost = Sql::scalar("select price from t_stock where goodsid=15").toDouble();
+    QVERIFY(goodsCost > 0);
+    POSTS("销售出库", {"15|二号仓|5|1"}, "wh=二号仓;partner=客户乙");
+    QCOMPARE(Sql::scalar("select cb from t_bill_detail where ywlx='销售出库' order by ID desc limit 1").toDouble(),
+             costsAtGoodsCost ? RoundTo6(goodsCost) : 0.0);
 }
 
 QTEST_MAIN(TestStockValue)

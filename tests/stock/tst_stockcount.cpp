@@ -214,11 +214,12 @@ private slots:
                                << "1|8|40|5;3|5|45|9" << "1|-2|-10|8|40;3|1|15|1|15"
                                << "1|-2|10|5|-10|仓库A;3|-2|2|6|-12|仓库A;3|3|2|9|27|仓库B"
                                << "盘点盈亏|1|5||月末盘点|2|2" << "1|5;3|9";
-        // The difference at the latest price moves both rows, whose prices
-        // are then the moving average; a count of 0 takes what the row held.
+        // Units found at the latest price move both rows, whose prices are
+        // then the moving average; missing units leave at their carrying
+        // cost, and a count of 0 takes what the row held.
         QTest::newRow("最近进价") << 1 << "仓库A|1|8|40|5;仓库A|3|0|0|6;仓库B|3|5|39|7.8"
                               << "1|8|40|5;3|5|39|7.8" << "1|-2|-10|8|40;3|1|9|1|9"
-                              << "1|-2|10|5|-10|仓库A;3|-2|2|7|-12|仓库A;3|3|2|7|21|仓库B"
+                              << "1|-2|10|5|-10|仓库A;3|-2|2|6|-12|仓库A;3|3|2|7|21|仓库B"
                               << "盘点盈亏|1|-1||月末盘点|2|2" << "1|5;3|7.8";
     }
     void stocktaking()
