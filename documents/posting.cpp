@@ -394,7 +394,7 @@ void Posting::valueLine(LineState &st)
         // The adjusted units still held take their share; what was sold
         // changes what was owed, not the value of stock.
         mv = StockValuation::adjustment(row, l.total, l.amount);
-        st.warehousePrice = l.price;
+        st.warehousePrice = row.exists && row.total > 0 ? l.price : carrying;
         break;
     case StockSign::SetToCount:
     case StockSign::AddSurplus: {

@@ -46,6 +46,8 @@ namespace StockValuation {
 
 StockMovement outflow(const StockFigures &row, double units, double carrying)
 {
+    if (units < 0)  // units coming back: at the carrying cost
+        return inflow(row, -units, RoundTo6(-units * carrying), carrying);
     const double held = row.exists ? row.total : 0;
     const double base = carriedValue(row, carrying);
     const double left = RoundTo6(held - units);
@@ -66,6 +68,8 @@ StockMovement outflow(const StockFigures &row, double units, double carrying)
 
 StockMovement inflow(const StockFigures &row, double units, double ownValue, double carrying)
 {
+    if (units < 0)  // units going out leave at the carrying cost, whatever the line says
+        return outflow(row, -units, carrying);
     const double held = row.exists ? row.total : 0;
     const double base = carriedValue(row, carrying);
     const double left = RoundTo6(held + units);
@@ -80,9 +84,13 @@ StockMovement inflow(const StockFigures &row, double units, double ownValue, dou
         // The shortfall filled; the units above 0 at the inflow's own cost.
         after = RoundTo6(ownValue * left / units);
     }
-    StockMovement m = movement(row, units, after, held < 0 && left <= 0 ? carrying : RoundTo6(units != 0 ? ownValue / units : carrying));
+    // Below or back at 0 the row keeps its carrying price; one never priced
+    // takes the inflow's own cost.
+    const double own = units != 0 ? RoundTo6(ownValue / units) : carrying;
+    const bool priced = row.exists && row.price > 0;
+    StockMovement m = movement(row, units, after, held < 0 && left <= 0 && (priced || left < 0) ? carrying : own);
     m.own = RoundTo6(ownValue);
-    m.unitCost = units != 0 ? RoundTo6(ownValue / units) : carrying;
+    m.unitCost = own;
     return m;
 }
 

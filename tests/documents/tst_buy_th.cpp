@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(rowsText("select goodsid, total, amount, store from t_bill_detail order by goodsid"),
                  QStringLiteral("1|-1|-4.5|仓库A;3|-2|-14|仓库B"));
         QCOMPARE(rowsText("select store, goodsid, total, amount from t_store order by store, goodsid"),
-                 QStringLiteral("仓库A|1|9|45.5;仓库A|3|2|12;仓库B|3|0|0"));  // emptied: all its value went back
+                 QStringLiteral("仓库A|1|9|45;仓库A|3|2|12;仓库B|3|0|0"));  // emptied: all its value went back
         QCOMPARE(rowsText("select sr, amount from t_yh_detail where yhname='现金'"), QStringLiteral("10|10"));
         QCOMPARE(rowsText("select packthno from t_packthno where goodsid=3"), QStringLiteral("1"));
         // The header keeps its values, the discount included.

@@ -207,11 +207,12 @@ void TestPosting::kinds_data()
 
     QTest::newRow("purchase return: the first of a goods, money received")
         << "购进退货" << QStringList{} << QStringList{"2|仓库B|3|2"} << "wh=仓库A;partner=供应商甲;settled=6"
-        << QStringList{stock.arg(2) + "-2|-6|3",
-                       store.arg(2).arg("仓库B") + "-2|-6|3",
-                       "select totalcg, amountcg, total, amount from t_jxc where goodsid=2 => -2|-6|-2|-6",
+        // Out at the warehouse's carrying cost: the goods have none yet.
+        << QStringList{stock.arg(2) + "-2|0|0",
+                       store.arg(2).arg("仓库B") + "-2|0|0",
+                       "select totalcg, amountcg, total, amount from t_jxc where goodsid=2 => -2|-6|-2|0",
                        detail + "1|购进退货|2|3|-2|-6|1|2|仓库B|备注乙",
-                       packno.arg(2) + "0|null|null|null|3",
+                       packno.arg(2) + "0|null|null|null|0",
                        packthno.arg(2) + "1|null",
                        hdr + "1|购进退货|2|-6|-6|0|0|",
                        payable + "-6|-6|0",
@@ -343,10 +344,10 @@ void TestPosting::kinds_data()
                        payable + "20|20|0"};
     QTest::newRow("other stock-out: the first of a goods")
         << "异动出库" << QStringList{} << QStringList{"2|仓库B|4|2"} << "wh=;partner=供应商甲;settled=8"
-        << QStringList{stock.arg(2) + "-2|-8|4",
-                       store.arg(2).arg("仓库B") + "-2|-8|4",
-                       "select totalyd, amountyd, total, amount from t_jxc where goodsid=2 => -2|-8|-2|-8",
-                       packno.arg(2) + "0|null|null|null|4",
+        << QStringList{stock.arg(2) + "-2|0|0",
+                       store.arg(2).arg("仓库B") + "-2|0|0",
+                       "select totalyd, amountyd, total, amount from t_jxc where goodsid=2 => -2|-8|-2|0",
+                       packno.arg(2) + "0|null|null|null|0",
                        packthno.arg(2) + "1|null",
                        hdr + "1|异动出库|2|-8|-8|0|0|",
                        payable + "-8|-8|0",

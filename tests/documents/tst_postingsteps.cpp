@@ -60,6 +60,8 @@ private slots:
     void olderStockFigures_data();
     void olderStockFigures();
     void oneGoodsFromTwoWarehouses();
+    void valuationStep_data();
+    void valuationStep();
 };
 
 void TestPostingSteps::jxcColumnsChangeFromLineToLine()
@@ -183,6 +185,72 @@ void TestPostingSteps::oneGoodsFromTwoWarehouses()
     // 3 at 6 and 2 at 9 out: 1,995 worth 15,000 - 18 - 18.
     QCOMPARE(rowsText("select total, amount, price from t_stock where goodsid = 3"), QString("1995|14964|7.500752"));
     QCOMPARE(rowsText("select total, amount from t_store where goodsid = 3 order by store"), QString("997|5982;998|8982"));
+}
+
+// The valuation step on one warehouse row, without a database: "total|amount|price"
+// before, the movement, and the row after with the value moved.
+void TestPostingSteps::valuationStep_data()
+{
+    QTest::addColumn<QString>("before");  // empty: no row
+    QTest::addColumn<QString>("movement");  // out N | in N at V | adjust N by A
+    QTest::addColumn<double>("carrying");
+    QTest::addColumn<QString>("after");  // total|amount|price, then the value moved
+    // 3 units at 3.163347.
+    QTest::newRow("out of part at the average") << "3|9.490041|3.163347" << "out 1" << 3.163347 << "2|6.326694|3.163347|-3.163347";
+    QTest::newRow("out of all takes what it holds") << "3|9.490041|3.163347" << "out 3" << 3.163347 << "0|0|3.163347|-9.490041";
+    QTest::newRow("out past 0: carried at the last price")
+        << "3|9.490041|3.163347" << "out 5" << 3.163347 << "-2|-6.326694|3.163347|-15.816735";
+    QTest::newRow("out below 0") << "-2|-6.326694|3.163347" << "out 1" << 3.163347 << "-3|-9.490041|3.163347|-3.163347";
+    QTest::newRow("in stays below 0: at the carrying price")
+        << "-2|-6.326694|3.163347" << "in 1 at 10.01" << 3.163347 << "-1|-3.163347|3.163347|3.163347";
+    QTest::newRow("in to 0 holds nothing") << "-2|-6.326694|3.163347" << "in 2 at 20.02" << 3.163347 << "0|0|3.163347|6.326694";
+    QTest::newRow("in past 0: the rest at its own cost")
+        << "-2|-6.326694|3.163347" << "in 6 at 60.06" << 3.163347 << "4|40.04|10.01|46.366694";
+    QTest::newRow("in to a new row") << "" << "in 2 at 20.014" << 0.0 << "2|20.014|10.007|20.014";
+    QTest::newRow("in to a row at 0") << "0|0|3.1" << "in 2 at 6" << 3.1 << "2|6|3|6";
+    // Rows an older version left: the wrong value leaves with the movement.
+    QTest::newRow("older: a value on 0 units") << "0|13.687306|3.163347" << "in 1 at 10.007" << 3.163347
+                                               << "1|10.007|10.007|-3.680306";
+    QTest::newRow("older: below 0 with a positive value")
+        << "-1|37.916571|-37.916571" << "out 1" << 3.163347 << "-2|-6.326694|3.163347|-44.243265";
+    QTest::newRow("older: units with a negative value") << "2|-0.519959|-0.25998" << "out 1" << 3.163347
+                                                        << "1|0|0|0.519959";
+    // A price adjustment: the adjusted units still held, never below nothing.
+    QTest::newRow("adjust all held") << "3|9.490041|3.163347" << "adjust 2 by -2" << 0.0 << "3|7.490041|2.496680|-2";
+    QTest::newRow("adjust 1 of 2 held") << "1|3.163347|3.163347" << "adjust 2 by -2" << 0.0 << "1|2.163347|2.163347|-1";
+    QTest::newRow("adjust below nothing") << "1|3.163347|3.163347" << "adjust 2 by -10" << 0.0 << "1|0|0|-3.163347";
+    QTest::newRow("adjust of none held") << "-1|-3.163347|3.163347" << "adjust 2 by -2" << 0.0
+                                         << "-1|-3.163347|3.163347|0";
+}
+
+void TestPostingSteps::valuationStep()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, movement);
+    QFETCH(double, carrying);
+    QFETCH(QString, after);
+    StockFigures row;
+    if (!before.isEmpty()) {
+        const QStringList f = before.split('|');
+        row = {true, f.at(0).toDouble(), f.at(1).toDouble(), f.at(2).toDouble()};
+    }
+    const QStringList m = movement.split(' ');
+    StockMovement mv;
+    if (m.at(0) == "out")
+        mv = StockValuation::outflow(row, m.at(1).toDouble(), carrying);
+    else if (m.at(0) == "in")
+        mv = StockValuation::inflow(row, m.at(1).toDouble(), m.at(3).toDouble(), carrying);
+    else
+        mv = StockValuation::adjustment(row, m.at(1).toDouble(), m.at(3).toDouble());
+    const auto text = [](double v) { return QString::number(v + 0.0, 'f', 6).remove(QRegularExpression("\\.?0+$")); };
+    const QString got = QStringList{text(mv.after.total), text(mv.after.amount), text(mv.after.price), text(mv.value)}.join('|');
+    const auto norm = [&text](const QString &s) {
+        QStringList out;
+        for (const QString &f : s.split('|'))
+            out << text(f.toDouble());
+        return out.join('|');
+    };
+    QCOMPARE(got, norm(after));
 }
 
 QTEST_GUILESS_MAIN(TestPostingSteps)

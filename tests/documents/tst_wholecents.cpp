@@ -294,13 +294,13 @@ void TestWholeCents::plantedLineRounded_data()
                                            << "48.77;-1.23" << "select amount from t_stock where goodsid=1 union all "
                                                                "select amounttj from t_jxc where goodsid=1";
     QTest::newRow("stock-out") << "异动出库" << "1|仓库A|0.0015|3" << 0.0045 << "0;0|0|0"
-                               << "7|49.9955" << "select total, amount from t_stock where goodsid=1";
+                               << "7|35" << "select total, amount from t_stock where goodsid=1";
 }
 
 // A scratch line that an older version left with an amount of more places
 // is posted in whole cents: its document line, the header and every money
 // figure after them. The stock keeps the value at six places, quantity ×
-// price (bought goods), or the cost of the goods sold.
+// price (bought goods), or the carrying cost of the goods that leave.
 void TestWholeCents::plantedLineRounded()
 {
     QFETCH(QString, ywlx);

@@ -125,22 +125,23 @@ void TestOpeningStock::accumulateOnExistingGoods()
     QCOMPARE(rowsText("select packno, zjjj, zdjj, zgjj, pjcb from t_packno"), QStringLiteral("2|2|2|2|2.5"));
     QCOMPARE(rowsText("select count(*), sum(amount) from t_bill_detail where bseqid=1"), QStringLiteral("2|50"));
 
-    // A second warehouse gets its own row; the total stock accumulates.
+    // A second warehouse gets its own row; the total stock accumulates. Units
+    // taken out leave at the carrying cost, here the goods' average.
     more = entry(4, -5, "仓库B");
     more.goodsid = key;
     QVERIFY(OpeningStock::addToGoods(more).saved());
     QCOMPARE(rowsText("select store, total, amount, price from t_store order by store"),
-             QStringLiteral("仓库A|20|50|2.5;仓库B|-5|-20|4"));
-    QCOMPARE(rowsText("select total, amount, price from t_stock"), QStringLiteral("15|30|2"));
+             QStringLiteral("仓库A|20|50|2.5;仓库B|-5|-12.5|2.5"));
+    QCOMPARE(rowsText("select total, amount, price from t_stock"), QStringLiteral("15|37.5|2.5"));
 
     // Back to exactly 0 units and value: the last average cost stays.
     more = entry(2, -15, "仓库A");
     more.goodsid = key;
     QVERIFY(OpeningStock::addToGoods(more).saved());
-    QCOMPARE(rowsText("select total, amount, price from t_stock"), QStringLiteral("0|0|2"));
+    QCOMPARE(rowsText("select total, amount, price from t_stock"), QStringLiteral("0|0|2.5"));
     QCOMPARE(rowsText("select pjcb from t_packno"), QStringLiteral("0"));
     QCOMPARE(rowsText("select count(*) from t_stock"), QStringLiteral("1"));
-    QCOMPARE(rowsText("select store, total, amount from t_store order by store"), QStringLiteral("仓库A|5|20;仓库B|-5|-20"));
+    QCOMPARE(rowsText("select store, total, amount from t_store order by store"), QStringLiteral("仓库A|5|12.5;仓库B|-5|-12.5"));
     QCOMPARE(rowsText("select amount from t_bill_header"), QStringLiteral("0"));
     QCOMPARE(rowsText("select zc, amount from t_sz_detail"), QStringLiteral("0|0"));
 }

@@ -154,9 +154,9 @@ private slots:
 
         // Stock falls in the warehouses the lines were picked from.
         QCOMPARE(rowsText("select store, goodsid, total, amount from t_store order by store, goodsid"),
-                 QStringLiteral("仓库A|1|8|40;仓库A|3|2|12;仓库B|3|1|11"));
+                 QStringLiteral("仓库A|1|8|40;仓库A|3|2|12;仓库B|3|1|9"));
         QCOMPARE(rowsText("select goodsid, total, amount, price from t_stock order by goodsid"),
-                 QStringLiteral("1|8|40|5;3|3|23|7.666667"));
+                 QStringLiteral("1|8|40|5;3|3|21|7"));
         QCOMPARE(rowsText("select goodsid, totalyd, amountyd from t_jxc order by goodsid"),
                  QStringLiteral("1|-2|-10;3|-1|-7"));
         QCOMPARE(rowsText("select goodsid, packthno from t_packthno order by goodsid"), QStringLiteral("1|2;3|1"));
