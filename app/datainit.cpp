@@ -2,6 +2,7 @@
 
 #include "common/datetext.h"
 #include "database/schema.h"
+#include "database/zerostockrows.h"
 #include "common/sharedroutines.h"
 #include "platform/sqlexec.h"
 
@@ -247,7 +248,9 @@ void run(const QSqlDatabase &db, Operation op, int operatorId, const QDateTime &
         execAll(db, plainDeletes({"t_store"}));
         break;
     case Operation::StoreZeroClear:
-        execAll(db, {s("delete from t_store where total=0")});
+        // A row at 0 units that still holds a value takes it off the goods'
+        // row, so that the warehouse rows keep adding up to it.
+        ZeroStockRows::deleteWarehouseRows(db);
         break;
     }
     appendLog(db, operatorId, logText(op, from, to));

@@ -52,7 +52,9 @@ QString logText(Operation op, const QDateTime &from = QDateTime(), const QDateTi
 // The user initialisation keeps the built-in administrator (userid 1) and the
 // operator running it, and removes the rights and contact rows of the users
 // it deletes. The system and partner initialisations give partner key 1 back
-// to "临时往来单位" (Schema::reserveTemporaryPartner).
+// to "临时往来单位" (Schema::reserveTemporaryPartner). The [库存分布]0库存清零
+// takes what a row at 0 units still holds off the goods' t_stock and t_jxc
+// amounts (ZeroStockRows), so that the warehouse rows still add up to them.
 void run(const QSqlDatabase &db, Operation op, int operatorId, const QDateTime &from = QDateTime(),
          const QDateTime &to = QDateTime());
 

@@ -19,15 +19,19 @@ REGISTER_FORM(Tt_bill_zk, [](QWidget *parent) -> QDialog * { return new Tt_bill_
 
 Tt_bill_zk::Tt_bill_zk(QWidget *parent) : DocumentForm(QStringLiteral("Tt_bill_zk"), parent)
 {
-    // The picked receipt line: goods in lbl2, warehouse in lbl3, and the note
-    // lbl4 while it waits to be added.
+    // The picked receipt line: goods in lbl2, warehouse in lbl3, its quantity
+    // in lbl5 (the most a line may adjust), and the note lbl4 while it waits
+    // to be added.
     lbl3 = named(new QLabel(this), QStringLiteral("lbl3"));
     lbl3->hide();
     lbl4 = keepingItsPlace(named(new QLabel(this), QStringLiteral("lbl4")));
     lbl4->hide();
+    lbl5 = named(new QLabel(this), QStringLiteral("lbl5"));
+    lbl5->hide();
     if (auto *status = qobject_cast<QHBoxLayout *>(lbl1->parentWidget()->layout())) {
         status->insertWidget(0, lbl4, 1);
         status->addWidget(lbl3);
+        status->addWidget(lbl5);
     }
 
     // The entry row takes a difference, not a price.
@@ -66,8 +70,8 @@ QVariant Tt_bill_zk::amountSum() const
 void Tt_bill_zk::btn4Click()
 {
     // The purchase detail lists the receipt lines found by the search mode and
-    // text of this form and writes the pick into lbl2, lbl3, lbl4 and the
-    // quantity; no right is asked for.
+    // text of this form and writes the pick into lbl2, lbl3, lbl4, lbl5 and
+    // the quantity; no right is asked for.
     buydetailmode = 8;
     FormRegistry::openModal(QStringLiteral("Tt_buy_detail"), this);
 }
@@ -81,7 +85,8 @@ void Tt_bill_zk::btn13Click()
 void Tt_bill_zk::btn11Click()
 {
     PriceAdjustmentLines lines(Sql::connection());
-    const ScratchLineResult r = lines.add(lbl2->text(), cxclcdt1->text(), cxclcdt2->text(), lbl3->text());
+    const ScratchLineResult r =
+        lines.add(lbl2->text(), cxclcdt1->text(), cxclcdt2->text(), lbl3->text(), lbl5->text());
     if (!r.added) {
         // Nothing was added: the settled amount stays as the operator typed it.
         Dialogs::showMessage(r.message, this);
@@ -92,7 +97,7 @@ void Tt_bill_zk::btn11Click()
     scratch()->last();
     cxclcdt1->clear();
     cxclcdt2->clear();
-    for (QLabel *l : {lbl2, lbl3, lbl4}) {
+    for (QLabel *l : {lbl2, lbl3, lbl4, lbl5}) {
         l->clear();
         l->hide();
     }

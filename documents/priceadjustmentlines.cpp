@@ -30,7 +30,8 @@ PriceAdjustmentLines::PriceAdjustmentLines(const QSqlDatabase &db) : m_db(db)
 }
 
 ScratchLineResult PriceAdjustmentLines::add(const QString &goodsIdText, const QString &quantityTyped,
-                                            const QString &differenceTyped, const QString &store)
+                                            const QString &differenceTyped, const QString &store,
+                                            const QString &receivedText)
 {
     if (goodsIdText.trimmed().isEmpty())
         return refused(QStringLiteral("请重新选择商品信息！"), QStringLiteral("cxtxtdt4"));
@@ -39,6 +40,18 @@ ScratchLineResult PriceAdjustmentLines::add(const QString &goodsIdText, const QS
     QString refusal = LineFigures::quantityRefusal(quantityTyped, QStringLiteral("数量"));
     if (!refusal.isEmpty())
         return refused(refusal, QStringLiteral("cxclcdt1"));
+    // No more can be revalued than the receipt line brought in.
+    const TypedNumber received = TypedNumber::read(receivedText, 6, NumberLimits::quantity);
+    const double adjusted = RoundTo6(LineFigures::value(quantityTyped));
+    if (received.ok() && qAbs(adjusted) > qAbs(RoundTo6(received.value))) {
+        const QVariant goods = Sql::scalar(m_db, QStringLiteral("select goods from t_goods_info where goodsid=:g"),
+                                           {{QStringLiteral("g"), goodsIdText.trimmed().toLongLong()}});
+        if (!goods.isValid())
+            return refused(QStringLiteral("请检查商品信息后重新录入！"), QStringLiteral("cxtxtdt4"));
+        return refused(QStringLiteral("商品【%1】的调价数量%2超过所选入库单行的数量%3")
+                           .arg(goods.toString(), figureText(adjusted, 6, 0), figureText(received.value, 6, 0)),
+                       QStringLiteral("cxclcdt1"));
+    }
     if (zeroOrEmpty(differenceTyped))
         return refused(QStringLiteral("差价为0,该商品不需要进行调价操作！"), QStringLiteral("cxclcdt2"));
     refusal = LineFigures::priceRefusal(differenceTyped, QStringLiteral("差价"));

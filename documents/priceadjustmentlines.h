@@ -19,13 +19,16 @@ public:
     // Appends the line for the picked goods (its id as text, empty: nothing
     // picked) in the picked warehouse, after the checks in this order: a goods
     // picked, a quantity other than empty or 0 (however written) that
-    // LineFigures takes, the same for the difference, their amount fits, the
-    // goods record still there. Both may be negative. The
-    // line keeps RoundTo6 of the difference and of the quantity, the amount
-    // LineFigures::amount of the typed values (whole cents), the goods' texts and
-    // remark from its record.
+    // LineFigures takes and whose size is not above the picked receipt
+    // line's quantity (receivedText, as the picker wrote it; empty: no
+    // receipt line known, no bound), the same for the difference (no
+    // bound), their amount fits, the goods record still there. Both may be
+    // negative. The line keeps RoundTo6 of the difference and of the
+    // quantity, the amount LineFigures::amount of the typed values (whole
+    // cents), the goods' texts and remark from its record. The scratch line
+    // keeps no receipt quantity, so the bound is checked here only.
     ScratchLineResult add(const QString &goodsIdText, const QString &quantityTyped, const QString &differenceTyped,
-                          const QString &store);
+                          const QString &store, const QString &receivedText = QString());
 
     // The settled amount shown after the lines change: "0" without lines (the
     // footer shows nothing), the footer's own text when the amount sum is

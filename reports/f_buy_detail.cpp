@@ -217,9 +217,11 @@ void Tt_buy_detail::btn1Click()
     Pick::writeValue(Pick::findControl(Host, QStringLiteral("lbl4")),
                      QStringLiteral("正在调整仓库[") + store + QStringLiteral("]的商品：") +
                          d->asString(QStringLiteral("goods")) + QStringLiteral("..."));
-    // The quantity received, with its places (a weighed 1.255 stays 1.255).
-    Pick::writeValue(Pick::findControl(Host, QStringLiteral("cxclcdt1")),
-                     figureText(d->asFloat(QStringLiteral("total")), 6));
+    // The quantity received, with its places (a weighed 1.255 stays 1.255):
+    // proposed as the quantity, and kept as the most the line may adjust.
+    const QString received = figureText(d->asFloat(QStringLiteral("total")), 6);
+    Pick::writeValue(Pick::findControl(Host, QStringLiteral("lbl5")), received);
+    Pick::writeValue(Pick::findControl(Host, QStringLiteral("cxclcdt1")), received);
     close();
     Pick::focus(Host, QStringLiteral("cxclcdt2"));
 }

@@ -326,6 +326,10 @@ void Tt_store_fb::btn4Click()
     if (!Dialogs::askYesNo(this, QStringLiteral("确定删除该条库存记录吗？\r\r删除成功后请查询刷新[库存分布]"),
                            QStringLiteral("温馨提示")))
         return;
+    // Asked before the write transaction opens. The row is read again inside
+    // it and goes only while still at 0 units; a value it still holds (an
+    // older file's) comes off the goods' row with it, so that the warehouses
+    // keep adding up to the goods' row.
     guarded([&] { StockLists::ZeroStock(t_dm->connection()).deleteWarehouseRow(goodsId, store); });
 }
 

@@ -1,5 +1,6 @@
 #include "stock/stocklists.h"
 
+#include "database/zerostockrows.h"
 #include "platform/sqlexec.h"
 
 namespace StockLists {
@@ -78,9 +79,13 @@ bool ZeroStock::deleteTotal(qint64 goodsId)
 
 bool ZeroStock::deleteWarehouseRow(qint64 goodsId, const QString &store)
 {
-    return Sql::exec(m_db, QStringLiteral("delete from t_store where goodsid=:a and store=:b and total=0"),
-                     {{"a", goodsId}, {"b", store}})
-               .numRowsAffected() > 0;
+    // The row is read and deleted in one write transaction: a posting of
+    // another workstation lands before it or after it, never between.
+    Sql::Transaction transaction(m_db);
+    const int deleted = ZeroStockRows::deleteWarehouseRows(m_db, QStringLiteral("goodsid=:a and store=:b"),
+                                                           {{"a", goodsId}, {"b", store}});
+    transaction.commit();
+    return deleted > 0;
 }
 
 } // namespace StockLists

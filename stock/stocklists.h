@@ -58,6 +58,11 @@ public:
     // Only a row whose quantity is still zero goes (the list shown may be
     // older than the table); false when nothing was deleted.
     bool deleteTotal(qint64 goodsId);
+    // In its own write transaction (ZeroStockRows::deleteWarehouseRows): a
+    // warehouse row at 0 units that still holds a value (an older file's)
+    // goes, and its value comes off the goods' t_stock and t_jxc amounts, so
+    // that the warehouse rows still add up to the goods' row. Throws SqlError
+    // or std::range_error; nothing is deleted then.
     bool deleteWarehouseRow(qint64 goodsId, const QString &store);
 
 private:

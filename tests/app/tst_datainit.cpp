@@ -188,6 +188,30 @@ private slots:
         QCOMPARE(Sql::scalar("select userid from t_log where czzy<>'旧记录'").toInt(), 2);
     }
 
+    // [库存分布]0库存清零: a row at 0 units that still holds a value (an older
+    // file's) goes with its value, taken off the goods' row and its running
+    // stock value, so the warehouses still add up to the goods' row.
+    void storeZeroClearTakesTheValueOff()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
+        const QString stock =
+            "select goodsid || ':' || total || '/' || amount || '/' || price from t_stock order by goodsid";
+        const QString jxc = "select goodsid || ':' || amount from t_jxc where goodsid is not null order by goodsid";
+        const QStringList stockBefore = column(stock), jxcBefore = column(jxc);
+        QCOMPARE(column("select store || ':' || goodsid from t_store where total=0"), QStringList{"仓库A:1"});
+        Sql::exec("update t_store set amount=amount+13.687306 where goodsid=1");
+        Sql::exec("update t_stock set amount=amount+13.687306 where goodsid=1");
+        Sql::exec("update t_jxc set amount=amount+13.687306 where goodsid=1");
+        DataInit::run(tdb.db(), Operation::StoreZeroClear, 2);
+        QCOMPARE(count("select count(*) from t_store where goodsid=1"), 0);
+        QCOMPARE(count("t_store"), 2);
+        QCOMPARE(column(stock), stockBefore);
+        QCOMPARE(column(jxc), jxcBefore);
+    }
+
     void usersKeepAdministratorAndOperator()
     {
         TestDatabase tdb;

@@ -94,6 +94,7 @@ struct Pickers
                 Pick::writeValue(form->lbl2, QString::number(line.goodsid));
                 Pick::writeValue(form->lbl3, line.store);
                 Pick::writeValue(form->lbl4, "正在调整仓库[" + line.store + "]的商品：" + line.goods + "...");
+                Pick::writeValue(form->lbl5, QString::asprintf("%.2f", line.total));
                 Pick::deliver({"Tt_bill_zk", "cxclcdt1", "cxclcdt2"}, QString::asprintf("%.2f", line.total));
             }
         });
@@ -268,7 +269,7 @@ private slots:
                  QString("%1|%2|%3|%4|%5|1").arg(goodsid).arg(store).arg(q).arg(difference.toDouble())
                      .arg(q * difference.toDouble()));
         QCOMPARE(form->cxclcdt3->text(), shown);
-        for (QLabel *l : {form->lbl2, form->lbl3, form->lbl4}) {
+        for (QLabel *l : {form->lbl2, form->lbl3, form->lbl4, form->lbl5}) {
             QVERIFY(l->text().isEmpty());
             QVERIFY(!l->isVisible());
         }
@@ -312,16 +313,30 @@ private slots:
         QTest::addColumn<QString>("difference");
         QTest::addColumn<QString>("message");   // empty: added
         QTest::addColumn<QString>("focus");
-        QTest::newRow("nothing picked") << "" << "5" << "2" << "请重新选择商品信息！" << "cxtxtdt4";
-        QTest::newRow("quantity 0") << "1" << "0" << "2" << "调整数量为0,该商品不需要进行调价操作！" << "cxclcdt1";
-        QTest::newRow("quantity empty") << "1" << "" << "2" << "调整数量为0,该商品不需要进行调价操作！" << "cxclcdt1";
-        QTest::newRow("difference 0") << "1" << "5" << "0" << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2";
-        QTest::newRow("difference empty") << "1" << "5" << " " << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2";
-        QTest::newRow("goods gone") << "9" << "5" << "2" << "请检查商品信息后重新录入！" << "cxtxtdt4";
+        QTest::addColumn<QString>("received");  // lbl5, the picked receipt line's quantity; empty: none known
+        QTest::newRow("nothing picked") << "" << "5" << "2" << "请重新选择商品信息！" << "cxtxtdt4" << "";
+        QTest::newRow("quantity 0") << "1" << "0" << "2" << "调整数量为0,该商品不需要进行调价操作！" << "cxclcdt1" << "";
+        QTest::newRow("quantity empty") << "1" << "" << "2" << "调整数量为0,该商品不需要进行调价操作！" << "cxclcdt1" << "";
+        QTest::newRow("difference 0") << "1" << "5" << "0" << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2" << "";
+        QTest::newRow("difference empty") << "1" << "5" << " " << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2" << "";
+        QTest::newRow("goods gone") << "9" << "5" << "2" << "请检查商品信息后重新录入！" << "cxtxtdt4" << "";
         // 0 however written changes nothing.
-        QTest::newRow("quantity 0.0") << "1" << "0.0" << "2" << "调整数量为0,该商品不需要进行调价操作！" << "cxclcdt1";
-        QTest::newRow("difference -0.00") << "1" << "5" << "-0.00" << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2";
-        QTest::newRow("negative quantity") << "1" << "-2" << "3" << "" << "cxtxtdt4";
+        QTest::newRow("quantity 0.0") << "1" << "0.0" << "2" << "调整数量为0,该商品不需要进行调价操作！" << "cxclcdt1" << "";
+        QTest::newRow("difference -0.00") << "1" << "5" << "-0.00" << "差价为0,该商品不需要进行调价操作！" << "cxclcdt2" << "";
+        QTest::newRow("negative quantity") << "1" << "-2" << "3" << "" << "cxtxtdt4" << "";
+        // No more is revalued than the picked receipt line brought in, in size.
+        QTest::newRow("above the receipt line")
+            << "2" << "3" << "2" << "商品【商品乙】的调价数量3超过所选入库单行的数量2" << "cxclcdt1" << "2.00";
+        QTest::newRow("above it by a weighed place")
+            << "1" << "1.2551" << "2" << "商品【商品甲】的调价数量1.2551超过所选入库单行的数量1.255" << "cxclcdt1"
+            << "1.255";
+        QTest::newRow("negative, above in size")
+            << "1" << "-2.5" << "3" << "商品【商品甲】的调价数量-2.5超过所选入库单行的数量2" << "cxclcdt1" << "2.00";
+        QTest::newRow("all of the receipt line") << "2" << "2" << "-3" << "" << "cxtxtdt4" << "2.00";
+        QTest::newRow("negative, within it") << "1" << "-2" << "3" << "" << "cxtxtdt4" << "2.00";
+        QTest::newRow("within a return line") << "1" << "3" << "-3" << "" << "cxtxtdt4" << "-3.00";
+        QTest::newRow("goods gone, above the receipt line")
+            << "9" << "5" << "2" << "请检查商品信息后重新录入！" << "cxtxtdt4" << "2.00";
     }
     void addLineChecks()
     {
@@ -330,6 +345,7 @@ private slots:
         QFETCH(QString, difference);
         QFETCH(QString, message);
         QFETCH(QString, focus);
+        QFETCH(QString, received);
         TestDatabase tdb;
         shop(tdb);
         addScratchLine("t_buy_tj", "1|仓库A|-1|4");
@@ -339,6 +355,7 @@ private slots:
         form->cxclcdt3->setText("1");
         form->lbl2->setText(goodsid);
         form->lbl3->setText("仓库A");
+        form->lbl5->setText(received);
         form->cxclcdt1->setText(quantity);
         form->cxclcdt2->setText(difference);
         form->btn11->click();
@@ -353,9 +370,33 @@ private slots:
                      QString("%1|%2|%3").arg(quantity.toDouble()).arg(difference.toDouble())
                          .arg(quantity.toDouble() * difference.toDouble()));
             QVERIFY(form->lbl2->text().isEmpty());
+            QVERIFY(form->lbl5->text().isEmpty());
         } else {
+            // The pick stays for the operator to correct the line.
             QCOMPARE(form->lbl2->text(), goodsid);
+            QCOMPARE(form->lbl5->text(), received);
         }
+    }
+
+    // Through the pick: a quantity typed over the picked one is held to the
+    // receipt line's, and the operator corrects it where it is refused.
+    void quantityHeldToThePickedLine()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        Pickers pickers;
+        Dialogs::Script script;
+        auto form = openForm();
+        adjust(*form, pickers, {2, "仓库A", "商品乙", 2}, "3", "1.5");
+        QCOMPARE(script.texts(), QStringList{"商品【商品乙】的调价数量3超过所选入库单行的数量2"});
+        QCOMPARE(focusName(form.get()), QStringLiteral("cxclcdt1"));
+        QCOMPARE(rowsText("select count(*) from t_buy_tj"), QStringLiteral("0"));
+        retype(form->cxclcdt1, "2");
+        form->btn11->click();
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(rowsText("select goodsid, store, total, price, amount from t_buy_tj"),
+                 QStringLiteral("2|仓库A|2|1.5|3"));
+        QVERIFY(form->lbl5->text().isEmpty());
     }
 
     // The settled box shows the size of the amount sum after every change of

@@ -164,19 +164,23 @@ public:
         lbl4 = new QLabel;
         lbl4->setObjectName("lbl4");
         lbl4->setVisible(false);
+        lbl5 = new QLabel;
+        lbl5->setObjectName("lbl5");
+        lbl5->setVisible(false);
         cxclcdt1 = new QLineEdit;
         cxclcdt1->setObjectName("cxclcdt1");
         cxclcdt2 = new QLineEdit;
         cxclcdt2->setObjectName("cxclcdt2");
         for (QWidget *w : {static_cast<QWidget *>(cbb3), static_cast<QWidget *>(cxtxtdt4),
                            static_cast<QWidget *>(lbl2), static_cast<QWidget *>(lbl3),
-                           static_cast<QWidget *>(lbl4), static_cast<QWidget *>(cxclcdt1),
+                           static_cast<QWidget *>(lbl4), static_cast<QWidget *>(lbl5),
+                           static_cast<QWidget *>(cxclcdt1),
                            static_cast<QWidget *>(cxclcdt2)})
             layout->addWidget(w);
     }
     QComboBox *cbb3;
     QLineEdit *cxtxtdt4;
-    QLabel *lbl2, *lbl3, *lbl4;
+    QLabel *lbl2, *lbl3, *lbl4, *lbl5;
     QLineEdit *cxclcdt1, *cxclcdt2;
 };
 
@@ -668,6 +672,8 @@ void TestBuyReports::pickWritesIntoTheHost()
     QVERIFY(host.lbl4->isVisible());
     QCOMPARE(host.lbl4->text(), QStringLiteral("正在调整仓库[仓库B]的商品：可乐..."));
     QCOMPARE(host.cxclcdt1->text(), QStringLiteral("2.00"));
+    // The quantity received is kept too, as the bound of the adjusted one.
+    QCOMPARE(host.lbl5->text(), QStringLiteral("2.00"));
     QCOMPARE(host.focusWidget(), host.cxclcdt2);
 }
 
@@ -693,6 +699,7 @@ void TestBuyReports::pickOnEmptyListKeepsPicker()
     QCOMPARE(host.lbl2->text(), QStringLiteral("7"));
     QVERIFY(!host.lbl4->isVisible());
     QCOMPARE(host.cxclcdt1->text(), QString());
+    QCOMPARE(host.lbl5->text(), QString());
 }
 
 // In the picker, "查询" lists the range's receipts and returns, and a picked
@@ -722,6 +729,7 @@ void TestBuyReports::pickerSearchesTheRange()
     QCOMPARE(host.lbl2->text(), QStringLiteral("1"));
     QCOMPARE(host.lbl3->text(), QStringLiteral("仓库A"));
     QCOMPARE(host.cxclcdt1->text(), QStringLiteral("-3.00"));
+    QCOMPARE(host.lbl5->text(), QStringLiteral("-3.00"));
 }
 
 QTEST_MAIN(TestBuyReports)

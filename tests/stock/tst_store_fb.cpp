@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTreeWidget>
 
 #include "app/callermodes.h"
 #include "app/formregistry.h"
+#include "common/numbers.h"
 #include "database/f_dm.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -91,6 +93,17 @@ void positionDataset(Dataset *q, const QString &sql, int goodsId)
             return;
     }
     QFAIL("goods not in the source query");
+}
+
+// The first row of a select, its values joined by "|"; empty without a row.
+QString rowText(const QString &sql)
+{
+    QSqlQuery q = Sql::exec(sql);
+    QStringList values;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+    return values.join('|');
 }
 
 QStringList visibleFields(const DataGrid *grid)
@@ -416,6 +429,99 @@ private slots:
         QCOMPARE(count("select count(*) from t_store where store='一号仓'"), deleted ? 0 : 1);
         QCOMPARE(count("select count(*) from t_store where store='二号仓'"), 1);
         QCOMPARE(count("select count(*) from t_stock"), 1);
+    }
+
+    // A warehouse row at 0 units that still holds a value (an older file's)
+    // goes with its value: it comes off the goods' t_stock and t_jxc amounts,
+    // so the warehouses still add up to the goods' row. What is deleted and
+    // taken off is the row as it stands when the delete runs, not as listed.
+    void zeroStockDeleteTakesItsValueOff_data()
+    {
+        QTest::addColumn<bool>("beside");        // 一号仓 holds 3 units valued 30.02
+        QTest::addColumn<QVariant>("held");      // 二号仓's value at 0 units, as listed
+        QTest::addColumn<bool>("jxc");           // the goods has a t_jxc row
+        QTest::addColumn<QString>("meanwhile");  // another workstation, between listing and delete
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("stock");      // t_stock afterwards: total|amount|price
+        QTest::addColumn<QString>("jxcAmount");  // empty: no t_jxc row
+        QTest::addColumn<QString>("refusal");    // after the question; empty: none
+        QTest::newRow("value beside stock") << true << QVariant(13.687306) << true << "" << true
+                                            << "3|30.02|10.006667" << "30.02" << "";
+        QTest::newRow("negative value") << true << QVariant(-13.687306) << true << "" << true
+                                        << "3|30.02|10.006667" << "30.02" << "";
+        QTest::newRow("no t_jxc row") << true << QVariant(13.687306) << false << "" << true
+                                      << "3|30.02|10.006667" << "" << "";
+        // Nothing left anywhere: the value goes, the price stays.
+        QTest::newRow("goods at 0 units") << false << QVariant(13.687306) << true << "" << true
+                                          << "0|0|9.99" << "0" << "";
+        QTest::newRow("below a cent") << true << QVariant(0.000004) << true << "" << true
+                                      << "3|30.02|10.006667" << "30.02" << "";
+        QTest::newRow("value changed meanwhile")
+            << true << QVariant(13.687306) << true
+            << "update t_store set amount=5 where store='二号仓';update t_stock set amount=35.02;"
+               "update t_jxc set amount=35.02"
+            << true << "3|30.02|10.006667" << "30.02" << "";
+        QTest::newRow("units came back meanwhile")
+            << true << QVariant(13.687306) << true
+            << "update t_store set total=1, amount=4.5 where store='二号仓';"
+               "update t_stock set total=4, amount=34.52, price=8.63;update t_jxc set amount=34.52"
+            << false << "4|34.52|8.63" << "34.52" << "";
+        QTest::newRow("value no number") << true << QVariant("abc") << true << "" << false << "3|30.02|9.99"
+                                         << "30.02" << "商品【面包】在仓库【二号仓】的库存金额不是数字";
+    }
+    void zeroStockDeleteTakesItsValueOff()
+    {
+        QFETCH(bool, beside);
+        QFETCH(QVariant, held);
+        QFETCH(bool, jxc);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, deleted);
+        QFETCH(QString, stock);
+        QFETCH(QString, jxcAmount);
+        QFETCH(QString, refusal);
+        TestDatabase tdb;
+        logIn(6);
+        grant(6, "仓库维护");
+        addGoods({5, "面包", "饮料", "MB", "6905"});
+        addNode("t_store_info", "store", "一号仓", "全部");
+        addNode("t_store_info", "store", "二号仓", "全部");
+        if (beside)
+            Sql::exec("insert into t_store (store, goodsid, total, amount, price) "
+                      "values ('一号仓', 5, 3, 30.02, 10.006667)");
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('二号仓', 5, 0, :a, 4.5)",
+                  {{"a", held}});
+        const double value = RoundTo6((beside ? 30.02 : 0) + (held.type() == QVariant::String ? 0 : held.toDouble()));
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (5, :t, :a, 9.99)",
+                  {{"t", beside ? 3 : 0}, {"a", value}});
+        if (jxc)
+            Sql::exec("insert into t_jxc (goodsid, total, amount, totalcg) values (5, :t, :a, 3)",
+                      {{"t", beside ? 3 : 0}, {"a", value}});
+
+        Dialogs::Script script;
+        script.answer(Dialogs::Answer::Yes);
+        storefbmode = 2;
+        Tt_store_fb form;
+        form.show();
+        selectRow(form, "二号仓", 5);
+        for (const QString &sql : meanwhile.split(';', Qt::SkipEmptyParts))
+            Sql::exec(sql);
+        form.btn4->click();
+
+        QStringList shown{"确定删除该条库存记录吗？\r\r删除成功后请查询刷新[库存分布]"};
+        if (!refusal.isEmpty())
+            shown << refusal;
+        QCOMPARE(script.texts(), shown);
+        QCOMPARE(count("select count(*) from t_store where store='二号仓'"), deleted ? 0 : 1);
+        QCOMPARE(count("select count(*) from t_store where store='一号仓'"), beside ? 1 : 0);
+        QCOMPARE(rowText("select total, amount, price from t_stock"), stock);
+        QCOMPARE(rowText("select amount from t_jxc"), jxcAmount);
+        // Only the value moves.
+        QCOMPARE(rowText("select total, totalcg from t_jxc"), jxc ? QString("%1|3").arg(beside ? 3 : 0) : QString());
+        if (held.type() != QVariant::String) {
+            // The warehouses add up to the goods' row, in units and to the cent.
+            QCOMPARE(rowText("select coalesce(sum(total), 0), round(coalesce(sum(amount), 0), 2) from t_store"),
+                     rowText("select total, round(amount, 2) from t_stock"));
+        }
     }
 
     // The layout is stored on closing and restored at the next opening; the
