@@ -105,12 +105,12 @@ std::optional<qint64> lineCents(double quantity, double price);
 // of the counter wrote it).
 enum class LineAmount { Product, PriceFromAmount };
 // Whether an amount, in whole cents, is one the forms make for the line: the
-// cents of lineCents, or of the same product rounded to cents at once (a
-// return multiplies its price in cents out); no slack beyond the binary
-// noise of a stored figure. A line whose price was spread from its amount
-// also agrees when the price is the amount over the quantity at six places
-// (or at two): the product then moves by at most half a millionth (or half
-// a cent) times the quantity.
+// cents of lineCents, or of the same product rounded to cents at once (an
+// older version's return line, its price in cents multiplied out); no slack
+// beyond the binary noise of a stored figure. A line whose price was spread
+// from its amount also agrees when the price is the amount over the quantity
+// at six places (or at two): the product then moves by at most half a
+// millionth (or half a cent) times the quantity.
 bool amountAgrees(double quantity, double price, double amount, LineAmount made = LineAmount::Product);
 // requireQuantity, and the amount agreeing with quantity × price.
 void requirePricedLine(const QString &goods, double quantity, double price, double amount);

@@ -556,17 +556,11 @@ bool Tt_xg::writeLine(const Edit &edit)
             line->setValue(QStringLiteral("store"), cxtxtdt10->text().trimmed());
         if (m_row->price) {
             // A line's amount in whole cents from its price with all its
-            // places, a sale slip line of the counter too; a return line
-            // keeps the refund's price in cents and multiplies out from it.
-            const bool returnLine = m_mode == 8;
+            // places, a counter line (sale or return) too.
             const double price = edit.price ? *edit.price : line->asFloat(QStringLiteral("price"));
-            const double linePrice = returnLine ? RoundTo2(price) : RoundTo6(price);
-            double amount = LineFigures::amount(edit.quantity, price);
-            if (returnLine)
-                amount = Cents::toAmount(Cents::times(Cents::fromAmount(linePrice), RoundTo6(edit.quantity)));
             if (edit.price)
-                line->setValue(QStringLiteral("price"), linePrice);
-            line->setValue(QStringLiteral("amount"), amount);
+                line->setValue(QStringLiteral("price"), RoundTo6(price));
+            line->setValue(QStringLiteral("amount"), LineFigures::amount(edit.quantity, price));
         }
         line->setValue(QStringLiteral("total"), RoundTo6(edit.quantity));
         if (m_row->remark == Remark::SavedToBz)
@@ -590,8 +584,8 @@ bool Tt_xg::writeLine(const Edit &edit)
 }
 
 // A retail return line (mode 8): a quantity above 0 and below a million, a
-// price from 0 to below 100 million, as typed; a box left as shown is the
-// line's own figure.
+// price from 0 to below 100 million, as typed, whose amount can be counted;
+// a box left as shown is the line's own figure.
 bool Tt_xg::readReturnFigures(Edit *edit)
 {
     const struct {
@@ -611,6 +605,9 @@ bool Tt_xg::readReturnFigures(Edit *edit)
         holdsShown(cxclcdt7, m_line.quantityShown)
             ? m_line.quantity
             : TypedNumber::read(cxclcdt7->text(), NumberRule::quantity().decimals, NumberRule::quantity().limit).value;
+    const QString refusal = LineFigures::amountRefusal(edit->quantity, *edit->price);
+    if (!refusal.isEmpty())
+        return refused(this, refusal, cxclcdt6);
     return true;
 }
 

@@ -282,7 +282,7 @@ QString strategyPriceText(const QSqlDatabase &db, int goodsid, const QString &st
 
 QString chargedPriceText(const QSqlDatabase &db, int goodsid, const QString &strategy)
 {
-    return DisplayFormat::number(PriceCascade::strategyCharge(db, goodsid, strategy).price, QString());
+    return PriceCascade::strategyCharge(db, goodsid, strategy).entryText();
 }
 
 QString unitCostText(const QSqlDatabase &db, int goodsid, int costKind, const QString &warehouse)

@@ -100,8 +100,10 @@ QString stockLine(const QSqlDatabase &db, int goodsid, const QString &goodsName)
 // A goods' price under a strategy as the pickers write it: the shortest
 // decimal text, "0" when the goods has no price under that strategy.
 QString strategyPriceText(const QSqlDatabase &db, int goodsid, const QString &strategy);
-// The same text for what a customer is charged under the strategy (the
-// return slip's price): a "会员价" missing or 0 gives the retail price.
+// What a customer is charged under the strategy (the return slip's price),
+// as the counter's entry row shows it: with its places, up to six and at
+// least two (0.335 "0.335", 5 "5.00"), "0" for a missing price row; a
+// "会员价" missing or 0 gives the retail price.
 QString chargedPriceText(const QSqlDatabase &db, int goodsid, const QString &strategy);
 // The unit cost the other stock-in form takes: costKind 0 the warehouse's
 // average cost with its places (up to six, as the stock keeps it), 1 the

@@ -53,11 +53,6 @@ QString goodsRefusal(const GoodsFacts &goods, int goodsid, const QString &lineGo
     return QStringLiteral("商品:") + goods.goods + QStringLiteral("已禁销");
 }
 
-qint64 returnLineCents(double quantity, double price)
-{
-    return Cents::times(Cents::fromAmount(price), RoundTo6(quantity));
-}
-
 QString lineDisagreement(const QString &goods, double quantity, double price, double amount, Figures::LineAmount made)
 {
     if (!(quantity > 0))

@@ -84,10 +84,6 @@ void requireLinesInRange(const QVector<Line> &lines)
         Figures::requireLine(l.goods, l.total, l.price, l.amount);
 }
 
-// A return line's amount as the return slip makes it: its price in cents
-// times the quantity, half up (a sale line's is Figures::lineCents).
-qint64 returnLineCents(double quantity, double price);
-
 // Why a slip line does not hold together, empty when it does: a quantity
 // not above 0 (the counter's boxes take none; -0 neither) sells or takes
 // back nothing and may move no money; an amount that is not what the

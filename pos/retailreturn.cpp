@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "database/keyalloc.h"
 #include "database/workstationlines.h"
+#include "documents/documentforms.h"
 #include "documents/postingsteps.h"
 #include "platform/sqlexec.h"
 #include "pos/retailposting.h"
@@ -24,13 +25,6 @@ const QString Table = QStringLiteral("t_sale_ls_th");
 QString totalText(double value)
 {
     return value == 0 ? QStringLiteral("0") : QString::number(RoundTo2(value), 'f', 2);
-}
-
-// A return line's amount: the quantity times the price in whole cents (as
-// the line keeps and prints it), rounded half up to a cent.
-double lineAmount(double price, double quantity)
-{
-    return Cents::toAmount(RetailPosting::returnLineCents(quantity, price));
 }
 
 // A box's text by its rule; false with the refusal naming the box.
@@ -94,13 +88,19 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
     if (!readEntryRow(goodsid, quantityText, priceText, &qty, &price, message))
         return false;
     // Goods come back in a plain positive quantity at a price in range: a
-    // negative line would take stock out through the return screen. The
-    // refund is cash, so the price is whole cents, rounded half up as the
-    // sale rounds its amount due (10.005 pays back 10.01), and the amount is
-    // the quantity times that price, in cents (3 x 10.01 = 30.03).
+    // negative line would take stock out through the return screen. The line
+    // keeps the price as the box shows it (six places) and its amount is the
+    // sale's line rule, quantity × price in whole cents (3 x 10.005 = 30.02,
+    // 100 x 0.335 = 33.50): a return of what was sold pays back what was
+    // charged.
     double q = 0, p = 0;
     if (!readBoxText(qty, QStringLiteral("数量"), NumberRule::quantity(), &q, message)
         || !readBoxText(price, QStringLiteral("单价"), NumberRule::price(), &p, message))
+        return false;
+    q = RoundTo6(q);
+    p = RoundTo6(p);
+    *message = LineFigures::amountRefusal(q, p);
+    if (!message->isEmpty())
         return false;
     // The goods record is read to its end before the insert asks for the
     // write lock: a read still open on this connection would make SQLite
@@ -131,9 +131,9 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
                                  {QStringLiteral("company"), goods.at(3)},
                                  {QStringLiteral("color"), goods.at(4)},
                                  {QStringLiteral("store"), store.trimmed()},
-                                 {QStringLiteral("p"), RoundTo2(p)},
-                                 {QStringLiteral("q"), RoundTo6(q)},
-                                 {QStringLiteral("m"), lineAmount(p, q)},
+                                 {QStringLiteral("p"), p},
+                                 {QStringLiteral("q"), q},
+                                 {QStringLiteral("m"), LineFigures::amount(q, p)},
                                  {QStringLiteral("bz"), goods.at(5)}}));
     return true;
 }
@@ -188,7 +188,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
 
         step("NextBillSeqId");
         const int number = NextBillSeqId();
-        double total = 0;  // T
+        qint64 total = 0;  // T, in cents
         Points points(settings, -1);
         QVector<qint64> ids;
         QHash<QString, bool> knownStores;  // each line's warehouse, looked up once per name
@@ -197,10 +197,12 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             const GoodsFacts &f = facts.at(i);
             ids << l.id;
             const double q = l.total;
-            // Whole cents, also for a line an older version or the line
-            // editor left with more places: the drawer never pays half a
-            // cent, and the document's line multiplies out.
-            const double m = lineAmount(l.price, q);
+            // The line's amount in whole cents, as the sale books its line:
+            // it agrees with quantity × price (checked above), and one an
+            // older version left with more places pays back its cents (the
+            // drawer never pays half a cent).
+            const qint64 cents = Cents::fromAmount(l.amount);
+            const double m = Cents::toAmount(cents);
             auto known = knownStores.constFind(l.store);
             if (known == knownStores.constEnd())
                 known = knownStores.insert(l.store, steps.warehouseExists(l.store));
@@ -224,7 +226,7 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             detail.goodsid = l.goodsid;
             detail.store = store;
             detail.bz = l.bz;
-            detail.price = RoundTo2(l.price);
+            detail.price = RoundTo6(l.price);
             detail.total = -q;
             detail.amount = -m;
             detail.cost = -cost;
@@ -236,9 +238,10 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             steps.postPackNoCost(l.goodsid, returnNo, moved.averageCost);
             step("PostPackThNo");
             steps.postPackThNo(l.goodsid, returnNo, true, moved.averageCost);
-            total = RoundTo2(total + m);
+            total += cents;
         }
-        const QVariant orderPoints = points.order(total);
+        const double refund = Cents::toAmount(total);
+        const QVariant orderPoints = points.order(refund);
         const MemberBalances member = who.member ? memberAfter(who, card, orderPoints) : MemberBalances();
 
         step("PostBillHeader");
@@ -246,15 +249,15 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
                         {{QStringLiteral("bseqid"), number},
                          {QStringLiteral("ywlx"), Kind},
                          {QStringLiteral("companyid"), who.companyid},
-                         {QStringLiteral("amount"), -total},
-                         {QStringLiteral("yjs"), -total},
+                         {QStringLiteral("amount"), -refund},
+                         {QStringLiteral("yjs"), -refund},
                          {QStringLiteral("wjs"), 0.0},
                          {QStringLiteral("yhje"), 0.0},
                          {QStringLiteral("card"), card},
                          {QStringLiteral("mlje"), 0.0},
-                         {QStringLiteral("xjje"), -total},
+                         {QStringLiteral("xjje"), -refund},
                          {QStringLiteral("ylje"), 0.0},
-                         {QStringLiteral("ssje"), -total},
+                         {QStringLiteral("ssje"), -refund},
                          {QStringLiteral("zlje"), 0.0},
                          {QStringLiteral("userid"), in.operatorId},
                          {QStringLiteral("jbrid"), who.salesmanId},
@@ -274,13 +277,13 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
                       {{QStringLiteral("c"), who.visits + 1},
                        {QStringLiteral("j"), member.points},
                        {QStringLiteral("id"), who.memberId}});
-            logMember(steps, who, card, Kind, -total, orderPoints.toDouble(), in.operatorId, number, QString(), stamp.czrq);
+            logMember(steps, who, card, Kind, -refund, orderPoints.toDouble(), in.operatorId, number, QString(), stamp.czrq);
         }
 
         finish(db, Table, ids, transaction, step);
         result.posted = true;
         result.bseqid = number;
-        result.refund = total;
+        result.refund = refund;
     });
     if (!result.posted)
         return result;

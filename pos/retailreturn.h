@@ -42,8 +42,10 @@ public:
     // An empty or "0" quantity means 1, an empty price 0; otherwise the
     // quantity is a plain number above 0 and below a million, the price not
     // negative and below 100 million (NumberRule), else refused naming its
-    // box. The line keeps the price and the amount in whole cents, rounded
-    // half up. False with *message when nothing was added.
+    // box. The line keeps the quantity and the price at six places and its
+    // amount by the sale's line rule (LineFigures::amount: quantity × price
+    // in whole cents, half up); an amount too large to count is refused.
+    // False with *message when nothing was added.
     bool add(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
              QString *message);
     void deleteLine(qint64 id);

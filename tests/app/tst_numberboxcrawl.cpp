@@ -183,14 +183,13 @@ const QList<Opener> &openers()
 bool fineFigures = false;
 
 // One line of goods 1 in a scratch table of this workstation, as the forms
-// add it: 2 × 5.00 = 10.00 from 仓库A; with fine figures 1.2555 × 0.333333
-// (a return's refund price is in cents: 1.2555 × 2.50), its amount by the
-// line rule.
+// add it: 2 × 5.00 = 10.00 from 仓库A; with fine figures 1.2555 × 0.333333,
+// its amount by the line rule.
 void plantLine(const QString &table)
 {
     double price = 5, quantity = 2;
     if (fineFigures) {
-        price = table == QLatin1String("t_sale_ls_th") ? 2.5 : 0.333333;
+        price = 0.333333;
         quantity = 1.2555;
     }
     Sql::exec(QStringLiteral("insert into %1 (goodsid, goods, spec, unit, company, color, store, price, total, amount, "

@@ -842,10 +842,11 @@ void TestXg::documentLineAmountInWholeCents_data()
         QTest::addRow("%d %s 10.005 x 3", m.mode, qPrintable(m.caller)) << m.mode << "10.005" << 30.02 << "10.005";
         QTest::addRow("%d %s 0.001 x 3", m.mode, qPrintable(m.caller)) << m.mode << "0.001" << 0.0 << "0.001";
     }
-    // A retail return line keeps the refund's price in cents and multiplies
-    // out from it, as the return slip does.
-    QTest::newRow("8 retail return 10.005 x 3") << 8 << "10.005" << 30.03 << "10.01";
-    QTest::newRow("8 retail return 0.001 x 3") << 8 << "0.001" << 0.0 << "0";
+    // A retail return line too: it keeps the price with its places and its
+    // amount is the same rule, as the return slip makes it (a return of what
+    // was sold pays back what was charged).
+    QTest::newRow("8 retail return 10.005 x 3") << 8 << "10.005" << 30.02 << "10.005";
+    QTest::newRow("8 retail return 0.001 x 3") << 8 << "0.001" << 0.0 << "0.001";
 }
 
 // A document line saved from the editor books its amount in whole cents,

@@ -147,6 +147,10 @@ private slots:
             QTest::addRow("%s amount a cent and more off", c.second)
                 << int(c.first) << "amount = 6.02" << failure + "\n商品【商品丙】的金额6.02与数量1×单价6不符";
             QTest::addRow("%s seven places", c.second) << int(c.first) << "amount = 6.0000001" << QString();
+            // A price of more places than cents multiplied out at its cents.
+            QTest::addRow("%s amount at the price cut to cents", c.second)
+                << int(c.first) << "price = 0.335, total = 100, amount = 34"
+                << failure + "\n商品【商品丙】的金额34与数量100×单价0.335不符";
             // One rule with the documents: no cent beside quantity × price, at any size.
             QTest::addRow("%s a cent off at 11,001", c.second)
                 << int(c.first) << "price = 11001, amount = 11001.01"
@@ -235,7 +239,8 @@ private slots:
                                                            << 99890010.0;
         QTest::newRow("return of a millionth") << back << "0.000001" << "99999999.99" << "" << 100.0;
         QTest::newRow("return of 999,999.999999 at a cent") << back << "999999.999999" << "0.01" << "" << 10000.0;
-        QTest::newRow("return of 0.499999 at a cent") << back << "0.499999" << "0.01" << "" << 0.0;
+        // The sale's rule: 0.00499999 is 0.005000 at six places, a cent.
+        QTest::newRow("return of 0.499999 at a cent") << back << "0.499999" << "0.01" << "" << 0.01;
         QTest::newRow("return of 1 at 99,999,999.99") << back << "1" << "99999999.99" << "" << 99999999.99;
     }
     void formsLinesPost()

@@ -104,13 +104,20 @@ private slots:
         QTest::newRow("empty quantity means 1") << 1 << " " << "3.5" << "" << 1.0 << 3.5 << 3.5;
         QTest::newRow("quantity 0 means 1") << 1 << "0" << "3" << "" << 1.0 << 3.0 << 3.0;
         QTest::newRow("empty price means 0") << 1 << "2" << "" << "" << 2.0 << 0.0 << 0.0;
-        // The refund is cash: the price in whole cents, the amount the
-        // quantity times that price, in whole cents (half up).
+        // The line keeps the price with its places; the amount is the sale's
+        // line rule, quantity × price in whole cents (half up), so a return
+        // pays back what the sale of the same line charged.
         QTest::newRow("six decimals") << 1 << "1.123457" << "3" << "" << 1.123457 << 3.0 << 3.37;
-        QTest::newRow("price of three decimals") << 1 << "3" << "10.005" << "" << 3.0 << 10.01 << 30.03;
+        QTest::newRow("price of three decimals") << 1 << "3" << "10.005" << "" << 3.0 << 10.005 << 30.02;
         QTest::newRow("half a cent rounds up") << 1 << "1.5" << "0.33" << "" << 1.5 << 0.33 << 0.5;
-        QTest::newRow("quantity times the rounded price") << 1 << "1.5" << "3.335" << "" << 1.5 << 3.34 << 5.01;
+        QTest::newRow("quantity times the price as kept") << 1 << "1.5" << "3.335" << "" << 1.5 << 3.335 << 5.0;
+        QTest::newRow("100 at 0.335") << 1 << "100" << "0.335" << "" << 100.0 << 0.335 << 33.5;
+        QTest::newRow("price of six places") << 1 << "100" << "0.333333" << "" << 100.0 << 0.333333 << 33.33;
+        QTest::newRow("price of seven places") << 1 << "1" << "0.3333333" << "单价最多6位小数" << 0.0 << 0.0 << 0.0;
         QTest::newRow("seven decimals") << 1 << "1.1234567" << "3" << "数量最多6位小数" << 0.0 << 0.0 << 0.0;
+        // Quantity and price each in range, their amount not countable.
+        QTest::newRow("amount too large") << 1 << "999999" << "99999999" << "金额必须小于10000000000000" << 0.0 << 0.0
+                                          << 0.0;
         QTest::newRow("full-width digits") << 1 << "\uFF13" << "\uFF12.5" << "" << 3.0 << 2.5 << 7.5;
         QTest::newRow("no goods chosen") << 0 << "1" << "1" << "请重新选择商品信息！" << 0.0 << 0.0 << 0.0;
         QTest::newRow("goods gone") << 99 << "1" << "1" << "请检查商品信息后重新录入！" << 0.0 << 0.0 << 0.0;

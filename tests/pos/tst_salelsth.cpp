@@ -1,10 +1,13 @@
 #include "app/pick.h"
 #include "app/session.h"
 #include "database/workstationlines.h"
+#include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/sqlexec.h"
 #include "pos/drawerhandover.h"
 #include "pos/f_sale_ls_th.h"
+#include "pos/slip.h"
+#include "counterpostings.h"
 #include "hostiletexts.h"
 #include "modaloperator.h"
 #include "testdatabase.h"
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QtTest>
 
 // The return slip screen driven by its controls, from an empty screen to the
@@ -64,6 +68,28 @@ void addLine(QWidget &form, int goodsid, const QString &quantity, const QString 
 QVariant value(const QString &sql)
 {
     return Sql::scalar(sql);
+}
+
+// 按[商品代号] the code typed and Enter: the goods picker opens on the
+// goods and the operator chooses it with Enter on its list.
+void pickGoods(QWidget &form, ModalOperator &op, int goodsid)
+{
+    op.steps["Tt_goods_info"] = [](QDialog *d) {
+        QTest::keyClick(d->findChild<DataGrid *>("cxgrd1")->view(), Qt::Key_Return);
+    };
+    child<QComboBox>(form, "cbb1")->setCurrentIndex(4);
+    typeInto(form, "cxtxtdt4", QString::number(goodsid));
+    QTest::keyClick(child(form, "cxtxtdt4"), Qt::Key_Return);
+}
+
+// F8 with neither receipt nor drawer: nothing is said.
+void settle(QWidget &form)
+{
+    child<QCheckBox>(form, "cxchckbx1")->setChecked(false);
+    child<QCheckBox>(form, "cxchckbx3")->setChecked(false);
+    Dialogs::Script script;
+    QTest::keyClick(&form, Qt::Key_F8);
+    QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join('\n')));
 }
 
 } // namespace
@@ -160,11 +186,12 @@ private slots:
         QCOMPARE(value("select count(*) from t_bill_header").toInt(), 1);
     }
 
-    // The refund is cash: a price of three decimals comes back rounded half
-    // up to the cent, as the sale rounds its amount due, the amount is the
-    // quantity times that price (3 x 10.01 = 30.03), and the line, the
+    // The refund is cash in whole cents: a line keeps its price with its
+    // places and its amount is quantity × price rounded half up to the cent,
+    // as the sale charges it (3 x 10.005 = 30.02), and the line, the
     // document, the drawer's takings and the statistics carry whole cents,
-    // also for lines an older version left with more places.
+    // also for lines an older version left with more places (its amount's
+    // cents: 3 x 2.505 = 7.515 pays back 7.52).
     void refundIsInWholeCents()
     {
         TestDatabase tdb;
@@ -177,25 +204,177 @@ private slots:
         addLine(form, 1, "3", "10.005");
         addLine(form, 2, "1", "0.125");
         QCOMPARE(value("select group_concat(price || '/' || amount, ' ') from t_sale_ls_th").toString(),
-                 QString("10.01/30.03 0.13/0.13"));
-        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("30.16"));
+                 QString("10.005/30.02 0.125/0.13"));
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("30.15"));
         Sql::exec("insert into t_sale_ls_th (goodsid, goods, store, price, total, amount, workstation) "
                   "values (2, '面包', '仓库A', 2.505, 1, 2.505, :w), (2, '面包', '仓库A', 2.505, 3, 7.515, :w)",
                   {{"w", WorkstationLines::own()}});
 
-        child<QCheckBox>(form, "cxchckbx1")->setChecked(false);
-        child<QCheckBox>(form, "cxchckbx3")->setChecked(false);
-        Dialogs::Script script;
-        QTest::keyClick(&form, Qt::Key_F8);
-        QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join('\n')));
+        settle(form);
         QCOMPARE(value("select amount || '/' || yjs || '/' || xjje || '/' || ssje from t_bill_header").toString(),
-                 QString("-40.2/-40.2/-40.2/-40.2"));
+                 QString("-40.18/-40.18/-40.18/-40.18"));
         QCOMPARE(value("select group_concat(price || '/' || amount, ' ') from (select price, amount from t_bill_detail "
                        "order by ID)")
                      .toString(),
-                 QString("10.01/-30.03 0.13/-0.13 2.51/-2.51 2.51/-7.53"));
-        QCOMPARE(value("select sum(amountls) from t_jxc").toDouble(), -40.2);
-        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("-40.20"));
+                 QString("10.005/-30.02 0.125/-0.13 2.505/-2.51 2.505/-7.52"));
+        QCOMPARE(value("select sum(amountls) from t_jxc").toDouble(), -40.18);
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("-40.18"));
+    }
+
+    // A return line keeps the price its 单价 box shows, as the goods picker
+    // fills it from the strategy (with its places) or as typed, and its
+    // amount is the line rule of the counter's sale: what was sold comes
+    // back for what the sale charged, on the screen, the slip line, the
+    // document, the statistics and in the drawer.
+    void refundIsWhatTheSaleCharged_data()
+    {
+        QTest::addColumn<double>("strategyPrice");  // 零售价, from which the picker fills 单价
+        QTest::addColumn<QString>("shown");         // 单价 as the picker fills it
+        QTest::addColumn<QString>("typed");         // typed over 单价; empty: as picked
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<double>("price");          // the line's and the document's
+        QTest::addColumn<QString>("refund");        // 共计 and the cash paid back
+        QTest::newRow("picked 0.335 x 100") << 0.335 << "0.335" << "" << "100" << 0.335 << "33.50";
+        QTest::newRow("picked 0.335 x 999,999") << 0.335 << "0.335" << "" << "999999" << 0.335 << "334999.67";
+        QTest::newRow("picked 0.333333 x 100") << 0.333333 << "0.333333" << "" << "100" << 0.333333 << "33.33";
+        QTest::newRow("picked 6 x 3") << 6.0 << "6.00" << "" << "3" << 6.0 << "18.00";
+        QTest::newRow("typed 3.1635 x 7") << 6.0 << "6.00" << "3.1635" << "7" << 3.1635 << "22.14";
+        QTest::newRow("typed 0.125 x 1") << 6.0 << "6.00" << "0.125" << "1" << 0.125 << "0.13";
+    }
+    void refundIsWhatTheSaleCharged()
+    {
+        QFETCH(double, strategyPrice);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, quantity);
+        QFETCH(double, price);
+        QFETCH(QString, refund);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set ZHENGDAN=0, DANPIN=0");
+        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (1, '零售价', :p)", {{"p", strategyPrice}});
+        ModalOperator op;
+        Tt_sale_ls_th form;
+        activateWindow(&form);
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        deliver("cxtxtdt3", "零售价");
+        pickGoods(form, op, 1);
+        QCOMPARE(op.opened, QStringList{"Tt_goods_info"});
+        QCOMPARE(child<QLabel>(form, "lbl3")->text(), QString("1"));
+        QCOMPARE(child(form, "cxclcdt2")->text(), shown);
+        if (!typed.isEmpty())
+            typeInto(form, "cxclcdt2", typed);
+        typeInto(form, "cxclcdt1", quantity);
+        child<QPushButton>(form, "rzbtbtn7")->click();
+        QCOMPARE(child(form, "cxtxtdt8")->text(), refund);
+        QCOMPARE(value("select price from t_sale_ls_th").toDouble(), price);
+        QCOMPARE(value("select amount from t_sale_ls_th").toDouble(), refund.toDouble());
+
+        // The counter's entry row charges the same line the same.
+        QString message;
+        QVERIFY2(Slip(tdb.db()).addEntry({1, "仓库A", quantity, typed.isEmpty() ? shown : typed}, &message),
+                 qPrintable(message));
+        QCOMPARE(value("select amount from t_sale").toDouble(), refund.toDouble());
+        Slip(tdb.db()).clear();
+
+        settle(form);
+        for (const char *column : {"amount", "yjs", "xjje", "ssje"})
+            QCOMPARE(value(QString("select %1 from t_bill_header").arg(column)).toDouble(), -refund.toDouble());
+        QCOMPARE(value("select price from t_bill_detail").toDouble(), price);
+        QCOMPARE(value("select total from t_bill_detail").toDouble(), -quantity.toDouble());
+        QCOMPARE(value("select amount from t_bill_detail").toDouble(), -refund.toDouble());
+        QCOMPARE(value("select amountls from t_jxc where goodsid=1").toDouble(), -refund.toDouble());
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, "-" + refund);
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 0);
+    }
+
+    // F9 on a return line shows its price with its places and saves it so:
+    // untouched it keeps 3.1635 (7 pay back 22.14, as sold), typed over the
+    // line takes the typed price and quantity by the same rule.
+    void lineEditorKeepsThePrice()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set ZHENGDAN=0, DANPIN=0");
+        ModalOperator op;
+        Tt_sale_ls_th form;
+        activateWindow(&form);
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        addLine(form, 1, "7", "3.1635");
+        QString shownPrice;
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            shownPrice = d->findChild<QLineEdit *>("cxclcdt6")->text();
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        {
+            Dialogs::Script script;
+            QTest::keyClick(&form, Qt::Key_F9);
+            QCOMPARE(script.texts(), QStringList{"修改成功！"});
+        }
+        QCOMPARE(op.opened, QStringList{"Tt_xg"});
+        QCOMPARE(shownPrice, QString("3.1635"));
+        QCOMPARE(value("select price || '/' || total || '/' || amount from t_sale_ls_th").toString(),
+                 QString("3.1635/7.0/22.14"));
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("22.14"));
+
+        op.steps["Tt_xg"] = [](QDialog *d) {
+            d->findChild<QLineEdit *>("cxclcdt6")->setText("0.335");
+            d->findChild<QLineEdit *>("cxclcdt7")->setText("100");
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        {
+            Dialogs::Script script;
+            QTest::keyClick(&form, Qt::Key_F9);
+            QCOMPARE(script.texts(), QStringList{"修改成功！"});
+        }
+        QCOMPARE(value("select price || '/' || total || '/' || amount from t_sale_ls_th").toString(),
+                 QString("0.335/100.0/33.5"));
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("33.50"));
+        settle(form);
+        QCOMPARE(value("select amount from t_bill_header").toDouble(), -33.5);
+    }
+
+    // A line of six-place price an older version left on the return slip,
+    // as the counter sold it (100 at 0.333333 charged 33.33), pays back what
+    // the sale charged, and the drawer is where it was before the sale. The
+    // posting checks every line, whatever wrote it: one whose amount is not
+    // its quantity × price (that price cut to cents) is refused, naming it,
+    // and nothing is written.
+    void olderSlipLineRefundsWhatItCharged()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set ZHENGDAN=0, DANPIN=0");
+        const int sale = CounterPostings::sell({}, {{1, "仓库A", 100, 0.333333}});
+        QVERIFY(sale > 0);
+        QCOMPARE(value("select amount from t_bill_header").toDouble(), 33.33);
+        const auto plant = [](double amount) {
+            Sql::exec("insert into t_sale_ls_th (goodsid, goods, store, price, total, amount, workstation) "
+                      "values (1, '可乐', '仓库A', 0.333333, 100, :a, :w)",
+                      {{"a", amount}, {"w", WorkstationLines::own()}});
+        };
+        plant(33.33);
+        Tt_sale_ls_th form;
+        form.show();
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("33.33"));
+        settle(form);
+        QCOMPARE(value("select amount || '/' || xjje from t_bill_header where ywlx='零售退回'").toString(),
+                 QString("-33.33/-33.33"));
+        QCOMPARE(value("select price || '/' || amount from t_bill_detail where ywlx='零售退回'").toString(),
+                 QString("0.333333/-33.33"));
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("0.00"));
+
+        plant(33.0);
+        Dialogs::Script script;
+        QTest::keyClick(&form, Qt::Key_F8);
+        QCOMPARE(script.texts(), QStringList{"零售退回失败\n商品【可乐】的金额33与数量100×单价0.333333不符"});
+        QCOMPARE(value("select count(*) from t_bill_header").toInt(), 2);
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 1);
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("0.00"));
     }
 
     void refusalsDeleteAndVoid()
