@@ -10,6 +10,7 @@
 //   partners 供应商甲 (2), 客户乙 (3); employee 张三 (2); account 工行 with 1000
 
 #include "common/numbers.h"
+#include "documents/posting.h"
 #include "database/workstationlines.h"
 #include "platform/sqlexec.h"
 #include "rowstext.h"
@@ -52,4 +53,25 @@ inline void addScratchLine(const QString &table, const QString &line)
               WorkstationLines::params({{"g", f.value(0).toInt()}, {"s", f.value(1)}, {"p", RoundTo6(price)},
                                         {"t", RoundTo6(total)}, {"a", RoundTo6(price * total)}}))
         .finish();
+}
+
+// The header of a stock posting from "key=value;...": wh (the warehouse), in
+// (the transfer's in-warehouse), partner and strategy; the handler is 张三.
+inline PostingHeader stockHeader(const QString &text)
+{
+    PostingHeader h;
+    h.handler = QStringLiteral("张三");
+    h.operatorId = 1;
+    for (const QString &pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("wh"))
+            h.warehouse = value;
+        else if (key == QLatin1String("in"))
+            h.inWarehouse = value;
+        else if (key == QLatin1String("partner"))
+            h.partner = value;
+        else if (key == QLatin1String("strategy"))
+            h.priceStrategy = value;
+    }
+    return h;
 }

@@ -31,25 +31,6 @@ const char *const Receipts[] = {
     "13|一号仓|0.0046|5000", "13|一号仓|0.0052|5000", "14|二号仓|1.25|2", "14|二号仓|1.261|2",
 };
 
-// key=value;... of the header; the handler is 张三 unless named.
-PostingHeader header(const QString &text)
-{
-    PostingHeader h;
-    h.handler = QStringLiteral("张三");
-    h.operatorId = 1;
-    for (const QString &pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-        if (key == "wh")
-            h.warehouse = value;
-        else if (key == "in")
-            h.inWarehouse = value;
-        else if (key == "partner")
-            h.partner = value;
-        else if (key == "strategy")
-            h.priceStrategy = value;
-    }
-    return h;
-}
 
 // Posts the lines "goodsid|store|price|quantity" as the kind; the refusal or failure, else empty.
 QString post(const QString &ywlx, const QStringList &lines, const QString &head)
@@ -57,7 +38,7 @@ QString post(const QString &ywlx, const QStringList &lines, const QString &head)
     const PostingKind *kind = postingKind(ywlx);
     for (const QString &line : lines)
         addScratchLine(kind->scratch, line);
-    const PostingResult r = PostDocument(*kind, header(head));
+    const PostingResult r = PostDocument(*kind, stockHeader(head));
     return r.posted() ? QString() : r.message + QLatin1Char(' ') + r.error;
 }
 
@@ -407,7 +388,7 @@ void TestStockValue::refusals()
     const QString before = rowsText("select store, goodsid, total, amount from t_store order by store, goodsid");
     const PostingKind *kind = postingKind(ywlx);
     addScratchLine(kind->scratch, line);
-    const PostingResult r = PostDocument(*kind, header(head));
+    const PostingResult r = PostDocument(*kind, stockHeader(head));
     QCOMPARE(r.outcome, PostingResult::Refused);
     QCOMPARE(r.message, message);
     QCOMPARE(r.focus, focus);

@@ -59,32 +59,13 @@ QString number(double v)
     return QString::number(v, 'g', 12);
 }
 
-// key=value;... of the header; the handler is 张三.
-PostingHeader header(const QString &text)
-{
-    PostingHeader h;
-    h.handler = QStringLiteral("张三");
-    h.operatorId = 1;
-    for (const QString &pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-        if (key == "wh")
-            h.warehouse = value;
-        else if (key == "in")
-            h.inWarehouse = value;
-        else if (key == "partner")
-            h.partner = value;
-        else if (key == "strategy")
-            h.priceStrategy = value;
-    }
-    return h;
-}
 
 // Posts the line "goodsid|store|price|quantity" as the kind; the refusal or failure, else empty.
 QString post(const QString &ywlx, const QString &line, const QString &head)
 {
     const PostingKind *kind = postingKind(ywlx);
     addScratchLine(kind->scratch, line);
-    const PostingResult r = PostDocument(*kind, header(head));
+    const PostingResult r = PostDocument(*kind, stockHeader(head));
     if (r.posted())
         return QString();
     return (r.outcome == PostingResult::Refused ? QStringLiteral("refused: ") : QStringLiteral("failed: ")) + r.message
