@@ -242,7 +242,11 @@ void run(const QSqlDatabase &db, Operation op, int operatorId, const QDateTime &
         execAll(db, plainDeletes({"t_stock"}));
         break;
     case Operation::StockZeroClear:
-        execAll(db, {s("delete from t_stock where total=0")});
+        // A goods' row at 0 units goes unless its warehouse rows still hold
+        // a value (units above 0 in one, below in another): the tables stay
+        // together.
+        execAll(db, {s("delete from t_stock where total=0 and round(coalesce((select sum(w.amount) from t_store w "
+                       "where w.goodsid=t_stock.goodsid), 0), 2)=0")});
         break;
     case Operation::StoreClear:
         execAll(db, plainDeletes({"t_store"}));

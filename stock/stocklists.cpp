@@ -73,7 +73,10 @@ bool ZeroStock::hasWarehouseRows(qint64 goodsId) const
 
 bool ZeroStock::deleteTotal(qint64 goodsId)
 {
-    return Sql::exec(m_db, QStringLiteral("delete from t_stock where goodsid=:a and total=0"), {{"a", goodsId}})
+    // Only while the goods has no warehouse row, checked by the delete itself.
+    return Sql::exec(m_db, QStringLiteral("delete from t_stock where goodsid=:a and total=0 "
+                                          "and not exists (select 1 from t_store where goodsid=:a)"),
+                     {{"a", goodsId}})
                .numRowsAffected() > 0;
 }
 

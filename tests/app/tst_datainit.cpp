@@ -212,6 +212,25 @@ private slots:
         QCOMPARE(column(jxc), jxcBefore);
     }
 
+    // [库存状况]0库存清零 keeps a goods' row at 0 units whose warehouses still
+    // hold a value (20 units at one cost, -2 at another), so the warehouses
+    // still add up to it.
+    void stockZeroClearKeepsWhatTheWarehousesHold()
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.ok());
+        QString seedError;
+        QVERIFY2(seed(&seedError), qPrintable(seedError));
+        Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('仓库B', '全部', 0)");
+        Sql::exec("insert into t_stock (goodsid, total, amount, price) values (77, 0, 13.69, 0)");
+        Sql::exec("insert into t_store (store, goodsid, total, amount, price) values ('仓库A', 77, 2, 20.02, 10.01), "
+                  "('仓库B', 77, -2, -6.33, 3.165)");
+        const int zeroRows = count("select count(*) from t_stock where total=0");
+        DataInit::run(tdb.db(), Operation::StockZeroClear, 2);
+        QCOMPARE(column("select goodsid || ':' || amount from t_stock where total=0"), QStringList{"77:13.69"});
+        QVERIFY(zeroRows > 1);
+    }
+
     void usersKeepAdministratorAndOperator()
     {
         TestDatabase tdb;
