@@ -379,15 +379,8 @@ void Posting::valueLine(LineState &st)
         // purchase return or 其它出库 keeps its own amount for the partner
         // and its statistics. (A line of the other sign moves the other way.)
         const double quantity = k.stockSign == StockSign::Plus ? l.total : -l.total;
-        const bool ownCost = k.valueBasis == ValueBasis::LineAmount;
-        if (quantity < 0) {
-            mv = StockValuation::outflow(row, -quantity, carrying);
-            st.warehousePrice = carrying;
-        } else {
-            mv = StockValuation::inflow(row, quantity, ownCost ? std::fabs(l.value) : RoundTo6(quantity * carrying),
-                                        carrying);
-            st.warehousePrice = ownCost ? l.price : carrying;
-        }
+        st.warehousePrice = quantity > 0 && k.valueBasis == ValueBasis::LineAmount ? l.price : carrying;
+        mv = StockValuation::move(row, quantity, st.warehousePrice, carrying);
         break;
     }
     case StockSign::ValueOnly:
@@ -401,13 +394,8 @@ void Posting::valueLine(LineState &st)
         // Missing units leave at their carrying cost whatever the strategy;
         // the strategy prices the units found.
         const double quantity = k.stockSign == StockSign::SetToCount ? RoundTo6(l.total - st.book) : l.total;
-        if (quantity < 0) {
-            mv = StockValuation::outflow(row, -quantity, carrying);
-            st.warehousePrice = carrying;
-        } else {
-            st.warehousePrice = strategyPrice(st.warehouse, l.goodsid, row);
-            mv = StockValuation::inflow(row, quantity, RoundTo6(quantity * st.warehousePrice), carrying);
-        }
+        st.warehousePrice = quantity < 0 ? carrying : strategyPrice(st.warehouse, l.goodsid, row);
+        mv = StockValuation::move(row, quantity, st.warehousePrice, carrying);
         break;
     }
     case StockSign::None:

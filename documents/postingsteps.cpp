@@ -145,7 +145,7 @@ bool PostingSteps::anyRow(const QString &statement, const QVariant &value) const
     return r.next();
 }
 
-bool PostingSteps::anyRow2(const QString &statement, const QVariant &first, const QVariant &second) const
+bool PostingSteps::anyRow(const QString &statement, const QVariant &first, const QVariant &second) const
 {
     Sql::Rows r(m_db, statement, {first, second});
     return r.next();
@@ -207,9 +207,9 @@ double PostingSteps::carryingCost(const QString &store, const StockFigures &row,
         return row.price;
     // 0 on no stock: a price when goods were once received into the warehouse at it.
     if (row.exists && row.price == 0
-        && anyRow2(QStringLiteral("select 1 from t_bill_detail where goodsid=? and store=? and total>0 "
-                                  "and ywlx in ('购进入库', '异动入库', '期初入库') limit 1"),
-                   goodsid, store))
+        && anyRow(QStringLiteral("select 1 from t_bill_detail where goodsid=? and store=? and total>0 "
+                                 "and ywlx in ('购进入库', '异动入库', '期初入库') limit 1"),
+                  goodsid, store))
         return 0;
     const StockFigures stock = stockRow(goodsid);
     if (stock.exists && stock.price > 0)

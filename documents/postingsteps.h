@@ -211,7 +211,7 @@ public:
 private:
     // Whether the select with one value finds a row.
     bool anyRow(const QString &statement, const QVariant &value) const;
-    bool anyRow2(const QString &statement, const QVariant &first, const QVariant &second) const;
+    bool anyRow(const QString &statement, const QVariant &first, const QVariant &second) const;
     // The goods' name (its key when gone).
     QString goodsName(int goodsid) const;
     // The refusal of a goods' figures, naming the goods (its key when gone).

@@ -56,7 +56,8 @@ public:
     bool hasWarehouseRows(qint64 goodsId) const;
     // The goods' total row of t_stock, and the goods' row of one warehouse.
     // Only a row whose quantity is still zero goes (the list shown may be
-    // older than the table); false when nothing was deleted.
+    // older than the table), and only while the goods has no warehouse row;
+    // false when nothing was deleted.
     bool deleteTotal(qint64 goodsId);
     // In its own write transaction (ZeroStockRows::deleteWarehouseRows): a
     // warehouse row at 0 units that still holds a value (an older file's)
