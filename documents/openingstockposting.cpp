@@ -51,43 +51,12 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, int 
         // appended, both by the value the valuation step gives the
         // warehouse row (a row short of the goods is filled at its carrying
         // price; the entry keeps its own value in the opening columns).
-        const StockFigures row = steps.storeRow(e.warehouse, goodsid);
-        const StockMovement mv =
-            StockValuation::move(row, e.quantity, e.price, steps.carryingCost(e.warehouse, row, goodsid));
-        StockFigures stock = steps.stockRow(goodsid);
-        MoveOverall(stock, e.quantity, mv.value, e.price);
-        steps.saveStock(goodsid, stock);
-        StockFigures store = mv.after;
-        steps.saveStore(e.warehouse, goodsid, store);
-
-        // C: the opening columns of the statistics.
-        QSqlQuery jxc = Sql::exec(steps.db(), QStringLiteral("select totalqc, total, amountqc, amount from t_jxc where goodsid=:g"),
-                                  {{QStringLiteral("g"), goodsid}});
-        if (!jxc.next()) {
-            jxc.finish();
-            steps.insertRow(QStringLiteral("t_jxc"), {{QStringLiteral("goodsid"), goodsid},
-                                                      {QStringLiteral("totalqc"), RoundTo6(e.quantity)},
-                                                      {QStringLiteral("total"), RoundTo6(e.quantity)},
-                                                      {QStringLiteral("amountqc"), RoundTo6(value)},
-                                                      {QStringLiteral("amount"), mv.value}});
-        } else {
-            const QVariant stored[] = {jxc.value(0), jxc.value(1), jxc.value(2), jxc.value(3)};
-            jxc.finish();
-            double totalqc = steps.requireJxcFigure(stored[0], goodsid, "totalqc");
-            double total = steps.requireJxcFigure(stored[1], goodsid, "total");
-            double amountqc = steps.requireJxcFigure(stored[2], goodsid, "amountqc");
-            double amount = steps.requireJxcFigure(stored[3], goodsid, "amount");
-            totalqc = RoundTo6(totalqc + e.quantity);
-            total = RoundTo6(total + e.quantity);
-            amountqc = RoundTo6(amountqc + value);
-            amount = RoundTo6(amount + mv.value);
-            // The running statistics, as the entry itself, within the books' bound.
-            for (double v : {totalqc, total, amountqc, amount})
-                Figures::requireAmount(v, outOfRange());
-            Sql::exec(steps.db(), QStringLiteral("update t_jxc set totalqc=:a, total=:b, amountqc=:c, amount=:d where goodsid=:g"),
-                      {{QStringLiteral("a"), totalqc}, {QStringLiteral("b"), total}, {QStringLiteral("c"), amountqc},
-                       {QStringLiteral("d"), amount}, {QStringLiteral("g"), goodsid}}).finish();
-        }
+        const StockPosted posted = steps.moveStock(
+            e.warehouse, goodsid, StockRequest{e.quantity, e.price, {}}, [&e, value](const StockPosted &) {
+                // C: the opening columns of the statistics, at the entry's own value.
+                return QVector<JxcChange>{{"totalqc", e.quantity}, {"amountqc", value}};
+            });
+        const StockFigures &stock = posted.stock;
 
         // D: the cost record.
         const int number = NextPackNo(goodsid);
@@ -119,7 +88,7 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, int 
                         {{QStringLiteral("bseqid"), bseqid}, {QStringLiteral("goodsid"), goodsid},
                          {QStringLiteral("ywlx"), QString::fromUtf8(Ywlx)}, {QStringLiteral("companyid"), companyid},
                          {QStringLiteral("price"), RoundTo6(e.price)}, {QStringLiteral("total"), RoundTo6(e.quantity)},
-                         {QStringLiteral("amount"), money}, {QStringLiteral("cb"), mv.value},
+                         {QStringLiteral("amount"), money}, {QStringLiteral("cb"), posted.movement.value},
                          {QStringLiteral("userid"), e.operatorId},
                          {QStringLiteral("jbrid"), e.operatorId}, {QStringLiteral("store"), e.warehouse},
                          {QStringLiteral("fsrq"), day}, {QStringLiteral("czrq"), czrq},

@@ -27,14 +27,11 @@ const char *stepName(LineStep step)
     switch (step) {
     case LineStep::NextPackNo: return "NextPackNo";
     case LineStep::NextPackReturnNo: return "NextPackReturnNo";
-    case LineStep::PostStock: return "PostStock";
-    case LineStep::PostStore: return "PostStore";
-    case LineStep::PostJxc: return "PostJxc";
+    case LineStep::PostStockMovement: return "PostStockMovement";
     case LineStep::PostBillDetail: return "PostBillDetail";
     case LineStep::PostPackNo: return "PostPackNo";
     case LineStep::PostPackThNo: return "PostPackThNo";
-    case LineStep::PostStoreOut: return "PostStoreOut";
-    case LineStep::PostStoreIn: return "PostStoreIn";
+    case LineStep::PostTransfer: return "PostTransfer";
     case LineStep::PostBillDetailOut: return "PostBillDetailOut";
     case LineStep::PostBillDetailIn: return "PostBillDetailIn";
     }
@@ -68,9 +65,8 @@ struct LineState
     double quantity = 0;        // what the line adds to the warehouse and t_stock (negative out of them)
     double value = 0;           // the value it adds to each stock table (the transfer: the value it moves out)
     double own = 0;             // the line's own value, as its document and its kind's statistics book it
-    double inValue = 0;         // transfer: the value the in-warehouse row takes
-    StockFigures storeAfter;    // the warehouse row as the line leaves it
-    StockFigures store;         // the warehouse row as it stood before the line
+    double outValue = 0;        // transfer: what the out-warehouse row moved on the stock's value
+    double inValue = 0;         // transfer: what the in-warehouse row moved on the stock's value
     StockFigures stockAfter;    // the t_stock row as the line left it
     double contribution = 0;    // what the line adds to the document total
 };
@@ -113,15 +109,12 @@ private:
     bool runChecks();
     bool storeKnown(const QString &store);
     QString lineWarehouse(const ScratchLine &line);
-    double strategyPrice(const QString &store, int goodsid, const StockFigures &row);
+    double strategyPrice(double carrying, int goodsid);
     void post(Sql::Transaction &transaction);
     void printVoucher();
-    void valueLine(LineState &st);
+    void postStockMovement(LineState &st);
     double lineCost(const LineState &st) const;
     void postLine(LineState &st, LineStep step);
-    void postStock(LineState &st);
-    void postStore(LineState &st);
-    void postJxc(LineState &st);
     void postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
                         double total, double amount, double stockValue);
     QStringList detailColumns() const;
@@ -347,30 +340,26 @@ bool Posting::runChecks()
     return true;
 }
 
-// P of the units a count or a surplus finds: the warehouse's average cost
+// P of the units a count or a surplus finds: the warehouse's carrying cost
 // (as every movement at cost takes it) or the latest purchase price. The
 // checks refuse any other text before a line posts.
-double Posting::strategyPrice(const QString &store, int goodsid, const StockFigures &row)
+double Posting::strategyPrice(double carrying, int goodsid)
 {
     if (h.priceStrategy.trimmed() == QStringLiteral("平均成本价"))
-        return steps.carryingCost(store, row, goodsid);
+        return carrying;
     return steps.latestPurchasePrice(goodsid);
 }
 
-// The quantity and value the line moves, from its warehouse row as it stands
-// before the line, by the one valuation step (StockValuation). Every stock
-// table then moves by these two figures, so the warehouse rows keep adding
-// up to t_stock.
-void Posting::valueLine(LineState &st)
+// The line's stock movement, by the one valuation step (PostingSteps::
+// moveStock and its kin): the warehouse row, t_stock and the statistics move
+// by one quantity and value, so the warehouse rows keep adding up to t_stock.
+void Posting::postStockMovement(LineState &st)
 {
     const ScratchLine &l = st.line;
-    if (k.stockSign == StockSign::None || k.stockSign == StockSign::Transfer)
-        return;
-    st.store = steps.storeRow(st.warehouse, l.goodsid);
-    const StockFigures &row = st.store;
-    st.book = row.exists ? row.total : 0;
-    const double carrying = steps.carryingCost(st.warehouse, row, l.goodsid);
-    StockMovement mv;
+    const PostingSteps::JxcMargin margin =
+        k.jxcMargin ? PostingSteps::JxcMargin{"ml", "amountxs", "mll"} : PostingSteps::JxcMargin{};
+    const char *const pairTotal = jxcTotal.constData(), *const pairAmount = jxcAmount.constData();
+    StockPosted posted;
     switch (k.stockSign) {
     case StockSign::Plus:
     case StockSign::Minus: {
@@ -379,84 +368,68 @@ void Posting::valueLine(LineState &st)
         // purchase return or 其它出库 keeps its own amount for the partner
         // and its statistics. (A line of the other sign moves the other way.)
         const double quantity = k.stockSign == StockSign::Plus ? l.total : -l.total;
-        st.warehousePrice = quantity > 0 && k.valueBasis == ValueBasis::LineAmount ? l.price : carrying;
-        mv = StockValuation::move(row, quantity, st.warehousePrice, carrying);
+        posted = steps.moveStock(
+            st.warehouse, l.goodsid,
+            [&](const StockFigures &, double carrying) {
+                st.warehousePrice = quantity > 0 && k.valueBasis == ValueBasis::LineAmount ? l.price : carrying;
+                return StockRequest{quantity, st.warehousePrice, {}};
+            },
+            [&](const StockPosted &p) {
+                // Bought goods count at their value; sold goods at the sale's money and their cost.
+                QVector<JxcChange> changes{
+                    {pairTotal, k.jxcSign * l.total},
+                    {pairAmount, k.jxcSign * (k.valueBasis == ValueBasis::LineAmount ? l.value : l.amount)}};
+                if (k.valueBasis != ValueBasis::LineAmount) {
+                    const double cost = k.stockSign == StockSign::Minus ? -p.movement.value : p.movement.value;
+                    changes.append({"ml", k.jxcSign * (l.amount - cost)});
+                }
+                return changes;
+            },
+            margin);
         break;
     }
     case StockSign::ValueOnly:
         // The adjusted units still held take their share; what was sold
-        // changes what was owed, not the value of stock.
-        mv = StockValuation::adjustment(row, l.total, l.amount);
-        st.warehousePrice = row.exists && row.total > 0 ? l.price : carrying;
+        // changes what was owed, not the value of stock. The adjustment's
+        // own cents go to its columns.
+        posted = steps.adjustStock(st.warehouse, l.goodsid, l.total, l.amount, [&](const StockPosted &) {
+            return QVector<JxcChange>{{pairTotal, l.total}, {pairAmount, l.amount}};
+        });
+        st.warehousePrice = l.price;
         break;
     case StockSign::SetToCount:
-    case StockSign::AddSurplus: {
+    case StockSign::AddSurplus:
         // Missing units leave at their carrying cost whatever the strategy;
         // the strategy prices the units found.
-        const double quantity = k.stockSign == StockSign::SetToCount ? RoundTo6(l.total - st.book) : l.total;
-        st.warehousePrice = quantity < 0 ? carrying : strategyPrice(st.warehouse, l.goodsid, row);
-        mv = StockValuation::move(row, quantity, st.warehousePrice, carrying);
+        posted = steps.moveStock(
+            st.warehouse, l.goodsid,
+            [&](const StockFigures &row, double carrying) {
+                st.book = row.exists ? row.total : 0;
+                const double quantity = k.stockSign == StockSign::SetToCount ? RoundTo6(l.total - st.book) : l.total;
+                st.warehousePrice = quantity < 0 ? carrying : strategyPrice(carrying, l.goodsid);
+                return StockRequest{quantity, st.warehousePrice, {}};
+            },
+            [&](const StockPosted &p) {
+                return QVector<JxcChange>{{pairTotal, p.movement.quantity}, {pairAmount, p.movement.own}};
+            },
+            margin);
         break;
-    }
     case StockSign::None:
     case StockSign::Transfer:
-        break;
+        return;
     }
-    st.quantity = mv.quantity;
-    st.value = mv.value;
-    st.own = mv.own;
-    st.storeAfter = mv.after;
+    if (k.stockSign == StockSign::Plus || k.stockSign == StockSign::Minus)
+        st.book = posted.before.exists ? posted.before.total : 0;
+    st.quantity = posted.movement.quantity;
+    st.value = posted.movement.value;
+    st.own = posted.movement.own;
+    st.stockAfter = posted.stock;
 }
 
 // The cost of a sold or returned line: the value it moved, as a positive figure.
 double Posting::lineCost(const LineState &st) const
 {
     return k.stockSign == StockSign::Minus ? -st.value : st.value;
-}
-
-void Posting::postStore(LineState &st)
-{
-    // The row valueLine read and valued: no step before this one writes t_store.
-    steps.saveStore(st.warehouse, st.line.goodsid, st.storeAfter);
-}
-
-void Posting::postStock(LineState &st)
-{
-    StockFigures row = steps.stockRow(st.line.goodsid);
-    MoveOverall(row, st.quantity, st.value, st.warehousePrice);
-    steps.saveStock(st.line.goodsid, row);
-    st.stockAfter = row;
-}
-
-void Posting::postJxc(LineState &st)
-{
-    const ScratchLine &l = st.line;
-    const char *const pairTotal = jxcTotal.constData(), *const pairAmount = jxcAmount.constData();
-    QVector<JxcChange> changes;
-    switch (k.stockSign) {
-    case StockSign::Plus:
-    case StockSign::Minus:
-        changes.append({pairTotal, k.jxcSign * l.total});
-        // Bought goods count at their value; sold goods at the sale's money and their cost.
-        changes.append({pairAmount, k.jxcSign * (k.valueBasis == ValueBasis::LineAmount ? l.value : l.amount)});
-        changes.append({"total", st.quantity});
-        changes.append({"amount", st.value});
-        if (k.valueBasis != ValueBasis::LineAmount)
-            changes.append({"ml", k.jxcSign * (l.amount - lineCost(st))});
-        break;
-    case StockSign::ValueOnly:
-        // The adjustment's own cents; the stock's value by what it moved.
-        changes = {{pairTotal, l.total}, {pairAmount, l.amount}, {"amount", st.value}};
-        break;
-    case StockSign::SetToCount:
-    case StockSign::AddSurplus:
-        changes = {{pairTotal, st.quantity}, {pairAmount, st.own}, {"total", st.quantity}, {"amount", st.value}};
-        break;
-    case StockSign::None:
-    case StockSign::Transfer:
-        return;
-    }
-    steps.addToJxc(l.goodsid, changes, k.jxcMargin);
 }
 
 void Posting::postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
@@ -503,9 +476,7 @@ void Posting::postLine(LineState &st, LineStep step)
     switch (step) {
     case LineStep::NextPackNo: st.packno = steps.nextPackNo(l.goodsid); break;
     case LineStep::NextPackReturnNo: st.packthno = steps.nextPackReturnNo(l.goodsid); break;
-    case LineStep::PostStock: postStock(st); break;
-    case LineStep::PostStore: postStore(st); break;
-    case LineStep::PostJxc: postJxc(st); break;
+    case LineStep::PostStockMovement: postStockMovement(st); break;
     case LineStep::PostBillDetail: {
         double price = l.price, total = l.total, amount = l.amount;
         if (k.stockSign == StockSign::SetToCount || k.stockSign == StockSign::AddSurplus) {
@@ -530,38 +501,20 @@ void Posting::postLine(LineState &st, LineStep step)
     case LineStep::PostPackThNo:
         steps.postPackThNo(l.goodsid, st.packthno, k.batch == Batch::CostAndReturnCost, st.stockAfter.price);
         break;
-    case LineStep::PostStoreOut: {
-        // Out of the warehouse at its carrying cost; what left comes in.
-        const StockFigures row = steps.storeRow(st.warehouse, l.goodsid);
-        const StockMovement out = StockValuation::outflow(row, l.total, steps.carryingCost(st.warehouse, row, l.goodsid));
-        st.warehousePrice = out.unitCost;
-        st.value = -out.value;
+    case LineStep::PostTransfer: {
+        // Out of the line's warehouse at its carrying cost, into the
+        // in-warehouse at exactly what left.
+        const PostingSteps::Transferred t = steps.transferStock(st.warehouse, h.inWarehouse.trimmed(), l.goodsid, l.total);
+        st.warehousePrice = t.unitCost;
+        st.value = t.outValue;
         st.own = st.value;
-        StockFigures after = out.after;
-        steps.saveStore(st.warehouse, l.goodsid, after);
-        break;
-    }
-    case LineStep::PostStoreIn: {
-        // Into a warehouse short of the goods, the filled units take its
-        // carrying price: the difference leaves the goods' value, on t_stock
-        // and the statistics as on the rows.
-        const QString in = h.inWarehouse.trimmed();
-        const StockFigures row = steps.storeRow(in, l.goodsid);
-        const StockMovement into = StockValuation::inflow(row, l.total, st.value, steps.carryingCost(in, row, l.goodsid));
-        st.inValue = into.value;
-        StockFigures after = into.after;
-        steps.saveStore(in, l.goodsid, after);
-        const double change = RoundTo6(into.value - st.value);
-        if (change != 0) {
-            StockFigures stock = steps.stockRowAfterSaveStore(l.goodsid);
-            MoveOverall(stock, 0, change, st.warehousePrice);
-            steps.saveStock(l.goodsid, stock);
-            steps.addToJxc(l.goodsid, {{"amount", change}});
-        }
+        st.outValue = t.fromValue;
+        st.inValue = t.toValue;
+        st.stockAfter = t.stock;
         break;
     }
     case LineStep::PostBillDetailOut:
-        postBillDetail(st, number, k.ywlx, st.warehouse, st.warehousePrice, -l.total, -st.value, -st.value);
+        postBillDetail(st, number, k.ywlx, st.warehouse, st.warehousePrice, -l.total, -st.value, st.outValue);
         break;
     case LineStep::PostBillDetailIn:
         postBillDetail(st, number + 1, k.ywlxIn, h.inWarehouse.trimmed(), st.warehousePrice, l.total, st.value,
@@ -703,7 +656,6 @@ void Posting::post(Sql::Transaction &transaction)
             throw SqlError(QStringLiteral("商品不存在"), QString::number(line.goodsid));
         st.bz = line.goodsRemark;
         st.warehouse = lineWarehouse(line);
-        valueLine(st);
         for (LineStep step : k.lineSteps)
             postLine(st, step);
         switch (k.documentTotal) {

@@ -54,14 +54,11 @@ struct PostingCheck
 enum class LineStep {
     NextPackNo,         // the goods' next purchase number, taken before the line's writes
     NextPackReturnNo,   // the goods' next return number
-    PostStock,
-    PostStore,
-    PostJxc,
+    PostStockMovement,  // the warehouse row, t_stock and t_jxc, by the one valuation step
     PostBillDetail,
     PostPackNo,
     PostPackThNo,
-    PostStoreOut,       // transfer: the out-warehouse row
-    PostStoreIn,        // transfer: the in-warehouse row
+    PostTransfer,       // transfer: out of the out-warehouse row, into the in-warehouse row
     PostBillDetailOut,  // transfer: the line of the outgoing half
     PostBillDetailIn,   // transfer: the line of the incoming half
 };

@@ -45,10 +45,8 @@ void trade(PostingKind &k, PartnerSide side, MoneySign sign, const QString &open
 QList<PostingKind> makeKinds()
 {
     QList<PostingKind> kinds;
-    const QVector<LineStep> purchaseSteps{LineStep::NextPackNo, LineStep::PostStock, LineStep::PostStore,
-                                          LineStep::PostJxc, LineStep::PostBillDetail, LineStep::PostPackNo};
-    const QVector<LineStep> returnSteps{LineStep::NextPackReturnNo, LineStep::PostStock, LineStep::PostStore,
-                                        LineStep::PostJxc, LineStep::PostBillDetail, LineStep::PostPackNo,
+    const QVector<LineStep> purchaseSteps{LineStep::NextPackNo, LineStep::PostStockMovement, LineStep::PostBillDetail, LineStep::PostPackNo};
+    const QVector<LineStep> returnSteps{LineStep::NextPackReturnNo, LineStep::PostStockMovement, LineStep::PostBillDetail, LineStep::PostPackNo,
                                         LineStep::PostPackThNo};
 
     {
@@ -117,7 +115,7 @@ QList<PostingKind> makeKinds()
                     check(CheckKind::FallbackWarehouse, QStringLiteral("请选择有效【出货仓库】"), QStringLiteral("cbb1")),
                     account(QStringLiteral("收款账户")), goodsExist()};
         k.wait = QStringLiteral("正在处理销售商品：");
-        k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStore, LineStep::PostStock, LineStep::PostJxc,
+        k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStockMovement,
                        LineStep::PostBillDetail, LineStep::PostPackNo, LineStep::PostPackThNo};
         k.stockSign = StockSign::Minus;
         k.valueBasis = ValueBasis::WarehouseCost;
@@ -290,7 +288,7 @@ QList<PostingKind> makeKinds()
         k.fixedPartnerClass = QStringLiteral("期初新增");
         k.fixedPartnerRemark = QStringLiteral("临时往来单位");
         k.wait = QStringLiteral("正在处理订单商品：");
-        k.lineSteps = {LineStep::PostStoreOut, LineStep::PostStoreIn, LineStep::PostBillDetailOut, LineStep::PostBillDetailIn};
+        k.lineSteps = {LineStep::PostTransfer, LineStep::PostBillDetailOut, LineStep::PostBillDetailIn};
         k.lineRule = LineRule::Quantity;
         k.stockSign = StockSign::Transfer;
         k.valueBasis = ValueBasis::OutPrice;
@@ -316,7 +314,7 @@ QList<PostingKind> makeKinds()
                     goodsExist()};
         k.partner = PartnerRule::None;
         k.wait = QStringLiteral("正在处理报溢商品：");
-        k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStore, LineStep::PostStock, LineStep::PostJxc,
+        k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStockMovement,
                        LineStep::PostBillDetail, LineStep::PostPackNo, LineStep::PostPackThNo};
         k.stockSign = StockSign::SetToCount;
         k.lineRule = LineRule::Count;
@@ -347,7 +345,7 @@ QList<PostingKind> makeKinds()
                     goodsExist()};
         k.partner = PartnerRule::None;
         k.wait = QStringLiteral("正在处理报溢商品：");
-        k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStore, LineStep::PostStock, LineStep::PostJxc,
+        k.lineSteps = {LineStep::NextPackReturnNo, LineStep::PostStockMovement,
                        LineStep::PostBillDetail, LineStep::PostPackNo, LineStep::PostPackThNo};
         k.stockSign = StockSign::AddSurplus;
         k.lineRule = LineRule::Quantity;

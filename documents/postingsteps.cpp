@@ -2,6 +2,7 @@
 
 #include "common/numbers.h"
 #include "common/pinyin.h"
+#include "database/goodscost.h"
 #include "database/keyalloc.h"
 #include "platform/sqlexec.h"
 
@@ -16,16 +17,10 @@
 
 namespace {
 
-// The row's value as the rule has it before a movement: a value on 0 units,
-// or one of the other sign than the units (left by an older version), is
-// none; a row below 0 with such a value is carried at its price.
-double carriedValue(const StockFigures &row, double carrying)
+// The row's value before a movement, as it stands.
+double carriedValue(const StockFigures &row)
 {
-    if (!row.exists || row.total == 0)
-        return 0;
-    if (row.total > 0)
-        return row.amount < 0 ? 0 : row.amount;
-    return row.amount > 0 ? RoundTo6(row.total * carrying) : row.amount;
+    return row.exists ? row.amount : 0;
 }
 
 StockMovement movement(const StockFigures &row, double quantity, double after, double price)
@@ -40,6 +35,13 @@ StockMovement movement(const StockFigures &row, double quantity, double after, d
     return m;
 }
 
+// A value that moved from `base` keeps base's side of 0: part of what a row
+// holds never leaves it owing value, and never makes it hold more.
+double sameSide(double base, double value)
+{
+    return base >= 0 ? qMax(0.0, value) : qMin(0.0, value);
+}
+
 } // namespace
 
 namespace StockValuation {
@@ -49,12 +51,12 @@ StockMovement outflow(const StockFigures &row, double units, double carrying)
     if (units < 0)  // units coming back: at the carrying cost
         return inflow(row, -units, RoundTo6(-units * carrying), carrying);
     const double held = row.exists ? row.total : 0;
-    const double base = carriedValue(row, carrying);
+    const double base = carriedValue(row);
     const double left = RoundTo6(held - units);
     double after = 0;
     if (left > 0) {
-        // Part of what the row holds, at its average; never below nothing.
-        after = qMax(0.0, RoundTo6(base - RoundTo6(units * carrying)));
+        // Part of what the row holds, at its average.
+        after = sameSide(base, RoundTo6(base - RoundTo6(units * carrying)));
     } else if (left < 0) {
         // Below 0: what it held goes, and the units sold past 0 are carried
         // at its last price.
@@ -71,24 +73,27 @@ StockMovement inflow(const StockFigures &row, double units, double ownValue, dou
     if (units < 0)  // units going out leave at the carrying cost, whatever the line says
         return outflow(row, -units, carrying);
     const double held = row.exists ? row.total : 0;
-    const double base = carriedValue(row, carrying);
+    const double base = carriedValue(row);
     const double left = RoundTo6(held + units);
+    const double own = units != 0 ? RoundTo6(ownValue / units) : carrying;
     double after = 0;
+    double price = own;
     if (held >= 0) {
         after = RoundTo6(base + ownValue);
     } else if (left < 0) {
-        // Only fills the shortfall, at the carrying price: the share of the
-        // carried value that is still short.
+        // Only fills the shortfall: what is still short keeps its share of
+        // what the row carried, and its price (a row never priced stays so).
         after = RoundTo6(base * left / held);
+        price = row.price;
     } else if (left > 0) {
         // The shortfall filled; the units above 0 at the inflow's own cost.
         after = RoundTo6(ownValue * left / units);
+    } else {
+        // Back at 0: a priced row keeps its price, one never priced takes
+        // the cost of what filled it.
+        price = row.price > 0 ? row.price : own;
     }
-    // Below or back at 0 the row keeps its carrying price; one never priced
-    // takes the inflow's own cost.
-    const double own = units != 0 ? RoundTo6(ownValue / units) : carrying;
-    const bool priced = row.exists && row.price > 0;
-    StockMovement m = movement(row, units, after, held < 0 && left <= 0 && (priced || left < 0) ? carrying : own);
+    StockMovement m = movement(row, units, after, price);
     m.own = RoundTo6(ownValue);
     m.unitCost = own;
     return m;
@@ -101,32 +106,61 @@ StockMovement move(const StockFigures &row, double quantity, double unitCost, do
     return inflow(row, quantity, RoundTo6(quantity * unitCost), carrying);
 }
 
-StockMovement adjustment(const StockFigures &row, double adjustedUnits, double amount)
+StockMovement adjustment(const StockFigures &row, double share)
 {
-    const double held = row.exists ? row.total : 0;
-    const double size = std::fabs(adjustedUnits);
-    double after = row.exists ? row.amount : 0;
-    if (held > 0 && size > 0) {
-        const double share = held >= size ? amount : amount * held / size;
-        after = qMax(0.0, RoundTo6(carriedValue(row, row.price) + share));
-    }
+    const double base = carriedValue(row);
+    double after = base;
+    if (row.exists && row.total > 0 && share != 0)
+        after = base >= 0 ? qMax(0.0, RoundTo6(base + share)) : RoundTo6(base + share);
     StockMovement m = movement(row, 0, after, row.price);
-    m.own = amount;
+    m.own = share;
     return m;
 }
 
-} // namespace StockValuation
-
-void MoveOverall(StockFigures &row, double quantity, double value, double unitCost)
+QVector<double> adjustmentShares(const QVector<StockFigures> &rows, int first, double adjustedUnits, double amount)
 {
-    const double before = row.exists ? row.price : 0;
-    row.total = RoundTo6((row.exists ? row.total : 0) + quantity);
-    row.amount = RoundTo6((row.exists ? row.amount : 0) + value);
-    if (row.total != 0)
-        row.price = MovingAverageCost(row.amount, row.total);
-    else
-        row.price = before != 0 ? before : RoundTo6(unitCost);
+    QVector<double> shares(rows.size(), 0.0);
+    const auto holds = [&rows](int i) { return rows[i].exists && rows[i].total > 0 ? rows[i].total : 0.0; };
+    double net = 0, others = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].exists)
+            net += rows[i].total;
+        if (i != first)
+            others += holds(i);
+    }
+    net = RoundTo6(net);
+    others = RoundTo6(others);
+    const double size = std::fabs(adjustedUnits);
+    if (net <= 0 || size == 0)
+        return shares;
+    // The adjusted units the shop still holds take their share; what was
+    // sold changed what was owed, not the value of stock.
+    const double held = qMin(size, net);
+    const double part = held >= size ? amount : RoundTo6(amount * held / size);
+    // The receipt's own warehouse first, as far as it holds them; the rest
+    // over the other rows holding units, in proportion, the last taking
+    // what is left so that the shares add up to the part.
+    const double firstUnits = first >= 0 ? qMin(held, holds(first)) : 0.0;
+    if (first >= 0)
+        shares[first] = firstUnits >= held ? part : RoundTo6(part * firstUnits / held);
+    const double rest = RoundTo6(part - (first >= 0 ? shares[first] : 0.0));
+    if (rest == 0 || others <= 0)
+        return shares;
+    int last = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (i != first && holds(i) > 0)
+            last = i;
+    double given = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i == first || holds(i) <= 0)
+            continue;
+        shares[i] = i == last ? RoundTo6(rest - given) : RoundTo6(rest * holds(i) / others);
+        given = RoundTo6(given + shares[i]);
+    }
+    return shares;
 }
+
+} // namespace StockValuation
 
 double MarginRate(double profit, double sales)
 {
@@ -142,12 +176,6 @@ PostingSteps::PostingSteps(const QSqlDatabase &db) : m_db(db) {}
 bool PostingSteps::anyRow(const QString &statement, const QVariant &value) const
 {
     Sql::Rows r(m_db, statement, {value});
-    return r.next();
-}
-
-bool PostingSteps::anyRow(const QString &statement, const QVariant &first, const QVariant &second) const
-{
-    Sql::Rows r(m_db, statement, {first, second});
     return r.next();
 }
 
@@ -201,20 +229,11 @@ double PostingSteps::latestPurchasePrice(int goodsid) const
     return r.next() ? r.row().real(0) : 0;
 }
 
-double PostingSteps::carryingCost(const QString &store, const StockFigures &row, int goodsid) const
+double PostingSteps::carryingCost(const StockFigures &row, int goodsid) const
 {
-    if (row.exists && (row.total > 0 ? row.price >= 0 : row.price > 0))
+    if (row.exists && (row.total > 0 || row.price > 0))
         return row.price;
-    // 0 on no stock: a price when goods were once received into the warehouse at it.
-    if (row.exists && row.price == 0
-        && anyRow(QStringLiteral("select 1 from t_bill_detail where goodsid=? and store=? and total>0 "
-                                 "and ywlx in ('购进入库', '异动入库', '期初入库') limit 1"),
-                  goodsid, store))
-        return 0;
-    const StockFigures stock = stockRow(goodsid);
-    if (stock.exists && stock.price > 0)
-        return stock.price;
-    return qMax(0.0, latestPurchasePrice(goodsid));
+    return GoodsCost::read(m_db, goodsid).cost;
 }
 
 namespace {
@@ -716,4 +735,153 @@ int PostingSteps::ensurePartner(const QString &name, const QString &partnerClass
                {QStringLiteral("khmc"), partnerClass}, {QStringLiteral("pym"), GetPinyinCode(name)},
                {QStringLiteral("bz"), remark}});
     return companyid;
+}
+
+StockFigures PostingSteps::moveGoodsRow(int goodsid, double quantity, double value, double unitCost)
+{
+    StockFigures stock = stockRowAfterSaveStore(goodsid);
+    const double before = stock.exists ? stock.price : 0;
+    stock.total = RoundTo6((stock.exists ? stock.total : 0) + quantity);
+    stock.amount = RoundTo6((stock.exists ? stock.amount : 0) + value);
+    // Read after the warehouse rows were written: rows of both signs net
+    // into a ratio without a bound, so the goods' price is then its cost.
+    const GoodsHolding holding = GoodsCost::read(m_db, goodsid);
+    if (holding.bothSigns)
+        stock.price = RoundTo6(holding.cost);
+    else if (stock.total != 0)
+        stock.price = MovingAverageCost(stock.amount, stock.total);
+    else
+        stock.price = before != 0 ? before : RoundTo6(unitCost);
+    saveStock(goodsid, stock);
+    return stock;
+}
+
+void PostingSteps::moveStatistics(int goodsid, const StockPosted &posted, const StockStatistics &statistics,
+                                  const JxcMargin &margin, bool unitsMove)
+{
+    QVector<JxcChange> changes;
+    if (statistics)
+        changes = statistics(posted);
+    if (unitsMove)
+        changes.append({"total", posted.movement.quantity});
+    changes.append({"amount", posted.movement.value});
+    addToJxc(goodsid, changes, margin);
+}
+
+StockPosted PostingSteps::moveStock(const QString &store, int goodsid, const StockAsk &ask,
+                                    const StockStatistics &statistics, const JxcMargin &margin)
+{
+    StockPosted p;
+    p.before = storeRow(store, goodsid);
+    p.carrying = carryingCost(p.before, goodsid);
+    const StockRequest r = ask(p.before, p.carrying);
+    p.movement = r.ownValue ? StockValuation::inflow(p.before, r.quantity, *r.ownValue, p.carrying)
+                            : StockValuation::move(p.before, r.quantity, r.unitCost, p.carrying);
+    saveStore(store, goodsid, p.movement.after);
+    p.stock = moveGoodsRow(goodsid, p.movement.quantity, p.movement.value, p.movement.unitCost);
+    moveStatistics(goodsid, p, statistics, margin, true);
+    return p;
+}
+
+StockPosted PostingSteps::moveStock(const QString &store, int goodsid, const StockRequest &request,
+                                    const StockStatistics &statistics, const JxcMargin &margin)
+{
+    return moveStock(
+        store, goodsid, [&request](const StockFigures &, double) { return request; }, statistics, margin);
+}
+
+PostingSteps::Transferred PostingSteps::transferStock(const QString &from, const QString &to, int goodsid, double units)
+{
+    // Units of a negative line go the other way, by the same rule.
+    const bool back = units < 0;
+    const QString &giver = back ? to : from;
+    const QString &taker = back ? from : to;
+    const double q = std::fabs(units);
+
+    const StockFigures outRow = storeRow(giver, goodsid);
+    const StockMovement out = StockValuation::outflow(outRow, q, carryingCost(outRow, goodsid));
+    StockFigures outAfter = out.after;
+    saveStore(giver, goodsid, outAfter);
+
+    // What left comes in, exactly: the transfer makes no value of its own.
+    const double moved = -out.value;
+    const StockFigures inRow = storeRow(taker, goodsid);
+    const StockMovement in = StockValuation::inflow(inRow, q, moved, carryingCost(inRow, goodsid));
+    StockFigures inAfter = in.after;
+    saveStore(taker, goodsid, inAfter);
+
+    // Into a row short of the goods the filled units take its carrying
+    // price: that difference leaves the goods' value.
+    const double change = RoundTo6(in.value + out.value);
+    Transferred t;
+    t.unitCost = out.unitCost;
+    t.outValue = back ? -moved : moved;
+    t.fromValue = back ? in.value : out.value;
+    t.toValue = back ? out.value : in.value;
+    t.stock = moveGoodsRow(goodsid, 0, change, out.unitCost);
+    if (change != 0)
+        addToJxc(goodsid, {{"amount", change}});
+    return t;
+}
+
+StockPosted PostingSteps::adjustStock(const QString &store, int goodsid, double adjustedUnits, double amount,
+                                      const StockStatistics &statistics)
+{
+    struct Row
+    {
+        QString store;
+        StockFigures figures;
+    };
+    QVector<Row> rows;
+    {
+        QVector<QVector<QVariant>> stored;
+        {
+            Sql::Rows r(m_db, QStringLiteral("select store, total, amount, price from t_store where goodsid=? order by rowid"),
+                        {goodsid});
+            while (r.next())
+                stored.append({r.row().value(0), r.row().value(1), r.row().value(2), r.row().value(3)});
+        }
+        for (const QVector<QVariant> &v : qAsConst(stored)) {
+            Row row;
+            row.store = v.at(0).toString();
+            row.figures.exists = true;
+            row.figures.total = warehouseFigure(v.at(1), goodsid, row.store, "库存数量");
+            row.figures.amount = warehouseFigure(v.at(2), goodsid, row.store, "库存金额");
+            const double p = Sql::figure(v.at(3));
+            row.figures.price = countable(p) ? p : MovingAverageCost(row.figures.amount, row.figures.total);
+            rows.append(row);
+        }
+    }
+    int first = -1;
+    for (int i = 0; i < rows.size() && first < 0; ++i)
+        if (rows[i].store == store)
+            first = i;
+    if (first < 0) {
+        // The receipt's warehouse keeps a row of the goods, as every line's warehouse does.
+        rows.append({store, StockFigures()});
+        first = rows.size() - 1;
+    }
+    QVector<StockFigures> figures;
+    for (const Row &r : qAsConst(rows))
+        figures.append(r.figures);
+    const QVector<double> shares = StockValuation::adjustmentShares(figures, first, adjustedUnits, amount);
+
+    StockPosted p;
+    double value = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (shares[i] == 0 && i != first)
+            continue;
+        StockMovement mv = StockValuation::adjustment(rows[i].figures, shares[i]);
+        saveStore(rows[i].store, goodsid, mv.after);
+        value = RoundTo6(value + mv.value);
+        if (i == first) {
+            p.before = rows[i].figures;
+            p.movement.after = mv.after;
+        }
+    }
+    p.movement.value = value;
+    p.movement.own = amount;
+    p.stock = moveGoodsRow(goodsid, 0, value, 0);
+    moveStatistics(goodsid, p, statistics, JxcMargin{}, false);
+    return p;
 }

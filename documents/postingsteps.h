@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -47,30 +48,35 @@ struct JxcChange
 };
 
 // The one valuation step. Every posting that moves stock (the documents, the
-// counter, bundles and splits, the opening stock) asks it what a movement
-// does to the warehouse row, writes the row it gives, and moves the goods'
-// row (t_stock), the statistics' stock value (t_jxc.amount) and the line's
-// cost by the same value, so the warehouse rows keep adding up to t_stock.
+// counter, bundles and splits, the opening stock) moves it through one call
+// of PostingSteps (moveStock, transferStock, adjustStock): it reads the
+// warehouse row and its carrying cost, values the movement by the rule
+// below, writes the row, moves the goods' row (t_stock) and the statistics'
+// stock (t_jxc.total, t_jxc.amount) by the same quantity and value, and gives
+// the caller that value for the line's cost. So the warehouse rows keep
+// adding up to t_stock, and no caller values a movement on its own.
 //
-// The rule, for a row at, below and past 0 units:
+// The rule, for a row at, below and past 0 units, the row's figures taken
+// as they stand:
 // - an outflow (a sale, a delivery, a purchase return, 其它出库, a transfer
 //   out, a component, a count loss) leaves at the row's carrying cost, and
 //   takes all the row holds when it empties it; units sold past 0 are
 //   carried at the row's last price;
-// - a row below 0 is carried at its price: units × price, the sign of its
-//   units;
+// - a row below 0 is carried at its price: units × price;
 // - an inflow fills a shortfall at that carrying price; only the units
 //   above 0 take the inflow's own cost. A row brought to exactly 0 holds
 //   nothing. What the filled units cost beyond what they were carried at
 //   leaves the stock's value: the line's document keeps its own amount, and
-//   the line's cost (t_bill_detail.cb) holds what it moved on the stock;
+//   the line's cost (t_bill_detail.cb) holds what it moved on the stock. A
+//   fill that leaves the row below 0 sets no price;
 // - a row's price is the moving average of what it holds; at or below 0 it
-//   is the carrying price, kept as the cost of what comes back;
-// - a price adjustment moves the value of the adjusted units still held
-//   (min(adjusted, held) of them), never below 0.
-// A row an older version left inconsistent is put right by its next
-// movement: a value on 0 units, or of the other sign than its units, leaves
-// with it.
+//   is the carrying price, kept as the cost of what comes back. A row at or
+//   below 0 whose price is not above 0 was never priced: it costs at the
+//   goods' cost (database/goodscost.h), as a missing row does;
+// - a price adjustment moves the value of the adjusted units the shop still
+//   holds (min(adjusted, the goods' units), never below 0): the receipt's
+//   warehouse first, as far as it holds units, the rest over the other rows
+//   holding units in proportion to them; no row's value goes below 0.
 struct StockMovement
 {
     double quantity = 0;  // what the row gains, negative out of it
@@ -87,14 +93,46 @@ StockMovement outflow(const StockFigures &row, double units, double carrying);
 StockMovement inflow(const StockFigures &row, double units, double ownValue, double carrying);
 // A signed quantity: out at the carrying cost, or in at `unitCost` each.
 StockMovement move(const StockFigures &row, double quantity, double unitCost, double carrying);
-// A price adjustment of `adjustedUnits` (either sign) by `amount` in all.
-StockMovement adjustment(const StockFigures &row, double adjustedUnits, double amount);
+// A row's share of a price adjustment: its value moves by `share`, never
+// from 0 or above to below 0.
+StockMovement adjustment(const StockFigures &row, double share);
+// The shares of a price adjustment of `adjustedUnits` (either sign) by
+// `amount`, over the goods' warehouse rows: the units still held are
+// min(|adjustedUnits|, the rows' net units), and their share of the amount
+// goes first to the receipt's own row (`first`, -1 for none) as far as it
+// holds units, the rest to the other rows above 0 in proportion to their
+// units. One share per row, 0 for a row at or below 0.
+QVector<double> adjustmentShares(const QVector<StockFigures> &rows, int first, double adjustedUnits, double amount);
 }
 
-// Moves the goods' row (t_stock) by a movement's quantity and value. Its
-// price is the moving average; at 0 units it keeps its last one (a new row
-// takes unitCost).
-void MoveOverall(StockFigures &stock, double quantity, double value, double unitCost);
+// The margin rate a statistics change keeps: rate becomes MarginRate of
+// the row's new profit over its new sales (retail: lsml, amountls, lsmll).
+struct StatisticsMargin
+{
+    const char *profit = nullptr;
+    const char *sales = nullptr;
+    const char *rate = nullptr;
+};
+
+// What a movement of one warehouse row asks, decided from the row as it
+// stands and its carrying cost.
+struct StockRequest
+{
+    double quantity = 0;  // what the row gains, negative out of it (out at the carrying cost)
+    double unitCost = 0;  // in: each unit's own cost
+    // in: the inflow's own value for all its units, where it is not
+    // quantity × unitCost (a bundle made, a split's components)
+    std::optional<double> ownValue;
+};
+
+// What one call of the valuation step did.
+struct StockPosted
+{
+    StockFigures before;     // the warehouse row before
+    double carrying = 0;     // its carrying cost before
+    StockMovement movement;  // the warehouse row's movement; movement.after is the row written
+    StockFigures stock;      // the goods' row after
+};
 
 // Margin rate in per cent of a profit over a sales amount, decided by exact
 // tests: profit / sales × 100 (RoundTo6) when both are not 0; 0 when the profit
@@ -105,6 +143,7 @@ class PostingSteps
 {
 public:
     explicit PostingSteps(const QSqlDatabase &db);
+    using JxcMargin = StatisticsMargin;
     QSqlDatabase db() const { return m_db; }
 
     // Look-ups of the checks and the line loop.
@@ -118,12 +157,46 @@ public:
     double latestPurchasePrice(int goodsid) const;
     // The carrying cost of a warehouse row: the price outflows leave at and
     // a shortfall is filled at (StockValuation). A row holding units costs
-    // at its average; a row at or below 0 at its last price. A row whose
-    // price was never set by a priced unit (no row; or price 0 on no stock
-    // and never a receipt into the warehouse: a receipt at 0.00 is a price)
-    // costs at the goods' overall average when that is above 0, else its
-    // last purchase price (t_packno.zjjj).
-    double carryingCost(const QString &store, const StockFigures &row, int goodsid) const;
+    // at its own average; a row at or below 0 at its price when that is
+    // above 0; a row never priced, and a missing row, at the goods' cost
+    // (GoodsCost, database/goodscost.h).
+    double carryingCost(const StockFigures &row, int goodsid) const;
+    // The one valuation step (StockValuation): values what `ask` gives for
+    // the warehouse row as it stands, writes the row, moves the goods' row
+    // and t_jxc's total and amount by the movement, with the kind's own
+    // statistics columns (`statistics`, from what was moved) in the same
+    // change. The goods' row keeps the moving average of its value, but
+    // where the warehouses hold units of both signs its price is the goods'
+    // cost; at 0 units it keeps its last price (a new row takes the
+    // movement's unit cost).
+    using StockAsk = std::function<StockRequest(const StockFigures &row, double carrying)>;
+    using StockStatistics = std::function<QVector<JxcChange>(const StockPosted &posted)>;
+    StockPosted moveStock(const QString &store, int goodsid, const StockAsk &ask,
+                          const StockStatistics &statistics = {}, const JxcMargin &margin = {});
+    StockPosted moveStock(const QString &store, int goodsid, const StockRequest &request,
+                          const StockStatistics &statistics = {}, const JxcMargin &margin = {});
+    // A transfer of `units` from one warehouse to another: out of `from` at
+    // its carrying cost, into `to` at exactly what left (a row of `to` short
+    // of the goods filled at its carrying price; the difference leaves the
+    // goods' value). A negative quantity moves the units the other way by
+    // the same rule. Gives the value that left `from` (negative when the
+    // units came back into it) and the value `to` took.
+    struct Transferred
+    {
+        double outValue = 0;   // the value that moved from `from` to `to` (negative when it came back)
+        double fromValue = 0;  // what the row of `from` moved on the stock's value
+        double toValue = 0;    // what the row of `to` moved on the stock's value
+        double unitCost = 0;   // the carrying cost the units left at
+        StockFigures stock;    // the goods' row after
+    };
+    Transferred transferStock(const QString &from, const QString &to, int goodsid, double units);
+    // A price adjustment of `adjustedUnits` by `amount` of goods received
+    // into `store`, over the goods' warehouse rows (StockValuation::
+    // adjustmentShares); `store` keeps a row of the goods. Gives the value
+    // the stock moved by; t_jxc's amount moves by it, with the kind's columns.
+    StockPosted adjustStock(const QString &store, int goodsid, double adjustedUnits, double amount,
+                            const StockStatistics &statistics = {});
+
     // The goods' next receipt and return numbers, as NextPackNo and
     // NextPackReturnNo (database/keyalloc.h) give them: the counter of
     // t_packno / t_packthno plus one, 1 without a row; read through a
@@ -159,12 +232,6 @@ public:
     void addToJxc(int goodsid, const QVector<JxcChange> &changes, bool margin = false);
     // The same with the margin rate of other columns: rate becomes MarginRate
     // of the row's new profit over its new sales (retail: lsml, amountls, lsmll).
-    struct JxcMargin
-    {
-        const char *profit = nullptr;
-        const char *sales = nullptr;
-        const char *rate = nullptr;
-    };
     void addToJxc(int goodsid, const QVector<JxcChange> &changes, const JxcMargin &margin);
     // A t_jxc figure as stored: empty is 0; text or a figure beyond the
     // books' bound throws std::range_error naming the goods and the column as
@@ -211,7 +278,11 @@ public:
 private:
     // Whether the select with one value finds a row.
     bool anyRow(const QString &statement, const QVariant &value) const;
-    bool anyRow(const QString &statement, const QVariant &first, const QVariant &second) const;
+    // The goods' row moved by what its warehouse rows moved, written.
+    StockFigures moveGoodsRow(int goodsid, double quantity, double value, double unitCost);
+    // t_jxc's amount (and total, where units move) by the movement, with the kind's columns.
+    void moveStatistics(int goodsid, const StockPosted &posted, const StockStatistics &statistics, const JxcMargin &margin,
+                        bool unitsMove);
     // The goods' name (its key when gone).
     QString goodsName(int goodsid) const;
     // The refusal of a goods' figures, naming the goods (its key when gone).

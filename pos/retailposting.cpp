@@ -94,22 +94,22 @@ Customer customer(PostingSteps &steps, const QString &salesman, const QString &c
     return c;
 }
 
-StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, double quantity, const StepTeller &step)
+StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, double quantity, double money,
+                    const StepTeller &step)
 {
     // Sold goods leave and returned goods come back at the warehouse's
-    // carrying cost; the one value moves the warehouse row and t_stock.
-    step("PostStore");
-    const StockFigures storeRow = steps.storeRow(store, goodsid);
-    const double v = steps.carryingCost(store, storeRow, goodsid);
-    const StockMovement mv = StockValuation::move(storeRow, quantity, v, v);
-    StockFigures after = mv.after;
-    steps.saveStore(store, goodsid, after);
-
-    step("PostStock");
-    StockFigures stock = steps.stockRowAfterSaveStore(goodsid);
-    MoveOverall(stock, quantity, mv.value, v);
-    steps.saveStock(goodsid, stock);
-    return {v, stock.price, mv.value};
+    // carrying cost; the one value moves the warehouse row, t_stock and the
+    // statistics, with the retail columns: the money, and the margin of the
+    // money over the cost.
+    step("PostStockMovement");
+    const StockPosted p = steps.moveStock(
+        store, goodsid,
+        [quantity](const StockFigures &, double carrying) { return StockRequest{quantity, carrying, {}}; },
+        [quantity, money](const StockPosted &posted) {
+            return QVector<JxcChange>{{"totalls", -quantity}, {"amountls", money}, {"lsml", money + posted.movement.value}};
+        },
+        PostingSteps::JxcMargin{"lsml", "amountls", "lsmll"});
+    return {p.carrying, p.stock.price, p.movement.value};
 }
 
 namespace {

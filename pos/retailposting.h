@@ -132,18 +132,20 @@ struct Customer
 };
 Customer customer(PostingSteps &steps, const QString &salesman, const QString &card, const StepTeller &step);
 
-// Moves `quantity` (negative: out) of the goods at the warehouse and in the
-// overall stock, both by one value at the warehouse's carrying cost
-// (PostingSteps::carryingCost, valued by StockValuation: a sale that empties
-// the warehouse takes all it held). Gives that cost, the overall average cost after the move and the
-// value moved (negative out of stock): the line's cost.
+// Moves `quantity` (negative: out) of the goods at the warehouse, in the
+// overall stock and in the statistics, by one value at the warehouse's
+// carrying cost (PostingSteps::moveStock: a sale that empties the warehouse
+// takes all it held), with the retail columns of `money` (the line's signed
+// amount: negative for a return). Gives that cost, the goods' cost after the
+// move and the value moved (negative out of stock): the line's cost.
 struct StockMove
 {
     double warehouseCost = 0;
     double averageCost = 0;
     double value = 0;
 };
-StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, double quantity, const StepTeller &step);
+StockMove moveStock(PostingSteps &steps, const QString &store, int goodsid, double quantity, double money,
+                    const StepTeller &step);
 
 // The points of a document: per line when the settings count them per goods
 // (the multiplier times the quantity times the goods' points), else whole

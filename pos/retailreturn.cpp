@@ -211,13 +211,8 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             step("NextPackReturnNo");
             const int returnNo = steps.nextPackReturnNo(l.goodsid);
 
-            const StockMove moved = moveStock(steps, store, l.goodsid, q, step);
+            const StockMove moved = moveStock(steps, store, l.goodsid, q, -m, step);
             const double cost = moved.value;
-
-            step("PostJxc");
-            steps.addToJxc(l.goodsid,
-                           {{"totalls", -q}, {"amountls", -m}, {"total", q}, {"amount", cost}, {"lsml", -(m - cost)}},
-                           PostingSteps::JxcMargin{"lsml", "amountls", "lsmll"});
 
             step("PostBillDetail");
             DetailLine detail;

@@ -181,13 +181,8 @@ RetailSaleResult post(const QSqlDatabase &db, const RetailSaleInput &in, const R
             step("NextPackReturnNo");
             const int returnNo = steps.nextPackReturnNo(l.goodsid);
 
-            const StockMove moved = moveStock(steps, l.store, l.goodsid, -q, step);
+            const StockMove moved = moveStock(steps, l.store, l.goodsid, -q, a, step);
             const double cost = -moved.value;
-
-            step("PostJxc");
-            steps.addToJxc(l.goodsid,
-                           {{"totalls", q}, {"amountls", a}, {"total", -q}, {"amount", -cost}, {"lsml", a - cost}},
-                           PostingSteps::JxcMargin{"lsml", "amountls", "lsmll"});
 
             step("PostBillDetail");
             DetailLine detail;

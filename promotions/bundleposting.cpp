@@ -250,19 +250,13 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
         for (const Component &c : components) {
             wait(QStringLiteral("正在处理捆绑商品：") + c.goods + QStringLiteral("，请稍候..."));
             const double q = n * c.perBundle;
-            // Read again: an earlier line of the same goods and warehouse moved it.
-            const StockFigures row = steps.storeRow(c.store, c.goodsid);
-            const double f = steps.carryingCost(c.store, row, c.goodsid);
-            const StockMovement mv = StockValuation::outflow(row, q, f);
-            const double out = -mv.value;  // one value for the warehouse, t_stock and t_jxc
-            StockFigures store = mv.after;
-            steps.saveStore(c.store, c.goodsid, store);
-
-            StockFigures stock = steps.stockRow(c.goodsid);
-            MoveOverall(stock, -q, -out, f);
-            steps.saveStock(c.goodsid, stock);
-            steps.addToJxc(c.goodsid, {{"totalkb", q}, {"amountkb", out},
-                                       {"total", -q}, {"amount", -out}});
+            // Read as it stands: an earlier line of the same goods and warehouse moved it.
+            const StockPosted moved = steps.moveStock(
+                c.store, c.goodsid, StockRequest{-q, 0, {}}, [q](const StockPosted &p) {
+                    return QVector<JxcChange>{{"totalkb", q}, {"amountkb", -p.movement.value}};
+                });
+            const double f = moved.carrying;
+            const double out = -moved.movement.value;  // one value for the warehouse, t_stock and t_jxc
             line(c.goodsid, f, RoundTo6(-q), -out, -out, c.store);
             cost += RoundTo6(c.perBundle * f);
             wait(QString());
@@ -270,18 +264,11 @@ PromotionResult BundlePosting::approve(const BundleRequest &r, const BundleHooks
 
         // The bundle goods into W at C (a row of W short of them filled at its carrying price).
         const double value = RoundTo6(n * cost);
-        const StockFigures row = accumulate ? steps.storeRow(w, target) : StockFigures();
-        const StockMovement in =
-            StockValuation::inflow(row, n, value, accumulate ? steps.carryingCost(w, row, target) : cost);
-        StockFigures stock = accumulate ? steps.stockRow(target) : StockFigures();
-        MoveOverall(stock, n, in.value, cost);
-        steps.saveStock(target, stock);
-        const double costAfter = stock.price;
-
-        StockFigures store = in.after;
-        steps.saveStore(w, target, store);
-        steps.addToJxc(target, {{"totalkb", n}, {"amountkb", value},
-                                {"total", n}, {"amount", in.value}});
+        const StockPosted made = steps.moveStock(w, target, StockRequest{n, cost, value}, [n, value](const StockPosted &) {
+            return QVector<JxcChange>{{"totalkb", n}, {"amountkb", value}};
+        });
+        const StockMovement &in = made.movement;
+        const double costAfter = made.stock.price;
         steps.insertRow(QStringLiteral("t_goods_kb_detail"),
                         {{QStringLiteral("goodsid"), target}, {QStringLiteral("price"), cost},
                          {QStringLiteral("total"), n},        {QStringLiteral("amount"), value},
@@ -474,18 +461,12 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
             const double back = share(-c.total, b.split, b.split + q, b.made);
             const double value = share(-c.total * c.price, b.split, b.split + q, b.made);
             // Into a row of W short of them: filled at its carrying price.
-            const StockFigures row = steps.storeRow(w, c.goodsid);
-            const double previousCost = row.exists ? row.price : 0;
-            const StockMovement in = StockValuation::inflow(row, back, value, steps.carryingCost(w, row, c.goodsid));
-            StockFigures stock = steps.stockRow(c.goodsid);
-            MoveOverall(stock, back, in.value, c.price);
-            steps.saveStock(c.goodsid, stock);
-
-            StockFigures store = in.after;
-            steps.saveStore(w, c.goodsid, store);
-            steps.addToJxc(c.goodsid, {{"totalcf", back}, {"total", back},
-                                       {"amountcf", value}, {"amount", in.value}});
-            line(c.goodsid, c.price, back, value, in.value, w);
+            const StockPosted returned =
+                steps.moveStock(w, c.goodsid, StockRequest{back, c.price, value}, [back, value](const StockPosted &) {
+                    return QVector<JxcChange>{{"totalcf", back}, {"amountcf", value}};
+                });
+            const double previousCost = returned.before.exists ? returned.before.price : 0;
+            line(c.goodsid, c.price, back, value, returned.movement.value, w);
             // A component that never had a cost record gets one from its bundle cost.
             if (!Sql::scalar(m_db, QStringLiteral("select 1 from t_packno where goodsid=:a"),
                              {{QStringLiteral("a"), c.goodsid}}).isValid()) {
@@ -499,16 +480,11 @@ PromotionResult BundlePosting::split(const SplitRequest &r) const
 
         // Q of the bundle goods out of the record's warehouse at that
         // warehouse's average now (bundles made at other costs share it).
-        const double pb = steps.carryingCost(b.store, bundleStore, goodsid);
-        const StockMovement out = StockValuation::outflow(bundleStore, q, pb);
-        const double value = -out.value;
-        StockFigures stock = steps.stockRow(goodsid);
-        MoveOverall(stock, -q, -value, pb);
-        steps.saveStock(goodsid, stock);
-        StockFigures store = out.after;
-        steps.saveStore(b.store, goodsid, store);
-        steps.addToJxc(goodsid, {{"totalkb", -q}, {"total", -q},
-                                 {"amountkb", -value}, {"amount", -value}});
+        const StockPosted taken = steps.moveStock(b.store, goodsid, StockRequest{-q, 0, {}}, [q](const StockPosted &p) {
+            return QVector<JxcChange>{{"totalkb", -q}, {"amountkb", p.movement.value}};
+        });
+        const double pb = taken.carrying;
+        const double value = -taken.movement.value;
         line(goodsid, pb, -q, -value, -value, b.store);
         steps.insertRow(QStringLiteral("t_goods_cf"),
                         {{QStringLiteral("goodsid"), goodsid}, {QStringLiteral("price"), pb},

@@ -256,7 +256,8 @@ void TestPosting::kinds_data()
         << "销售出库" << QStringList{} << QStringList{"3|仓库A|10|2", "3|仓库A|10|1"} << "wh=仓库A;partner=客户乙"
         << QStringList{saleLine + "10|2|20|12|8|40|仓库A;10|1|10|6|4|40|仓库A",
                        store.arg(3).arg("仓库A") + "-1|-6|6",
-                       stock.arg(3) + "1|12|12",
+                       // 仓库B holds 2 at 9 while 仓库A owes 1: the goods cost what is held.
+                       stock.arg(3) + "1|12|9",
                        jxcSales.arg(3) + "3|30|-3|-18|12|40"};
     QTest::newRow("delivery: a line priced 0 at a cost")
         << "销售出库" << QStringList{} << QStringList{"1|仓库A|0|2"} << "wh=仓库A;partner=客户乙"

@@ -62,6 +62,8 @@ private slots:
     void oneGoodsFromTwoWarehouses();
     void valuationStep_data();
     void valuationStep();
+    void adjustmentShares_data();
+    void adjustmentShares();
 };
 
 void TestPostingSteps::jxcColumnsChangeFromLineToLine()
@@ -208,13 +210,20 @@ void TestPostingSteps::valuationStep_data()
         << "-2|-6.326694|3.163347" << "in 6 at 60.06" << 3.163347 << "4|40.04|10.01|46.366694";
     QTest::newRow("in to a new row") << "" << "in 2 at 20.014" << 0.0 << "2|20.014|10.007|20.014";
     QTest::newRow("in to a row at 0") << "0|0|3.1" << "in 2 at 6" << 3.1 << "2|6|3|6";
-    // Rows an older version left: the wrong value leaves with the movement.
-    QTest::newRow("older: a value on 0 units") << "0|13.687306|3.163347" << "in 1 at 10.007" << 3.163347
-                                               << "1|10.007|10.007|-3.680306";
-    QTest::newRow("older: below 0 with a positive value")
-        << "-1|37.916571|-37.916571" << "out 1" << 3.163347 << "-2|-6.326694|3.163347|-44.243265";
-    QTest::newRow("older: units with a negative value") << "2|-0.519959|-0.25998" << "out 1" << 3.163347
-                                                        << "1|0|0|0.519959";
+    // A row never priced (at or below 0, price 0) is carried at the goods'
+    // cost the caller passes; a fill that leaves it below 0 prices nothing.
+    QTest::newRow("never priced: a fill left below 0 sets no price")
+        << "-5|0|0" << "in 3 at 15" << 5.0 << "-2|0|0|0";
+    QTest::newRow("never priced: sold past 0 at the goods' cost") << "-2|0|0" << "out 1" << 5.0 << "-3|-5|5|-5";
+    QTest::newRow("never priced: back to 0 takes what filled it") << "-2|0|0" << "in 2 at 18" << 10.0 << "0|0|9|0";
+    // A receipt at a negative price counts as typed, whatever the order of
+    // the lines: the row is taken as it stands.
+    QTest::newRow("negative price first, then a dearer line")
+        << "5|-65.05|-13.01" << "in 14 at 629.86" << -13.01 << "19|564.81|29.726842|629.86";
+    QTest::newRow("dearer line first, then a negative price")
+        << "14|629.86|44.99" << "in 5 at -65.05" << 44.99 << "19|564.81|29.726842|-65.05";
+    QTest::newRow("out of units received at a negative price") << "8|-114|-14.25" << "out 1" << -14.25
+                                                                 << "7|-99.75|-14.25|14.25";
     // A price adjustment: the adjusted units still held, never below nothing.
     QTest::newRow("adjust all held") << "3|9.490041|3.163347" << "adjust 2 by -2" << 0.0 << "3|7.490041|2.496680|-2";
     QTest::newRow("adjust 1 of 2 held") << "1|3.163347|3.163347" << "adjust 2 by -2" << 0.0 << "1|2.163347|2.163347|-1";
@@ -241,7 +250,7 @@ void TestPostingSteps::valuationStep()
     else if (m.at(0) == "in")
         mv = StockValuation::inflow(row, m.at(1).toDouble(), m.at(3).toDouble(), carrying);
     else
-        mv = StockValuation::adjustment(row, m.at(1).toDouble(), m.at(3).toDouble());
+        mv = StockValuation::adjustment(row, StockValuation::adjustmentShares({row}, 0, m.at(1).toDouble(), m.at(3).toDouble()).at(0));
     const auto text = [](double v) { return QString::number(v + 0.0, 'f', 6).remove(QRegularExpression("\\.?0+$")); };
     const QString got = QStringList{text(mv.after.total), text(mv.after.amount), text(mv.after.price), text(mv.value)}.join('|');
     const auto norm = [&text](const QString &s) {
@@ -251,6 +260,40 @@ void TestPostingSteps::valuationStep()
         return out.join('|');
     };
     QCOMPARE(got, norm(after));
+}
+
+// A price adjustment over the goods' warehouse rows: the adjusted units the
+// shop still holds (at most its net units) take their share, the receipt's
+// warehouse (the first row) as far as it holds them, the rest over the other
+// rows holding units in proportion; a row at or below 0 takes none.
+void TestPostingSteps::adjustmentShares_data()
+{
+    QTest::addColumn<QString>("rows");    // total per warehouse row
+    QTest::addColumn<QString>("adjust");  // units by amount
+    QTest::addColumn<QString>("shares");
+    QTest::newRow("all moved to the front, none sold") << "0;10" << "10 by -5" << "0;-5";
+    QTest::newRow("the back holds 5, the front owes 2") << "5;-2" << "10 by -5" << "-1.5;0";
+    QTest::newRow("the receipt's warehouse holds them all") << "6;2" << "4 by 2" << "2;0";
+    QTest::newRow("part sold there, the rest elsewhere") << "1;10" << "2 by -2" << "-1;-1";
+    QTest::newRow("the rest in proportion") << "1;6;2" << "5 by -5" << "-1;-3;-1";
+    QTest::newRow("the shop owes units") << "2;-5" << "4 by -4" << "0;0";
+    QTest::newRow("thirds add up to the rest") << "0;1;1;1" << "3 by -1" << "0;-0.333333;-0.333333;-0.333334";
+}
+
+void TestPostingSteps::adjustmentShares()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, adjust);
+    QFETCH(QString, shares);
+    QVector<StockFigures> figures;
+    for (const QString &t : rows.split(';'))
+        figures.append({true, t.toDouble(), 0, 0});
+    const QStringList a = adjust.split(' ');
+    const QVector<double> got = StockValuation::adjustmentShares(figures, 0, a.at(0).toDouble(), a.at(2).toDouble());
+    QStringList text;
+    for (double v : got)
+        text << QString::number(v + 0.0, 'g', 12);
+    QCOMPARE(text.join(';'), shares);
 }
 
 QTEST_GUILESS_MAIN(TestPostingSteps)

@@ -141,6 +141,8 @@ private slots:
     void adjustmentOfPartlySoldGoods();
     void rowNeverPricedCostsAtTheGoodsCost_data();
     void rowNeverPricedCostsAtTheGoodsCost();
+    void goodsCostWithAWarehouseBelowZero_data();
+    void goodsCostWithAWarehouseBelowZero();
 };
 
 void TestStockValue::theShop()
@@ -623,25 +625,30 @@ void TestStockValue::outflowsAtCarryingCost()
     QCOMPARE(rowsText("select cb, ml from t_bill_detail where ywlx='销售出库'"), QStringLiteral("6.326694|17.673306"));
 }
 
-// 二号仓 received 2 @ 3.165 of its 3 units of goods 12, then sold 2: the
-// adjustment of those 2 moves the stock's value by the share still held (1
-// of 2), never below nothing; the supplier and 调价金额 take it all.
+// 二号仓 received 2 @ 3.165 of its 3 units of goods 12, then sold 2; 一号仓
+// holds 2 @ 10.01. The shop still holds 3 units, so both adjusted units take
+// their share: 二号仓's one first, the other on 一号仓's; no row below
+// nothing. The supplier and 调价金额 take it all.
 void TestStockValue::adjustmentOfPartlySoldGoods_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("warehouseAfter");
-    QTest::addColumn<QString>("booked");  // amount|cb of the line
-    QTest::newRow("-1.00 each") << "12|二号仓|-1|2" << "1|2.163347|2.163347" << "-2|-1";
-    QTest::newRow("-3.00 each") << "12|二号仓|-3|2" << "1|0.163347|0.163347" << "-6|-3";
-    QTest::newRow("-5.00 each: no value below nothing") << "12|二号仓|-5|2" << "1|0|0" << "-10|-3.163347";
-    QTest::newRow("+0.50 each") << "12|二号仓|0.5|2" << "1|3.663347|3.663347" << "1|0.5";
-    QTest::newRow("1 of the 2 adjusted: all of it held") << "12|二号仓|-1|1" << "1|2.163347|2.163347" << "-1|-1";
+    QTest::addColumn<QString>("otherAfter");  // 一号仓
+    QTest::addColumn<QString>("booked");      // amount|cb of the line
+    QTest::newRow("-1.00 each") << "12|二号仓|-1|2" << "1|2.163347|2.163347" << "2|19.02|9.51" << "-2|-2";
+    QTest::newRow("-3.00 each") << "12|二号仓|-3|2" << "1|0.163347|0.163347" << "2|17.02|8.51" << "-6|-6";
+    QTest::newRow("-5.00 each: no value below nothing")
+        << "12|二号仓|-5|2" << "1|0|0" << "2|15.02|7.51" << "-10|-8.163347";
+    QTest::newRow("+0.50 each") << "12|二号仓|0.5|2" << "1|3.663347|3.663347" << "2|20.52|10.26" << "1|1";
+    QTest::newRow("1 of the 2 adjusted: all of it held")
+        << "12|二号仓|-1|1" << "1|2.163347|2.163347" << "2|20.02|10.01" << "-1|-1";
 }
 
 void TestStockValue::adjustmentOfPartlySoldGoods()
 {
     QFETCH(QString, line);
     QFETCH(QString, warehouseAfter);
+    QFETCH(QString, otherAfter);
     QFETCH(QString, booked);
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
@@ -651,39 +658,92 @@ void TestStockValue::adjustmentOfPartlySoldGoods()
     const double tj = Sql::scalar("select coalesce(amounttj, 0) from t_jxc where goodsid=12").toDouble();
     POSTS("购进调价", {line}, "partner=供应商甲");
     QCOMPARE(row("t_store", 12, "二号仓"), warehouseAfter);
+    QCOMPARE(row("t_store", 12, "一号仓"), otherAfter);
     QCOMPARE(rowsText("select amount, cb from t_bill_detail where ywlx='购进调价'"), booked);
     QCOMPARE(Sql::scalar("select amounttj from t_jxc where goodsid=12").toDouble(),
              RoundTo6(tj + booked.section('|', 0, 0).toDouble()));
 }
 
-// A row sold below 0 while the goods had no cost yet costs its later sales
-// at the goods' cost once it has one; a row received at 0.00 keeps 0.
+// A row at or below 0 that no priced unit set costs at the goods' cost:
+// what the units held cost, else the last purchase price. Neither a sale
+// at no cost, nor a fill that leaves the row below 0, nor a receipt at
+// 0.00 into it makes 0 its price.
 void TestStockValue::rowNeverPricedCostsAtTheGoodsCost_data()
 {
-    QTest::addColumn<bool>("receivedAtZero");
-    QTest::addColumn<bool>("costsAtGoodsCost");
-    QTest::newRow("never priced") << false << true;
-    QTest::newRow("received at 0.00") << true << false;
+    QTest::addColumn<QStringList>("steps");  // ywlx: goodsid|store|price|quantity; the last a sale of 1
+    QTest::addColumn<double>("cost");        // what that sale costs
+    QTest::addColumn<QString>("rowAfter");   // 二号仓 after it
+    QTest::newRow("sold before the first receipt, then received elsewhere")
+        << QStringList{"销售出库:15|二号仓|5|2", "购进入库:15|一号仓|10|5"} << 10.0 << "-3|-10|10";
+    QTest::newRow("a first fill that leaves the row below 0")
+        << QStringList{"销售出库:15|二号仓|5|5", "购进入库:15|二号仓|5|3"} << 5.0 << "-3|-5|5";
+    QTest::newRow("received at 0.00, sold past it, received elsewhere")
+        << QStringList{"购进入库:15|二号仓|0|1", "销售出库:15|二号仓|5|3", "购进入库:15|一号仓|4|10"} << 4.0
+        << "-3|-4|4";
+    QTest::newRow("units held at no value: the last purchase price")
+        << QStringList{"销售出库:15|二号仓|5|2", "销售退回:15|一号仓|5|1", "购进入库:15|三号仓|6|2",
+                       "销售出库:15|三号仓|5|2"}
+        << 6.0 << "-3|-6|6";
 }
 
 void TestStockValue::rowNeverPricedCostsAtTheGoodsCost()
 {
-    QFETCH(bool, receivedAtZero);
-    QFETCH(bool, costsAtGoodsCost);
+    QFETCH(QStringList, steps);
+    QFETCH(double, cost);
+    QFETCH(QString, rowAfter);
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     loadShop();
+    Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('三号仓', '全部', 0)").finish();
     Sql::exec("insert into t_goods_info (goodsid, goods, bz) values (15, '戊', '')").finish();
-    if (receivedAtZero)
-        POSTS("购进入库", {"15|二号仓|0|1"}, "wh=二号仓;partner=供应商甲");
-    POSTS("销售出库", {"15|二号仓|5|3"}, "wh=二号仓;partner=客户乙");
-    QCOMPARE(row("t_store", 15, "二号仓").section('|', 0, 1), receivedAtZero ? QStringLiteral("-2|0") : QStringLiteral("-3|0"));
-    POSTS("购进入库", {"15|一号仓|4|10"}, "wh=一号仓;partner=供应商甲");
-    const double goodsCost = Sql::scalar("select price from t_stock where goodsid=15").toDouble();
-    QVERIFY(goodsCost > 0);
+    for (const QString &step : steps) {
+        const QString ywlx = step.section(':', 0, 0), line = step.section(':', 1);
+        const bool sales = ywlx.startsWith(QStringLiteral("销售"));
+        POSTS(ywlx, {line}, QStringLiteral("wh=%1;partner=%2").arg(line.section('|', 1, 1), sales ? "客户乙" : "供应商甲"));
+    }
     POSTS("销售出库", {"15|二号仓|5|1"}, "wh=二号仓;partner=客户乙");
-    QCOMPARE(Sql::scalar("select cb from t_bill_detail where ywlx='销售出库' order by ID desc limit 1").toDouble(),
-             costsAtGoodsCost ? RoundTo6(goodsCost) : 0.0);
+    QCOMPARE(Sql::scalar("select cb from t_bill_detail where ywlx='销售出库' order by ID desc limit 1").toDouble(), cost);
+    QCOMPARE(row("t_store", 15, "二号仓"), rowAfter);
+}
+
+// 一号仓 holds 10 @ 10.007 and 二号仓 3 @ 3.163347 until 二号仓 sells 12:
+// t_stock then nets 1 unit worth 71.60, but what the shop holds costs
+// 10.007. A warehouse without a row costs at that, and so does the goods'
+// overall price while the warehouses hold units of both signs.
+void TestStockValue::goodsCostWithAWarehouseBelowZero_data()
+{
+    QTest::addColumn<QString>("ywlx");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("booked");  // total|cb of the line
+    QTest::newRow("销售出库 from a warehouse without a row")
+        << "销售出库" << "16|三号仓|12|1" << "wh=三号仓;partner=客户乙" << "1|10.007";
+    QTest::newRow("销售退回 into it") << "销售退回" << "16|三号仓|12|1" << "wh=三号仓;partner=客户乙" << "-1|10.007";
+    QTest::newRow("a count finding 2 at 平均成本价")
+        << "盘点盈亏" << "16|三号仓||2" << "wh=三号仓;strategy=平均成本价" << "2|20.014";
+}
+
+void TestStockValue::goodsCostWithAWarehouseBelowZero()
+{
+    QFETCH(QString, ywlx);
+    QFETCH(QString, line);
+    QFETCH(QString, head);
+    QFETCH(QString, booked);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('三号仓', '全部', 0)").finish();
+    Sql::exec("insert into t_goods_info (goodsid, goods, bz) values (16, '己', '')").finish();
+    POSTS("购进入库", (QStringList{"16|一号仓|10.01|5", "16|一号仓|10.004|5"}), "wh=一号仓;partner=供应商甲");
+    POSTS("购进入库", (QStringList{"16|二号仓|3.160041|1", "16|二号仓|3.165|2"}), "wh=二号仓;partner=供应商甲");
+    POSTS("销售出库", {"16|二号仓|12|12"}, "wh=二号仓;partner=客户乙");
+    QCOMPARE(row("t_stock", 16), QStringLiteral("1|71.599877|10.007"));
+    POSTS(ywlx, {line}, head);
+    const QString lineOf = "from t_bill_detail where ywlx='" + ywlx + "' and store='三号仓'";
+    QCOMPARE(rowsText("select total, cb " + lineOf), booked);
+    const double unitCost = std::fabs(rowsText("select cb / total " + lineOf).toDouble());
+    QVERIFY2(unitCost >= 3.16 && unitCost <= 10.01, qPrintable(QString::number(unitCost)));
+    QCOMPARE(row("t_stock", 16).section('|', 2), QStringLiteral("10.007"));
 }
 
 QTEST_MAIN(TestStockValue)
