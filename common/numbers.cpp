@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <stdexcept>
 
@@ -291,6 +292,35 @@ QString pointsText(double points)
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
+}
+
+namespace {
+
+QString belowRefundBound(const QString &what)
+{
+    return QStringLiteral("%1必须小于%2").arg(what, QString::number(NumberLimits::money, 'f', 0));
+}
+
+} // namespace
+
+QString refundLineRefusal(const QString &goods, double amount)
+{
+    if (inRange(amount, NumberLimits::money))
+        return QString();
+    return belowRefundBound(QStringLiteral("商品【%1】的金额").arg(goods));
+}
+
+QString refundLineRefusal(const QString &goods, double quantity, double price)
+{
+    const std::optional<qint64> cents = lineCents(quantity, price);
+    return refundLineRefusal(goods, cents ? Cents::toAmount(*cents) : std::numeric_limits<double>::infinity());
+}
+
+QString refundRefusal(double refund)
+{
+    if (inRange(refund, NumberLimits::money))
+        return QString();
+    return belowRefundBound(QStringLiteral("退款金额"));
 }
 
 QString pointsRefusal(const QString &card, double points)

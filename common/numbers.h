@@ -115,6 +115,19 @@ bool amountAgrees(double quantity, double price, double amount, LineAmount made 
 // requireQuantity, and the amount agreeing with quantity × price.
 void requirePricedLine(const QString &goods, double quantity, double price, double amount);
 
+// A retail return pays its refund in cash, and no more than a sale may take
+// as 实收 (the 实收 box's bound, NumberLimits::money): each line's amount
+// and the refund stay below it. The refusals speak as that box does
+// ("实收必须小于100000000"); empty when the amount is below the bound (a
+// figure that is no number is not).
+// "商品【goods】的金额必须小于100000000"
+QString refundLineRefusal(const QString &goods, double amount);
+// The same of a line as the forms make it: its amount quantity × price by
+// lineCents (one too large to count is refused too).
+QString refundLineRefusal(const QString &goods, double quantity, double price);
+// "退款金额必须小于100000000"
+QString refundRefusal(double refund);
+
 // A member's points (jf, ydjf), the points a document gives and those of
 // each of its lines stay below 100 million in size: the member boxes and the
 // import take no more, and every write of points (the counter's sale and

@@ -584,8 +584,9 @@ bool Tt_xg::writeLine(const Edit &edit)
 }
 
 // A retail return line (mode 8): a quantity above 0 and below a million, a
-// price from 0 to below 100 million, as typed, whose amount can be counted;
-// a box left as shown is the line's own figure.
+// price from 0 to below 100 million, as typed, whose amount is below the
+// bound of 实收 (Figures::refundLineRefusal); a box left as shown is the
+// line's own figure.
 bool Tt_xg::readReturnFigures(Edit *edit)
 {
     const struct {
@@ -605,7 +606,9 @@ bool Tt_xg::readReturnFigures(Edit *edit)
         holdsShown(cxclcdt7, m_line.quantityShown)
             ? m_line.quantity
             : TypedNumber::read(cxclcdt7->text(), NumberRule::quantity().decimals, NumberRule::quantity().limit).value;
-    const QString refusal = LineFigures::amountRefusal(edit->quantity, *edit->price);
+    // The refund is paid in cash: a line pays back no more than a sale takes.
+    const QString refusal =
+        Figures::refundLineRefusal(lineDataset()->asString(QStringLiteral("goods")), edit->quantity, *edit->price);
     if (!refusal.isEmpty())
         return refused(this, refusal, cxclcdt6);
     return true;

@@ -449,6 +449,17 @@ void Tt_sale_ls_th::rzbtbtn4Click()
 
 void Tt_sale_ls_th::rzbtbtn1Click()
 {
+    // The slip as it stands is checked before the posting begins (which
+    // checks the lines it reads again): a refund beyond what a sale may take
+    // is put right on the lines.
+    QString refusal;
+    if (!guarded([&] { refusal = RetailReturn::refundRefusal(ReturnSlip(Sql::connection()).lines()); }))
+        return;
+    if (!refusal.isEmpty()) {
+        Dialogs::showMessage(refusal, this);
+        cxgrd1->view()->setFocus();
+        return;
+    }
     RetailReturnInput in;
     in.store = cbb2->currentText();
     in.businessDate = cxdtdt1->date();

@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cmath>
+
 namespace {
 
 const QString Kind = QStringLiteral("零售退回");
@@ -99,9 +101,6 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
         return false;
     q = RoundTo6(q);
     p = RoundTo6(p);
-    *message = LineFigures::amountRefusal(q, p);
-    if (!message->isEmpty())
-        return false;
     // The goods record is read to its end before the insert asks for the
     // write lock: a read still open on this connection would make SQLite
     // refuse the lock at once ("数据库正忙") instead of waiting for another
@@ -120,6 +119,10 @@ bool ReturnSlip::add(int goodsid, const QString &store, const QString &quantityT
         *message = QStringLiteral("请检查商品信息后重新录入！");
         return false;
     }
+    // The refund is paid in cash: a line may pay back no more than a sale takes.
+    *message = Figures::refundLineRefusal(goods.at(0).toString(), q, p);
+    if (!message->isEmpty())
+        return false;
     Sql::exec(m_db,
               QStringLiteral("insert into t_sale_ls_th (goodsid, goods, spec, unit, company, color, store, price, total, "
                              "amount, bz, workstation) values (:g, :goods, :spec, :unit, :company, :color, :store, :p, "
@@ -151,6 +154,21 @@ void ReturnSlip::clear()
 
 namespace RetailReturn {
 
+QString refundRefusal(const QVector<ReturnLine> &lines)
+{
+    qint64 refund = 0;  // in cents, as the posting pays each line
+    for (const ReturnLine &l : lines) {
+        // An amount that is no number is the posting's range check's to name.
+        if (!std::isfinite(l.amount))
+            continue;
+        const QString refusal = Figures::refundLineRefusal(l.goods, l.amount);
+        if (!refusal.isEmpty())
+            return refusal;
+        refund += Cents::fromAmount(l.amount);
+    }
+    return Figures::refundRefusal(Cents::toAmount(refund));
+}
+
 RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, const RetailReturnHooks &hooks)
 {
     using namespace RetailPosting;
@@ -174,6 +192,11 @@ RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &in, con
             return;
         requireLinesInRange(lines);
         requireLinesHoldTogether(lines);
+        result.message = refundRefusal(lines);
+        if (!result.message.isEmpty()) {
+            result.focus = QStringLiteral("cxgrdbtblvwGrid1DBTableView1");
+            return;
+        }
         QVector<GoodsFacts> facts;
         if (!slipGoods(db, Table, lines, QStringLiteral("退回单"), false, &facts, &result.message)) {
             result.focus = QStringLiteral("cxtxtdt4");

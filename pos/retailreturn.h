@@ -44,7 +44,8 @@ public:
     // negative and below 100 million (NumberRule), else refused naming its
     // box. The line keeps the quantity and the price at six places and its
     // amount by the sale's line rule (LineFigures::amount: quantity × price
-    // in whole cents, half up); an amount too large to count is refused.
+    // in whole cents, half up); an amount not below the bound of 实收 is
+    // refused (Figures::refundLineRefusal).
     // False with *message when nothing was added.
     bool add(int goodsid, const QString &store, const QString &quantityText, const QString &priceText,
              QString *message);
@@ -91,9 +92,16 @@ struct RetailReturnResult
 
 namespace RetailReturn {
 
+// The refund is paid in cash and is no more than a sale may take: the
+// refusal of the first line whose amount, else of the lines' sum in whole
+// cents, is not below the bound of 实收 (Figures::refundLineRefusal,
+// Figures::refundRefusal); empty when the slip may be paid.
+QString refundRefusal(const QVector<ReturnLine> &lines);
+
 // Checks the warehouse and the slip, then posts. An empty slip posts nothing
-// and says nothing; a line whose goods no longer exists stops the return
-// before anything is written, naming it.
+// and says nothing; a line whose goods no longer exists, or a refund beyond
+// what a sale may take (refundRefusal, with the focus on the slip's lines),
+// stops the return before anything is written, naming it.
 RetailReturnResult post(const QSqlDatabase &db, const RetailReturnInput &input, const RetailReturnHooks &hooks = {});
 
 } // namespace RetailReturn

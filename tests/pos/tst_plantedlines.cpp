@@ -213,6 +213,59 @@ private slots:
         QCOMPARE(Sql::scalar("select amount from t_bill_header").toDouble(), sign * 16.0);
     }
 
+    // A return pays back in cash no more than a sale may take as 实收:
+    // planted lines that hold together but whose amount, or the slip's sum,
+    // reaches 100,000,000 are refused before anything is written and the
+    // drawer stays shut; a cent less posts. 商品甲's line is 2 × 5 = 10.00.
+    void returnRefundsNoMoreThanASaleTakes_data()
+    {
+        QTest::addColumn<QString>("planted");  // 商品丙's line
+        QTest::addColumn<QString>("refusal");  // empty: posted
+        const QString line = "商品【商品丙】的金额必须小于100000000";
+        QTest::newRow("9999.999999 x 999,999") << "price = 9999.999999, total = 999999, amount = 9999989999" << line;
+        QTest::newRow("99,999,999.99 x 7") << "price = 99999999.99, total = 7, amount = 699999999.93" << line;
+        QTest::newRow("a line of 100,000,000") << "price = 50000000, total = 2, amount = 100000000" << line;
+        QTest::newRow("the slip at 100,000,000") << "price = 99999990, total = 1, amount = 99999990"
+                                                 << "退款金额必须小于100000000";
+        QTest::newRow("the slip a cent below") << "price = 99999989.99, total = 1, amount = 99999989.99" << "";
+    }
+    void returnRefundsNoMoreThanASaleTakes()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, refusal);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        loadPostingFixture();
+        const QSqlDatabase db = Sql::connection();
+        QString message;
+        ReturnSlip slip(db);
+        QVERIFY2(slip.add(1, "仓库A", "2", "5", &message), qPrintable(message));
+        QVERIFY2(slip.add(3, "仓库A", "1", "6", &message), qPrintable(message));
+        Sql::exec("update t_sale_ls_th set " + planted + " where goodsid = 3");
+        const QString before = books();
+
+        RetailReturnInput in;
+        in.store = "仓库A";
+        in.operatorId = 2;
+        in.openDrawer = true;
+        RetailReturnHooks hooks;
+        bool drawerOpened = false;
+        hooks.openDrawer = [&] { drawerOpened = true; };
+        const RetailReturnResult r = RetailReturn::post(db, in, hooks);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!r.posted);
+            QCOMPARE(r.message, refusal);
+            QCOMPARE(r.focus, QString("cxgrdbtblvwGrid1DBTableView1"));
+            QCOMPARE(books(), before);
+            QVERIFY(!drawerOpened);
+            return;
+        }
+        QVERIFY2(r.posted, qPrintable(r.message));
+        QVERIFY(drawerOpened);
+        QCOMPARE(Sql::scalar("select amount || '/' || xjje from t_bill_header").toString(),
+                 QString("-99999999.99/-99999999.99"));
+    }
+
     // Every line the counter's forms make posts, at the sizes its boxes
     // take: the entry row (the quantity and price it keeps, their cents), the
     // spend-threshold discount (its amount, the price spread over the

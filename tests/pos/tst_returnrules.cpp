@@ -115,9 +115,15 @@ private slots:
         QTest::newRow("price of six places") << 1 << "100" << "0.333333" << "" << 100.0 << 0.333333 << 33.33;
         QTest::newRow("price of seven places") << 1 << "1" << "0.3333333" << "单价最多6位小数" << 0.0 << 0.0 << 0.0;
         QTest::newRow("seven decimals") << 1 << "1.1234567" << "3" << "数量最多6位小数" << 0.0 << 0.0 << 0.0;
-        // Quantity and price each in range, their amount not countable.
-        QTest::newRow("amount too large") << 1 << "999999" << "99999999" << "金额必须小于10000000000000" << 0.0 << 0.0
-                                          << 0.0;
+        // Quantity and price each in range, their amount not below what a
+        // sale may take as 实收 (in cents: 3 × 33,333,333.333333 is
+        // 100,000,000.00), nor countable at all.
+        const QString beyond = "商品【可乐】的金额必须小于100000000";
+        QTest::newRow("amount too large") << 1 << "999999" << "99999999" << beyond << 0.0 << 0.0 << 0.0;
+        QTest::newRow("9999.999999 x 999,999") << 1 << "999999" << "9999.999999" << beyond << 0.0 << 0.0 << 0.0;
+        QTest::newRow("amount of 100,000,000") << 1 << "2" << "50000000" << beyond << 0.0 << 0.0 << 0.0;
+        QTest::newRow("amount rounding to 100,000,000") << 1 << "3" << "33333333.333333" << beyond << 0.0 << 0.0 << 0.0;
+        QTest::newRow("amount a cent below") << 1 << "1" << "99999999.99" << "" << 1.0 << 99999999.99 << 99999999.99;
         QTest::newRow("full-width digits") << 1 << "\uFF13" << "\uFF12.5" << "" << 3.0 << 2.5 << 7.5;
         QTest::newRow("no goods chosen") << 0 << "1" << "1" << "请重新选择商品信息！" << 0.0 << 0.0 << 0.0;
         QTest::newRow("goods gone") << 99 << "1" << "1" << "请检查商品信息后重新录入！" << 0.0 << 0.0 << 0.0;

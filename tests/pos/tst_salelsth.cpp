@@ -377,6 +377,133 @@ private slots:
         QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("0.00"));
     }
 
+    // A line pays back no more than a sale may take as 实收: its amount at
+    // or above 100,000,000 (in cents: 3 × 33,333,333.333333 is
+    // 100,000,000.00) is refused when it is added and when F9 changes a line
+    // to it, and the slip keeps what it held; a cent below is added and posts.
+    void lineRefundsNoMoreThanASaleTakes_data()
+    {
+        QTest::addColumn<bool>("throughLineEditor");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("refused");
+        const struct {
+            const char *name, *quantity, *price;
+            bool refused;
+        } lines[] = {{"9999.999999 x 999,999", "999999", "9999.999999", true},
+                     {"99,999,999.99 x 7", "7", "99999999.99", true},
+                     {"2 x 50,000,000", "2", "50000000", true},
+                     {"3 x 33,333,333.333333", "3", "33333333.333333", true},
+                     {"99,999,999.99", "1", "99999999.99", false}};
+        for (const auto &l : lines) {
+            QTest::addRow("加入退回单 %s", l.name) << false << l.quantity << l.price << l.refused;
+            QTest::addRow("修改(F9) %s", l.name) << true << l.quantity << l.price << l.refused;
+        }
+    }
+    void lineRefundsNoMoreThanASaleTakes()
+    {
+        QFETCH(bool, throughLineEditor);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(bool, refused);
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set ZHENGDAN=0, DANPIN=0");
+        ModalOperator op;
+        Tt_sale_ls_th form;
+        activateWindow(&form);
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        QString held;  // the slip before the line
+        QStringList said;
+        if (throughLineEditor) {
+            addLine(form, 1, "1", "1");
+            held = "1.0/1.0/1.0";
+            op.steps["Tt_xg"] = [&](QDialog *d) {
+                d->findChild<QLineEdit *>("cxclcdt6")->setText(price);
+                d->findChild<QLineEdit *>("cxclcdt7")->setText(quantity);
+                d->findChild<QPushButton *>("btn1")->click();
+            };
+            Dialogs::Script script;
+            QTest::keyClick(&form, Qt::Key_F9);
+            said = script.texts();
+        } else {
+            Dialogs::Script script;
+            addLine(form, 1, quantity, price);
+            said = script.texts();
+        }
+        const QString slip = "select group_concat(price || '/' || total || '/' || amount) from t_sale_ls_th";
+        if (refused) {
+            QCOMPARE(said, QStringList{"商品【可乐】的金额必须小于100000000"});
+            QCOMPARE(value(slip).toString(), held);
+            QCOMPARE(child(form, "cxtxtdt8")->text(), throughLineEditor ? QString("1.00") : QString("0"));
+            return;
+        }
+        QCOMPARE(said, throughLineEditor ? QStringList{"修改成功！"} : QStringList());
+        QCOMPARE(value(slip).toString(), QString("99999999.99/1.0/99999999.99"));
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("99999999.99"));
+        settle(form);
+        QCOMPARE(value("select amount || '/' || xjje from t_bill_header").toString(),
+                 QString("-99999999.99/-99999999.99"));
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("-99999999.99"));
+    }
+
+    // Lines each below the bound, one typed and one picked, whose sum reaches
+    // 100,000,000: F8 refuses the refund, writes nothing and leaves the lines
+    // to be put right; changed to a cent below, they post.
+    void slipRefundsNoMoreThanASaleTakes()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+        shop();
+        Sql::exec("update t_jbsz set ZHENGDAN=0, DANPIN=0");
+        Sql::exec("insert into t_goods_price (goodsid, jgcl, price) values (2, '零售价', 40000000)");
+        ModalOperator op;
+        Tt_sale_ls_th form;
+        activateWindow(&form);
+        child<QComboBox>(form, "cbb2")->setEditText("仓库A");
+        deliver("cxtxtdt3", "零售价");
+        addLine(form, 1, "1", "60000000");
+        pickGoods(form, op, 2);
+        typeInto(form, "cxclcdt1", "1");
+        child<QPushButton>(form, "rzbtbtn7")->click();
+        QCOMPARE(value("select group_concat(amount) from t_sale_ls_th").toString(), QString("60000000.0,40000000.0"));
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("100000000.00"));
+
+        child<QCheckBox>(form, "cxchckbx1")->setChecked(false);
+        child<QCheckBox>(form, "cxchckbx3")->setChecked(false);
+        auto *lines = child<QTableView>(form, "cxgrdbtblvwGrid1DBTableView1");
+        child(form, "cxtxtdt4")->setFocus();
+        {
+            Dialogs::Script script;
+            QTest::keyClick(&form, Qt::Key_F8);
+            QCOMPARE(script.texts(), QStringList{"退款金额必须小于100000000"});
+        }
+        QCOMPARE(form.focusWidget(), lines);
+        QCOMPARE(value("select count(*) from t_bill_header").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_bill_detail").toInt(), 0);
+        QCOMPARE(value("select count(*) from t_sale_ls_th").toInt(), 2);
+        QCOMPARE(value("select group_concat(total) from t_store").toString(), QString("10.0"));
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("0.00"));
+
+        // 可乐's line at a cent less.
+        lines->setCurrentIndex(lines->model()->index(0, 0));
+        op.steps["Tt_xg"] = [](QDialog *d) {
+            d->findChild<QLineEdit *>("cxclcdt6")->setText("59999999.99");
+            d->findChild<QPushButton *>("btn1")->click();
+        };
+        {
+            Dialogs::Script script;
+            QTest::keyClick(&form, Qt::Key_F9);
+            QCOMPARE(script.texts(), QStringList{"修改成功！"});
+        }
+        QCOMPARE(child(form, "cxtxtdt8")->text(), QString("99999999.99"));
+        settle(form);
+        QCOMPARE(value("select amount || '/' || xjje from t_bill_header").toString(),
+                 QString("-99999999.99/-99999999.99"));
+        QCOMPARE(DrawerHandOver::opening(tdb.db()).cash, QString("-99999999.99"));
+    }
+
     void refusalsDeleteAndVoid()
     {
         TestDatabase tdb;
