@@ -11,7 +11,7 @@
 
 namespace Schema {
 
-const char *const CurrentVersion = "270";
+const char *const CurrentVersion = "271";
 const char *const AdministratorName = "系统管理员";
 const char *const AdministratorCode = "admin";
 const char *const TemporaryPartnerName = "临时往来单位";

@@ -11,7 +11,7 @@
 namespace Schema {
 
 // The schema version written to t_jbsz.BBH.
-extern const char *const CurrentVersion;  // "270"
+extern const char *const CurrentVersion;  // "271"
 
 // Creates every table, index and view and the first rows, in one transaction.
 // Throws SqlError on failure (nothing is left behind).

@@ -1,6 +1,9 @@
 #include "database/upgrade.h"
 
+#include "common/datetext.h"
+#include "common/numbers.h"
 #include "database/f_dm.h"
+#include "database/goodscost.h"
 #include "platform/formwait.h"
 #include "database/schema.h"
 #include "database/workstationlines.h"
@@ -8,8 +11,11 @@
 #include "platform/failuretext.h"
 #include "platform/sqlexec.h"
 
+#include <QMap>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace Upgrade {
 
@@ -177,6 +183,159 @@ static void assignLogMembers(const QSqlDatabase &db)
         .finish();
 }
 
+namespace {
+
+bool countable(double value)
+{
+    return Figures::inRange(value, Cents::largestAmount);
+}
+
+// A warehouse row whose value does not go with its units.
+struct InconsistentRow
+{
+    qint64 key = 0;
+    QString store;
+    double total = 0;
+    double amount = 0;
+    double price = 0;  // NaN when it is no number
+};
+
+// The goods' t_stock amount and its t_jxc amount move by `moved`, where the
+// rows exist, so that they keep adding up with the warehouse rows. A figure
+// that is no number stays as it is: the next posting rebuilds t_stock from
+// the warehouse rows and refuses a t_jxc figure by name. t_stock's price is
+// the moving average again, or the goods' cost where its warehouses hold
+// units of both signs; at 0 units it keeps its last.
+void moveGoodsValue(const QSqlDatabase &db, qint64 goodsid, double moved)
+{
+    bool stock = false;
+    double total = 0, amount = 0;
+    {
+        Sql::Rows r(db, QStringLiteral("select total, amount from t_stock where goodsid=?"), {goodsid});
+        if (r.next()) {
+            stock = true;
+            total = r.row().figure(0);
+            amount = r.row().figure(1);
+        }
+    }
+    const double amountAfter = RoundTo6(amount + moved);
+    if (stock && countable(total) && countable(amountAfter)) {
+        if (RoundTo6(total) != 0) {
+            const GoodsHolding holding = GoodsCost::read(db, static_cast<int>(goodsid));
+            const double price = holding.bothSigns ? RoundTo6(holding.cost) : MovingAverageCost(amountAfter, total);
+            Sql::write(db, QStringLiteral("update t_stock set amount=?, price=? where goodsid=?"),
+                       {amountAfter, price, goodsid});
+        } else {
+            Sql::write(db, QStringLiteral("update t_stock set amount=? where goodsid=?"), {amountAfter, goodsid});
+        }
+    }
+
+    bool jxc = false;
+    double running = 0;
+    {
+        Sql::Rows r(db, QStringLiteral("select amount from t_jxc where goodsid=?"), {goodsid});
+        if (r.next()) {
+            jxc = true;
+            running = r.row().isNull(0) ? 0.0 : r.row().figure(0);  // empty is 0, as the postings read it
+        }
+    }
+    const double runningAfter = RoundTo6(running + moved);
+    if (jxc && countable(runningAfter))
+        Sql::write(db, QStringLiteral("update t_jxc set amount=? where goodsid=?"), {runningAfter, goodsid});
+}
+
+// Puts right the rows of one goods (read before any of them changes) and
+// logs what it did: a row at 0 units holds nothing; a row of the other sign
+// is carried at its own price when above 0, else at the goods' cost over
+// its rows that need no correction (which falls back to the last purchase
+// price), else at 0.
+void putRightGoods(const QSqlDatabase &db, qint64 goodsid, const QVector<InconsistentRow> &rows)
+{
+    // Read before any row changes: a row put right would count in it.
+    std::optional<double> goodsCost;
+    auto cost = [&] {
+        if (!goodsCost) {
+            const double c = GoodsCost::read(db, static_cast<int>(goodsid), GoodsCost::Rows::HoldingAtTheirSign).cost;
+            goodsCost = c > 0 ? RoundTo6(c) : 0.0;
+        }
+        return *goodsCost;
+    };
+
+    struct Correction
+    {
+        const InconsistentRow *row;
+        double amount;
+        double price;
+    };
+    QVector<Correction> corrections;
+    for (const InconsistentRow &row : rows) {
+        double price = row.price;
+        double amount = 0;
+        if (row.total != 0) {
+            price = row.price > 0 ? row.price : cost();
+            amount = RoundTo6(row.total * price);
+        }
+        if (countable(amount))
+            corrections.append({&row, amount, price});
+    }
+    if (corrections.isEmpty())
+        return;
+
+    double moved = 0;
+    QStringList parts;
+    for (const Correction &c : qAsConst(corrections)) {
+        if (c.row->total == 0)
+            Sql::write(db, QStringLiteral("update t_store set amount=? where rowid=?"), {c.amount, c.row->key});
+        else
+            Sql::write(db, QStringLiteral("update t_store set amount=?, price=? where rowid=?"),
+                       {c.amount, c.price, c.row->key});
+        moved += c.amount - c.row->amount;
+        parts << QStringLiteral("仓库【%1】数量%2 金额%3→%4")
+                     .arg(c.row->store, figureText(c.row->total, 6, 0), figureText(c.row->amount, 6),
+                          figureText(c.amount, 6));
+    }
+    moveGoodsValue(db, goodsid, RoundTo6(moved));
+
+    QString name =
+        Sql::scalar(db, QStringLiteral("select goods from t_goods_info where goodsid=:g limit 1"), {{"g", goodsid}})
+            .toString();
+    if (name.isEmpty())
+        name = QString::number(goodsid);  // a goods deleted since
+    // The log-in runs the upgrade before it knows the operator.
+    Sql::write(db, QStringLiteral("insert into t_log (czrq, userid, czzy) values (?, 0, ?)"),
+               {DateText::now(),
+                QStringLiteral("升级更正库存金额：商品【%1】%2").arg(name, parts.join(QStringLiteral("；")))});
+}
+
+} // namespace
+
+// A warehouse row that an older version left with a value on 0 units, or
+// with a value of the other sign than its units, is put right once here, so
+// that no later movement has to (a sale would take the whole error as its
+// cost). Only those rows are read; rows whose figures are no number stay
+// as they are (a posting refuses them by name).
+static void putRightWarehouseRows(const QSqlDatabase &db)
+{
+    QMap<qint64, QVector<InconsistentRow>> byGoods;
+    Sql::forEach(db,
+                 QStringLiteral("select rowid, goodsid, store, total, amount, price from t_store "
+                                "where typeof(total) in ('integer', 'real') and typeof(amount) in ('integer', 'real') "
+                                "and ((total=0 and amount<>0) or (total>0 and amount<0) or (total<0 and amount>0)) "
+                                "order by goodsid, rowid"),
+                 {}, [&](const Sql::RowView &r) {
+                     InconsistentRow row;
+                     row.key = r.integer(0);
+                     row.store = QString::fromUtf8(r.utf8(2));
+                     row.total = r.figure(3);
+                     row.amount = r.figure(4);
+                     row.price = r.figure(5);
+                     if (countable(row.total) && countable(row.amount))
+                         byGoods[r.integer(1)].append(row);
+                 });
+    for (auto it = byGoods.cbegin(); it != byGoods.cend(); ++it)
+        putRightGoods(db, it.key(), it.value());
+}
+
 bool isNeeded(const QSqlDatabase &db)
 {
     const QVariant stamp = Sql::scalar(db, QStringLiteral("select BBH from t_jbsz"));
@@ -270,6 +429,8 @@ void run(const QSqlDatabase &db)
     // Partner key 1, when nobody's business stands on it yet, becomes the
     // partner of the documents that name none; otherwise it stays as it is.
     Schema::reserveTemporaryPartner(db);
+
+    putRightWarehouseRows(db);
 
     // Last, so that an upgrade that failed anywhere runs again at the next log-in.
     Sql::exec(db, QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral("a"), version()}}).finish();

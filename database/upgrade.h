@@ -5,10 +5,11 @@
 #include <QVector>
 
 // Bringing a database file written by an older release to the current schema.
-// Every step only adds what is missing, so it can run any number of times.
+// Every step only adds what is missing or puts right what an older release
+// left wrong, so it can run any number of times.
 namespace Upgrade {
 
-// The schema version the program writes into t_jbsz.BBH ("270").
+// The schema version the program writes into t_jbsz.BBH ("271").
 QString version();
 
 // The tables older files lack, in creation order.
@@ -43,9 +44,17 @@ bool isNeeded(const QSqlDatabase &db);
 // Creates the missing tables with their indexes, adds the missing columns
 // and lookup indexes,
 // re-creates the views, reserves partner key 1 when it is free
-// (Schema::reserveTemporaryPartner), and writes the stamp last, all in one
-// transaction:
-// when any step fails nothing is kept and the stamp stays old, so the next
+// (Schema::reserveTemporaryPartner), puts right the warehouse rows (t_store)
+// an older version left with a value on 0 units or a value of the other sign
+// than their units, and writes the stamp last, all in one transaction.
+// A row at 0 units then holds 0.00; a row of the other sign is carried at its
+// price when above 0, else at the goods' cost over its rows that need no
+// correction (GoodsCost, Rows::HoldingAtTheirSign), else at 0. The goods'
+// t_stock and t_jxc amounts move by the same, and one t_log row per goods
+// ("升级更正库存金额：商品【可乐】仓库【一号仓】数量-1 金额37.66→-37.66")
+// says what changed. A row put right is found no more, so a second run
+// changes nothing.
+// When any step fails nothing is kept and the stamp stays old, so the next
 // log-in runs the upgrade again. Throws SqlError.
 void run(const QSqlDatabase &db);
 

@@ -76,7 +76,8 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("refusal");  // the connection's own reason when it refuses the file
         QTest::newRow("269") << "269" << true << false << "";
-        QTest::newRow("270") << "270" << false << false << "";
+        QTest::newRow("270") << "270" << true << false << "";
+        QTest::newRow("271") << "271" << false << false << "";
         QTest::newRow("300") << "300" << false << true << "数据库版本高于本程序";
         QTest::newRow("empty") << "" << true << false << "";
         QTest::newRow("abc") << "abc" << false << true << "数据库版本无法识别（abc）";
@@ -105,7 +106,7 @@ private slots:
             return;
         }
         QCOMPARE(Sql::tableExists(tdb.db(), "t_detail"), upgrades);
-        QCOMPARE(bbh(), upgrades ? QStringLiteral("270") : stamp);
+        QCOMPARE(bbh(), upgrades ? QStringLiteral("271") : stamp);
         QCOMPARE(Session::loggedIn(), !fails);
         if (fails)
             QVERIFY2(r.reason.contains(stamp), qPrintable(r.reason));  // the reason names the bad stamp
@@ -133,7 +134,7 @@ private slots:
         Dialogs::Script script;
         const auto r = LoginRules::attempt(tdb.path(), "admin", "", QDate(2024, 5, 1));
         QCOMPARE(r.outcome, LoginRules::Result::LoggedIn);
-        QCOMPARE(bbh(), QStringLiteral("270"));
+        QCOMPARE(bbh(), QStringLiteral("271"));
     }
 
     void emptySettingsTableKeepsUpgrading()

@@ -426,7 +426,7 @@ private slots:
         FreshDatabase d(QStringLiteral("tst_schema_first"));
         QVERIFY(d.ok());
         QCOMPARE(d.value(QStringLiteral("select count(*) from t_jbsz")).toInt(), 1);
-        QCOMPARE(d.value(QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("270"));
+        QCOMPARE(d.value(QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("271"));
         QCOMPARE(d.value(QStringLiteral("select JZBSEQID from t_jbsz")).toInt(), 0);
         QCOMPARE(d.value(QStringLiteral("select QIANXIANGYUE from t_jbsz")).toDouble(), 0.0);
         QCOMPARE(d.value(QStringLiteral("select count(*) from t_jbsz where ZHENGDAN=true or DANPIN=true or "
@@ -883,7 +883,7 @@ private slots:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_schema_path"));
             db.setDatabaseName(path);
             QVERIFY(db.open());
-            QCOMPARE(Sql::scalar(db, QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("270"));
+            QCOMPARE(Sql::scalar(db, QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("271"));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("tst_schema_path"));

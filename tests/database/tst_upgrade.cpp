@@ -1,4 +1,5 @@
 #include "app/f_login.h"
+#include "common/numbers.h"
 #include "common/passwords.h"
 #include "database/f_dm.h"
 #include "platform/formwait.h"
@@ -186,6 +187,54 @@ QString stamp()
     return Sql::scalar(QStringLiteral("select BBH from t_jbsz")).toString();
 }
 
+// A warehouse row written as "一号仓|-1|37.66|37.66" (store, total, amount,
+// price); "null" is an empty figure, any other text is stored as text.
+QVariantList warehouseRow(const QString &text)
+{
+    QVariantList values;
+    for (const QString &field : text.split(QLatin1Char('|'))) {
+        bool number = false;
+        const double value = field.toDouble(&number);
+        if (field == QLatin1String("null"))
+            values << QVariant();
+        else
+            values << (number ? QVariant(value) : QVariant(field));
+    }
+    return values;
+}
+
+// The goods' warehouse rows in the same form, in the order they were made.
+QStringList warehouseRows(int goodsid)
+{
+    QStringList rows;
+    QSqlQuery q = Sql::exec(QStringLiteral("select store, total, amount, price from t_store where goodsid=:g "
+                                           "order by rowid"),
+                            {{QStringLiteral("g"), goodsid}});
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < 4; ++i)
+            fields << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The goods' stock value in t_stock and t_jxc, and its t_stock price.
+struct GoodsValue
+{
+    double stock = 0;
+    double statistics = 0;
+    QVariant price;
+};
+
+GoodsValue goodsValue(int goodsid)
+{
+    const QVariantMap g{{QStringLiteral("g"), goodsid}};
+    return {Sql::scalar(QStringLiteral("select amount from t_stock where goodsid=:g"), g).toDouble(),
+            Sql::scalar(QStringLiteral("select amount from t_jxc where goodsid=:g"), g).toDouble(),
+            Sql::scalar(QStringLiteral("select price from t_stock where goodsid=:g"), g)};
+}
+
 int tablesNamed(const QString &table)
 {
     return Sql::scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and lower(name)=lower(:n)"),
@@ -215,6 +264,8 @@ private slots:
     void olderLineIndexIsReplaced();
     void temporaryPartnerTakesAFreeKeyOne_data();
     void temporaryPartnerTakesAFreeKeyOne();
+    void olderWarehouseRowsArePutRightOnce_data();
+    void olderWarehouseRowsArePutRightOnce();
     void waitStaysAliveWhileTheLinesAreIndexed();
 };
 
@@ -265,7 +316,7 @@ void TestUpgrade::oldFileIsBroughtToTheCurrentSchema()
         QVERIFY2(Sql::columnExists(db, c.table, c.column), qPrintable(c.table + QLatin1Char('.') + c.column));
     for (const QString &view : Schema::viewNames())
         QVERIFY2(Sql::tableExists(db, view), qPrintable(view));
-    QCOMPARE(stamp(), QStringLiteral("270"));
+    QCOMPARE(stamp(), QStringLiteral("271"));
     QVERIFY(!Upgrade::isNeeded(db));
 
     // Lines entered before workstations were told apart belong to the one
@@ -297,7 +348,7 @@ void TestUpgrade::secondRunChangesNothing()
     Upgrade::run(t_dm->connection());
     QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from sqlite_master")).toInt(), objects);
     QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from t_tmdy")).toInt(), 1);
-    QCOMPARE(stamp(), QStringLiteral("270"));
+    QCOMPARE(stamp(), QStringLiteral("271"));
     t_dm->disconnectDatabase();
 }
 
@@ -322,7 +373,7 @@ void TestUpgrade::tableInOtherLetterCaseCountsAsPresent()
     // The kept table is checked for its columns like any other.
     QVERIFY(Sql::columnExists(t_dm->connection(), QStringLiteral("t_rc"), QStringLiteral("mr")));
     QCOMPARE(Sql::scalar(QStringLiteral("select bz from t_rc")).toString(), QStringLiteral("旧日程"));
-    QCOMPARE(stamp(), QStringLiteral("270"));
+    QCOMPARE(stamp(), QStringLiteral("271"));
     t_dm->disconnectDatabase();
 }
 
@@ -375,7 +426,7 @@ void TestUpgrade::failedUpgradeLeavesTheStampOld()
     Dialogs::Script script;
     QVERIFY(UpgradeDatabase(path));
     QVERIFY(script.shown.isEmpty());
-    QCOMPARE(stamp(), QStringLiteral("270"));
+    QCOMPARE(stamp(), QStringLiteral("271"));
     QCOMPARE(tablesNamed(QStringLiteral("t_rc")), 1);
     t_dm->disconnectDatabase();
 }
@@ -407,7 +458,8 @@ void TestUpgrade::isNeeded_data()
     QTest::newRow("empty") << QVariant(QString()) << true << false;
     QTest::newRow("null") << QVariant() << true << false;
     QTest::newRow("older") << QVariant(QStringLiteral("269")) << true << false;
-    QTest::newRow("current") << QVariant(QStringLiteral("270")) << false << false;
+    QTest::newRow("previous release") << QVariant(QStringLiteral("270")) << true << false;
+    QTest::newRow("current") << QVariant(QStringLiteral("271")) << false << false;
     QTest::newRow("newer") << QVariant(QStringLiteral("300")) << false << false;
     QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << false << true;
 }
@@ -436,7 +488,7 @@ void TestUpgrade::currentStampWithMissingColumnIsUpgraded()
     const Upgrade::AddedColumn last = Upgrade::addedColumns().last();
     Sql::exec(QStringLiteral("alter table %1 drop column %2").arg(last.table, last.column));
     QVERIFY(!Sql::columnExists(tdb.db(), last.table, last.column));
-    QCOMPARE(stamp(), QStringLiteral("270"));
+    QCOMPARE(stamp(), QStringLiteral("271"));
     QVERIFY(Upgrade::isNeeded(tdb.db()));
     Upgrade::run(tdb.db());
     QVERIFY(Sql::columnExists(tdb.db(), last.table, last.column));
@@ -601,12 +653,131 @@ void TestUpgrade::temporaryPartnerTakesAFreeKeyOne()
     QVERIFY(!Upgrade::isNeeded(db));
 }
 
+// Warehouse rows an older version left with a value on 0 units, or with a
+// value of the other sign than their units, are put right once by the first
+// log-in of this version, on a file of the previous release: the goods'
+// t_stock and t_jxc amounts move by the same, and the log says per goods
+// what changed. Rows that hold together, and figures that are no number,
+// stay as they are. A second run finds nothing more to put right.
+void TestUpgrade::olderWarehouseRowsArePutRightOnce_data()
+{
+    QTest::addColumn<QStringList>("rows");       // the goods' warehouse rows: store|total|amount|price
+    QTest::addColumn<QVariant>("lastPurchase");  // t_packno.zjjj; none when invalid
+    QTest::addColumn<bool>("statistics");        // the goods has its t_jxc row
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QVariant>("stockPrice");    // t_stock's price after; as before when invalid
+    QTest::addColumn<QString>("log");            // the log row; none when empty
+
+    QTest::newRow("carried at its own price, in two warehouses")
+        << QStringList{"一号仓|-1|37.66|37.66", "二号仓|4|-2|2.5"} << QVariant() << true
+        << QStringList{"一号仓|-1|-37.66|37.66", "二号仓|4|10|2.5"}
+        // Units of both signs: the goods' price is what its held units cost.
+        << QVariant(2.5)
+        << "升级更正库存金额：商品【可乐】仓库【一号仓】数量-1 金额37.66→-37.66；仓库【二号仓】数量4 金额-2.00→10.00";
+    // Over the rows that need no correction: 四号仓's value leaves the cost out.
+    QTest::newRow("no price of its own: what the goods' held units cost")
+        << QStringList{"一号仓|-1|37.66|-5", "二号仓|10|100.07|10.007", "三号仓|-4|-40|10", "四号仓|4|-2|-0.5"}
+        << QVariant(8.0) << true
+        << QStringList{"一号仓|-1|-10.007|10.007", "二号仓|10|100.07|10.007", "三号仓|-4|-40|10", "四号仓|4|40.028|10.007"}
+        << QVariant(10.007)
+        << "升级更正库存金额：商品【可乐】仓库【一号仓】数量-1 金额37.66→-10.007；仓库【四号仓】数量4 金额-2.00→40.028";
+    QTest::newRow("a value on 0 units")
+        << QStringList{"一号仓|0|14.02|14.02", "二号仓|2|20|10"} << QVariant(8.0) << true
+        << QStringList{"一号仓|0|0|14.02", "二号仓|2|20|10"} << QVariant(10.0)
+        << "升级更正库存金额：商品【可乐】仓库【一号仓】数量0 金额14.02→0.00";
+    QTest::newRow("no rows holding at their sign: the last purchase price")
+        << QStringList{"一号仓|2|-0.52|-0.26"} << QVariant(3.0) << true << QStringList{"一号仓|2|6|3"} << QVariant(3.0)
+        << "升级更正库存金额：商品【可乐】仓库【一号仓】数量2 金额-0.52→6.00";
+    QTest::newRow("no statistics row") << QStringList{"一号仓|2|-0.52|-0.26"} << QVariant(3.0) << false
+                                       << QStringList{"一号仓|2|6|3"} << QVariant(3.0)
+                                       << "升级更正库存金额：商品【可乐】仓库【一号仓】数量2 金额-0.52→6.00";
+    QTest::newRow("no cost anywhere") << QStringList{"一号仓|-3|4.5|-1.5"} << QVariant() << true
+                                      << QStringList{"一号仓|-3|0|0"} << QVariant(0.0)
+                                      << "升级更正库存金额：商品【可乐】仓库【一号仓】数量-3 金额4.50→0.00";
+    QTest::newRow("rows that hold together")
+        << QStringList{"一号仓|5|50|10", "二号仓|-2|-20|10", "三号仓|0|0|7"} << QVariant(8.0) << true
+        << QStringList{"一号仓|5|50|10", "二号仓|-2|-20|10", "三号仓|0|0|7"} << QVariant() << QString();
+    QTest::newRow("figures that are no number") << QStringList{"一号仓|-1|abc|5", "二号仓|3|null|2", "三号仓|x|-4|2"}
+                                                << QVariant(8.0) << true
+                                                << QStringList{"一号仓|-1|abc|5", "二号仓|3|null|2", "三号仓|x|-4|2"}
+                                                << QVariant() << QString();
+}
+
+void TestUpgrade::olderWarehouseRowsArePutRightOnce()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QVariant, lastPurchase);
+    QFETCH(bool, statistics);
+    QFETCH(QStringList, after);
+    QFETCH(QVariant, stockPrice);
+    QFETCH(QString, log);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    Sql::exec(QStringLiteral("insert into t_goods_info (goodsid, goods) values (1, '可乐'), (2, '雪碧')"));
+    for (const QString &row : rows) {
+        const QVariantList v = warehouseRow(row);
+        Sql::exec(QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (:s, 1, :t, :a, :p)"),
+                  {{QStringLiteral("s"), v.at(0)}, {QStringLiteral("t"), v.at(1)}, {QStringLiteral("a"), v.at(2)},
+                   {QStringLiteral("p"), v.at(3)}});
+    }
+    // Another goods whose rows hold together.
+    Sql::exec(QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values "
+                             "('一号仓', 2, 3, 7.5, 2.5), ('二号仓', 2, 0, 0, 2.5)"));
+    // The goods' rows add up to what its warehouses hold, at their average.
+    Sql::exec(QStringLiteral("insert into t_stock (goodsid, total, amount, price) select goodsid, sum(total), "
+                             "sum(amount), case when sum(total)<>0 then round(sum(amount)/sum(total), 6) else 0 end "
+                             "from t_store group by goodsid"));
+    Sql::exec(QStringLiteral("insert into t_jxc (goodsid, amount) select goodsid, amount from t_stock where goodsid=2"));
+    if (statistics)
+        Sql::exec(QStringLiteral("insert into t_jxc (goodsid, amount) select goodsid, amount from t_stock where goodsid=1"));
+    if (lastPurchase.isValid())
+        Sql::exec(QStringLiteral("insert into t_packno (goodsid, zjjj) values (1, :p)"),
+                  {{QStringLiteral("p"), lastPurchase}});
+    Sql::exec(QStringLiteral("update t_jbsz set BBH='270'"));
+    const GoodsValue before = goodsValue(1);
+    const QStringList otherRows = warehouseRows(2);
+
+    Dialogs::Script script;
+    const auto r = LoginRules::attempt(tdb.path(), QStringLiteral("admin"), QString(), QDate::currentDate());
+    QCOMPARE(r.outcome, LoginRules::Result::LoggedIn);
+    QCOMPARE(script.texts(), QStringList());
+    QCOMPARE(stamp(), QStringLiteral("271"));
+
+    QCOMPARE(warehouseRows(1), after);
+    const GoodsValue now = goodsValue(1);
+    const double sum = Sql::scalar(QStringLiteral("select sum(amount) from t_store where goodsid=1")).toDouble();
+    QCOMPARE(RoundTo6(now.stock), RoundTo6(sum));
+    QCOMPARE(RoundTo6(now.statistics - before.statistics), statistics ? RoundTo6(now.stock - before.stock) : 0.0);
+    if (statistics)
+        QCOMPARE(RoundTo6(now.statistics), RoundTo6(now.stock));
+    QCOMPARE(now.price, stockPrice.isValid() ? stockPrice : before.price);
+    QCOMPARE(warehouseRows(2), otherRows);
+    // 数据初始化's log lists it, goods by goods.
+    QStringList logged;
+    QSqlQuery q = Sql::exec(QStringLiteral("select czzy, userid from t_log_detail"));
+    while (q.next()) {
+        logged << q.value(0).toString();
+        QCOMPARE(q.value(1).toInt(), 0);
+    }
+    QCOMPARE(logged, log.isEmpty() ? QStringList() : QStringList{log});
+
+    // Nothing is left to put right.
+    Sql::exec(QStringLiteral("update t_jbsz set BBH='270'"));
+    Upgrade::run(tdb.db());
+    QCOMPARE(warehouseRows(1), after);
+    const GoodsValue again = goodsValue(1);
+    QCOMPARE(again.stock, now.stock);
+    QCOMPARE(again.statistics, now.statistics);
+    QCOMPARE(again.price, now.price);
+    QCOMPARE(Sql::scalar(QStringLiteral("select count(*) from t_log")).toInt(), logged.size());
+}
+
 void TestUpgrade::newDatabaseNeedsNoUpgrade()
 {
     TestDatabase tdb;
     QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
     Upgrade::ensureStampColumn(tdb.db());
-    QCOMPARE(stamp(), QStringLiteral("270"));
+    QCOMPARE(stamp(), QStringLiteral("271"));
     QVERIFY(!Upgrade::isNeeded(tdb.db()));
     // Running it anyway is harmless: every table and column is there already.
     const int objects = Sql::scalar(QStringLiteral("select count(*) from sqlite_master")).toInt();
@@ -652,7 +823,7 @@ void TestUpgrade::waitStaysAliveWhileTheLinesAreIndexed()
     QVERIFY(!dialog.isVisible());
     QVERIFY(!FrmWait()->isVisible());
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(stamp(), QStringLiteral("270"));
+    QCOMPARE(stamp(), QStringLiteral("271"));
     QVERIFY(!Upgrade::isNeeded(t_dm->connection()));
     // The indexes were built with a small page cache; the session goes on
     // with the one the connection was made with.
