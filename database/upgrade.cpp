@@ -185,6 +185,9 @@ static void assignLogMembers(const QSqlDatabase &db)
 
 namespace {
 
+// The first version whose postings leave no warehouse row to put right.
+const int RowsPutRightSince = 271;
+
 bool countable(double value)
 {
     return Figures::inRange(value, Cents::largestAmount);
@@ -365,6 +368,11 @@ bool isNeeded(const QSqlDatabase &db)
 void run(const QSqlDatabase &db)
 {
     Sql::Transaction transaction(db);
+    // Files stamped before this version may hold warehouse rows an older
+    // version left wrong; later files hold only rows the shop made (a
+    // receipt at a negative price among them), which stay as they are.
+    const QString stamp = Sql::scalar(db, QStringLiteral("select BBH from t_jbsz")).toString().trimmed();
+    const bool olderRows = stamp.isEmpty() || stamp.toInt() < RowsPutRightSince;
 
     const QSet<QString> present = userTables(db);
     for (const QString &table : addedTables()) {
@@ -430,7 +438,8 @@ void run(const QSqlDatabase &db)
     // partner of the documents that name none; otherwise it stays as it is.
     Schema::reserveTemporaryPartner(db);
 
-    putRightWarehouseRows(db);
+    if (olderRows)
+        putRightWarehouseRows(db);
 
     // Last, so that an upgrade that failed anywhere runs again at the next log-in.
     Sql::exec(db, QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral("a"), version()}}).finish();

@@ -143,6 +143,9 @@ private slots:
     void rowNeverPricedCostsAtTheGoodsCost();
     void goodsCostWithAWarehouseBelowZero_data();
     void goodsCostWithAWarehouseBelowZero();
+    void transferMakesNoValue();
+    void negativePriceReceiptInEitherOrder_data();
+    void negativePriceReceiptInEitherOrder();
 };
 
 void TestStockValue::theShop()
@@ -744,6 +747,64 @@ void TestStockValue::goodsCostWithAWarehouseBelowZero()
     const double unitCost = std::fabs(rowsText("select cb / total " + lineOf).toDouble());
     QVERIFY2(unitCost >= 3.16 && unitCost <= 10.01, qPrintable(QString::number(unitCost)));
     QCOMPARE(row("t_stock", 16).section('|', 2), QStringLiteral("10.007"));
+}
+
+// A transfer moves value and makes none: a line of negative quantity takes
+// its units out of the in-warehouse at that warehouse's own cost and into
+// the out-warehouse at exactly that; the stock's value stays what its
+// units cost.
+void TestStockValue::transferMakesNoValue()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    Sql::exec("insert into t_goods_info (goodsid, goods, bz) values (16, '己', '')").finish();
+    POSTS("购进入库", {"16|一号仓|21.374|14"}, "wh=一号仓;partner=供应商甲");
+    POSTS("购进入库", {"16|二号仓|10.237|12"}, "wh=二号仓;partner=供应商甲");
+    POSTS("异动移出", {"16|一号仓||-1"}, "wh=一号仓;in=二号仓");
+    QCOMPARE(row("t_store", 16, "一号仓"), QStringLiteral("15|309.473|20.631533"));
+    QCOMPARE(row("t_store", 16, "二号仓"), QStringLiteral("11|112.607|10.237"));
+    QCOMPARE(row("t_stock", 16).section('|', 0, 1), QStringLiteral("26|422.08"));
+    // The two halves book what moved: 1 unit at 10.237 back out of 二号仓.
+    QCOMPARE(rowsText("select ywlx, store, total, amount, cb from t_bill_detail where ywlx like '异动移%' order by ID"),
+             QStringLiteral("异动移出|一号仓|1|10.237|10.237;异动移入|二号仓|-1|-10.237|-10.237"));
+
+    // A row an older file left (2 units valued -0.52) moves as it stands:
+    // what leaves is what arrives, and the goods' value does not move.
+    Sql::exec("update t_store set amount=-0.52, price=-0.26 where goodsid=16 and store='二号仓'").finish();
+    Sql::exec("update t_store set total=2 where goodsid=16 and store='二号仓'").finish();
+    Sql::exec("update t_stock set total=17, amount=308.953 where goodsid=16").finish();
+    Sql::exec("insert into t_store_info (store, parentname, IsBase) values ('三号仓', '全部', 0)").finish();
+    QCOMPARE(post("异动移出", {"16|二号仓||1"}, "wh=二号仓;in=三号仓"), QString());
+    QCOMPARE(row("t_store", 16, "二号仓"), QStringLiteral("1|-0.26|-0.26"));
+    QCOMPARE(row("t_store", 16, "三号仓"), QStringLiteral("1|-0.26|-0.26"));
+    QCOMPARE(row("t_stock", 16).section('|', 0, 1), QStringLiteral("17|308.953"));
+}
+
+// A receipt at a negative price (a supplier's credit typed as a line) is
+// valued as typed: the warehouse row is the same whatever the order of the
+// document's lines, and is what the supplier is booked.
+void TestStockValue::negativePriceReceiptInEitherOrder_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("the credit first") << QStringList{"16|一号仓|-13.01|5", "16|一号仓|44.99|14"};
+    QTest::newRow("the credit last") << QStringList{"16|一号仓|44.99|14", "16|一号仓|-13.01|5"};
+}
+
+void TestStockValue::negativePriceReceiptInEitherOrder()
+{
+    QFETCH(QStringList, lines);
+    TestDatabase tdb;
+    QVERIFY2(tdb.ok(), qPrintable(tdb.error()));
+    loadShop();
+    Sql::exec("insert into t_goods_info (goodsid, goods, bz) values (16, '己', '')").finish();
+    POSTS("购进入库", lines, "wh=一号仓;partner=供应商甲");
+    QCOMPARE(row("t_store", 16, "一号仓"), QStringLiteral("19|564.81|29.726842"));
+    QCOMPARE(row("t_stock", 16), QStringLiteral("19|564.81|29.726842"));
+    QCOMPARE(rowsText("select amount from t_bill_header where ywlx='购进入库' order by bseqid desc limit 1"),
+             QStringLiteral("564.81"));
+    POSTS("销售出库", {"16|一号仓|40|1"}, "wh=一号仓;partner=客户乙");
+    QCOMPARE(rowsText("select cb from t_bill_detail where ywlx='销售出库'"), QStringLiteral("29.726842"));
 }
 
 QTEST_MAIN(TestStockValue)
