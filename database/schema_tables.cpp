@@ -134,9 +134,11 @@ const TableDef Tables[] = {
     {"t_store_yd", SCRATCH_LINE, "goodsid"},
     {"t_check_ck", SCRATCH_LINE, "goodsid"},
     {"t_check_rk", SCRATCH_LINE, "goodsid"},
+    // rkid: the purchase line (t_bill_detail.ID) the adjustment line was
+    // picked from; the quantities adjusted against it are bounded by its own.
     {"t_buy_tj",
      "ID:key goodsid:int goods:text spec:text unit:text company:text color:text price:real total:real "
-     "amount:real dh:text store:text bz:text workstation:text",
+     "amount:real dh:text store:text bz:text workstation:text rkid:int",
      "goodsid"},
 
     // Point of sale.

@@ -95,6 +95,8 @@ QVector<AddedColumn> addedColumns()
         {"t_bill_header", "czyname", "varchar(20)"},
         {"t_bill_header", "hyname", "varchar(50)"},
         {"t_bill_header", "hyjf", "double"},
+        // The purchase line a price adjustment line was picked from.
+        {"t_buy_tj", "rkid", "integer"},
     };
     QVector<AddedColumn> out;
     for (const auto &row : list)

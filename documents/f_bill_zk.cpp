@@ -20,18 +20,21 @@ REGISTER_FORM(Tt_bill_zk, [](QWidget *parent) -> QDialog * { return new Tt_bill_
 Tt_bill_zk::Tt_bill_zk(QWidget *parent) : DocumentForm(QStringLiteral("Tt_bill_zk"), parent)
 {
     // The picked receipt line: goods in lbl2, warehouse in lbl3, its quantity
-    // in lbl5 (the most a line may adjust), and the note lbl4 while it waits
-    // to be added.
+    // in lbl5 (the most the lines picked from it may adjust together), its
+    // key in lbl6, and the note lbl4 while it waits to be added.
     lbl3 = named(new QLabel(this), QStringLiteral("lbl3"));
     lbl3->hide();
     lbl4 = keepingItsPlace(named(new QLabel(this), QStringLiteral("lbl4")));
     lbl4->hide();
     lbl5 = named(new QLabel(this), QStringLiteral("lbl5"));
     lbl5->hide();
+    lbl6 = named(new QLabel(this), QStringLiteral("lbl6"));
+    lbl6->hide();
     if (auto *status = qobject_cast<QHBoxLayout *>(lbl1->parentWidget()->layout())) {
         status->insertWidget(0, lbl4, 1);
         status->addWidget(lbl3);
         status->addWidget(lbl5);
+        status->addWidget(lbl6);
     }
 
     // The entry row takes a difference, not a price.
@@ -70,8 +73,8 @@ QVariant Tt_bill_zk::amountSum() const
 void Tt_bill_zk::btn4Click()
 {
     // The purchase detail lists the receipt lines found by the search mode and
-    // text of this form and writes the pick into lbl2, lbl3, lbl4, lbl5 and
-    // the quantity; no right is asked for.
+    // text of this form and writes the pick into lbl2 to lbl6 and the
+    // quantity; no right is asked for.
     buydetailmode = 8;
     FormRegistry::openModal(QStringLiteral("Tt_buy_detail"), this);
 }
@@ -86,7 +89,7 @@ void Tt_bill_zk::btn11Click()
 {
     PriceAdjustmentLines lines(Sql::connection());
     const ScratchLineResult r =
-        lines.add(lbl2->text(), cxclcdt1->text(), cxclcdt2->text(), lbl3->text(), lbl5->text());
+        lines.add(lbl2->text(), cxclcdt1->text(), cxclcdt2->text(), lbl3->text(), lbl5->text(), lbl6->text());
     if (!r.added) {
         // Nothing was added: the settled amount stays as the operator typed it.
         Dialogs::showMessage(r.message, this);
@@ -97,7 +100,7 @@ void Tt_bill_zk::btn11Click()
     scratch()->last();
     cxclcdt1->clear();
     cxclcdt2->clear();
-    for (QLabel *l : {lbl2, lbl3, lbl4, lbl5}) {
+    for (QLabel *l : {lbl2, lbl3, lbl4, lbl5, lbl6}) {
         l->clear();
         l->hide();
     }

@@ -16,6 +16,7 @@ public:
     QLabel *lbl3;  // hidden: the warehouse of the picked receipt line
     QLabel *lbl4;  // which goods of which warehouse is being adjusted
     QLabel *lbl5;  // hidden: the quantity of the picked receipt line
+    QLabel *lbl6;  // hidden: the key of the picked receipt line (t_bill_detail.ID)
 
 public slots:
     void btn4Click() override;   // the receipt-line picker

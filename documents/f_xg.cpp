@@ -532,6 +532,16 @@ void Tt_xg::btn1Click()
         }
         edit.dropsSpecial = !check.keepsSpecial;
     }
+    // A price adjustment line, with the document's other lines picked from
+    // the same purchase line, adjusts no more than that line brought in.
+    if (m_mode == 14) {
+        const QString refusal =
+            PriceAdjustmentLines(Sql::connection()).linesRefusal(line->asInteger(QStringLiteral("ID")), edit.quantity);
+        if (!refusal.isEmpty()) {
+            refused(this, refusal, cxclcdt7);
+            return;
+        }
+    }
     if (!writeLine(edit))
         return;
     if (m_mode == 7)

@@ -8,6 +8,7 @@
 #include "database/workstationlines.h"
 #include "documents/moneybooking.h"
 #include "documents/openitems.h"
+#include "documents/priceadjustmentlines.h"
 #include "documents/postingsteps.h"
 #include "documents/voucher.h"
 #include "platform/dataset.h"
@@ -335,6 +336,14 @@ bool Posting::runChecks()
                 if (!l.goodsFound)
                     return refuse(c, QStringLiteral("商品【%1】已不存在，请先删除该商品").arg(l.goods));
             break;
+        case CheckKind::PurchaseLineBound: {
+            // Whatever wrote the lines, the bound the form holds a line to
+            // when it is added or changed; read with the lines' own reading.
+            const QString refusal = PriceAdjustmentLines(steps.db()).linesRefusal();
+            if (!refusal.isEmpty())
+                return refuse(c, refusal);
+            break;
+        }
         }
     }
     return true;

@@ -40,6 +40,7 @@ enum class CheckKind {
     FallbackWarehouse,  // a line that falls back to the document warehouse finds it in t_store_info
     Account,            // a named money account is in t_yh_detail
     GoodsExist,         // every scratch line's goods is in t_goods_info
+    PurchaseLineBound,  // price adjustment: the lines picked from one purchase line adjust no more than it holds
 };
 
 struct PostingCheck

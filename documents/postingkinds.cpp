@@ -194,7 +194,8 @@ QList<PostingKind> makeKinds()
         k.checks = {check(CheckKind::Partner, QStringLiteral("请选择有效【供货单位】"), QStringLiteral("cxtxtdt1")),
                     handler(),
                     check(CheckKind::AmountsAbsolute, QStringLiteral("结算金额大于入库金额,请重新收入"), QStringLiteral("cxclcdt3")),
-                    account(QStringLiteral("付款账户")), goodsExist()};
+                    account(QStringLiteral("付款账户")), goodsExist(),
+                    check(CheckKind::PurchaseLineBound, QString(), Grid)};
         k.wait = QStringLiteral("正在处理调价商品：");
         k.lineSteps = purchaseSteps;
         k.stockSign = StockSign::ValueOnly;

@@ -22,8 +22,9 @@
 
 namespace {
 
+// The line's key last: the price adjustment keeps the receipt line it picked.
 const QString Select = QStringLiteral(
-    "select goodsid,goods,spec,unit,company,store,total,price,amount,companyinfo,bseqid,fsrq,color,bz from t_detail");
+    "select goodsid,goods,spec,unit,company,store,total,price,amount,companyinfo,bseqid,fsrq,color,bz,ID from t_detail");
 const QString Range = QStringLiteral("(fsrq between :a and :b)");
 const QString PurchaseKinds = QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')");
 const QString ReceiptKind = QStringLiteral("(ywlx='购进入库')");
@@ -221,6 +222,9 @@ void Tt_buy_detail::btn1Click()
     // proposed as the quantity, and kept as the most the line may adjust.
     const QString received = figureText(d->asFloat(QStringLiteral("total")), 6);
     Pick::writeValue(Pick::findControl(Host, QStringLiteral("lbl5")), received);
+    // The line itself: the lines picked from it adjust no more than it together.
+    Pick::writeValue(Pick::findControl(Host, QStringLiteral("lbl6")),
+                     QString::number(d->asInteger(QStringLiteral("ID"))));
     Pick::writeValue(Pick::findControl(Host, QStringLiteral("cxclcdt1")), received);
     close();
     Pick::focus(Host, QStringLiteral("cxclcdt2"));

@@ -28,7 +28,7 @@ const ExpectedTable ExpectedTables[] = {
     {"t_buy_dd", "goodsid goods spec unit company color price total amount bz"},
     {"t_buy_rk", "goodsid goods spec unit company color store price total amount bz"},
     {"t_buy_th", "goodsid goods spec unit company color store price total amount bz"},
-    {"t_buy_tj", "ID goodsid goods spec unit company color price total amount dh store bz"},
+    {"t_buy_tj", "ID goodsid goods spec unit company color price total amount dh store bz rkid"},
     {"t_check_ck", "goodsid goods spec unit company color store total bz"},
     {"t_check_rk", "goodsid goods spec unit company color store total bz"},
     {"t_company_dr", "ID companyid company pym address khmc khh zh khxm sh sf name bgdh czdh yddh zzdh email bm zw bz"},

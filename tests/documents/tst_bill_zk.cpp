@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "database/f_dm.h"
 #include "documents/f_bill_zk.h"
+#include "documents/f_xg.h"
 #include "documents/priceadjustmentlines.h"
 #include "platform/config.h"
 #include "platform/datagrid.h"
@@ -23,6 +24,7 @@
 #include "platform/printtemplates.h"
 #include "platform/sqlexec.h"
 #include "postingfixture.h"
+#include "reports/f_buy_detail.h"
 #include "testdatabase.h"
 
 #include <memory>
@@ -144,6 +146,56 @@ void adjust(Tt_bill_zk &form, Pickers &pickers, const ReceiptLine &line, const Q
     enter(form.cxclcdt2);
     QCOMPARE(focusName(&form), QStringLiteral("btn11"));
     enter(form.btn11);
+}
+
+// Posts the lines "goodsid|store|price|quantity" as a document of the
+// purchase kind (receipt or return) from 供应商甲; the keys of its lines.
+QList<qint64> purchase(const QStringList &lines, const QString &ywlx = QStringLiteral("购进入库"))
+{
+    const PostingKind *kind = postingKind(ywlx);
+    for (const QString &line : lines)
+        addScratchLine(kind->scratch, line);
+    PostingHeader h;
+    h.partner = QStringLiteral("供应商甲");
+    h.warehouse = QStringLiteral("仓库A");
+    h.handler = QStringLiteral("张三");
+    h.operatorId = 2;
+    const PostingResult r = PostDocument(*kind, h);
+    if (!r.posted())
+        qFatal("%s not posted: %s %s", qPrintable(ywlx), qPrintable(r.message), qPrintable(r.error));
+    QList<qint64> keys;
+    for (const QString &key : rowsText(QString("select ID from t_bill_detail where bseqid=%1 order by ID").arg(r.bseqid))
+                                  .split(';'))
+        keys << key.toLongLong();
+    return keys;
+}
+
+// An adjustment line "goodsid|store|difference|quantity" as the form leaves
+// it, picked from the purchase line `receiptLine` (0: an older version's
+// line, which names none).
+void addAdjustmentLine(const QString &line, qint64 receiptLine)
+{
+    addScratchLine("t_buy_tj", line);
+    Sql::exec("update t_buy_tj set rkid=:r where ID=(select max(ID) from t_buy_tj)",
+              {{"r", receiptLine ? QVariant(receiptLine) : QVariant()}})
+        .finish();
+}
+
+// The operator in the real receipt-line picker takes the line with that key.
+void pickLineByKey(ModalOperator &op, const qint64 *key)
+{
+    op.steps["Tt_buy_detail"] = [key](QDialog *d) {
+        auto *picker = static_cast<Tt_buy_detail *>(d);
+        Dataset *lines = picker->dataset();
+        int row = -1;
+        for (int r = 0; r < lines->recordCount(); ++r)
+            if (lines->valueAt(r, lines->fieldIndex("ID")).toLongLong() == *key)
+                row = r;
+        QVERIFY(row >= 0);
+        picker->grid()->setCurrentViewRow(picker->grid()->viewRow(row));
+        QTest::keyClick(picker->grid()->view(), Qt::Key_Return);
+        QVERIFY(!picker->isVisible());
+    };
 }
 
 } // namespace
@@ -397,6 +449,190 @@ private slots:
         QCOMPARE(rowsText("select goodsid, store, total, price, amount from t_buy_tj"),
                  QStringLiteral("2|仓库A|2|1.5|3"));
         QVERIFY(form->lbl5->text().isEmpty());
+    }
+
+    // The lines picked from one receipt line adjust no more than it brought
+    // in, together: a receipt line of 2 takes 1 and then 2 no more (refused
+    // at the quantity), then 1; another receipt line keeps its own bound; the
+    // document posts every line against the line it was picked from.
+    void linesOfOneReceiptLineHeldTogether()
+    {
+        TestDatabase tdb;
+        shop(tdb);
+        const QList<qint64> received = purchase({"2|仓库A|5|2", "2|仓库A|6|3"});   // 商品乙: 2, then 3
+        Dialogs::Script script;
+        ModalOperator op;
+        qint64 picked = 0;
+        pickLineByKey(op, &picked);
+        auto form = openForm();
+        form->cxtxtdt1->setText("供应商甲");
+        form->cxtxtdt3->setText("张三");
+        form->cbb3->setCurrentIndex(4);
+        // Picks the receipt line by the goods' key, keeps or types the
+        // quantity, and adds the line at a difference of 0.5.
+        auto pickAndAdd = [&](qint64 line, const QString &quantity) {
+            picked = line;
+            retype(form->cxtxtdt4, "2");
+            enter(form->cxtxtdt4);
+            QCOMPARE(focusName(form.get()), QStringLiteral("cxclcdt2"));
+            if (!quantity.isEmpty())
+                retype(form->cxclcdt1, quantity);
+            retype(form->cxclcdt2, "0.5");
+            enter(form->cxclcdt2);
+            enter(form->btn11);
+        };
+
+        pickAndAdd(received[0], "1");
+        QVERIFY2(script.shown.isEmpty(), qPrintable(script.lastText()));
+        // The picker proposes the whole receipt line again: with the line
+        // before, 3 of 2.
+        pickAndAdd(received[0], "");
+        QCOMPARE(script.texts(),
+                 QStringList{"商品【商品乙】的调价数量2加上本单对同一入库单行已调价的1，合计3超过所选入库单行的数量2"});
+        QCOMPARE(focusName(form.get()), QStringLiteral("cxclcdt1"));
+        QCOMPARE(rowsText("select count(*) from t_buy_tj"), QStringLiteral("1"));
+        QCOMPARE(form->lbl6->text(), QString::number(received[0]));
+        retype(form->cxclcdt1, "1");
+        form->btn11->click();
+        QCOMPARE(script.shown.size(), 1);
+        QVERIFY(form->lbl6->text().isEmpty());
+        pickAndAdd(received[1], "");
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(rowsText("select rkid, total, amount from t_buy_tj order by ID"),
+                 QString("%1|1|0.5;%1|1|0.5;%2|3|1.5").arg(received[0]).arg(received[1]));
+
+        QTest::keyClick(form->cxtxtdt4, Qt::Key_F8);
+        QCOMPARE(script.shown.size(), 1);
+        QCOMPARE(rowsText("select count(*) from t_buy_tj"), QStringLiteral("0"));
+        QCOMPARE(rowsText("select total, price, amount from t_bill_detail where ywlx='购进调价' order by ID"),
+                 QStringLiteral("1|0.5|0.5;1|0.5|0.5;3|0.5|1.5"));
+        QCOMPARE(rowsText("select amount from t_bill_header where ywlx='购进调价'"), QStringLiteral("2.5"));
+    }
+
+    // F9 on an adjustment line: the line editor holds the quantity to the
+    // receipt line it was picked from, with the other lines picked from it;
+    // a refusal names the goods and the line, gives the quantity box the
+    // focus and leaves the line as it was.
+    void lineEditorHoldsTheQuantity_data()
+    {
+        QTest::addColumn<QStringList>("lines");   // "receipt line (0, 1)|quantity"
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");    // empty: saved
+        QTest::addColumn<QString>("totals");     // the lines' quantities afterwards
+        QTest::newRow("999999 of a receipt line of 2")
+            << QStringList{"0|2"} << 0 << "999999" << "商品【商品乙】的调价数量999999超过所选入库单行的数量2" << "2";
+        QTest::newRow("beyond what the other line leaves")
+            << QStringList{"0|1", "0|1"} << 1 << "1.5"
+            << "商品【商品乙】的调价数量1.5加上本单对同一入库单行已调价的1，合计2.5超过所选入库单行的数量2" << "1;1";
+        QTest::newRow("negative, beyond in size")
+            << QStringList{"0|1", "0|1"} << 0 << "-1.5"
+            << "商品【商品乙】的调价数量1.5加上本单对同一入库单行已调价的1，合计2.5超过所选入库单行的数量2" << "1;1";
+        QTest::newRow("what the other line leaves") << QStringList{"0|0.5", "0|1"} << 0 << "1" << "" << "1;1";
+        QTest::newRow("another receipt line's own bound") << QStringList{"0|2", "1|1"} << 1 << "3" << "" << "2;3";
+    }
+    void lineEditorHoldsTheQuantity()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, edited);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, totals);
+        TestDatabase tdb;
+        shop(tdb);
+        const QList<qint64> received = purchase({"2|仓库A|5|2", "2|仓库A|6|3"});
+        for (const QString &l : lines)
+            addAdjustmentLine("2|仓库A|0.5|" + l.section('|', 1), received[l.section('|', 0, 0).toInt()]);
+        const QString before = rowsText("select total, price, amount from t_buy_tj order by ID");
+        Dialogs::Script script;
+        ModalOperator op;
+        QString focus;
+        op.steps["Tt_xg"] = [&](QDialog *d) {
+            auto *editor = static_cast<Tt_xg *>(d);
+            retype(editor->cxclcdt7, typed);
+            editor->btn1->click();
+            focus = focusName(editor);
+            editor->btn2->click();
+        };
+        auto form = openForm();
+        form->scratch()->moveTo(edited);
+        form->cxtxtdt4->setFocus();
+        QTest::keyClick(form->cxtxtdt4, Qt::Key_F9);
+        QCOMPARE(op.opened, QStringList{"Tt_xg"});
+        QCOMPARE(rowsText("select total from t_buy_tj order by ID"), totals);
+        if (message.isEmpty()) {
+            QCOMPARE(script.texts(), QStringList{"修改成功！"});
+            return;
+        }
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(focus, QStringLiteral("cxclcdt7"));
+        QCOMPARE(rowsText("select total, price, amount from t_buy_tj order by ID"), before);
+    }
+
+    // The approval holds the lines to their receipt lines whatever wrote
+    // them: lines beyond it are refused inside the posting, naming the goods
+    // and the line, and nothing is posted.
+    void approvalHoldsLinesToTheirReceiptLine_data()
+    {
+        QTest::addColumn<QStringList>("lines");   // "purchase line (0-3; - none; x gone)|quantity"
+        QTest::addColumn<QString>("message");     // empty: posted
+        // Purchase lines: 0 商品乙 2, 1 商品乙 3 (both 仓库A), 2 a return of 1
+        // 商品乙 (-1), 3 商品甲 4.
+        QTest::newRow("two lines beyond their receipt line")
+            << QStringList{"0|1.5", "0|1"}
+            << "商品【商品乙】的调价数量1.5加上本单对同一入库单行已调价的1，合计2.5超过所选入库单行的数量2";
+        QTest::newRow("sizes add up, a negative line too")
+            << QStringList{"0|-1.5", "0|1"}
+            << "商品【商品乙】的调价数量1.5加上本单对同一入库单行已调价的1，合计2.5超过所选入库单行的数量2";
+        QTest::newRow("one line of 999999")
+            << QStringList{"0|999999"} << "商品【商品乙】的调价数量999999超过所选入库单行的数量2";
+        QTest::newRow("a return line, beyond its size")
+            << QStringList{"2|0.5", "2|1"}
+            << "商品【商品乙】的调价数量0.5加上本单对同一入库单行已调价的1，合计1.5超过所选入库单行的数量-1";
+        QTest::newRow("the receipt line gone")
+            << QStringList{"x|1"} << "商品【商品乙】的调价行所选的入库单行已不存在，请删除该行后重新选择";
+        QTest::newRow("a receipt line of other goods")
+            << QStringList{"3|1"} << "商品【商品乙】的调价行所选的入库单行已不存在，请删除该行后重新选择";
+        QTest::newRow("each within its own receipt line") << QStringList{"0|2", "1|-3", "2|1"} << "";
+        // An older version's lines name no receipt line: held to none.
+        QTest::newRow("older lines beside a line at its bound") << QStringList{"0|2", "-|2", "-|5"} << "";
+    }
+    void approvalHoldsLinesToTheirReceiptLine()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        shop(tdb);
+        QList<qint64> purchased = purchase({"2|仓库A|5|2", "2|仓库A|6|3"});
+        purchased << purchase({"2|仓库A|5|1"}, "购进退货") << purchase({"1|仓库A|5|4"});
+        for (const QString &l : lines) {
+            const QString ref = l.section('|', 0, 0);
+            const qint64 key = ref == "-" ? 0 : ref == "x" ? purchased.last() + 100 : purchased[ref.toInt()];
+            addAdjustmentLine("2|仓库A|0.5|" + l.section('|', 1), key);
+        }
+        const QStringList books{"select total, amount from t_stock where goodsid=2",
+                                "select store, total, amount from t_store where goodsid=2",
+                                "select count(*) from t_bill_header", "select count(*) from t_bill_detail",
+                                "select amountyf from t_company_info where companyid=2"};
+        const QString before = selectsText(tdb.db(), books);
+        const QString lineRows = rowsText("select * from t_buy_tj order by ID");
+
+        PostingHeader h;
+        h.partner = "供应商甲";
+        h.handler = "张三";
+        h.operatorId = 2;
+        const PostingResult r = PostDocument(*postingKind("购进调价"), h);
+        if (message.isEmpty()) {
+            QVERIFY2(r.posted(), qPrintable(r.message + " " + r.error));
+            QCOMPARE(rowsText("select count(*) from t_buy_tj"), QStringLiteral("0"));
+            QCOMPARE(rowsText("select count(*) from t_bill_detail where ywlx='购进调价'"), QString::number(lines.size()));
+            return;
+        }
+        QCOMPARE(int(r.outcome), int(PostingResult::Refused));
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.focus, QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
+        QCOMPARE(selectsText(tdb.db(), books), before);
+        QCOMPARE(rowsText("select * from t_buy_tj order by ID"), lineRows);
     }
 
     // The settled box shows the size of the amount sum after every change of

@@ -167,20 +167,23 @@ public:
         lbl5 = new QLabel;
         lbl5->setObjectName("lbl5");
         lbl5->setVisible(false);
+        lbl6 = new QLabel;
+        lbl6->setObjectName("lbl6");
+        lbl6->setVisible(false);
         cxclcdt1 = new QLineEdit;
         cxclcdt1->setObjectName("cxclcdt1");
         cxclcdt2 = new QLineEdit;
         cxclcdt2->setObjectName("cxclcdt2");
         for (QWidget *w : {static_cast<QWidget *>(cbb3), static_cast<QWidget *>(cxtxtdt4),
                            static_cast<QWidget *>(lbl2), static_cast<QWidget *>(lbl3),
-                           static_cast<QWidget *>(lbl4), static_cast<QWidget *>(lbl5),
+                           static_cast<QWidget *>(lbl4), static_cast<QWidget *>(lbl5), static_cast<QWidget *>(lbl6),
                            static_cast<QWidget *>(cxclcdt1),
                            static_cast<QWidget *>(cxclcdt2)})
             layout->addWidget(w);
     }
     QComboBox *cbb3;
     QLineEdit *cxtxtdt4;
-    QLabel *lbl2, *lbl3, *lbl4, *lbl5;
+    QLabel *lbl2, *lbl3, *lbl4, *lbl5, *lbl6;
     QLineEdit *cxclcdt1, *cxclcdt2;
 };
 
@@ -672,8 +675,10 @@ void TestBuyReports::pickWritesIntoTheHost()
     QVERIFY(host.lbl4->isVisible());
     QCOMPARE(host.lbl4->text(), QStringLiteral("正在调整仓库[仓库B]的商品：可乐..."));
     QCOMPARE(host.cxclcdt1->text(), QStringLiteral("2.00"));
-    // The quantity received is kept too, as the bound of the adjusted one.
+    // The quantity received is kept too, as the bound of the adjusted one,
+    // and the line's key, so the lines picked from it are held to it together.
     QCOMPARE(host.lbl5->text(), QStringLiteral("2.00"));
+    QCOMPARE(host.lbl6->text(), rowsText("select ID from t_bill_detail where goodsid=1 and store='仓库B'"));
     QCOMPARE(host.focusWidget(), host.cxclcdt2);
 }
 
@@ -700,6 +705,7 @@ void TestBuyReports::pickOnEmptyListKeepsPicker()
     QVERIFY(!host.lbl4->isVisible());
     QCOMPARE(host.cxclcdt1->text(), QString());
     QCOMPARE(host.lbl5->text(), QString());
+    QCOMPARE(host.lbl6->text(), QString());
 }
 
 // In the picker, "查询" lists the range's receipts and returns, and a picked
@@ -730,6 +736,7 @@ void TestBuyReports::pickerSearchesTheRange()
     QCOMPARE(host.lbl3->text(), QStringLiteral("仓库A"));
     QCOMPARE(host.cxclcdt1->text(), QStringLiteral("-3.00"));
     QCOMPARE(host.lbl5->text(), QStringLiteral("-3.00"));
+    QCOMPARE(host.lbl6->text(), rowsText("select ID from t_bill_detail where ywlx='购进退货'"));
 }
 
 QTEST_MAIN(TestBuyReports)
