@@ -502,7 +502,7 @@ void Posting::postLine(LineState &st, LineStep step)
     case LineStep::PostPackNo: {
         if (k.batch == Batch::Purchase)
             steps.postPackNoPurchase(l.goodsid, st.packno, l.price,
-                                     MovingAverageCost(st.stockAfter.amount, st.stockAfter.total));
+                                     st.stockAfter.price);
         else
             steps.postPackNoCost(l.goodsid, k.batch == Batch::CostNewNumbered ? st.packno : 0, st.stockAfter.price);
         break;

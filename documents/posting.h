@@ -221,7 +221,7 @@ struct PostingHooks
 {
     std::function<void(const QString &text)> wait;
     std::function<PrintOutcome(Dataset *lines, const QString &templateName)> printVoucher;
-    // Tests: called with the name of each step as it begins ("PostStock",
+    // Tests: called with the name of each step as it begins ("PostStockMovement",
     // "PostBillHeader", ...); an exception thrown here fails the posting.
     std::function<void(const QString &step)> stepStarted;
 };

@@ -434,7 +434,7 @@ const QSet<QString> &neverNull()
 // records, at cost) are at six places, as the one valuation step gives them
 // (documents/postingsteps.h): outflows at the warehouse's carrying cost, an
 // inflow filling a shortfall at the carrying price and the units above 0 at
-// its own cost.
+// its own cost, a row never priced at the goods' cost (database/goodscost.h).
 enum class Figure { Other, Money, Points, Balance };
 Figure figureOf(const QString &table, const QString &column, const QString &type)
 {
