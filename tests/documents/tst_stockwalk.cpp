@@ -23,6 +23,10 @@
 // different costs, so it may hold value at 0 units; only t_store rows are
 // held to the zero and sign rules.
 //
+// Costs also stay between the prices paid: no warehouse row holding units,
+// and no sale, costs a unit less or more than the goods came in at so far
+// (CostRanges).
+//
 // A failure names the seed, the posting and what it was; STOCKWALK_SEED=<n>
 // replays the walk of that seed alone.
 
@@ -77,15 +81,17 @@ struct StoreRow
 {
     double total = 0;
     double amount = 0;
+    double price = 0;
 };
 using StoreRows = QMap<QPair<QString, int>, StoreRow>;
 
 StoreRows storeRows()
 {
     StoreRows rows;
-    QSqlQuery q = Sql::exec("select store, goodsid, total, amount from t_store");
+    QSqlQuery q = Sql::exec("select store, goodsid, total, amount, price from t_store");
     while (q.next())
-        rows.insert({q.value(0).toString(), q.value(1).toInt()}, {q.value(2).toDouble(), q.value(3).toDouble()});
+        rows.insert({q.value(0).toString(), q.value(1).toInt()},
+                    {q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble()});
     return rows;
 }
 
@@ -155,6 +161,179 @@ struct Move
         return t + QStringLiteral(" %1 @ %2").arg(number(quantity), number(price));
     }
 };
+
+// A line the posting wrote (t_bill_detail).
+struct PostedLine
+{
+    QString ywlx;
+    int goodsid = 0;
+    QString store;
+    double price = 0;
+    double total = 0;
+    double cb = 0;  // what it moved on the stock's value
+
+    // The unit cost it moved at. 销售退回 keeps its quantity negated beside
+    // the positive value it brought in; every other kind stores both with
+    // one sign.
+    double unitCost() const { return ywlx == QStringLiteral("销售退回") ? -cb / total : cb / total; }
+};
+
+// The lines written since the line `afterId`, in order.
+QVector<PostedLine> linesAfter(qint64 afterId)
+{
+    QVector<PostedLine> lines;
+    QSqlQuery q = Sql::exec(
+        QStringLiteral("select ywlx, goodsid, store, price, total, cb from t_bill_detail where ID>%1 order by ID").arg(afterId));
+    while (q.next())
+        lines.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toDouble(),
+                      q.value(4).toDouble(), q.value(5).toDouble()});
+    return lines;
+}
+
+qint64 lastLineId()
+{
+    return Sql::scalar("select coalesce(max(ID), 0) from t_bill_detail").toLongLong();
+}
+
+// The lowest and highest unit cost each goods came in at so far, and the
+// check that no warehouse row holding units and no sale costs outside it.
+//
+// The range is set by the costs the shop gives: a receipt's and a 其它入库's
+// price, a 期初 entry's price (of either sign: the entry sets the last
+// purchase price, which costs goods no warehouse holds and prices found
+// units), units found at 最近进价, and for the bundle goods what each bundle
+// was made at. A price adjustment widens it, on the side of its sign, by the
+// most it moved a held unit (the value a warehouse row took ÷ the units that
+// row holds), never by more than the adjustment's own difference per unit.
+//
+// Units whose cost the books take from what is held (returns, transfers in,
+// units found at 平均成本价, components back from a split) come in at a cost
+// already inside the range when the costing is sound: each is checked
+// against the range as it stood, and then joins it. Checking first keeps a
+// wrong carrying cost from widening the range that should catch it.
+//
+// Goods not yet come in at any cost are set aside, and so are goods once
+// anything came in at a cost of 0 or below. Rounding aside: a cent on the
+// whole figure (the row's value, the line's cost) spread over its units,
+// never less than a millionth of the range's bound (nor of 1: unit costs are
+// kept to six places).
+class CostRanges
+{
+public:
+    // After a posting of `move` that wrote `lines` and took the warehouse
+    // rows from `before` to `after`: where a cost lies outside its range,
+    // else empty.
+    QString afterPosting(const Move &move, const QVector<PostedLine> &lines, const StoreRows &before,
+                         const StoreRows &after);
+
+private:
+    struct Range
+    {
+        double low = 0;
+        double high = 0;
+        bool aside = false;
+    };
+    QHash<int, Range> ranges;  // goods come in at a cost so far
+
+    void cameIn(int goodsid, double unitCost);
+    void adjusted(int goodsid, double perUnit, const StoreRows &before, const StoreRows &after);
+    // Empty when `unitCost` of `units` lies within the goods' range (or the
+    // goods is set aside), else "<what> at <cost> a unit, outside ...".
+    QString outside(int goodsid, double unitCost, double units, const QString &what) const;
+};
+
+void CostRanges::cameIn(int goodsid, double unitCost)
+{
+    auto it = ranges.find(goodsid);
+    if (it == ranges.end())
+        it = ranges.insert(goodsid, {unitCost, unitCost, false});
+    if (unitCost <= 0)
+        it->aside = true;
+    it->low = qMin(it->low, unitCost);
+    it->high = qMax(it->high, unitCost);
+}
+
+void CostRanges::adjusted(int goodsid, double perUnit, const StoreRows &before, const StoreRows &after)
+{
+    const auto it = ranges.find(goodsid);
+    if (it == ranges.end())
+        return;
+    double moved = 0;  // the largest move of a held unit, of the adjustment's sign
+    for (auto row = after.constBegin(); row != after.constEnd(); ++row) {
+        if (row.key().second != goodsid || RoundTo6(row->total) <= 0)
+            continue;
+        const auto was = before.constFind(row.key());
+        const double change = row->amount - (was == before.constEnd() ? 0.0 : was->amount);
+        moved = qMax(moved, (perUnit < 0 ? -change : change) / row->total);
+    }
+    moved = qMin(moved, std::fabs(perUnit));
+    if (perUnit < 0)
+        it->low -= moved;
+    else
+        it->high += moved;
+}
+
+QString CostRanges::outside(int goodsid, double unitCost, double units, const QString &what) const
+{
+    const auto it = ranges.constFind(goodsid);
+    if (it == ranges.constEnd() || it->aside || units == 0)
+        return QString();
+    const double slack =
+        qMax(0.01 / std::fabs(units), 1e-6 * qMax(1.0, qMax(std::fabs(it->low), std::fabs(it->high))));
+    if (unitCost >= it->low - slack && unitCost <= it->high + slack)
+        return QString();
+    return QStringLiteral("%1 at %2 a unit, outside the %3 to %4 it came in at (±%5 for rounding)")
+        .arg(what, number(unitCost), number(it->low), number(it->high), number(slack));
+}
+
+QString CostRanges::afterPosting(const Move &move, const QVector<PostedLine> &lines, const StoreRows &before,
+                                 const StoreRows &after)
+{
+    QStringList faults;
+    // The costs the shop gave, its own units on the rows with them.
+    if (move.kind == "购进入库" || move.kind == "异动入库" || move.kind == "期初")
+        cameIn(move.goodsid, move.price);
+    for (const PostedLine &l : lines) {
+        if (l.ywlx == "购进调价")
+            adjusted(l.goodsid, move.price, before, after);
+        else if (l.ywlx == "捆绑" && l.total > 0)
+            cameIn(l.goodsid, l.unitCost());
+        else if ((l.ywlx == "盘点盈亏" || l.ywlx == "库存报溢") && l.total > 0 && move.strategy == "最近进价")
+            cameIn(l.goodsid, l.price);
+    }
+    // The costs the books took from what is held: inside the range, then part of it.
+    for (const PostedLine &l : lines) {
+        const bool found = (l.ywlx == "盘点盈亏" || l.ywlx == "库存报溢") && l.total > 0 && move.strategy == "平均成本价";
+        if (!found && l.ywlx != "销售退回" && l.ywlx != "零售退回" && l.ywlx != "异动移入"
+            && !(l.ywlx == "拆分" && l.total > 0))
+            continue;
+        const double cost = found ? l.price : l.unitCost();
+        const QString fault =
+            outside(l.goodsid, cost, l.total,
+                    QStringLiteral("%1 goods %2: %3 units came in by %4").arg(l.store).arg(l.goodsid).arg(number(std::fabs(l.total)), l.ywlx));
+        if (!fault.isEmpty())
+            faults << fault;
+        cameIn(l.goodsid, cost);
+    }
+    for (const PostedLine &l : lines)
+        if (l.ywlx == "销售出库" || l.ywlx == "零售出库") {
+            const QString fault = outside(
+                l.goodsid, l.unitCost(), l.total,
+                QStringLiteral("%1 goods %2: %3 units sold by %4").arg(l.store).arg(l.goodsid).arg(number(l.total), l.ywlx));
+            if (!fault.isEmpty())
+                faults << fault;
+        }
+    for (auto row = after.constBegin(); row != after.constEnd(); ++row) {
+        if (RoundTo6(row->total) <= 0)
+            continue;
+        const QString fault =
+            outside(row.key().second, row->price, row->total,
+                    QStringLiteral("%1 goods %2: %3 units held").arg(row.key().first).arg(row.key().second).arg(number(row->total)));
+        if (!fault.isEmpty())
+            faults << fault;
+    }
+    return faults.join(QLatin1String("; "));
+}
 
 // The walk of one seed over the shop loaded by loadShop().
 class Walk
@@ -470,19 +649,28 @@ void TestStockWalk::walk()
     // disk, so that hundreds of postings take seconds.
     Sql::exec("pragma synchronous=OFF").finish();
     loadShop();
+    CostRanges costs;
     for (const char *receipt : Receipts) {
         const QString line = QString::fromUtf8(receipt);
         const StoreRows before = storeRows();
+        const qint64 lastLine = lastLineId();
         const QString refusal = post("购进入库", line, "wh=一号仓;partner=供应商甲");
         QVERIFY2(refusal.isEmpty(), qPrintable(QStringLiteral("the shop's receipt %1: %2").arg(line, refusal)));
         const QString faults = stockFaults(before);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("the shop's receipt %1: %2").arg(line, faults)));
+        Move bought;
+        bought.kind = QStringLiteral("购进入库");
+        bought.goodsid = line.section(QLatin1Char('|'), 0, 0).toInt();
+        bought.price = line.section(QLatin1Char('|'), 2, 2).toDouble();
+        const QString outside = costs.afterPosting(bought, linesAfter(lastLine), before, storeRows());
+        QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("the shop's receipt %1: %2").arg(line, outside)));
     }
 
     Walk walk(seed);
     int skipped = 0;
     for (int i = 1; i <= Postings; ++i) {
         const StoreRows before = storeRows();
+        const qint64 lastLine = lastLineId();
         Move move;
         bool skip = false;
         const QString fault = walk.step(&move, &skip);
@@ -494,6 +682,8 @@ void TestStockWalk::walk()
         }
         const QString faults = stockFaults(before);
         QVERIFY2(faults.isEmpty(), qPrintable(where + QStringLiteral(": ") + faults));
+        const QString outside = costs.afterPosting(move, linesAfter(lastLine), before, storeRows());
+        QVERIFY2(outside.isEmpty(), qPrintable(where + QStringLiteral(": ") + outside));
     }
     // Most of the walk posts: a walk of refusals would prove nothing.
     QVERIFY2(skipped < Postings / 10, qPrintable(QStringLiteral("seed %1: %2 postings skipped").arg(seed).arg(skipped)));
