@@ -60,7 +60,8 @@ int postEntry(PostingSteps &steps, int goodsid, const OpeningStockEntry &e, int 
 
         // D: the cost record.
         const int number = NextPackNo(goodsid);
-        steps.postPackNoPurchase(goodsid, number, e.price, stock.price);
+        steps.postPackNoPurchase(goodsid, number, e.price,
+                                 posted.bothSigns ? stock.price : MovingAverageCost(stock.amount, stock.total));
 
         // E: the day's opening document, one per business date.
         QSqlQuery q = Sql::exec(steps.db(), QStringLiteral("select bseqid from t_bill_header where companyid=:a and bz=:b "

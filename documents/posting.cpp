@@ -69,6 +69,7 @@ struct LineState
     double outValue = 0;        // transfer: what the out-warehouse row moved on the stock's value
     double inValue = 0;         // transfer: what the in-warehouse row moved on the stock's value
     StockFigures stockAfter;    // the t_stock row as the line left it
+    bool bothSigns = false;     // the goods' warehouses hold units of both signs after the line
     double contribution = 0;    // what the line adds to the document total
 };
 
@@ -115,6 +116,7 @@ private:
     void printVoucher();
     void postStockMovement(LineState &st);
     double lineCost(const LineState &st) const;
+    double purchaseCost(const LineState &st) const;
     void postLine(LineState &st, LineStep step);
     void postBillDetail(LineState &st, int bseqid, const QString &ywlx, const QString &store, double price,
                         double total, double amount, double stockValue);
@@ -433,6 +435,14 @@ void Posting::postStockMovement(LineState &st)
     st.value = posted.movement.value;
     st.own = posted.movement.own;
     st.stockAfter = posted.stock;
+    st.bothSigns = posted.bothSigns;
+}
+
+// The purchase cost record's average: what t_stock's units cost (nothing at
+// 0 units), or the goods' cost while its warehouses hold units of both signs.
+double Posting::purchaseCost(const LineState &st) const
+{
+    return st.bothSigns ? st.stockAfter.price : MovingAverageCost(st.stockAfter.amount, st.stockAfter.total);
 }
 
 // The cost of a sold or returned line: the value it moved, as a positive figure.
@@ -502,7 +512,7 @@ void Posting::postLine(LineState &st, LineStep step)
     case LineStep::PostPackNo: {
         if (k.batch == Batch::Purchase)
             steps.postPackNoPurchase(l.goodsid, st.packno, l.price,
-                                     st.stockAfter.price);
+                                     purchaseCost(st));
         else
             steps.postPackNoCost(l.goodsid, k.batch == Batch::CostNewNumbered ? st.packno : 0, st.stockAfter.price);
         break;

@@ -737,7 +737,7 @@ int PostingSteps::ensurePartner(const QString &name, const QString &partnerClass
     return companyid;
 }
 
-StockFigures PostingSteps::moveGoodsRow(int goodsid, double quantity, double value, double unitCost)
+StockFigures PostingSteps::moveGoodsRow(int goodsid, double quantity, double value, double unitCost, bool *bothSigns)
 {
     StockFigures stock = stockRowAfterSaveStore(goodsid);
     const double before = stock.exists ? stock.price : 0;
@@ -746,6 +746,8 @@ StockFigures PostingSteps::moveGoodsRow(int goodsid, double quantity, double val
     // Read after the warehouse rows were written: rows of both signs net
     // into a ratio without a bound, so the goods' price is then its cost.
     const GoodsHolding holding = GoodsCost::read(m_db, goodsid);
+    if (bothSigns)
+        *bothSigns = holding.bothSigns;
     if (holding.bothSigns)
         stock.price = RoundTo6(holding.cost);
     else if (stock.total != 0)
@@ -778,7 +780,7 @@ StockPosted PostingSteps::moveStock(const QString &store, int goodsid, const Sto
     p.movement = r.ownValue ? StockValuation::inflow(p.before, r.quantity, *r.ownValue, p.carrying)
                             : StockValuation::move(p.before, r.quantity, r.unitCost, p.carrying);
     saveStore(store, goodsid, p.movement.after);
-    p.stock = moveGoodsRow(goodsid, p.movement.quantity, p.movement.value, p.movement.unitCost);
+    p.stock = moveGoodsRow(goodsid, p.movement.quantity, p.movement.value, p.movement.unitCost, &p.bothSigns);
     moveStatistics(goodsid, p, statistics, margin, true);
     return p;
 }

@@ -132,6 +132,7 @@ struct StockPosted
     double carrying = 0;     // its carrying cost before
     StockMovement movement;  // the warehouse row's movement; movement.after is the row written
     StockFigures stock;      // the goods' row after
+    bool bothSigns = false;  // the goods' warehouse rows hold units of both signs after it
 };
 
 // Margin rate in per cent of a profit over a sales amount, decided by exact
@@ -279,7 +280,7 @@ private:
     // Whether the select with one value finds a row.
     bool anyRow(const QString &statement, const QVariant &value) const;
     // The goods' row moved by what its warehouse rows moved, written.
-    StockFigures moveGoodsRow(int goodsid, double quantity, double value, double unitCost);
+    StockFigures moveGoodsRow(int goodsid, double quantity, double value, double unitCost, bool *bothSigns = nullptr);
     // t_jxc's amount (and total, where units move) by the movement, with the kind's columns.
     void moveStatistics(int goodsid, const StockPosted &posted, const StockStatistics &statistics, const JxcMargin &margin,
                         bool unitsMove);

@@ -139,7 +139,8 @@ void TestOpeningStock::accumulateOnExistingGoods()
     more.goodsid = key;
     QVERIFY(OpeningStock::addToGoods(more).saved());
     QCOMPARE(rowsText("select total, amount, price from t_stock"), QStringLiteral("0|0|2.5"));
-    QCOMPARE(rowsText("select pjcb from t_packno"), QStringLiteral("0"));
+    // 仓库A holds 5 at 2.5 while 仓库B owes 5: the goods cost what is held.
+    QCOMPARE(rowsText("select pjcb from t_packno"), QStringLiteral("2.5"));
     QCOMPARE(rowsText("select count(*) from t_stock"), QStringLiteral("1"));
     QCOMPARE(rowsText("select store, total, amount from t_store order by store"), QStringLiteral("仓库A|5|12.5;仓库B|-5|-12.5"));
     QCOMPARE(rowsText("select amount from t_bill_header"), QStringLiteral("0"));
