@@ -7,13 +7,16 @@
 // the priced entry row painted on the screen, the active window again:
 // median, 95th percentile and slowest. Then a 20-line retail sale and a 20-line retail return, each
 // against the bare transaction of exactly the statements it wrote, replayed
-// through the SQLite C API on a copy of the file (see bench/support/replay.h).
+// through the SQLite C API on a copy of the file (see bench/support/replay.h);
+// and the same two on goods never priced (BenchData::neverPricedGoods), their
+// warehouse rows stood at 0 units and price 0 before each pair.
 //
 //   bench_counterbench [database file]
 //
 // Without an argument the database is made in a temporary folder and
-// removed afterwards. Special prices (every tenth goods) and member levels
-// are added to it; the sales change its stock.
+// removed afterwards. Special prices (every tenth goods), member levels, and
+// the goods never priced with their history are added to it; the sales
+// change its stock.
 
 #include "database/f_dm.h"
 #include "platform/sqlexec.h"
@@ -251,21 +254,27 @@ BenchData::Figure lookups(int runs, F lookup)
 }
 
 // The slip (or return slip) of one posting, outside the timing, in one
-// transaction whose statements the copy receives too.
-QVector<Sql::StatementLog::Entry> fillSlip(int run, bool sale)
+// transaction whose statements the copy receives too: goods of the
+// benchmark's that change from run to run, or the goods never priced (a line
+// of each), whose stock is stood at 0 units and price 0 first.
+QVector<Sql::StatementLog::Entry> fillSlip(int run, bool sale, const QVector<int> &neverPriced = {})
 {
     const QSqlDatabase db = t_dm->connection();
     Sql::StatementLog log(db);
     Sql::Transaction t(db);
+    if (!neverPriced.isEmpty())
+        BenchData::unprice(neverPriced);
     Slip slip(db);
     ReturnSlip returns(db);
     QString m;
     for (int l = 0; l < LinesPerSale; ++l) {
-        const int g = 1 + (run * 379 + l * 131) % BenchData::Goods;
+        const int g = neverPriced.isEmpty() ? 1 + (run * 379 + l * 131) % BenchData::Goods
+                                            : neverPriced.at(l % neverPriced.size());
         const QString store = BenchData::storeName(1 + l % BenchData::Stores);
-        // Every tenth goods has a special price (1.5, no limit): its lines
-        // are sold at it, so the sale counts them under their record.
-        const QString price = sale && g % 10 == 0 ? QStringLiteral("1.5") : QStringLiteral("12.5");
+        // Every tenth goods of the benchmark's has a special price (1.5, no
+        // limit): its lines are sold at it, so the sale counts them under
+        // their record.
+        const QString price = sale && neverPriced.isEmpty() && g % 10 == 0 ? QStringLiteral("1.5") : QStringLiteral("12.5");
         const bool added = sale ? slip.addEntry({g, store, QStringLiteral("2"), price}, &m)
                                 : returns.add(g, store, QStringLiteral("1"), QStringLiteral("12.5"), &m);
         if (!added)
@@ -339,8 +348,7 @@ int main(int argc, char *argv[])
         // The bare side: the statements each posting wrote, replayed on a
         // copy of the file that receives the same slip lines.
         Sql::exec(QStringLiteral("delete from t_sale_ls_th")).finish();
-        Replay replay(t_dm->connection(), path, path + QStringLiteral(".replay"));
-        const double saleRatio = replay.pairs("retail sale", LinesPerSale, [](int run) { return fillSlip(run, true); }, [&] {
+        const auto sell = [&] {
             RetailSaleInput in;
             in.pay = Settlement::opening(slip.totals().amountText());
             in.card = QStringLiteral("VIP2");
@@ -348,8 +356,8 @@ int main(int argc, char *argv[])
             const RetailSaleResult r = RetailSale::post(t_dm->connection(), in);
             if (!r.posted)
                 throw SqlError(r.message, QStringLiteral("retail sale"));
-        });
-        const double returnRatio = replay.pairs("retail return", LinesPerSale, [](int run) { return fillSlip(run, false); }, [&] {
+        };
+        const auto takeBack = [&] {
             RetailReturnInput in;
             in.store = BenchData::storeName(1);
             in.card = QStringLiteral("VIP2");
@@ -357,8 +365,30 @@ int main(int argc, char *argv[])
             const RetailReturnResult r = RetailReturn::post(t_dm->connection(), in);
             if (!r.posted)
                 throw SqlError(r.message, QStringLiteral("retail return"));
-        });
-        ok = ok && !BenchData::over(saleRatio, PostingTarget) && !BenchData::over(returnRatio, PostingTarget);
+        };
+        {
+            Replay replay(t_dm->connection(), path, path + QStringLiteral(".replay"));
+            const double saleRatio = replay.pairs("retail sale", LinesPerSale, [](int run) { return fillSlip(run, true); }, sell);
+            const double returnRatio =
+                replay.pairs("retail return", LinesPerSale, [](int run) { return fillSlip(run, false); }, takeBack);
+            ok = ok && !BenchData::over(saleRatio, PostingTarget) && !BenchData::over(returnRatio, PostingTarget);
+        }
+
+        // The same on goods never priced: their warehouse rows stood at 0
+        // units and price 0 before each pair, every line costs at the goods'
+        // cost.
+        const QVector<int> neverPriced = BenchData::neverPricedGoods();
+        std::printf("goods never priced (every warehouse row at 0 units and price 0, no receipt, %d lines of history each):\n",
+                    Sql::scalar(QStringLiteral("select count(*) from t_bill_detail where goodsid=:g"),
+                                {{QStringLiteral("g"), neverPriced.constFirst()}}).toInt());
+        {
+            Replay replay(t_dm->connection(), path, path + QStringLiteral(".replay"));
+            const double saleRatio = replay.pairs(
+                "retail sale", LinesPerSale, [&](int run) { return fillSlip(run, true, neverPriced); }, sell);
+            const double returnRatio = replay.pairs(
+                "retail return", LinesPerSale, [&](int run) { return fillSlip(run, false, neverPriced); }, takeBack);
+            ok = ok && !BenchData::over(saleRatio, PostingTarget) && !BenchData::over(returnRatio, PostingTarget);
+        }
         t_dm->disconnectDatabase();
         return ok ? 0 : 2;
     } catch (const SqlError &e) {

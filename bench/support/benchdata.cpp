@@ -9,6 +9,7 @@
 #include "platform/sqlexec.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
@@ -222,6 +223,108 @@ void fill()
     fillDocuments();
 }
 
+int NeverPricedLines = 100000;
+
+namespace {
+
+const QString NeverPricedName = QStringLiteral("未进货商品");
+
+QString keyList(const QVector<int> &goods)
+{
+    QStringList keys;
+    for (int g : goods)
+        keys << QString::number(g);
+    return keys.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QVector<int> neverPricedGoods()
+{
+    const auto stored = [] {
+        QVector<int> keys;
+        QSqlQuery q = Sql::exec(QStringLiteral("select goodsid from t_goods_info where goods like :n || '%' order by goodsid"),
+                                {{QStringLiteral("n"), NeverPricedName}});
+        while (q.next())
+            keys << q.value(0).toInt();
+        return keys;
+    };
+    QVector<int> keys = stored();
+    if (keys.size() == NeverPricedGoods)
+        return keys;
+    if (!keys.isEmpty())
+        throw SqlError(QStringLiteral("the file holds %1 of the goods never priced").arg(keys.size()), NeverPricedName);
+
+    QElapsedTimer timer;
+    timer.start();
+    Sql::exec(QStringLiteral("pragma synchronous=off")).finish();
+    Sql::Transaction t;
+    const int first = Sql::scalar(QStringLiteral("select coalesce(max(goodsid), 0) + 1 from t_goods_info")).toInt();
+    const QString cls = goodsClasses().constFirst() + QLatin1Char('1');
+    for (int i = 0; i < NeverPricedGoods; ++i) {
+        const QVariantMap g{{QStringLiteral("g"), first + i},
+                            {QStringLiteral("n"), NeverPricedName + QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
+                            {QStringLiteral("c"), cls}};
+        Sql::exec(QStringLiteral("insert into t_goods_info (goodsid, goods, pym, tm, zbtm, class, spec, unit, company, color, "
+                                 "jjtc, kcsx, kcxx, cksj, ckjj) values (:g, :n, 'WJHSP' || :g, '68' || :g, 'W' || :g, :c, "
+                                 "'规格', '个', '厂家', '红', 0.5, 500, 5, 15.6, 12)"), g).finish();
+        Sql::exec(QStringLiteral("insert into t_stock (goodsid, total, amount, price) values (:g, 0, 0, 12)"), g).finish();
+        for (int s = 1; s <= Stores; ++s)
+            Sql::exec(QStringLiteral("insert into t_store (store, goodsid, total, amount, price) values (:s, :g, 0, 0, 0)"),
+                      {{QStringLiteral("s"), storeName(s)}, {QStringLiteral("g"), first + i}}).finish();
+        Sql::exec(QStringLiteral("insert into t_jxc (goodsid, total, amount) values (:g, 0, 0)"), g).finish();
+        // An other stock-in leaves the batch counter and the cost, no purchase price.
+        Sql::exec(QStringLiteral("insert into t_packno (goodsid, packno, pjcb) values (:g, 1, 12)"), g).finish();
+        Sql::exec(QStringLiteral("insert into t_packthno (goodsid, packthno, pjcb) values (:g, 0, 12)"), g).finish();
+        Sql::exec(QStringLiteral("insert into t_goods_price (goodsid, jgclid, jgcl, price) values (:g, 1, '零售价', 15.6), "
+                                 "(:g, 2, '会员价', 14.4)"), g).finish();
+    }
+    // The history: NeverPricedLines retail documents through the year, each
+    // selling 1 to 3 of every one of these goods from one warehouse.
+    double units = 0;
+    for (int k = 0; k < NeverPricedGoods; ++k)
+        units += 1 + k % 3;
+    const QVariantMap history{{QStringLiteral("b"), Sql::scalar(QStringLiteral("select coalesce(max(bseqid), 0) + 1 from t_bill_header"))},
+                              {QStringLiteral("d"), NeverPricedLines},
+                              {QStringLiteral("g"), first},
+                              {QStringLiteral("k"), NeverPricedGoods},
+                              {QStringLiteral("u"), Users},
+                              {QStringLiteral("amount"), -15.6 * units}};
+    const QString days = QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < :d), "
+        "d(i, day, store) as (select i, date('2024-01-01', '+' || (i * 366 / :d) || ' days'), '仓库' || (1 + i % 3) from n) ");
+    Sql::exec(QStringLiteral("insert into t_bill_header (bseqid, ywlx, fsrq, czrq, companyid, amount, yjs, wjs, yhje, store, "
+                             "userid, jbrid) ")
+                  + days
+                  + QStringLiteral("select :b + i, '零售出库', day || ' 00:00:00', day || printf(' %02d:%02d:%02d', 8 + i % 12, i % 60, "
+                                   "i * 7 % 60), 1, :amount, :amount, 0, 0, store, 2 + i % :u, 2 + i % :u from d"),
+              history).finish();
+    Sql::exec(QStringLiteral("insert into t_bill_detail (bseqid, ywlx, fsrq, czrq, tjyf, goodsid, companyid, price, total, "
+                             "amount, store, userid, jbrid, cxyid, ml, mll, cb, jjtc, memberid) ")
+                  + days
+                  + QStringLiteral(", k(k) as (select 0 union all select k + 1 from k where k + 1 < :k) "
+                                   "select :b + i, '零售出库', day || ' 00:00:00', day || printf(' %02d:%02d:%02d', 8 + i % 12, "
+                                   "i % 60, i * 7 % 60), substr(day, 1, 7), :g + k, 1, 15.6, -(1 + k % 3), -15.6 * (1 + k % 3), "
+                                   "store, 2 + i % :u, null, 0, 3.6 * (1 + k % 3), 23.08, 12 * (1 + k % 3), 0.5 * (1 + k % 3), "
+                                   "null from d, k order by i, k"),
+              history).finish();
+    t.commit();
+    Sql::exec(QStringLiteral("pragma synchronous=full")).finish();
+    keys = stored();
+    std::printf("added %d goods never priced, %d lines of history each, in %.1f s\n", NeverPricedGoods, NeverPricedLines,
+                timer.elapsed() / 1000.0);
+    return keys;
+}
+
+void unprice(const QVector<int> &goods)
+{
+    const QString keys = keyList(goods);
+    Sql::exec(QStringLiteral("update t_store set total=0, amount=0, price=0 where goodsid in (%1)").arg(keys)).finish();
+    Sql::exec(QStringLiteral("update t_stock set total=0, amount=0, price=12 where goodsid in (%1)").arg(keys)).finish();
+    Sql::exec(QStringLiteral("update t_jxc set total=0, amount=0 where goodsid in (%1)").arg(keys)).finish();
+    Sql::exec(QStringLiteral("update t_packno set zjjj=null, zdjj=null, zgjj=null where goodsid in (%1)").arg(keys)).finish();
+}
+
 void ensureWarehouses()
 {
     for (int s = 1; s <= Stores; ++s)
@@ -250,6 +353,7 @@ bool open(const QString &path)
         Partners = 50;
         Members = 100;
         Documents = 3000;
+        NeverPricedLines = 500;
     }
     if (!t_dm)
         t_dm = new Tt_dm;

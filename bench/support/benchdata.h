@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 #include <vector>
@@ -37,6 +38,24 @@ void fill();  // both
 // The warehouses 仓库1 .. 仓库3 in t_store_info (the tree of warehouses), which
 // the postings check; added when missing.
 void ensureWarehouses();
+
+// Goods the shop never bought: none of its warehouses took a receipt of
+// them and they have no last purchase price (t_packno holds their batch
+// counter and no price), and they came in once by other means at 12.00, the
+// goods' overall price. Each has a year of retail lines, NeverPricedLines of
+// them (100,000; 500 in the short mode), one line of each goods in a
+// document of NeverPricedGoods lines, from every warehouse in turn.
+const int NeverPricedGoods = 20;
+extern int NeverPricedLines;
+// Their keys; adds the goods and their history when the file lacks them.
+// Outside a transaction, before a Replay copies the file.
+QVector<int> neverPricedGoods();
+// Stands their stock at 0 units again: every warehouse row at 0 units, value
+// 0.00 and price 0 (a row never priced, which costs at the goods' cost), the
+// goods' row at 0 units and 0.00 keeping its price 12.00, and no purchase
+// price. Through the program's connection, inside the caller's transaction,
+// so that a StatementLog records it for the copy.
+void unprice(const QVector<int> &goods);
 
 // Connects t_dm to path, creating and filling the database first when the
 // file does not exist. Prints what it does; false with a message on stderr.
